@@ -1,0 +1,13 @@
+#pragma once
+
+#include "omField.h"
+
+// A caption without a value; it has no column.
+class omLabelField : public omField
+{
+public:
+    omLabelField(int id, const QString &name, int tab);
+
+    void load(const QDomElement &element) override;
+    QString serialize() override;
+};

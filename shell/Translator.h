@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// Interface texts: every text the user sees is an English key, looked up in
+// the loaded language table; a key the table lacks is shown as it is.
+class Translator
+{
+public:
+    QString language;
+    QHash<QString, QString> table;
+
+    // Replaces the table by the one of that language (":/lang/lang/<name>.lng").
+    void load(const QString &language);
+    QString translate(const QString &key) const;
+};

@@ -1,0 +1,11 @@
+# Runs one test program in a new empty folder, removed afterwards.
+string(RANDOM LENGTH 10 suffix)
+get_filename_component(base ${TEST_EXE} NAME)
+set(dir ${WORK_ROOT}/${base}-${suffix})
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir})
+execute_process(COMMAND ${TEST_EXE} WORKING_DIRECTORY ${dir} RESULT_VARIABLE rc)
+file(REMOVE_RECURSE ${dir})
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${base} failed: ${rc}")
+endif()

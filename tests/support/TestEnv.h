@@ -1,0 +1,34 @@
+#pragma once
+
+#include "MessageSeam.h"
+
+#include <QList>
+#include <QtTest>
+
+// What every suite shares: the pinned locale, and the message boxes
+// recorded and answered instead of shown.
+namespace TestEnv {
+
+// Pins the default locale (en_US unless given) and installs the box recorder.
+void init(const QLocale &locale = QLocale(QLocale::English, QLocale::UnitedStates));
+
+// Boxes shown since the last clear, in order.
+QList<MessageSeam::Box> &boxes();
+void clearBoxes();
+// The answers (button indexes) the next boxes get, first in first out;
+// without one a box gets its default button.
+void answerNext(int button);
+
+}
+
+// A suite's main: a QApplication (offscreen in ctest), the pinned
+// environment, then the test object.
+#define VESK_TEST_MAIN(TestObject)                                                                                    \
+    int main(int argc, char *argv[])                                                                                  \
+    {                                                                                                                 \
+        QApplication app(argc, argv);                                                                                 \
+        TestEnv::init();                                                                                              \
+        TestObject tc;                                                                                                \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                    \
+        return QTest::qExec(&tc, argc, argv);                                                                         \
+    }
