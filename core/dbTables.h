@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+class Translator;
+class omObject;
+struct sqlite3;
+
+// Table "t<id>" of an object: f0 INTEGER PRIMARY KEY, then one column
+// "f<field id>" per field (a date adds "f<id>_d" and "f<id>_m").
+// Table and column names are built from integer ids only.
+
+// Creates a new object's table with the record-id column only.
+bool db_createTable(QSqlDatabase db, int objectId);
+// Drops a deleted object's table.
+void db_deleteTable(QSqlDatabase db, int objectId);
+// Adds the columns the object's table lacks, creating the table when it is
+// missing; all in one transaction. False (and a "Database error" box) when a
+// statement fails.
+bool db_addColumns(QSqlDatabase db, omObject *object, Translator *translator);
+// Removes one field's column ("f<id>") and its day and month columns by
+// rebuilding the table. Empty on success, else the database's error text.
+QString db_deleteColumn(QSqlDatabase db, int objectId, const QString &column);
+
+// "%1(%2)": the driver text and the database text of the error.
+QString sqlErrorText(const QSqlError &error);
+
+// Registers qupper and qlower (Unicode case mapping) on an open connection.
+void registerSqlFunctions(sqlite3 *handle);
+// The same for a connection of the QSQLITE driver; false when it has no
+// SQLite handle.
+bool registerSqlFunctions(QSqlDatabase db);
