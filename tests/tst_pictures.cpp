@@ -4,7 +4,10 @@
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QMovie>
+#include <QSpinBox>
 
 // Every picture the program names is among its resources and loads.
 class tst_pictures : public QObject
@@ -19,6 +22,7 @@ private Q_SLOTS:
     void iconSizes();
     void busyIndicator_data();
     void busyIndicator();
+    void styleSheetArrows();
 };
 
 void tst_pictures::formats()
@@ -113,6 +117,42 @@ void tst_pictures::busyIndicator()
     QVERIFY(movie.currentImage() != first);
     // The corners are transparent.
     QCOMPARE(first.pixelColor(0, 0).alpha(), 0);
+}
+
+void tst_pictures::styleSheetArrows()
+{
+    // The style sheet's arrows find their pictures: the combo box arrow shows
+    // the resting grey, the spin box the small arrows.
+    QWidget row;
+    row.setStyleSheet(QStringLiteral(
+        "QComboBox::down-arrow { image: url(:/btn/img/btn_down_dis.ico); }"
+        "QSpinBox::up-arrow { image: url(:/btn/img/btn_sup_dis.ico); }"
+        "QSpinBox::down-arrow { image: url(:/btn/img/btn_sdown_dis.ico); }"));
+    auto *layout = new QHBoxLayout(&row);
+    auto *combo = new QComboBox(&row);
+    combo->addItem(QStringLiteral("English"));
+    layout->addWidget(combo);
+    auto *spin = new QSpinBox(&row);
+    layout->addWidget(spin);
+    row.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&row));
+    const QString target = qEnvironmentVariable("VESK_PICTURES_DIR");
+    if (!target.isEmpty())
+        QVERIFY(row.grab().save(target + QStringLiteral("/arrows.png")));
+
+    const auto countGrey = [](const QImage &image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+            {
+                // Our grey is slightly blue; the toolkit's own greys are not.
+                const QColor c = image.pixelColor(x, y);
+                count += c.blue() - c.red() >= 10 && qGray(c.rgb()) < 235;
+            }
+        return count;
+    };
+    QVERIFY(countGrey(combo->grab().toImage()) >= 4);
+    QVERIFY(countGrey(spin->grab().toImage()) >= 4);
 }
 
 VESK_TEST_MAIN(tst_pictures)

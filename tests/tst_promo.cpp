@@ -120,6 +120,8 @@ private Q_SLOTS:
     void links_data();
     void links();
     void cacheClear();
+    void picture_data();
+    void picture();
 
 private:
     QTemporaryDir configDir;
@@ -363,6 +365,30 @@ void tst_promo::cacheClear()
     QVERIFY(!store.contains(QStringLiteral("NextUpdate")));
     QVERIFY(!store.contains(QStringLiteral("Content")));
     QVERIFY(!PromoCache::read().present);
+}
+
+void tst_promo::picture_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"English", "German", "Russian", "Ukrainian"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+void tst_promo::picture()
+{
+    // The built-in page as the form area shows it, kept as a picture to look
+    // at when VESK_PICTURES_DIR names a folder.
+    QFETCH(QString, language);
+    QVERIFY(PromoCache::store(QDate::currentDate(), QString()));
+    sdiPromo page(nullptr, nullptr, language);
+    page.resize(600, 560);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QImage image = page.grab().toImage();
+    QVERIFY(!image.isNull());
+    const QString target = qEnvironmentVariable("VESK_PICTURES_DIR");
+    if (!target.isEmpty())
+        QVERIFY(image.save(QStringLiteral("%1/promo-%2.png").arg(target, language)));
 }
 
 VESK_TEST_MAIN(tst_promo)
