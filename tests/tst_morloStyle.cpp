@@ -274,7 +274,9 @@ void tst_morloStyle::widgetsUseTheIndicators()
     // Real widgets under the style, with a style sheet that styles radio
     // buttons on top: the indicators are still ours. The row is also kept
     // as a picture to look at.
-    auto *style = new MorloStyle;
+    // Declared first, so it outlives the widgets that use it.
+    MorloStyle morlo;
+    MorloStyle *style = &morlo;
     QWidget row;
     row.setStyle(style);
     row.setStyleSheet(QStringLiteral("QRadioButton { padding: 2px 6px 3px 0; spacing: 5px; }"));
