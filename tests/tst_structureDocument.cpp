@@ -1,5 +1,6 @@
 #include "EngineHost.h"
 #include "StructureDocument.h"
+#include "DebugOutput.h"
 #include "TestEnv.h"
 #include "Translator.h"
 #include "Types.h"
@@ -14,7 +15,6 @@
 #include "omStringField.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -48,18 +48,6 @@ public:
     void showMessageBox(const QString &text, QObject *parent, int kind) override { boxes.append({text, parent, kind}); }
     void dispatchAnswer(int, const QByteArray &) override {}
 };
-
-QLoggingCategory::CategoryFilter previousFilter = nullptr;
-
-// ctest turns debug output off; the reader's debug lines are part of what
-// is checked here.
-void enableDefaultDebug(QLoggingCategory *category)
-{
-    if (previousFilter)
-        previousFilter(category);
-    if (qstrcmp(category->categoryName(), "default") == 0)
-        category->setEnabled(QtDebugMsg, true);
-}
 
 }
 
@@ -315,7 +303,7 @@ private:
 
 void tst_structureDocument::initTestCase()
 {
-    previousFilter = QLoggingCategory::installFilter(enableDefaultDebug);
+    enableDebugOutput();
     host.trl.load("English");
 }
 

@@ -1,24 +1,13 @@
+#include "DebugOutput.h"
 #include "TestEnv.h"
 #include "Translator.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 
 namespace {
-
-QLoggingCategory::CategoryFilter previousFilter = nullptr;
-
-// ctest turns debug output off; the missing-table line is checked here.
-void enableDefaultDebug(QLoggingCategory *category)
-{
-    if (previousFilter)
-        previousFilter(category);
-    if (qstrcmp(category->categoryName(), "default") == 0)
-        category->setEnabled(QtDebugMsg, true);
-}
 
 // The table as sorted "key=>text" lines.
 QString entries(const Translator &t)
@@ -344,7 +333,7 @@ private Q_SLOTS:
 
 void tst_translator::initTestCase()
 {
-    previousFilter = QLoggingCategory::installFilter(enableDefaultDebug);
+    enableDebugOutput();
 }
 
 void tst_translator::fileFormat_data()
