@@ -207,6 +207,11 @@ void tst_constants::layout()
     QCOMPARE(t->horizontalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
     QCOMPARE(t->verticalHeader()->defaultSectionSize(), f.page->findChild<QLineEdit *>("widget4height")->height());
     QCOMPARE(f.page->findChild<QTabWidget *>("tabWidget")->focusPolicy(), Qt::NoFocus);
+    // Receivers may connect by either signature.
+    QVERIFY(sdiConstants::staticMetaObject.indexOfSignal("ConstChanged(bool)") >= 0);
+    QVERIFY(sdiConstants::staticMetaObject.indexOfSignal("ConstChanged()") >= 0);
+    QVERIFY(modalConst::staticMetaObject.indexOfSignal("SaveConst(QString,QString,QString)") >= 0);
+    QVERIFY(modalConst::staticMetaObject.indexOfSignal("SaveConst(QString,QString)") >= 0);
 }
 
 void tst_constants::create_data()
