@@ -17,9 +17,15 @@ QString prefix(const Translator *translator, const char *key)
     return lookup(translator, QLatin1String(key)) + QLatin1Char('(');
 }
 
-// Trims both ends and reduces every run of spaces to one.
+// Trims both ends (when asked) and reduces every run of spaces to one.
 QString singleSpaced(const QString &text, bool trim)
 {
+    // Most texts are clean already: check before copying.
+    bool clean = !(trim && !text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
+    for (qsizetype i = 1; clean && i < text.size(); ++i)
+        clean = !(text.at(i) == QLatin1Char(' ') && text.at(i - 1) == QLatin1Char(' '));
+    if (clean)
+        return text;
     QString out;
     out.reserve(text.size());
     bool lastSpace = false;
@@ -38,12 +44,25 @@ QString singleSpaced(const QString &text, bool trim)
 
 QString upperFirst(QString text)
 {
-    if (!text.isEmpty())
-        text.replace(0, 1, text.left(1).toUpper());
+    if (text.isEmpty())
+        return text;
+    if (!text.front().isSurrogate())
+        text[0] = text.front().toUpper();
+    else
+        text.replace(0, 2, text.left(2).toUpper());
     return text;
 }
 
-bool allDigits(const QString &text)
+// Appends one space and the word, unless the word is empty.
+inline void addWord(QString &out, const QString &word)
+{
+    if (!word.isEmpty()) {
+        out += QLatin1Char(' ');
+        out += word;
+    }
+}
+
+bool allDigits(QStringView text)
 {
     if (text.isEmpty())
         return false;
@@ -175,12 +194,8 @@ QString TextFunc::translateNumber(int n, NumberUnit unit, bool ordinal, bool fem
             return sp + unitList(unit)[0];
         return sp + germanWithUnit(n, unit);
     }
-    const bool fem = feminine || unit == nuThousand || unit == nuJunior || (unit == nuSenior && ukrainian);
-    const QStringList &units = fem ? unitWordsFeminine : unitWords;
-    QString text = r >= 20 ? sp + hundredWords[h] + sp + tenWords[t] + sp + units[u]
-                           : sp + hundredWords[h] + sp + units[r];
-    if (unit != nuNone)
-        text += sp + unitList(unit)[pluralClass(n)];
+    QString text;
+    appendGroup(text, n, unit, feminine);
     return text;
 }
 
@@ -249,46 +264,63 @@ QString TextFunc::germanIntegerWords(qint64 value, NumberUnit lastUnit) const
     return QLatin1Char(' ') + parts.join(QLatin1Char(' '));
 }
 
-QString TextFunc::integerWords(qint64 value, NumberUnit lastUnit, bool feminine) const
+void TextFunc::appendGroup(QString &out, int n, NumberUnit unit, bool feminine) const
+{
+    const int h = n / 100, r = n % 100;
+    const bool fem = feminine || unit == nuThousand || unit == nuJunior || (unit == nuSenior && ukrainian);
+    const QStringList &units = fem ? unitWordsFeminine : unitWords;
+    addWord(out, hundredWords[h]);
+    if (r >= 20) {
+        addWord(out, tenWords[r / 10]);
+        addWord(out, units[r % 10]);
+    } else {
+        addWord(out, units[r]);
+    }
+    if (unit != nuNone)
+        addWord(out, unitList(unit)[pluralClass(n)]);
+}
+
+void TextFunc::appendInteger(QString &out, qint64 value, NumberUnit lastUnit, bool feminine) const
 {
     if (value == 0) {
-        QString text = QLatin1Char(' ') + zeroWord;
+        addWord(out, zeroWord);
         if (lastUnit != nuNone)
-            text += QLatin1Char(' ') + unitList(lastUnit)[0];
-        return text;
+            addWord(out, unitList(lastUnit)[0]);
+        return;
     }
-    if (german)
-        return germanIntegerWords(value, lastUnit);
-    QString text;
+    if (german) {
+        out += germanIntegerWords(value, lastUnit);
+        return;
+    }
     const int b = int(value / 1000000000), m = int(value / 1000000 % 1000), t = int(value / 1000 % 1000);
     if (b)
-        text += translateNumber(b, nuBillion);
+        appendGroup(out, b, nuBillion, false);
     if (m)
-        text += translateNumber(m, nuMillion);
+        appendGroup(out, m, nuMillion, false);
     if (t)
-        text += translateNumber(t, nuThousand);
-    text += translateNumber(int(value % 1000), lastUnit, false, feminine);
-    return text;
+        appendGroup(out, t, nuThousand, false);
+    appendGroup(out, int(value % 1000), lastUnit, feminine);
 }
 
 QString TextFunc::numberToWords(WordsMode mode, const QString &number, bool capitalize) const
 {
     const QLocale locale;
-    const QStringList parts = number.split(locale.decimalPoint(), Qt::SkipEmptyParts);
+    const QString point = locale.decimalPoint();
+    const QList<QStringView> parts = QStringView(number).split(point, Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return QString();
 
     // The sign is read from the text: "-0,50" has an integer part of 0 and
     // is still negative.
-    const QString first = parts.at(0).trimmed();
+    const QStringView first = parts.at(0).trimmed();
     bool ok = false;
     const qint64 value = first.toLongLong(&ok);
-    QString digits = first;
+    QStringView digits = first;
     if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')))
-        digits.remove(0, 1);
+        digits = digits.mid(1);
     const bool negative = first.startsWith(QLatin1Char('-')) && (ok || allDigits(digits));
     while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
-        digits.remove(0, 1);
+        digits = digits.mid(1);
     // Beyond the spelled range (or beyond 64 bits) the integer part is
     // written in digits rather than lost.
     const bool inDigits = allDigits(digits) && (!ok || value > maxSpelled || value < -maxSpelled);
@@ -296,18 +328,17 @@ QString TextFunc::numberToWords(WordsMode mode, const QString &number, bool capi
 
     QString fraction = QStringLiteral("00");
     if (parts.size() == 2) {
-        const QString &f = parts.at(1);
-        fraction = f.size() >= 2 ? f.left(2) : f + QLatin1Char('0');
+        const QStringView f = parts.at(1);
+        fraction = f.size() >= 2 ? f.left(2).toString() : f.toString() + QLatin1Char('0');
     }
 
-    QString result;
     switch (mode) {
     case wmSenJun: {
         QString whole;
         if (ok)
             whole = locale.toString(value);
         else if (inDigits)
-            whole = first;
+            whole = first.toString();
         else
             whole = locale.toString(0);
         if (negative && ok && value == 0)
@@ -321,33 +352,38 @@ QString TextFunc::numberToWords(WordsMode mode, const QString &number, bool capi
             v = QLocale::c().toDouble(number, &read);
         if (!read)
             v = 0;
-        return locale.toString(v, 'f', parts.size() == 2 ? parts.at(1).size() : 0);
+        return locale.toString(v, 'f', parts.size() == 2 ? int(parts.at(1).size()) : 0);
     }
     case wmWords:
     case wmWordsFeminine:
     case wmWordsSeniorJun:
-    case wmWordsSeniorJunior: {
-        const NumberUnit unit = mode == wmWordsSeniorJun || mode == wmWordsSeniorJunior ? nuSenior : nuNone;
-        if (negative)
-            result = T(QStringLiteral("minus"));
-        if (inDigits) {
-            result += QLatin1Char(' ') + digits;
-            if (unit != nuNone) {
-                const int c = pluralClass(digits.right(3).toInt());
-                result += QLatin1Char(' ') + unitList(unit)[german && c == 1 ? 5 : c];
-            }
-        } else {
-            result += integerWords(magnitude, unit, mode == wmWordsFeminine);
-        }
-        if (mode == wmWordsSeniorJun) {
-            result += QLatin1Char(' ') + T(QStringLiteral("%1 jun.")).arg(fraction);
-        } else if (mode == wmWordsSeniorJunior) {
-            bool fracOk = false;
-            const int cents = fraction.toInt(&fracOk);
-            result += integerWords(fracOk && cents >= 0 && cents <= 99 ? cents : 0, nuJunior, false);
-        }
+    case wmWordsSeniorJunior:
         break;
+    default:
+        return QString();
     }
+
+    const NumberUnit unit = mode == wmWordsSeniorJun || mode == wmWordsSeniorJunior ? nuSenior : nuNone;
+    QString result;
+    result.reserve(160);
+    if (negative)
+        addWord(result, T(QStringLiteral("minus")));
+    if (inDigits) {
+        result += QLatin1Char(' ');
+        result += digits;
+        if (unit != nuNone) {
+            const int c = pluralClass(digits.right(3).toInt());
+            addWord(result, unitList(unit)[german && c == 1 ? 5 : c]);
+        }
+    } else {
+        appendInteger(result, magnitude, unit, mode == wmWordsFeminine);
+    }
+    if (mode == wmWordsSeniorJun) {
+        addWord(result, T(QStringLiteral("%1 jun.")).arg(fraction));
+    } else if (mode == wmWordsSeniorJunior) {
+        bool fracOk = false;
+        const int cents = fraction.toInt(&fracOk);
+        appendInteger(result, fracOk && cents >= 0 && cents <= 99 ? cents : 0, nuJunior, false);
     }
     result = singleSpaced(result, true);
     return capitalize ? upperFirst(result) : result;

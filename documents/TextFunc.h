@@ -52,8 +52,10 @@ private:
     QString T(const QString &key) const;
     const QStringList &unitList(NumberUnit unit) const;
     static int pluralClass(int n);
-    // The whole integer part (0 to maxSpelled) in words with the unit word.
-    QString integerWords(qint64 value, NumberUnit lastUnit, bool feminine) const;
+    // Append the words with single spaces: one group (0 to 999) with its
+    // unit word, or a whole integer part (0 to maxSpelled).
+    void appendGroup(QString &out, int n, NumberUnit unit, bool feminine) const;
+    void appendInteger(QString &out, qint64 value, NumberUnit lastUnit, bool feminine) const;
     // German writes numbers below a million as one word, units before tens
     // joined by "und", and "eins" only at the very end (finalOne is the word
     // for a group ending in 01).
