@@ -1,0 +1,241 @@
+#include "dbTables.h"
+#include "MessageSeam.h"
+#include "Types.h"
+#include "cmn.h"
+#include "omObject.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <sqlite3.h>
+
+namespace {
+
+const QString kDatabaseError = QStringLiteral("Database error");
+
+QString tableName(int objectId)
+{
+    return QLatin1Char('t') + QString::number(objectId);
+}
+
+const char *sqlType(int fieldType)
+{
+    switch (fieldType) {
+    case ftString: return "TEXT";
+    case ftNumber: return "REAL";
+    case ftDate:
+    case ftSwitch:
+    case ftObject: return "INTEGER";
+    default: return nullptr;
+    }
+}
+
+// Column names and SQL types of a table, in table order; empty when the
+// table does not exist.
+bool tableColumns(QSqlDatabase db, int objectId, QList<QPair<QString, QString>> *columns, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(tableName(objectId)))) {
+        *error = q.lastError().databaseText();
+        return false;
+    }
+    while (q.next())
+        columns->append(qMakePair(q.value(1).toString(), q.value(2).toString()));
+    return true;
+}
+
+void caseFunction(sqlite3_context *context, sqlite3_value **argv, bool upper)
+{
+    const unsigned char *text = sqlite3_value_text(argv[0]);
+    if (!text) {
+        sqlite3_result_text(context, "", 0, SQLITE_STATIC);
+        return;
+    }
+    const QString s = QString::fromUtf8(reinterpret_cast<const char *>(text), sqlite3_value_bytes(argv[0]));
+    const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(context, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void qupper(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    caseFunction(context, argv, true);
+}
+
+void qlower(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    caseFunction(context, argv, false);
+}
+
+}
+
+QString sqlErrorText(const QSqlError &error)
+{
+    return QStringLiteral("%1(%2)").arg(error.driverText(), error.databaseText());
+}
+
+bool db_createTable(QSqlDatabase db, int objectId)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (f0 INTEGER PRIMARY KEY)").arg(tableName(objectId)))) {
+        criticalBox(kDatabaseError, QStringLiteral("Create table error: %1.").arg(q.lastError().databaseText()));
+        return false;
+    }
+    return true;
+}
+
+void db_deleteTable(QSqlDatabase db, int objectId)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("DROP TABLE %1").arg(tableName(objectId))))
+        criticalBox(kDatabaseError, QStringLiteral("Delete table error: %1.").arg(q.lastError().databaseText()));
+}
+
+bool db_addColumns(QSqlDatabase db, omObject *object, Translator *translator)
+{
+    if (!object)
+        return false;
+    QList<QPair<QString, QString>> existing;
+    QString error;
+    if (!tableColumns(db, object->id, &existing, &error)) {
+        criticalBox(kDatabaseError, error);
+        return false;
+    }
+
+    // Every column the fields need, value column first for a date.
+    QList<QPair<QString, QString>> wanted;
+    for (const auto &field : object->fields) {
+        if (field->type == ftLabel)
+            continue;
+        const char *type = sqlType(field->type);
+        if (!type) {
+            criticalBox(kDatabaseError,
+                        QStringLiteral("Unknown database type: ") + cmn::fieldTypeName(translator, field->type));
+            return false;
+        }
+        const QString column = QLatin1Char('f') + QString::number(field->id);
+        wanted.append(qMakePair(column, QString::fromLatin1(type)));
+        if (field->type == ftDate) {
+            wanted.append(qMakePair(column + QLatin1String("_d"), QStringLiteral("INTEGER")));
+            wanted.append(qMakePair(column + QLatin1String("_m"), QStringLiteral("INTEGER")));
+        }
+    }
+
+    const QString table = tableName(object->id);
+    QStringList statements;
+    if (existing.isEmpty()) {
+        QStringList defs{QStringLiteral("f0 INTEGER PRIMARY KEY")};
+        for (const auto &c : wanted)
+            defs << c.first + QLatin1Char(' ') + c.second;
+        statements << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(table, defs.join(QLatin1String(", ")));
+    } else {
+        QSet<QString> have;
+        for (const auto &c : existing)
+            have.insert(c.first);
+        for (const auto &c : wanted)
+            if (!have.contains(c.first))
+                statements << QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, c.first, c.second);
+    }
+    if (statements.isEmpty())
+        return true;
+
+    QElapsedTimer timer;
+    timer.start();
+    if (!db.transaction()) {
+        criticalBox(kDatabaseError, QStringLiteral("Edit table error: %1.").arg(db.lastError().databaseText()));
+        return false;
+    }
+    QSqlQuery q(db);
+    for (const QString &statement : statements) {
+        if (!q.exec(statement)) {
+            const QString text = q.lastError().databaseText();
+            db.rollback();
+            criticalBox(kDatabaseError, existing.isEmpty() ? QStringLiteral("Create table error: %1.").arg(text)
+                                                           : QStringLiteral("Edit table error: %1.").arg(text));
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        const QString text = db.lastError().databaseText();
+        db.rollback();
+        criticalBox(kDatabaseError, QStringLiteral("Edit table error: %1.").arg(text));
+        return false;
+    }
+    if (timer.elapsed() > 500)
+        qDebug("#db_addColumns. Time elapsed: %d ms", int(timer.elapsed()));
+    return true;
+}
+
+QString db_deleteColumn(QSqlDatabase db, int objectId, const QString &column)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QList<QPair<QString, QString>> existing;
+    QString error;
+    if (!tableColumns(db, objectId, &existing, &error))
+        return error;
+
+    // The column itself and, for a date, its day and month columns; f1 must
+    // not take f10 or f1x with it, so names are compared whole.
+    const QSet<QString> dropped{column, column + QLatin1String("_d"), column + QLatin1String("_m")};
+    QStringList defs, names;
+    for (const auto &c : existing) {
+        if (dropped.contains(c.first))
+            continue;
+        names << c.first;
+        defs << (c.first == QLatin1String("f0") ? QStringLiteral("f0 INTEGER PRIMARY KEY")
+                                                : c.first + QLatin1Char(' ') + c.second);
+    }
+
+    const QString table = tableName(objectId);
+    const QStringList statements{
+        QStringLiteral("CREATE TABLE %1_new (%2)").arg(table, defs.join(QLatin1String(", "))),
+        QStringLiteral("INSERT INTO %1_new SELECT %2 FROM %1").arg(table, names.join(QLatin1String(", "))),
+        QStringLiteral("DROP TABLE %1").arg(table),
+        QStringLiteral("ALTER TABLE %1_new RENAME TO %1").arg(table)};
+
+    if (!db.transaction())
+        return db.lastError().databaseText();
+    QSqlQuery q(db);
+    for (const QString &statement : statements) {
+        const bool ok = q.exec(statement);
+        qDebug() << statement << ok;
+        if (!ok) {
+            const QString text = q.lastError().databaseText();
+            db.rollback();
+            return text.isEmpty() ? db.lastError().databaseText() : text;
+        }
+    }
+    if (!db.commit()) {
+        const QString text = db.lastError().databaseText();
+        db.rollback();
+        return text;
+    }
+    qDebug("#db_deleteColumn. Time elapsed: %d ms", int(timer.elapsed()));
+    return QString();
+}
+
+void registerSqlFunctions(sqlite3 *handle)
+{
+    if (!handle)
+        return;
+    sqlite3_create_function_v2(handle, "qupper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, qupper, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "qlower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, qlower, nullptr,
+                               nullptr, nullptr);
+}
+
+bool registerSqlFunctions(QSqlDatabase db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(v.constData());
+    if (!handle)
+        return false;
+    registerSqlFunctions(handle);
+    return true;
+}
