@@ -21,6 +21,9 @@ RecordingHost::RecordingHost()
     m_db.setDatabaseName(file);
     if (!m_db.open() || !registerSqlFunctions(m_db))
         qWarning() << "test database not opened" << m_db.lastError().text();
+    // The fixture needs no durability; syncing every statement would make
+    // each seeded database cost a good part of a second.
+    exec(QStringLiteral("PRAGMA synchronous = OFF"));
 }
 
 RecordingHost::~RecordingHost()
