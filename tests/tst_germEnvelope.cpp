@@ -169,15 +169,26 @@ void tst_germEnvelope::connectionUnavailable()
     QCOMPARE(host.rows("SELECT f0, f1 FROM t1"), QStringList{"1,a"});
 }
 
+// The suites run with debug output switched off by QT_LOGGING_RULES, which
+// outranks QLoggingCategory::setFilterRules; a filter of our own does not.
+static QLoggingCategory::CategoryFilter previousFilter = nullptr;
+static void defaultDebugOn(QLoggingCategory *category)
+{
+    if (previousFilter)
+        previousFilter(category);
+    if (qstrcmp(category->categoryName(), "default") == 0)
+        category->setEnabled(QtDebugMsg, true);
+}
+
 void tst_germEnvelope::unknownCode()
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=true"));
+    previousFilter = QLoggingCategory::installFilter(defaultDebugOn);
     RecordingHost host;
     QTest::ignoreMessage(QtDebugMsg, "UNKNOWN request type 99");
     host.request(99, "1|;L|;1|.0|;|;");
     QTest::ignoreMessage(QtDebugMsg, "UNKNOWN request type -106");
     host.request(rcErrDelete, "");
-    QLoggingCategory::setFilterRules(QString());
+    QLoggingCategory::installFilter(previousFilter);
     QCOMPARE(host.answers.size(), 0);
     QCOMPARE(host.boxes, QStringList());
 }
