@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 #include "Types.h"
 #include "filterToWhere.h"
+#include "SqlStatement.h"
 #include "sortSpecOrderClause.h"
 
 // List and detail requests on a seeded database: exact answer texts, the
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void sortClause_data();
     void sortClause();
     void listBeyond256Rows();
+    void realText_data();
+    void realText();
 
 private:
     RecordingHost *host = nullptr;
@@ -269,6 +272,29 @@ void tst_germList::listBeyond256Rows()
     host->request(rcData, "4|;L|;4|.0|:4|.1|:4|.2|,3|.1|;|;1:1:ASC||4|;D|;|;4|.1");
     QCOMPARE(host->answers.size(), 1);
     QCOMPARE(host->answers.first().text, "L|;300|;" + joinedRows(rows) + "||D|;0.25");
+}
+
+void tst_germList::realText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("whole") << 3.0 << QByteArray("3");
+    QTest::newRow("half") << 0.5 << QByteArray("0.5");
+    QTest::newRow("third") << 1.0 / 3 << QByteArray("0.333333333333333");
+    QTest::newRow("tenths add up") << 0.1 + 0.2 << QByteArray("0.3");
+    QTest::newRow("trailing zeros dropped") << 2.50 << QByteArray("2.5");
+    QTest::newRow("negative") << -12.0 << QByteArray("-12");
+    QTest::newRow("fifteen digits") << 123456789012345.0 << QByteArray("123456789012345");
+    QTest::newRow("exponent from 15 digits") << 1e15 << QByteArray("1e+15");
+    QTest::newRow("small fixed") << 0.0001 << QByteArray("0.0001");
+    QTest::newRow("small exponent") << 0.00001 << QByteArray("1e-05");
+}
+
+void tst_germList::realText()
+{
+    QFETCH(double, value);
+    QFETCH(QByteArray, text);
+    QCOMPARE(::realText(value), text);
 }
 
 VESK_TEST_MAIN(tst_germList)
