@@ -19,7 +19,8 @@ public:
 
     // The main window's message box: kind 0 a critical box titled "Error",
     // 1 a warning "Warning", any other an information box "Information";
-    // one Ok button. Goes through MessageSeam, so tests record it.
+    // one Ok button, over parent (the main window passes itself when the
+    // caller gave none). Goes through MessageSeam, so tests record it.
     static void showMessageBox(const Translator *translator, const QString &text, QObject *parent, int kind);
 
     // A question with Yes and No, translated; true for Yes. Esc answers No.

@@ -17,7 +17,7 @@ ctrlPopup::ctrlPopup(QWidget *parent, const QString &text, bool autoClose)
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &ctrlPopup::fade);
     if (autoClose)
-        QTimer::singleShot(int(text.size()) * 50, this, &ctrlPopup::slowAccept);
+        QTimer::singleShot(int(qMin<qint64>(text.size() * 50, 60 * 60 * 1000)), this, &ctrlPopup::slowAccept);
 }
 
 ctrlPopup::~ctrlPopup()

@@ -1,3 +1,4 @@
+#include "DebugOutput.h"
 #include "PromoCache.h"
 #include "TestEnv.h"
 #include "Translator.h"
@@ -24,6 +25,7 @@ class PromoServer : public QObject
 public:
     int status = 200;
     QByteArray body;
+    bool announceLength = true;  // false: the body ends where the connection does
     QStringList paths;
 
     bool listen()
@@ -53,8 +55,9 @@ private:
         pending.remove(socket);
         const QByteArray reason = status == 200 ? "OK" : "Not Found";
         socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-                      "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                      "\r\nContent-Type: text/html; charset=utf-8\r\n" +
+                      (announceLength ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n" : QByteArray()) +
+                      "Connection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 
@@ -133,6 +136,7 @@ void tst_promo::initTestCase()
     QVERIFY(configDir.isValid());
     // The cache is the user's settings store: keep it inside the test.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir.path());
+    enableDebugOutput();
 }
 
 void tst_promo::init()
@@ -175,7 +179,7 @@ void tst_promo::download_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("cache");  // "none", "stale", "bad date"
-    QTest::addColumn<int>("status");     // 0: nobody listens on the port
+    QTest::addColumn<int>("status");     // 0: nobody listens on the port; -200: 200 without a length
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("expected");  // "remote", "empty" or a built-in page's language
 
@@ -192,6 +196,10 @@ void tst_promo::download_data()
     QTest::newRow("page too large") << "English" << "none" << 200
                                     << (remotePage + QByteArray(sdiPromo::maxPageSize - remotePage.size() + 1, ' '))
                                     << "English";
+    QTest::newRow("page too large, length not announced")
+        << "English" << "none" << -200
+        << (remotePage + QByteArray(sdiPromo::maxPageSize - remotePage.size() + 1, ' ')) << "English";
+    QTest::newRow("length not announced") << "English" << "none" << -200 << remotePage << "remote";
 }
 
 void tst_promo::download()
@@ -210,7 +218,8 @@ void tst_promo::download()
         store.setValue(QStringLiteral("NextUpdate"), QStringLiteral("soon"));
         store.setValue(QStringLiteral("Content"), QStringLiteral("<p>old news</p>"));
     }
-    server->status = status;
+    server->status = qAbs(status);
+    server->announceLength = status > 0;
     server->body = body;
     if (status == 0) {
         // Take a free port, then close it: the connection is refused.
@@ -265,6 +274,7 @@ void tst_promo::freshCache()
     QVERIFY(PromoCache::store(QDate::currentDate().addDays(daysLeft), content));
     Translator translator;
     translator.language = QStringLiteral("Russian");
+    QTest::ignoreMessage(QtDebugMsg, "not INCOGNITO");
     sdiPromo page(nullptr, &translator, QString());
     QVERIFY(!downloading(page));
     QCOMPARE(shownText(page), expected.isEmpty() ? plainTextOf(builtInPage(QStringLiteral("Russian"))) : expected);
