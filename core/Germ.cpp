@@ -1,0 +1,621 @@
+#include "Germ.h"
+#include "ColumnSpec.h"
+#include "EngineHost.h"
+#include "RowSelect.h"
+#include "SqlStatement.h"
+#include "filterToWhere.h"
+#include "omObjLinkField.h"
+#include "omObject.h"
+#include "protocolText.h"
+#include "sortSpecOrderClause.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <cmath>
+#include <map>
+#include <sqlite3.h>
+
+namespace {
+const QString objectNotFound = QStringLiteral("Object not found");
+const QString dataReadError = QStringLiteral("Data read error");
+const QString dataWriteError = QStringLiteral("Data write error");
+const QString operationFailed = QStringLiteral("Database operation failed");
+
+QString tableName(int objectId)
+{
+    return QLatin1Char('t') + QString::number(objectId);
+}
+
+QString columnName(int fieldId)
+{
+    return QLatin1Char('f') + QString::number(fieldId);
+}
+
+// Halves upward, as the editor shows the next number; clamped so that
+// a huge stored value cannot overflow.
+qint64 roundHalfUp(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    x = std::floor(x + 0.5);
+    constexpr double limit = 9.0e18;
+    if (x > limit)
+        x = limit;
+    if (x < -limit)
+        x = -limit;
+    return static_cast<qint64>(x);
+}
+}
+
+struct Germ::ColumnValue {
+    QString column;
+    QVariant value;
+};
+
+bool Germ::isBatchCode(int code)
+{
+    return code == rcData || code == rcModalData || code == rcInsert || code == rcUpdate || code == rcDelete;
+}
+
+QStringList Germ::batchItems(const QString &payload)
+{
+    return payload.split(QLatin1String(sep::Item), Qt::SkipEmptyParts);
+}
+
+Germ::Germ(EngineHost *host, RCode code, const QStringList &requests) : m_host(host), m_code(code)
+{
+    QByteArray answer;
+    for (int i = 0; i < requests.size(); ++i) {
+        QByteArray part;
+        if (!processItem(requests.at(i), &part) || m_abandoned)
+            return;
+        if (i == 0)
+            answer = std::move(part);
+        else
+            answer.append(sep::Item).append(part);
+    }
+    m_host->dispatchAnswer(m_code, answer);
+}
+
+bool Germ::processItem(const QString &item, QByteArray *answer)
+{
+    const QStringList parts = item.split(QLatin1String(sep::Part));
+    if (parts.size() < 2) {
+        critical(cmn::wrongRequestFormat());
+        return false;
+    }
+    bool ok = false;
+    m_objectId = protocolInt(parts.at(0), &ok);
+    if (!ok) {
+        critical(objectNotFound);
+        return false;
+    }
+    switch (m_code) {
+    case rcData: {
+        const QString &kind = parts.at(1);
+        if (kind.startsWith(QLatin1Char('L'))) {
+            if (parts.size() < 5) {
+                critical(cmn::wrongRequestFormat());
+                return false;
+            }
+            *answer = listRows(kind, parts.mid(2));
+        } else if (kind.startsWith(QLatin1Char('D'))) {
+            if (parts.size() != 4) {
+                critical(cmn::wrongRequestFormat());
+                return false;
+            }
+            const int id = protocolInt(parts.at(2), &ok);
+            if (ok && id != -1)
+                m_recordId = id;
+            *answer = detailValues(kind, parts.at(3));
+        } else {
+            return false;
+        }
+        break;
+    }
+    case rcModalData:
+    case rcUpdate: {
+        if (parts.size() == 2) {
+            critical(cmn::wrongRequestFormat());
+            return false;
+        }
+        const int number = protocolInt(parts.at(1), &ok);
+        if (!ok)
+            return false;
+        *answer = m_code == rcModalData ? modalRequest(number, parts.at(2)) : updateRecord(number, parts.at(2));
+        break;
+    }
+    case rcInsert:
+        *answer = insertRecord(parts.at(1));
+        break;
+    case rcDelete:
+        *answer = deleteRows(parts.at(1));
+        break;
+    default:
+        return false;
+    }
+    return !m_abandoned;
+}
+
+sqlite3 *Germ::connection()
+{
+    QSqlDatabase *db = m_host->database();
+    sqlite3 *handle = db ? SqlStatement::handleOf(*db) : nullptr;
+    if (!handle)
+        m_abandoned = true;
+    return handle;
+}
+
+void Germ::critical(const QString &text)
+{
+    m_host->showMessageBox(text, nullptr, 0);
+}
+
+// ---- list and detail --------------------------------------------------------
+
+QByteArray Germ::listRows(const QString &kind, const QStringList &parts)
+{
+    sqlite3 *db = connection();
+    if (!db)
+        return QByteArray();
+    const QString table = tableName(m_objectId);
+    const SqlCondition condition = filterToWhere(parts.at(1), table);
+    const QString order = sortSpecOrderClause(parts.at(2), table);
+
+    qint64 total = 0;
+    {
+        SqlStatement count(db, QLatin1String("SELECT COUNT(*) FROM ") + table);
+        if (count.step())
+            total = count.integer(0);
+    }
+    QByteArray out = kind.toUtf8();
+    out.append(sep::Part);
+    if (total <= 0) {
+        m_recordId = -1;
+        return out.append('0').append(sep::Part);
+    }
+
+    RowSelect rows(db, m_objectId, ColumnSpec::split(parts.at(0)), false);
+    if (rows.problem() == RowSelect::ColumnWithoutStep) {
+        critical(dataReadError);
+        return QByteArray();
+    }
+    out.append(QByteArray::number(total)).append(sep::Part);
+
+    qint64 firstId = -1;
+    bool anyRow = false;
+    bool selectedFound = false;
+    if (rows.start(condition, order)) {
+        const int columns = rows.columnCount();
+        out.reserve(out.size() + qMin<qint64>(total * columns * 10, 256 * 1024 * 1024));
+        while (rows.next()) {
+            const qint64 id = rows.rowId();
+            if (anyRow) {
+                out.append(sep::Element);
+            } else {
+                firstId = id;
+                anyRow = true;
+            }
+            if (condition.namesRecord && id == condition.recordId)
+                selectedFound = true;
+            for (int c = 0; c < columns; ++c) {
+                if (c)
+                    out.append(sep::Cell);
+                rows.appendCell(out, c);
+            }
+        }
+    }
+    m_recordId = selectedFound ? condition.recordId : anyRow ? int(firstId) : -1;
+    if (rows.problem() == RowSelect::MalformedChain) {
+        critical(dataReadError);
+        return QByteArray();
+    }
+    return out;
+}
+
+QByteArray Germ::detailValues(const QString &kind, const QString &columns)
+{
+    if (m_recordId == -1)
+        return QByteArray();
+    sqlite3 *db = connection();
+    if (!db)
+        return QByteArray();
+    const QStringList specTexts = ColumnSpec::split(columns);
+    QList<QByteArray> values(specTexts.size());
+    std::map<int, QList<int>> ownByObject; // object id -> column indexes
+    QList<int> chains;
+    QList<ColumnSpec> specs;
+    for (int i = 0; i < specTexts.size(); ++i) {
+        specs.append(ColumnSpec(specTexts.at(i)));
+        const ColumnSpec &spec = specs.last();
+        if (!spec.hasSteps()) {
+            critical(dataReadError);
+            return QByteArray();
+        }
+        if (spec.isOwn(true))
+            ownByObject[spec.ownObjectId()].append(i);
+        else
+            chains.append(i);
+    }
+    for (const auto &[objectId, indexes] : ownByObject) {
+        QStringList names;
+        for (int i : indexes)
+            names << columnName(specs.at(i).ownFieldId());
+        SqlStatement select(db, QLatin1String("SELECT ") + names.join(QLatin1String(", ")) + QLatin1String(" FROM ")
+                                    + tableName(objectId) + QLatin1String(" WHERE f0 = ?"));
+        select.bindInt(1, m_recordId);
+        if (select.step()) {
+            for (int c = 0; c < indexes.size(); ++c)
+                values[indexes.at(c)] = select.text(c);
+        }
+    }
+    QList<ColumnStep> steps;
+    for (int i : chains) {
+        if (!specs.at(i).chain(&steps)) {
+            critical(cmn::wrongRequestFormat());
+            return QByteArray();
+        }
+        qint64 id = m_recordId;
+        for (int s = 0; s < steps.size(); ++s) {
+            SqlStatement select(db, QLatin1String("SELECT ") + columnName(steps.at(s).fieldId) + QLatin1String(" FROM ")
+                                        + tableName(steps.at(s).objectId) + QLatin1String(" WHERE f0 = ?"));
+            select.bindInt(1, id);
+            const QByteArray value = select.step() ? select.text(0) : QByteArray();
+            if (s + 1 < steps.size())
+                id = protocolInt(QString::fromLatin1(value));
+            else
+                values[i] = value;
+        }
+    }
+    QByteArray out = kind.toUtf8();
+    out.append(sep::Part);
+    for (int i = 0; i < values.size(); ++i) {
+        if (i)
+            out.append(sep::Cell);
+        out.append(values.at(i));
+    }
+    return out;
+}
+
+// ---- record editor ----------------------------------------------------------
+
+QByteArray Germ::modalRequest(int subCode, const QString &data)
+{
+    switch (subCode) {
+    case msValues: return recordControlValues(subCode, data);
+    case msNextNumber: return nextNumber(subCode, data);
+    case msComboRows: return comboRows(subCode, data);
+    case msOtherTabValues: return recordFieldValues(subCode, data);
+    default:
+        critical(cmn::wrongRequestFormat());
+        return QByteArray();
+    }
+}
+
+bool Germ::readRecordId(const QStringList &pieces, int *recordId)
+{
+    bool ok = false;
+    if (!pieces.isEmpty())
+        *recordId = protocolInt(pieces.first(), &ok);
+    if (!ok)
+        critical(dataReadError);
+    return ok;
+}
+
+bool Germ::readFields(const QList<int> &fieldIds, int recordId, QList<QByteArray> *values)
+{
+    sqlite3 *db = connection();
+    if (!db)
+        return false;
+    QStringList names;
+    for (int id : fieldIds)
+        names << columnName(id);
+    SqlStatement select(db, QLatin1String("SELECT ") + names.join(QLatin1String(", ")) + QLatin1String(" FROM ")
+                                + tableName(m_objectId) + QLatin1String(" WHERE f0 = ?"));
+    select.bindInt(1, recordId);
+    const bool row = select.step();
+    if (select.failed())
+        return false;
+    values->clear();
+    for (int c = 0; c < fieldIds.size(); ++c)
+        values->append(row ? select.text(c) : QByteArray());
+    return true;
+}
+
+QByteArray Germ::recordControlValues(int subCode, const QString &data)
+{
+    const QStringList pieces = data.split(QLatin1String(sep::Element), Qt::SkipEmptyParts);
+    int recordId = -1;
+    if (!readRecordId(pieces, &recordId))
+        return QByteArray();
+    std::map<int, QString> fieldOfControl; // a later entry for a control replaces an earlier one
+    for (int i = 1; i < pieces.size(); ++i) {
+        const QStringList entry = pieces.at(i).split(QLatin1String(sep::KeyValue), Qt::SkipEmptyParts);
+        if (entry.size() == 2)
+            fieldOfControl[protocolInt(entry.at(0))] = entry.at(1);
+    }
+    QByteArray out = QByteArray::number(subCode).append(sep::Part);
+    QList<int> fieldIds;
+    bool allNumbers = !fieldOfControl.empty();
+    for (const auto &entry : fieldOfControl) {
+        bool ok = false;
+        fieldIds << protocolInt(entry.second, &ok);
+        allNumbers = allNumbers && ok;
+    }
+    QList<QByteArray> values;
+    if (!allNumbers || !readFields(fieldIds, recordId, &values))
+        return m_abandoned ? QByteArray() : out;
+    int c = 0;
+    for (const auto &entry : fieldOfControl) {
+        if (c)
+            out.append(sep::Element);
+        out.append(QByteArray::number(entry.first)).append(sep::KeyValue).append(values.at(c++));
+    }
+    return out;
+}
+
+QByteArray Germ::recordFieldValues(int subCode, const QString &data)
+{
+    const QStringList pieces = data.split(QLatin1String(sep::Element), Qt::SkipEmptyParts);
+    int recordId = -1;
+    if (!readRecordId(pieces, &recordId))
+        return QByteArray();
+    QByteArray out = QByteArray::number(subCode).append(sep::Part);
+    QList<int> fieldIds;
+    bool allNumbers = pieces.size() > 1;
+    for (int i = 1; i < pieces.size(); ++i) {
+        bool ok = false;
+        fieldIds << protocolInt(pieces.at(i), &ok);
+        allNumbers = allNumbers && ok;
+    }
+    QList<QByteArray> values;
+    if (!allNumbers || !readFields(fieldIds, recordId, &values))
+        return m_abandoned ? QByteArray() : out;
+    for (int c = 0; c < values.size(); ++c) {
+        if (c)
+            out.append(sep::Element);
+        // The field id goes back as the request wrote it.
+        out.append(pieces.at(c + 1).toUtf8()).append(sep::KeyValue).append(values.at(c));
+    }
+    return out;
+}
+
+QByteArray Germ::nextNumber(int subCode, const QString &data)
+{
+    const QStringList pieces = data.split(QLatin1String(sep::Cell), Qt::SkipEmptyParts);
+    if (pieces.size() != 3) {
+        critical(dataReadError);
+        return QByteArray();
+    }
+    const int control = protocolInt(pieces.at(0));
+    const int fieldId = protocolInt(pieces.at(1));
+    // The editor may send the minimum as "2.5" or "1e+06": read it as the
+    // number it is rather than as 0.
+    bool ok = false;
+    const double minimumValue = pieces.at(2).toDouble(&ok);
+    const qint64 minimum = ok ? roundHalfUp(minimumValue) : 0;
+    sqlite3 *db = connection();
+    if (!db)
+        return QByteArray();
+    SqlStatement select(db, QLatin1String("SELECT MAX(") + columnName(fieldId) + QLatin1String(") FROM ")
+                                + tableName(m_objectId));
+    qint64 next = minimum;
+    if (select.step()) {
+        next = (select.isNull(0) ? 0 : roundHalfUp(select.real(0))) + 1;
+        if (next < minimum)
+            next = minimum;
+    }
+    return QByteArray::number(subCode)
+        .append(sep::Part)
+        .append(QByteArray::number(control))
+        .append(sep::Part)
+        .append(QByteArray::number(next));
+}
+
+QByteArray Germ::comboRows(int subCode, const QString &data)
+{
+    const QStringList pieces = data.split(QLatin1String(sep::Cell), Qt::SkipEmptyParts);
+    if (pieces.size() < 4) {
+        critical(cmn::wrongRequestFormat());
+        return QByteArray();
+    }
+    const int control = protocolInt(pieces.at(0));
+    const int objectId = protocolInt(pieces.at(1));
+    const QString column = columnName(protocolInt(pieces.at(2)));
+    const bool ascending = protocolInt(pieces.at(3)) != 0;
+    sqlite3 *db = connection();
+    if (!db)
+        return QByteArray();
+    QByteArray out = QByteArray::number(subCode)
+                         .append(sep::Part)
+                         .append(QByteArray::number(control))
+                         .append(sep::Part);
+    SqlStatement select(db, QLatin1String("SELECT f0, ") + column + QLatin1String(" FROM ") + tableName(objectId)
+                                + QLatin1String(" ORDER BY ") + column
+                                + (ascending ? QLatin1String(" ASC") : QLatin1String(" DESC")));
+    bool first = true;
+    while (select.step()) {
+        if (!first)
+            out.append(sep::Element);
+        first = false;
+        select.appendText(out, 0);
+        out.append(sep::Cell);
+        select.appendText(out, 1);
+    }
+    return out;
+}
+
+// ---- insert, update, delete -------------------------------------------------
+
+bool Germ::collectColumns(const QString &pairs, QList<ColumnValue> *columns)
+{
+    const omObject *object = m_host->objectById(m_objectId);
+    if (!object) {
+        critical(objectNotFound);
+        return false;
+    }
+    const QStringList elements = pairs.split(QLatin1String(sep::Element), Qt::SkipEmptyParts);
+    for (const QString &element : elements) {
+        const QStringList pair = element.split(QLatin1String(sep::Cell));
+        if (pair.size() != 2)
+            continue;
+        bool ok = false;
+        const int fieldId = protocolInt(pair.at(0), &ok);
+        const omField *field = ok ? object->fieldById(fieldId) : nullptr;
+        if (!field)
+            continue;
+        const QString column = columnName(fieldId);
+        columns->append({column, pair.at(1)});
+        if (field->type == ftDate) {
+            // Day and month follow the day number; 0 is "no date".
+            const int day = protocolInt(pair.at(1), &ok);
+            const QDate date = ok && day != 0 ? QDate::fromJulianDay(day) : QDate();
+            columns->append({column + QLatin1String("_d"), date.isValid() ? date.day() : 0});
+            columns->append({column + QLatin1String("_m"), date.isValid() ? date.month() : 0});
+        }
+    }
+    return true;
+}
+
+QByteArray Germ::insertRecord(const QString &pairs)
+{
+    QList<ColumnValue> columns;
+    if (!collectColumns(pairs, &columns))
+        return QByteArray();
+    sqlite3 *db = connection();
+    if (!db)
+        return QByteArray();
+    SqlStatement::exec(db, QStringLiteral("BEGIN"));
+    bool written = false;
+    if (!columns.isEmpty()) {
+        QStringList names, marks;
+        QVariantList values;
+        for (const ColumnValue &c : columns) {
+            names << c.column;
+            marks << QStringLiteral("?");
+            values << c.value;
+        }
+        SqlStatement insert(db, QLatin1String("INSERT INTO ") + tableName(m_objectId) + QLatin1String(" (")
+                                    + names.join(QLatin1String(", ")) + QLatin1String(") VALUES (")
+                                    + marks.join(QLatin1String(", ")) + QLatin1Char(')'));
+        insert.bind(values);
+        written = insert.isValid() && insert.run();
+        if (!written)
+            qDebug().noquote() << "insert failed:" << insert.errorText();
+    }
+    if (!written) {
+        SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
+        critical(dataWriteError);
+        return QByteArray();
+    }
+    const qint64 id = sqlite3_last_insert_rowid(db);
+    if (!SqlStatement::exec(db, QStringLiteral("COMMIT"))) {
+        qDebug().noquote() << "db.error:" << QString::fromUtf8(sqlite3_errmsg(db));
+        SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
+        critical(operationFailed);
+        return QByteArray();
+    }
+    return QByteArray::number(id);
+}
+
+QByteArray Germ::updateRecord(int recordId, const QString &pairs)
+{
+    QList<ColumnValue> columns;
+    if (!collectColumns(pairs, &columns))
+        return QByteArray();
+    sqlite3 *db = connection();
+    if (!db)
+        return QByteArray();
+    SqlStatement::exec(db, QStringLiteral("BEGIN"));
+    bool written = false;
+    if (!columns.isEmpty()) {
+        QStringList sets;
+        QVariantList values;
+        for (const ColumnValue &c : columns) {
+            sets << c.column + QLatin1String(" = ?");
+            values << c.value;
+        }
+        values << recordId;
+        SqlStatement update(db, QLatin1String("UPDATE ") + tableName(m_objectId) + QLatin1String(" SET ")
+                                    + sets.join(QLatin1String(", ")) + QLatin1String(" WHERE f0 = ?"));
+        update.bind(values);
+        written = update.isValid() && update.run();
+        if (!written)
+            qDebug().noquote() << "update failed:" << update.errorText();
+    }
+    if (!written) {
+        SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
+        critical(dataWriteError);
+        return QByteArray();
+    }
+    if (!SqlStatement::exec(db, QStringLiteral("COMMIT"))) {
+        qDebug().noquote() << "db.error:" << QString::fromUtf8(sqlite3_errmsg(db));
+        SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
+        critical(operationFailed);
+        return QByteArray();
+    }
+    return QByteArray::number(recordId);
+}
+
+QByteArray Germ::deleteRows(const QString &ids)
+{
+    static const QByteArray failed = QByteArray::number(int(rcErrDelete));
+    QStringList numbers;
+    for (const QString &piece : ids.split(QStringLiteral(", "))) {
+        bool ok = false;
+        const int id = protocolInt(piece, &ok);
+        if (!ok)
+            return failed;
+        numbers << QString::number(id);
+    }
+    const QString idList = numbers.join(QLatin1String(", "));
+    sqlite3 *db = connection();
+    if (!db)
+        return QByteArray();
+    SqlStatement::exec(db, QStringLiteral("BEGIN"));
+    const bool done = SqlStatement::exec(db, QLatin1String("DELETE FROM ") + tableName(m_objectId)
+                                                 + QLatin1String(" WHERE f0 IN (") + idList + QLatin1Char(')'))
+                      && clearLinksTo(db, idList) && SqlStatement::exec(db, QStringLiteral("COMMIT"));
+    if (!done) {
+        SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
+        return failed;
+    }
+    return QByteArray();
+}
+
+bool Germ::clearLinksTo(sqlite3 *db, const QString &idList)
+{
+    static const QRegularExpression objectTable(QStringLiteral("^t(\\d+)$"));
+    QList<int> objectIds;
+    {
+        SqlStatement tables(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        while (tables.step()) {
+            const QRegularExpressionMatch m = objectTable.match(QString::fromUtf8(tables.text(0)));
+            if (m.hasMatch())
+                objectIds << m.captured(1).toInt();
+        }
+        if (tables.failed())
+            return false;
+    }
+    for (int objectId : objectIds) {
+        const omObject *object = m_host->objectById(objectId);
+        if (!object)
+            continue;
+        for (const omFieldPtr &field : object->fields) {
+            if (field->type != ftObject || static_cast<const omObjLinkField *>(field.get())->sourceObjectId != m_objectId)
+                continue;
+            const QString column = columnName(field->id);
+            const QString table = tableName(objectId);
+            // A column the table lacks holds no link to clear.
+            if (!SqlStatement(db, QLatin1String("SELECT ") + column + QLatin1String(" FROM ") + table).isValid())
+                continue;
+            if (!SqlStatement::exec(db, QLatin1String("UPDATE ") + table + QLatin1String(" SET ") + column
+                                            + QLatin1String(" = NULL WHERE ") + column + QLatin1String(" IN (")
+                                            + idList + QLatin1Char(')')))
+                return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,154 @@
+#include "SqlStatement.h"
+
+#include <QDebug>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <cstdio>
+#include <sqlite3.h>
+
+SqlStatement::SqlStatement(sqlite3 *handle, const QString &sql) : m_handle(handle)
+{
+    if (!handle) {
+        m_failed = true;
+        return;
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        m_failed = true;
+    }
+}
+
+SqlStatement::~SqlStatement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+sqlite3 *SqlStatement::handleOf(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+bool SqlStatement::exec(sqlite3 *handle, const QString &sql)
+{
+    SqlStatement s(handle, sql);
+    return s.run();
+}
+
+void SqlStatement::bind(const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        if (!m_stmt)
+            return;
+        if (v.isNull())
+            sqlite3_bind_null(m_stmt, i + 1);
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            bindInt(i + 1, v.toLongLong());
+        else
+            bindText(i + 1, v.toString());
+    }
+}
+
+void SqlStatement::bindText(int index, const QString &text)
+{
+    if (!m_stmt)
+        return;
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void SqlStatement::bindInt(int index, qint64 value)
+{
+    if (m_stmt)
+        sqlite3_bind_int64(m_stmt, index, value);
+}
+
+bool SqlStatement::step()
+{
+    if (!m_stmt || m_failed)
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE) {
+        m_failed = true;
+        qDebug().noquote() << "SQL failed:" << errorText() << sqlite3_sql(m_stmt);
+    }
+    return false;
+}
+
+bool SqlStatement::run()
+{
+    while (step()) {
+    }
+    return !m_failed;
+}
+
+QString SqlStatement::errorText() const
+{
+    return m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle)) : QStringLiteral("no connection");
+}
+
+int SqlStatement::columnCount() const
+{
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
+
+bool SqlStatement::isNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+qint64 SqlStatement::integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+double SqlStatement::real(int column) const
+{
+    return sqlite3_column_double(m_stmt, column);
+}
+
+void SqlStatement::appendText(QByteArray &out, int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_NULL:
+        return;
+    case SQLITE_INTEGER: {
+        char buf[24];
+        const int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(sqlite3_column_int64(m_stmt, column)));
+        out.append(buf, n);
+        return;
+    }
+    case SQLITE_FLOAT:
+        out.append(realText(sqlite3_column_double(m_stmt, column)));
+        return;
+    default: {
+        const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        if (p)
+            out.append(p, sqlite3_column_bytes(m_stmt, column));
+        return;
+    }
+    }
+}
+
+QByteArray SqlStatement::text(int column) const
+{
+    QByteArray out;
+    appendText(out, column);
+    return out;
+}
+
+QByteArray realText(double value)
+{
+    // Qt's own conversion: unlike printf it ignores the C locale, which the
+    // application object sets from the environment (a German one writes ",").
+    return QByteArray::number(value, 'g', 15);
+}

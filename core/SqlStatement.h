@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class QSqlDatabase;
+
+// One prepared statement on the SQLite handle of a QSQLITE connection.
+// The request processor reads through it rather than through QSqlQuery so
+// that a list of 100,000 records goes from SQLite's UTF-8 straight into the
+// answer text, without a QVariant and a QString per cell.
+class SqlStatement
+{
+public:
+    SqlStatement(sqlite3 *handle, const QString &sql);
+    ~SqlStatement();
+    SqlStatement(const SqlStatement &) = delete;
+    SqlStatement &operator=(const SqlStatement &) = delete;
+
+    // The SQLite handle of an open QSQLITE connection, or null.
+    static sqlite3 *handleOf(const QSqlDatabase &db);
+    // Runs a statement without results (BEGIN, COMMIT, ROLLBACK ...).
+    static bool exec(sqlite3 *handle, const QString &sql);
+
+    bool isValid() const { return m_stmt != nullptr; }
+    // Binds in order, from parameter 1: integers as integers, null as NULL,
+    // everything else as text.
+    void bind(const QVariantList &values);
+    void bindText(int index, const QString &text);
+    void bindInt(int index, qint64 value);
+    // Next row: true while there is one. A failure also ends the rows; see failed().
+    bool step();
+    bool failed() const { return m_failed; }
+    // Runs a statement without rows; true on success.
+    bool run();
+    QString errorText() const;
+
+    int columnCount() const;
+    bool isNull(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    // The value as answer text: integers in decimal, reals with 15
+    // significant digits, text as stored, NULL as the empty text.
+    void appendText(QByteArray &out, int column) const;
+    QByteArray text(int column) const;
+
+private:
+    sqlite3 *m_handle = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    bool m_failed = false;
+};
+
+// A REAL as the answers carry it: general format, 15 significant digits,
+// trailing zeros dropped ("3" for 3.0, "0.333333333333333" for 1/3).
+QByteArray realText(double value);

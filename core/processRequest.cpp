@@ -1,0 +1,36 @@
+#include "processRequest.h"
+#include "Germ.h"
+#include "filterComboLists.h"
+#include "protocolText.h"
+
+#include <QDebug>
+
+namespace {
+// A request whose payload goes whole to one function.
+using PayloadHandler = void (*)(EngineHost *host, const QString &payload);
+
+struct PayloadCode {
+    int code;
+    PayloadHandler handler;
+};
+
+// rcImport, rcTemplateData and rcExportCsv join here, one line each.
+constexpr PayloadCode payloadHandlers[] = {
+    {rcFilterLists, filterComboLists},
+};
+}
+
+void processRequest(EngineHost *host, int code, const QByteArray &payload)
+{
+    if (Germ::isBatchCode(code)) {
+        Germ germ(host, RCode(code), Germ::batchItems(requestText(payload)));
+        return;
+    }
+    for (const PayloadCode &entry : payloadHandlers) {
+        if (entry.code == code) {
+            entry.handler(host, requestText(payload));
+            return;
+        }
+    }
+    qDebug() << "UNKNOWN request type" << code;
+}
