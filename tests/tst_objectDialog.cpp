@@ -1,3 +1,4 @@
+#include "DebugOutput.h"
 #include "TestEnv.h"
 #include "ctorFixture.h"
 
@@ -554,6 +555,8 @@ void tst_objectDialog::dropsThatChangeNothing()
     addKind(ftString);
     addKind(ftNumber);
     // Onto itself.
+    enableDebugOutput();
+    QTest::ignoreMessage(QtDebugMsg, "moving SELF to SELF, skip");
     drop(fieldList(), itemPoint(1, false));
     // From another widget.
     QWidget other;
