@@ -280,15 +280,15 @@ int modalObjList::newFieldTab() const
 
 void modalObjList::appendField()
 {
-    placeField(nullptr, ui->listFields->count());
+    addNewField(ui->listFields->count());
 }
 
 void modalObjList::insertField(int row)
 {
-    placeField(nullptr, row);
+    addNewField(row);
 }
 
-void modalObjList::placeField(omFieldPtr, int row)
+void modalObjList::addNewField(int row)
 {
     const QString name = fieldEditor->uniqueName(cmn::fieldTypeName(translator, toolFieldType));
     // The first field that has a value is the main field, always a list column.

@@ -67,7 +67,8 @@ private:
     void updateDetTabButtons();
     bool nameRefused(const QString &name) const;
     QListWidgetItem *fieldItem(const omField *field) const;
-    void placeField(omFieldPtr field, int row);
+    // A field of the toolbox kind, at row.
+    void addNewField(int row);
     void keepLabelOffTop();
     void selectOnly(QListWidgetItem *item);
     QObject *dragSource(const QDropEvent *event) const;
