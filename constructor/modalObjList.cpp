@@ -63,11 +63,11 @@ omFieldPtr copyField(const omFieldPtr &field)
 }
 
 modalObjList::modalObjList(sdiObjects *parent, Translator *translator, QStringList objectNames, bool isNew)
-    : QDialog(parent), ui(new Ui::modalObjList), translator(translator), structurePage(parent),
+    : sizeSavingDialog(parent), ui(new Ui::modalObjList), translator(translator), structurePage(parent),
       object(-1, QString(), -1)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Drawer | Qt::WindowCloseButtonHint);
+    restoreSize();
     setAttribute(Qt::WA_DeleteOnClose);
 
     fillToolbox();

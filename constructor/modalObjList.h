@@ -2,7 +2,7 @@
 
 #include "omObject.h"
 
-#include <QDialog>
+#include "sizeSavingDialog.h"
 #include <QHash>
 #include <QStringList>
 
@@ -20,7 +20,7 @@ class modalObjList;
 // The dialog in which one object is defined: its name and list options, its
 // detail tabs and its fields. It works on a copy of the object and of its
 // fields, and hands the result to the structure page only on Save.
-class modalObjList : public QDialog
+class modalObjList : public sizeSavingDialog
 {
     Q_OBJECT
 

@@ -29,7 +29,7 @@ private:
 };
 }
 
-propField::propField(QWidget *parent, Translator *translator, QList<omObject *> *objects, omObject *object)
+propField::propField(QWidget *parent, Translator *translator, const QList<omObject *> *objects, omObject *object)
     : QWidget(parent), ui(new Ui::propField), translator(translator), objects(objects), object(object)
 {
     ui->setupUi(this);

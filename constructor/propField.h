@@ -22,7 +22,7 @@ class propField : public QWidget
     Q_OBJECT
 
 public:
-    propField(QWidget *parent, Translator *translator, QList<omObject *> *objects, omObject *object);
+    propField(QWidget *parent, Translator *translator, const QList<omObject *> *objects, omObject *object);
     ~propField() override;
 
     void showField(omField *field);
@@ -80,7 +80,7 @@ private:
     Ui::propField *ui;
     Translator *translator;
     omField *currentField = nullptr;
-    QList<omObject *> *objects;
+    const QList<omObject *> *objects;
     omObject *object;
     QStringList names;
     bool updating = false;

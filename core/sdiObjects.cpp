@@ -1,57 +1,510 @@
 #include "sdiObjects.h"
+#include "ui_sdiObjects.h"
+
 #include "EngineHost.h"
+#include "MessageSeam.h"
+#include "Translator.h"
+#include "Types.h"
+#include "dbTables.h"
+#include "modalObjList.h"
+#include "percentProgress.h"
+#include "omDateField.h"
+#include "omNumberField.h"
+#include "omObjLinkField.h"
+#include "omRadioField.h"
+#include "omStringField.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMenu>
+#include <QSqlQuery>
 
 sdiObjects::sdiObjects(QWidget *mainWindow, EngineHost *host)
-    : QWidget(mainWindow), m_host(host), m_mainWindow(mainWindow)
+    : QWidget(mainWindow), ui(new Ui::sdiObjects), m_host(host), m_mainWindow(mainWindow)
 {
+    ui->setupUi(this);
+    ui->treeFieldDetail->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setObjectName(QStringLiteral("sdiObjects"));
+
+    for (QAbstractButton *b : {static_cast<QAbstractButton *>(ui->btn_Create), static_cast<QAbstractButton *>(ui->btn_Edit),
+                               static_cast<QAbstractButton *>(ui->btn_Template), static_cast<QAbstractButton *>(ui->btn_Del)})
+        b->setText(t(b->text().toUtf8().constData()));
+    ui->tabWidget_Obj->setTabText(0, t("Objects"));
+    ui->tabWidget_Struct->setTabText(0, t("Object structure"));
+    for (QLabel *l : {ui->label_Name, ui->label_Sort, ui->label_FieldsCount, ui->label_FieldProp, ui->label_ObjFields})
+        l->setText(t(l->text().toUtf8().constData()));
+
+    progress = new percentProgress(mainWindow, m_host ? m_host->translator() : nullptr);
+    progress->setCancelVisible(false);
+    progress->hide();
+
+    objectMenu = new QMenu(this);
+    objectMenu->addAction(t("Delete"), this, &sdiObjects::deleteObject);
+
+    connect(ui->listObj, &QListWidget::itemSelectionChanged, this, &sdiObjects::selectedObjectChanged);
+    connect(ui->listFields, &QListWidget::itemSelectionChanged, this, &sdiObjects::selectedFieldChanged);
+
+    loadStructure();
+
+    ui->listObj->viewport()->installEventFilter(this);
+    connect(ui->listObj, &QWidget::customContextMenuRequested, this, &sdiObjects::objectContextMenu);
+    connect(ui->listObj, &QListWidget::itemDoubleClicked, this, &sdiObjects::editObject);
+    connect(ui->listFields, &QListWidget::itemDoubleClicked, this, &sdiObjects::editObject);
+    connect(ui->btn_Create, &QToolButton::clicked, this, &sdiObjects::createObject);
+    connect(ui->btn_Edit, &QToolButton::clicked, this, &sdiObjects::editObject);
+    connect(ui->btn_Template, &QToolButton::clicked, this, &sdiObjects::createTemplate);
+    connect(ui->btn_Del, &QToolButton::clicked, this, &sdiObjects::deleteObject);
 }
 
-sdiObjects::~sdiObjects() = default;
-
-omObject *sdiObjects::objectById(int id) const
+sdiObjects::~sdiObjects()
 {
+    delete ui;
+}
+
+QString sdiObjects::t(const char *key) const
+{
+    const QString k = QString::fromUtf8(key);
+    return m_host && m_host->translator() ? m_host->translator()->translate(k) : k;
+}
+
+QString yesNoText(Translator *translator, bool yes)
+{
+    const QString key = yes ? QStringLiteral("Yes") : QStringLiteral("No");
+    return (translator ? translator->translate(key) : key).toLower();
+}
+
+// --- the stored document ----------------------------------------------------
+
+void sdiObjects::loadStructure()
+{
+    document.load(m_host, this);
+    // A new object must never take over the table of an object that a
+    // document read only in part has lost.
     for (omObject *o : objects)
-        if (o->id == id)
-            return o;
-    return nullptr;
+        nextObjectId = qMax(nextObjectId, o->id + 1);
+    if (QSqlDatabase *db = m_host ? m_host->database() : nullptr) {
+        QSqlQuery q(*db);
+        q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 't[0-9]*'"));
+        while (q.next()) {
+            bool ok = false;
+            const int id = q.value(0).toString().mid(1).toInt(&ok);
+            if (ok)
+                nextObjectId = qMax(nextObjectId, id + 1);
+        }
+    }
+    fillObjectList();
 }
 
-omObject *sdiObjects::objectByName(const QString &name) const
+bool sdiObjects::writeStructureXml()
 {
-    for (omObject *o : objects)
-        if (o->name == name)
-            return o;
-    return nullptr;
+    return document.store(m_host, this);
 }
 
-QStringList sdiObjects::fieldPaths(omObject *, int) const
-{
-    return {};
-}
-
-void sdiObjects::showProgress() {}
 void sdiObjects::saveStructure(bool notify)
 {
+    if (!writeStructureXml()) {
+        m_host->showMessageBox(t("Failed to save the structure"), this, 0);
+        return;
+    }
     if (notify)
         Q_EMIT StructChanged();
 }
-void sdiObjects::createObject() {}
-void sdiObjects::editObject() {}
-void sdiObjects::deleteObject() {}
-void sdiObjects::createTemplate() {}
+
+// --- lists --------------------------------------------------------------------
+
+void sdiObjects::fillObjectList()
+{
+    ui->listObj->clear();
+    for (omObject *o : objects)
+        addObjectItem(o->id, o->name, false);
+    if (ui->listObj->count() > 0)
+        ui->listObj->item(0)->setSelected(true);
+}
+
+void sdiObjects::addObjectItem(int id, const QString &name, bool select)
+{
+    auto *item = new QListWidgetItem(name, ui->listObj);
+    item->setData(Qt::UserRole, id);
+    if (select) {
+        selectedObjectId = id;
+        ui->listObj->clearSelection();
+        item->setSelected(true);
+    }
+}
+
+void sdiObjects::setButtonsEnabled(bool enabled)
+{
+    ui->btn_Edit->setEnabled(enabled);
+    ui->btn_Template->setEnabled(enabled);
+    ui->btn_Del->setEnabled(enabled);
+}
+
+static QString fieldIcon(int type)
+{
+    switch (type) {
+    case ftString: return QStringLiteral(":/field/img/field/string.ico");
+    case ftNumber: return QStringLiteral(":/field/img/field/number.ico");
+    case ftDate: return QStringLiteral(":/field/img/field/date.ico");
+    case ftSwitch: return QStringLiteral(":/field/img/field/radio.ico");
+    case ftObject: return QStringLiteral(":/field/img/field/object.ico");
+    case ftLabel: return QStringLiteral(":/field/img/field/label.ico");
+    default: return QString();
+    }
+}
+
+void sdiObjects::selectedObjectChanged()
+{
+    const QList<QListWidgetItem *> selected = ui->listObj->selectedItems();
+    if (selected.isEmpty()) {
+        setButtonsEnabled(false);
+        ui->listFields->clear();
+        selectedObjectId = -1;
+        return;
+    }
+    setButtonsEnabled(true);
+    selectedObjectId = selected.first()->data(Qt::UserRole).toInt();
+    if (selectedObjectId == 0)
+        ui->btn_Del->setEnabled(false);
+    omObject *o = objectById(selectedObjectId);
+    if (!o)
+        return;
+    ui->lineName->setText(o->name);
+    ui->lineSortDir->setText(o->sortAscending ? t("ascending") : t("descending"));
+    ui->lineFieldsCount->setText(QString::number(o->fieldCount(false)));
+    ui->listFields->clear();
+    for (const auto &f : o->fields) {
+        auto *item = new QListWidgetItem(f->name, ui->listFields);
+        const QString icon = fieldIcon(f->type);
+        if (!icon.isEmpty())
+            item->setIcon(QIcon(icon));
+    }
+    if (ui->listFields->count() > 0)
+        ui->listFields->item(0)->setSelected(true);
+}
+
+void sdiObjects::addProperty(const QString &key, const QString &value)
+{
+    auto *item = new QTreeWidgetItem(ui->treeFieldDetail);
+    item->setText(0, key);
+    item->setText(1, value);
+}
+
+void sdiObjects::selectedFieldChanged()
+{
+    ui->treeFieldDetail->clear();
+    const QList<QListWidgetItem *> selected = ui->listFields->selectedItems();
+    if (selected.isEmpty() || selectedObjectId == -1)
+        return;
+    omObject *o = objectById(selectedObjectId);
+    omField *f = omObject::fieldByName(o, selected.first()->text());
+    if (!f) {
+        selectedFieldName.clear();
+        return;
+    }
+    selectedFieldName = f->name;
+    Translator *tr = m_host ? m_host->translator() : nullptr;
+    const QString yes = yesNoText(tr, true);
+
+    addProperty(t("Name"), f->name);
+    if (f->inList)
+        addProperty(t("In list"), yes);
+    addProperty(t("On tab"), o->detailTabs.value(f->tab));
+    switch (f->type) {
+    case ftString: {
+        auto *s = static_cast<omStringField *>(f);
+        if (!s->defaultValue.isEmpty())
+            addProperty(t("Initial value"), s->defaultValue);
+        if (s->longText)
+            addProperty(t("Long text"), yes);
+        if (s->hyperlink)
+            addProperty(t("Hyperlink"), yes);
+        if (s->inFilter)
+            addProperty(t("In filter"), yes);
+        break;
+    }
+    case ftNumber: {
+        auto *n = static_cast<omNumberField *>(f);
+        if (n->autogenerate)
+            addProperty(t("Autogenerate"), yes);
+        addProperty(t("Decimal places"), QString::number(n->decimals));
+        addProperty(t("Initial value"), QString::number(n->defaultValue, 'g', 6));
+        break;
+    }
+    case ftDate: {
+        auto *d = static_cast<omDateField *>(f);
+        if (d->inFilter) {
+            addProperty(t("In filter"), yes);
+            const char *initial = d->filterInitial == 1   ? "today"
+                                  : d->filterInitial == 2 ? "beginning of month"
+                                  : d->filterInitial == 3 ? "end of month"
+                                                          : "empty";
+            addProperty(t("Initial filter"), t(initial));
+            if (d->filterOffset != 0)
+                addProperty(t("Offset"), QString::number(d->filterOffset));
+        }
+        break;
+    }
+    case ftSwitch: {
+        auto *r = static_cast<omRadioField *>(f);
+        addProperty(t("Values"), r->variants.join(QLatin1String(", ")));
+        if (r->inFilter) {
+            addProperty(t("In filter"), yes);
+            addProperty(t("Initial filter"), r->filterInitial.isEmpty() && !r->variants.isEmpty() ? r->variants.first()
+                                                                                                   : r->filterInitial);
+        }
+        break;
+    }
+    case ftObject: {
+        auto *l = static_cast<omObjLinkField *>(f);
+        omObject *source = l->sourceObjectId == -1 ? nullptr : objectById(l->sourceObjectId);
+        addProperty(t("Object"), source ? source->name : t("(unknown)"));
+        if (!l->defaultValue.isEmpty())
+            addProperty(t("Initial value"), l->defaultValue);
+        if (l->inFilter) {
+            addProperty(t("In filter"), yes);
+            addProperty(t("Initial filter"), l->filterInitial);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void sdiObjects::objectContextMenu(const QPoint &pos)
+{
+    QListWidgetItem *item = ui->listObj->itemAt(pos);
+    if (!item)
+        return;
+    objectMenu->setEnabled(item->data(Qt::UserRole).toInt() != 0);
+    objectMenu->exec(ui->listObj->viewport()->mapToGlobal(pos));
+}
+
+QStringList sdiObjects::objectNames() const
+{
+    QStringList names;
+    for (omObject *o : objects)
+        names << o->name;
+    return names;
+}
+
+// --- changes --------------------------------------------------------------------
+
+void sdiObjects::createObject()
+{
+    auto *dialog = new modalObjList(this, m_host->translator(), objectNames(), true);
+    connect(dialog, &modalObjList::SaveObject, this, &sdiObjects::saveObj);
+    dialog->exec();
+}
+
+void sdiObjects::editObject()
+{
+    omObject *o = objectById(selectedObjectId);
+    if (!o)
+        return;
+    auto *dialog = new modalObjList(this, m_host->translator(), objectNames(), false);
+    connect(dialog, &modalObjList::SaveObject, this, &sdiObjects::saveEditedObj);
+    dialog->loadObject(*o, selectedFieldName);
+    dialog->exec();
+}
+
+void sdiObjects::createTemplate()
+{
+}
+
+void sdiObjects::saveObj(omObject object)
+{
+    QSqlDatabase *db = m_host->database();
+    if (!db)
+        return;
+    if (!db_createTable(*db, object.id))
+        return;
+    auto *stored = new omObject(object);
+    document.append(stored);
+    addObjectItem(stored->id, stored->name, true);
+    if (!stored->fields.isEmpty())
+        db_addColumns(*db, stored, m_host->translator());
+    saveStructure(true);
+}
+
+void sdiObjects::saveEditedObj(omObject edited)
+{
+    QSqlDatabase *db = m_host->database();
+    if (!db)
+        return;
+    const int index = document.indexOfId(edited.id);
+    if (index < 0)
+        return;
+    omObject *stored = objects.at(index);
+    QStringList failures;
+    for (const auto &f : stored->fields) {
+        if (edited.fieldById(f->id))
+            continue;
+        const QString error = db_deleteColumn(*db, edited.id, QStringLiteral("f%1").arg(f->id));
+        if (!error.isEmpty())
+            failures << error;
+    }
+    auto *copy = new omObject(edited);
+    document.replace(index, copy);
+    db_addColumns(*db, copy, m_host->translator());
+    // A column that could not be removed keeps its data; the user should know.
+    for (const QString &error : failures)
+        MessageSeam::show(MessageSeam::Critical, QStringLiteral("Database error"), error, this);
+
+    for (int i = 0; i < ui->listObj->count(); ++i) {
+        QListWidgetItem *item = ui->listObj->item(i);
+        if (item->data(Qt::UserRole).toInt() != copy->id)
+            continue;
+        item->setText(copy->name);
+        ui->listObj->clearSelection();
+        item->setSelected(true);
+        const QString field = selectedFieldName;
+        ui->listFields->clearSelection();
+        for (int j = 0; j < ui->listFields->count(); ++j)
+            if (ui->listFields->item(j)->text() == field) {
+                ui->listFields->item(j)->setSelected(true);
+                break;
+            }
+        break;
+    }
+    saveStructure(true);
+}
+
+bool sdiObjects::canDeleteObject(int id, const QString &name)
+{
+    for (omObject *o : objects) {
+        if (o->id == id)
+            continue;
+        for (omField *f : o->fieldsOfType(ftObject))
+            if (static_cast<omObjLinkField *>(f)->sourceObjectId == id) {
+                m_host->showMessageBox(
+                    t("Cannot be removed: the object <b>%1</b> is used in other objects.").arg(name.toHtmlEscaped()),
+                    this, 0);
+                return false;
+            }
+    }
+    return true;
+}
+
+void sdiObjects::deleteObject()
+{
+    omObject *o = objectById(selectedObjectId);
+    if (!o || ui->listObj->selectedItems().isEmpty())
+        return;
+    MessageSeam::Box box;
+    box.kind = MessageSeam::Question;
+    box.title = t("Object deletion");
+    box.text = t("Delete object <b>%1</b>?").arg(o->name.toHtmlEscaped());
+    box.parent = this;
+    box.buttons = QStringList{t("Yes"), t("No")};
+    box.defaultButton = 1;
+    box.escapeButton = 1;
+    if (MessageSeam::show(box) != 0)
+        return;
+    if (!canDeleteObject(o->id, o->name))
+        return;
+    QSqlDatabase *db = m_host->database();
+    if (!db)
+        return;
+    db_deleteTable(*db, selectedObjectId);
+    document.removeAt(document.indexOfId(selectedObjectId));
+    selectedObjectId = -1;
+    delete ui->listObj->selectedItems().first();
+    saveStructure(true);
+    if (ui->listObj->count() > 0) {
+        ui->listObj->item(ui->listObj->count() - 1)->setSelected(true);
+    } else {
+        ui->listFields->clear();
+        ui->treeFieldDetail->clear();
+        ui->lineName->clear();
+        ui->lineSortDir->clear();
+    }
+}
+
+// --- reordering by drag and drop ------------------------------------------------
+
+bool sdiObjects::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != ui->listObj->viewport() || event->type() != QEvent::Drop)
+        return QWidget::eventFilter(watched, event);
+    auto *drop = static_cast<QDropEvent *>(event);
+    drop->accept();
+    if (drop->source() == ui->listObj)
+        dropAt(drop->position().toPoint());
+    return true; // the list's own drop handling never runs
+}
+
+void sdiObjects::dropAt(const QPoint &pos)
+{
+    QListWidgetItem *target = ui->listObj->itemAt(pos);
+    const QList<QListWidgetItem *> selected = ui->listObj->selectedItems();
+    if (!target || selected.isEmpty() || target == selected.first())
+        return;
+    const QRect r = ui->listObj->visualItemRect(target);
+    const int row = ui->listObj->row(target);
+    moveObject(pos.y() > r.top() + (r.bottom() - r.top() + 1) / 2 ? row + 1 : row);
+}
+
+void sdiObjects::moveObject(int row)
+{
+    QListWidgetItem *dragged = ui->listObj->selectedItems().value(0);
+    if (!dragged)
+        return;
+    const int from = ui->listObj->row(dragged);
+    if (row == from)
+        return;
+    auto *item = new QListWidgetItem(dragged->text());
+    item->setData(Qt::UserRole, dragged->data(Qt::UserRole));
+    ui->listObj->insertItem(row, item);
+    document.move(from, from < row ? row - 1 : row);
+    delete ui->listObj->takeItem(from < row ? from : from + 1);
+    ui->listObj->clearSelection();
+    item->setSelected(true);
+    ui->listObj->setAcceptDrops(false);
+    saveStructure(true);
+    ui->listObj->setAcceptDrops(true);
+}
+
+// --- field paths and the progress overlay ---------------------------------------
+
+QStringList sdiObjects::fieldPaths(omObject *object, int excludeObjectId) const
+{
+    return fieldPaths(object, QList<int>{excludeObjectId});
+}
+
+QStringList sdiObjects::fieldPaths(omObject *object, QList<int> above) const
+{
+    QStringList paths;
+    if (!object)
+        return paths;
+    for (const auto &f : object->fields) {
+        if (f->type == ftLabel)
+            continue;
+        if (f->type != ftObject) {
+            paths << object->name + QLatin1Char('.') + f->name;
+            continue;
+        }
+        omObject *source = objectById(static_cast<omObjLinkField *>(f.get())->sourceObjectId);
+        if (!source || source->fields.isEmpty() || above.contains(source->id))
+            continue;
+        const QString prefix = object->name + QLatin1Char('.') + f->name + QLatin1Char('.');
+        for (const QString &sub : fieldPaths(source, above + QList<int>{object->id}))
+            paths << prefix + sub.mid(source->name.size() + 1);
+    }
+    return paths;
+}
+
+void sdiObjects::showProgress()
+{
+    if (!progress || !m_mainWindow)
+        return;
+    progress->resize(m_mainWindow->size());
+    progress->move(0, 0);
+    progress->show();
+    progress->raise();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void sdiObjects::createHtml(const QString &, const QString &) {}
 void sdiObjects::createWord(const QString &) {}
 void sdiObjects::createExcel(const QString &) {}
-void sdiObjects::saveObj(omObject object)
-{
-    objects.append(new omObject(object));
-    saveStructure(true);
-}
-void sdiObjects::saveEditedObj(omObject edited)
-{
-    for (int i = 0; i < objects.size(); ++i)
-        if (objects.at(i)->id == edited.id)
-            objects[i] = new omObject(edited);
-    saveStructure(true);
-}

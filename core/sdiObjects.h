@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StructureDocument.h"
 #include "omObject.h"
 
 #include <QHash>
@@ -9,8 +10,8 @@
 #include <QWidget>
 
 class EngineHost;
-class QListWidgetItem;
 class QMenu;
+class Translator;
 class percentProgress;
 namespace Ui {
 class sdiObjects;
@@ -29,18 +30,26 @@ public:
     sdiObjects(QWidget *mainWindow, EngineHost *host);
     ~sdiObjects() override;
 
-    int nextObjectId = 1;
-    QList<omObject *> objects;          // display order; never freed during the run
-    QHash<QString, QString> constants;  // name to value
+    StructureDocument document;
+    int &nextObjectId = document.nextObjectId;
+    QHash<QString, QString> &constants = document.constants; // name to value
+    const QList<omObject *> &objects = document.objects();   // display order; never freed during the run
     percentProgress *progress = nullptr;
     int selectedObjectId = -1;
     QString selectedFieldName;
 
-    omObject *objectById(int id) const;
-    omObject *objectByName(const QString &name) const;
+    omObject *objectById(int id) const { return document.objectById(id); }
+    omObject *objectByName(const QString &name) const { return document.objectByName(name); }
     QStringList fieldPaths(omObject *object, int excludeObjectId) const;
     void showProgress();
     EngineHost *host() const { return m_host; }
+
+    // A drop of the selected object at a point of the object list's viewport
+    // (a drag that started in the list): it moves there.
+    void dropAt(const QPoint &pos);
+
+    bool writeStructureXml();
+    void loadStructure();
 
 Q_SIGNALS:
     void StructChanged();
@@ -57,7 +66,30 @@ public Q_SLOTS:
     void saveObj(omObject object);
     void saveEditedObj(omObject edited);
 
+private Q_SLOTS:
+    void selectedObjectChanged();
+    void objectContextMenu(const QPoint &pos);
+    void selectedFieldChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    QString t(const char *key) const;
+    void fillObjectList();
+    void addObjectItem(int id, const QString &name, bool select);
+    void setButtonsEnabled(bool enabled);
+    bool canDeleteObject(int id, const QString &name);
+    void moveObject(int row);
+    QStringList fieldPaths(omObject *object, QList<int> above) const;
+    QStringList objectNames() const;
+    void addProperty(const QString &key, const QString &value);
+
+    Ui::sdiObjects *ui;
+    QMenu *objectMenu;
     EngineHost *m_host;
     QWidget *m_mainWindow;
 };
+
+// The translation of "Yes" or "No", in lower case.
+QString yesNoText(Translator *translator, bool yes);

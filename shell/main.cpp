@@ -1,11 +1,19 @@
+#include "MainWindow.h"
+#include "MessageBoxes.h"
+#include "MorloStyle.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.resize(778, 541);
-    window.show();
-    return app.exec();
+    QApplication::setStyle(new MorloStyle);
+    MessageBoxes::install();
+    int rc = 0;
+    {
+        MainWindow window;
+        window.show();
+        rc = app.exec();
+    }
+    return rc;
 }

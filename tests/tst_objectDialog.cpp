@@ -86,13 +86,13 @@ void tst_objectDialog::init()
     window = new QWidget;
     page = new sdiObjects(window, &host);
     page->nextObjectId = 5;
-    page->objects << new omObject(1, "Clients") << new omObject(2, "Customers");
+    page->document.append(new omObject(1, "Clients"));
+    page->document.append(new omObject(2, "Customers"));
 }
 
 void tst_objectDialog::cleanup()
 {
     delete dlg;
-    qDeleteAll(page->objects);
     delete window;
 }
 

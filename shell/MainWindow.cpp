@@ -1,0 +1,367 @@
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "DbConnection.h"
+#include "Germ.h"
+#include "processRequest.h"
+#include "MessageBoxes.h"
+#include "OfficeVersions.h"
+#include "SiteAddress.h"
+#include "Translator.h"
+#include "formModal.h"
+#include "formSdi.h"
+#include "omObject.h"
+#include "sdiConstants.h"
+#include "sdiObjects.h"
+#include "sdiPromo.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QToolButton>
+#include <QUrl>
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent), ui(new Ui::MainWindow), m_translator(nullptr), db(nullptr)
+{
+    ui->setupUi(this);
+    readSettings();
+    m_translator = new Translator;
+    m_translator->load(settings.language);
+    translateUi();
+    initDatabase();
+
+    structureForm = new sdiObjects(this, this);
+    ui->mainLayout->addWidget(structureForm, 0);
+    structureForm->hide();
+    connect(structureForm, &sdiObjects::StructChanged, this, &MainWindow::createUi);
+
+    createUi();
+    openPromo();
+    currentDir = QDir::currentPath();
+    wordVersion = OfficeVersions::wordVersion();
+    excelVersion = OfficeVersions::excelVersion();
+}
+
+MainWindow::~MainWindow()
+{
+    // Browse forms hold object definitions, which the structure page owns,
+    // and every page may still use the connection: so forms, then pages,
+    // then the connection.
+    qDeleteAll(forms);
+    forms.clear();
+    delete constantsForm;
+    delete promoForm;
+    delete structureForm;
+    structureForm = nullptr;
+    delete db;
+    delete ui;
+    delete m_translator;
+}
+
+// --- settings -------------------------------------------------------------
+
+void MainWindow::readSettings()
+{
+    settings.readAtStartup(this, ui->widget4font);
+}
+
+void MainWindow::saveWindowState()
+{
+    Settings::saveWindowState(this);
+}
+
+void MainWindow::translateUi()
+{
+    for (QMenu *menu : {ui->menuConstructor, ui->menuTools})
+        menu->setTitle(m_translator->translate(menu->title()));
+    for (QAction *action : {ui->actionStruct, ui->actionConst, ui->actionSettings, ui->actionHelp, ui->actionPromo,
+                            ui->actionAbout})
+        action->setText(m_translator->translate(action->text()));
+    connect(ui->actionStruct, &QAction::triggered, this, &MainWindow::openStruct);
+    connect(ui->actionConst, &QAction::triggered, this, &MainWindow::openConst);
+    connect(ui->actionHelp, &QAction::triggered, this, &MainWindow::openOnlineHelp);
+    connect(ui->actionPromo, &QAction::triggered, this, &MainWindow::openPromo);
+    connect(ui->actionSettings, &QAction::triggered, this, &MainWindow::openSettings);
+    connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::openAbout);
+}
+
+void MainWindow::updateTitle()
+{
+    setWindowTitle(settings.header.isEmpty() ? QStringLiteral("Vesk") : settings.header);
+}
+
+void MainWindow::applySettings()
+{
+    qApp->setStyleSheet(settings.styleSheet());
+    for (QToolButton *b : toolButtons())
+        b->setIconSize(QSize(settings.toolIconSize, settings.toolIconSize));
+}
+
+// --- services ---------------------------------------------------------------
+
+void MainWindow::initDatabase()
+{
+    db = new DbConnection(m_translator);
+    db->init();
+}
+
+void MainWindow::closeDatabase()
+{
+    if (db)
+        db->close();
+}
+
+QSqlDatabase *MainWindow::database()
+{
+    return db ? db->database() : nullptr;
+}
+
+omObject *MainWindow::objectById(int id)
+{
+    return structureForm ? structureForm->objectById(id) : nullptr;
+}
+
+omObject *MainWindow::objectByName(const QString &name)
+{
+    return structureForm ? structureForm->objectByName(name) : nullptr;
+}
+
+QHash<QString, QString> *MainWindow::constants()
+{
+    return structureForm ? &structureForm->constants : nullptr;
+}
+
+void MainWindow::showMessageBox(const QString &text, QObject *parent, int kind)
+{
+    MessageBoxes::showMessageBox(m_translator, text, parent ? parent : this, kind);
+}
+
+// --- request routing --------------------------------------------------------
+
+void MainWindow::sendRequest(RCode code, const QByteArray &payload)
+{
+    QObject *from = sender();
+    requester = from;
+    const QString name = from ? from->objectName() : QString();
+    requesterKind = name.startsWith(QLatin1String("formSdi")) ? 1 : name.startsWith(QLatin1String("formModal")) ? 3 : 0;
+    switch (code) {
+    case rcData:
+    case rcModalData:
+    case rcInsert:
+    case rcUpdate:
+    case rcDelete:
+        Germ(this, code, Germ::batchItems(QString::fromUtf8(payload)));
+        break;
+    default:
+        processRequest(this, code, payload);
+    }
+}
+
+void MainWindow::dispatchAnswer(int code, const QByteArray &answer)
+{
+    switch (code) {
+    case rcData:
+    case rcFilterLists:
+    case rcDelete:
+    case rcImport:
+    case rcTemplateData:
+    case rcExportCsv:
+        if (requesterKind == 1 && requester)
+            QMetaObject::invokeMethod(requester, "HandleAnswer", Qt::DirectConnection, Q_ARG(int, code),
+                                      Q_ARG(QByteArray, answer));
+        break;
+    case rcModalData:
+    case rcInsert:
+    case rcUpdate:
+        if (requesterKind == 3 && requester)
+            QMetaObject::invokeMethod(requester, "HandleAnswer", Qt::DirectConnection, Q_ARG(int, code),
+                                      Q_ARG(QByteArray, answer));
+        break;
+    default:
+        showMessageBox(QString::fromUtf8(answer), nullptr, 0);
+    }
+}
+
+void MainWindow::dispatchAnswer(int code, const QString &answer)
+{
+    dispatchAnswer(code, answer.toUtf8());
+}
+
+// --- pages and buttons ------------------------------------------------------
+
+QList<QToolButton *> MainWindow::toolButtons() const
+{
+    QList<QToolButton *> out;
+    for (int i = 0; i < ui->layoutToolbar->count(); ++i)
+        if (auto *b = qobject_cast<QToolButton *>(ui->layoutToolbar->itemAt(i)->widget()))
+            out.append(b);
+    return out;
+}
+
+void MainWindow::createUi()
+{
+    forms.clear();
+    setUpdatesEnabled(false);
+    QList<QWidget *> doomed;
+    for (int i = 0; i < ui->mainLayout->count(); ++i) {
+        QWidget *w = ui->mainLayout->itemAt(i)->widget();
+        if (w && w->objectName().startsWith(QLatin1String("form")))
+            doomed.append(w);
+    }
+    for (QWidget *w : doomed) {
+        ui->mainLayout->removeWidget(w);
+        delete w;
+    }
+    while (QLayoutItem *item = ui->layoutToolbar->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const int icon = settings.toolIconSize;
+    for (omObject *object : structureForm->objects) {
+        if (!object->onLeftPanel)
+            continue;
+        auto *button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("tool_%1").arg(object->id));
+        button->setCheckable(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIcon(QIcon(QStringLiteral(":/img/img/obj.png")));
+        button->setIconSize(QSize(icon, icon));
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        button->setText(object->name);
+        button->setProperty("objectId", object->id);
+        connect(button, &QToolButton::clicked, this, &MainWindow::formToolClicked);
+        ui->layoutToolbar->addWidget(button, 0);
+    }
+    ui->layoutToolbar->addStretch(1);
+    setUpdatesEnabled(true);
+}
+
+void MainWindow::hideForms()
+{
+    for (int i = 0; i < ui->mainLayout->count(); ++i)
+        if (QWidget *w = ui->mainLayout->itemAt(i)->widget())
+            w->hide();
+}
+
+void MainWindow::uncheckTools()
+{
+    for (QToolButton *b : toolButtons())
+        b->setChecked(false);
+}
+
+// Buttons are found by object id: desktop themes put "&" accelerators into
+// button texts, so the text is no key.
+void MainWindow::checkTool(int objectId)
+{
+    for (QToolButton *b : toolButtons())
+        b->setChecked(b->property("objectId").toInt() == objectId);
+}
+
+void MainWindow::openStruct()
+{
+    uncheckTools();
+    hideForms();
+    structureForm->show();
+}
+
+void MainWindow::openConst()
+{
+    uncheckTools();
+    hideForms();
+    if (!constantsForm) {
+        constantsForm = new sdiConstants(this, &structureForm->constants);
+        connect(constantsForm, &sdiConstants::ConstChanged, structureForm, &sdiObjects::saveStructure);
+        ui->mainLayout->addWidget(constantsForm, 0);
+    }
+    constantsForm->show();
+}
+
+void MainWindow::openPromo()
+{
+    uncheckTools();
+    hideForms();
+    if (!promoForm) {
+        promoForm = new sdiPromo(this, m_translator, settings.language);
+        ui->mainLayout->addWidget(promoForm, 0);
+    }
+    promoForm->show();
+}
+
+void MainWindow::openOnlineHelp()
+{
+    QDesktopServices::openUrl(QUrl(siteUrl() + QStringLiteral("/index/0-12")));
+}
+
+void MainWindow::openSettings()
+{
+}
+
+void MainWindow::openAbout()
+{
+}
+
+void MainWindow::formToolClicked(bool checked)
+{
+    auto *button = qobject_cast<QToolButton *>(sender());
+    if (!button)
+        return;
+    if (checked) {
+        uncheckTools();
+        showSdi(objectById(button->property("objectId").toInt()), -1, false);
+    }
+    button->setChecked(true);
+}
+
+void MainWindow::showSdi(omObject *object, int recordId, bool notify)
+{
+    if (!object)
+        return;
+    formSdi *form = forms.value(object->id);
+    if (!form) {
+        form = new formSdi(this, object);
+        form->setObjectName(QStringLiteral("formSdi_%1").arg(object->id));
+        connect(form, &formSdi::OpenModal, this, &MainWindow::openModal);
+        connect(form, &formSdi::OpenSdi, this, &MainWindow::openSdi);
+        connect(form, &formSdi::RequestData, this, &MainWindow::sendRequest);
+        forms.insert(object->id, form);
+        ui->mainLayout->addWidget(form, 1);
+    }
+    hideForms();
+    form->show();
+    if (recordId == -1)
+        form->LoadData(form->selectId, false);
+    else
+        form->LoadData(recordId, notify);
+}
+
+void MainWindow::openSdi(int objectId, int recordId)
+{
+    omObject *object = objectById(objectId);
+    if (!object)
+        return;
+    checkTool(object->id);
+    showSdi(object, recordId, true);
+}
+
+void MainWindow::openModal(int objectId, int recordId, int tabCode, bool autoOpened, bool copy)
+{
+    if (!objectById(objectId))
+        return;
+    QObject *caller = sender();
+    auto *editor = new formModal(this, objectId, tabCode, autoOpened);
+    connect(editor, &formModal::RequestData, this, &MainWindow::sendRequest);
+    if (auto *form = qobject_cast<formSdi *>(caller); form && form->objectName().startsWith(QLatin1String("formSdi")))
+        connect(editor, &formModal::UpdateCaller, form, &formSdi::LoadData_AfterAddEdit);
+    editor->setRecord(recordId, copy);
+    editor->LoadData();
+    editor->exec();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    closeDatabase();
+    saveWindowState();
+    event->accept();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "EngineHost.h"
+#include "Settings.h"
+#include "Types.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <QSqlDatabase>
+
+class DbConnection;
+class Translator;
+class formSdi;
+class sdiConstants;
+class sdiObjects;
+class sdiPromo;
+class QToolButton;
+namespace Ui {
+class MainWindow;
+}
+
+// The program's one window: menus, a column of object buttons and a form
+// area that shows one page at a time. It owns what lives for the whole run
+// and routes every form request to the request processor and back.
+class MainWindow : public QMainWindow, public EngineHost
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    int wordVersion = -1;
+    int excelVersion = -1;
+    QString currentDir;
+    Settings settings;
+
+    // What the engine and the windows ask of the main window.
+    QSqlDatabase *database() override;
+    omObject *objectById(int id) override;
+    omObject *objectByName(const QString &name) override;
+    QHash<QString, QString> *constants() override;
+    Translator *translator() override { return m_translator; }
+    void showMessageBox(const QString &text, QObject *parent, int kind) override;
+    void dispatchAnswer(int code, const QByteArray &answer) override;
+    void dispatchAnswer(int code, const QString &answer);
+
+    sdiObjects *structurePage() const { return structureForm; }
+    formSdi *browseForm(int objectId) const { return forms.value(objectId); }
+    void updateTitle();
+
+public Q_SLOTS:
+    void sendRequest(RCode code, const QByteArray &payload);
+
+private Q_SLOTS:
+    void openStruct();
+    void openConst();
+    void openOnlineHelp();
+    void openPromo();
+    void openSettings();
+    void openAbout();
+    void applySettings();
+    void formToolClicked(bool checked);
+    void createUi();
+    void openSdi(int objectId, int recordId);
+    void openModal(int objectId, int recordId, int tabCode, bool autoOpened, bool copy);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void readSettings();
+    void saveWindowState();
+    void translateUi();
+    void initDatabase();
+    void closeDatabase();
+    void hideForms();
+    void uncheckTools();
+    void checkTool(int objectId);
+    void showSdi(omObject *object, int recordId, bool notify);
+    QList<QToolButton *> toolButtons() const;
+
+    Ui::MainWindow *ui;
+    Translator *m_translator;
+    DbConnection *db;
+    sdiObjects *structureForm = nullptr;
+    sdiConstants *constantsForm = nullptr;
+    sdiPromo *promoForm = nullptr;
+    QMap<int, formSdi *> forms; // by object id
+    QPointer<QObject> requester;
+    int requesterKind = 0; // 1 browse form, 3 record editor, 0 anything else
+};

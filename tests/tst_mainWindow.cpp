@@ -1,0 +1,537 @@
+#include "MainWindow.h"
+#include "TestEnv.h"
+#include "Translator.h"
+#include "Types.h"
+#include "cmn.h"
+#include "formSdi.h"
+#include "omDateField.h"
+#include "omNumberField.h"
+#include "omObjLinkField.h"
+#include "omObject.h"
+#include "omRadioField.h"
+#include "omStringField.h"
+#include "sdiObjects.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QTreeWidget>
+
+// Stands in for a browse form or a record editor: records what reaches it.
+class StandIn : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StandIn(const QString &name) { setObjectName(name); }
+    QList<QPair<int, QByteArray>> answers;
+Q_SIGNALS:
+    void RequestData(RCode code, const QByteArray &payload);
+public Q_SLOTS:
+    void HandleAnswer(int code, const QByteArray &answer) { answers.append(qMakePair(code, answer)); }
+};
+
+class tst_mainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void firstStartInEmptyFolder();
+    void buttonsFollowStoredStructure();
+    void structChangedRebuilds();
+    void pageSwitchingAndButtons();
+    void openSdiReachesObject();
+    void routing_data();
+    void routing();
+    void errorAnswersShowBox();
+    void windowStateSurvivesRestart();
+    void structurePageEdit();
+    void structurePageDelete();
+    void structurePageReorderByDrop();
+    void propertyRows_data();
+    void propertyRows();
+    void fieldPaths();
+    void newObjectNeverTakesAnOrphanTable();
+    void picture();
+
+private:
+    std::unique_ptr<MainWindow> start();
+    omObject makeObject(int id, const QString &name, QList<QPair<int, QString>> fields);
+    QList<QToolButton *> buttons(MainWindow *w);
+    QWidget *visiblePage(MainWindow *w);
+    QString dir;
+};
+
+void tst_mainWindow::init()
+{
+    static int n = 0;
+    dir = QStringLiteral("case%1").arg(++n);
+    QDir().mkpath(dir);
+    QDir::setCurrent(dir);
+    TestEnv::clearBoxes();
+}
+
+void tst_mainWindow::cleanup()
+{
+    QDir::setCurrent("..");
+}
+
+std::unique_ptr<MainWindow> tst_mainWindow::start()
+{
+    auto w = std::make_unique<MainWindow>();
+    w->show();
+    return w;
+}
+
+omObject tst_mainWindow::makeObject(int id, const QString &name, QList<QPair<int, QString>> fields)
+{
+    omObject o(id, name, fields.size() + 1);
+    o.detailTabs.insert(0, "Detail");
+    int fid = 1;
+    for (const auto &f : fields)
+        o.fields << omFieldPtr(createField(f.first, fid++, f.second, true, 0));
+    return o;
+}
+
+QList<QToolButton *> tst_mainWindow::buttons(MainWindow *w)
+{
+    QList<QToolButton *> out;
+    for (QToolButton *b : w->findChildren<QToolButton *>())
+        if (b->objectName().startsWith("tool_"))
+            out << b;
+    std::sort(out.begin(), out.end(), [](QToolButton *a, QToolButton *b) { return a->y() < b->y(); });
+    return out;
+}
+
+QWidget *tst_mainWindow::visiblePage(MainWindow *w)
+{
+    QWidget *shown = nullptr;
+    int count = 0;
+    for (QWidget *page : w->centralWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if ((page->objectName().startsWith("sdi") || page->objectName().startsWith("form")) && page->isVisible()) {
+            shown = page;
+            ++count;
+        }
+    return count == 1 ? shown : nullptr;
+}
+
+void tst_mainWindow::firstStartInEmptyFolder()
+{
+    QVERIFY(!QFile::exists("Vesk.dat"));
+    auto w = start();
+    QVERIFY(QFile::exists("Vesk.dat"));
+    QCOMPARE(w->size(), QSize(778, 541));
+    QVERIFY(buttons(w.get()).isEmpty());
+    QWidget *page = visiblePage(w.get());
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), QString("sdiPromo"));
+    QStringList menus;
+    for (QAction *a : w->menuBar()->actions())
+        menus << a->text();
+    QCOMPARE(menus, (QStringList{"Constructor", "Tools"}));
+    QVERIFY(w->windowTitle().isEmpty() || w->windowTitle() == QCoreApplication::applicationName());
+    QVERIFY(TestEnv::boxes().isEmpty());
+}
+
+void tst_mainWindow::buttonsFollowStoredStructure()
+{
+    {
+        auto w = start();
+        sdiObjects *page = w->structurePage();
+        page->saveObj(makeObject(1, "Client", {{ftString, "Name"}}));
+        omObject hidden = makeObject(2, "Hidden", {{ftString, "Name"}});
+        hidden.onLeftPanel = false;
+        page->saveObj(hidden);
+        page->saveObj(makeObject(3, "Order", {{ftNumber, "Number"}}));
+        QCOMPARE(buttons(w.get()).size(), 2);
+    }
+    auto w = start();
+    const QList<QToolButton *> b = buttons(w.get());
+    QCOMPARE(b.size(), 2);
+    QCOMPARE(b.at(0)->text(), QString("Client"));
+    QCOMPARE(b.at(0)->objectName(), QString("tool_1"));
+    QCOMPARE(b.at(1)->text(), QString("Order"));
+    QCOMPARE(b.at(1)->objectName(), QString("tool_3"));
+    QVERIFY(b.at(0)->isCheckable());
+}
+
+void tst_mainWindow::structChangedRebuilds()
+{
+    auto w = start();
+    sdiObjects *page = w->structurePage();
+    page->saveObj(makeObject(1, "Client", {{ftString, "Name"}}));
+    page->saveObj(makeObject(2, "Order", {{ftNumber, "Number"}}));
+    buttons(w.get()).at(0)->click();
+    buttons(w.get()).at(1)->click();
+    QVERIFY(w->browseForm(1) && w->browseForm(2));
+    QPointer<QWidget> form1 = w->browseForm(1);
+    QPointer<QWidget> form2 = w->browseForm(2);
+    QCOMPARE(visiblePage(w.get()), form2.data());
+    page->saveStructure(true);
+    QVERIFY(!form1 && !form2);
+    QVERIFY(!w->browseForm(1));
+    QCOMPARE(buttons(w.get()).size(), 2);
+    QVERIFY(w->findChild<QWidget *>("sdiPromo"));
+    QVERIFY(w->findChild<QWidget *>("sdiObjects"));
+
+    // A page that is not a browse form stays on show.
+    QMetaObject::invokeMethod(w.get(), "openStruct");
+    page->saveStructure(true);
+    QCOMPARE(visiblePage(w.get()), static_cast<QWidget *>(page));
+}
+
+void tst_mainWindow::pageSwitchingAndButtons()
+{
+    auto w = start();
+    w->structurePage()->saveObj(makeObject(1, "Client", {{ftString, "Name"}}));
+    w->structurePage()->saveObj(makeObject(2, "Order", {{ftNumber, "Number"}}));
+    QList<QToolButton *> b = buttons(w.get());
+    b.at(0)->click();
+    QVERIFY(b.at(0)->isChecked());
+    QCOMPARE(visiblePage(w.get())->objectName(), QString("formSdi_1"));
+    b.at(0)->click(); // the page on show: stays checked, nothing else changes
+    QVERIFY(b.at(0)->isChecked());
+    b.at(1)->click();
+    QVERIFY(!b.at(0)->isChecked());
+    QVERIFY(b.at(1)->isChecked());
+    QCOMPARE(visiblePage(w.get())->objectName(), QString("formSdi_2"));
+    QMetaObject::invokeMethod(w.get(), "openStruct");
+    QVERIFY(!b.at(1)->isChecked());
+    QCOMPARE(visiblePage(w.get())->objectName(), QString("sdiObjects"));
+    QMetaObject::invokeMethod(w.get(), "openPromo");
+    QCOMPARE(visiblePage(w.get())->objectName(), QString("sdiPromo"));
+    QMetaObject::invokeMethod(w.get(), "openConst");
+    QCOMPARE(visiblePage(w.get())->objectName(), QString("sdiConstants"));
+}
+
+void tst_mainWindow::openSdiReachesObject()
+{
+    auto w = start();
+    w->structurePage()->saveObj(makeObject(1, "Client", {{ftString, "Name"}}));
+    omObject hidden = makeObject(2, "Order", {{ftNumber, "Number"}});
+    hidden.onLeftPanel = false;
+    w->structurePage()->saveObj(hidden);
+    QMetaObject::invokeMethod(w.get(), "openSdi", Q_ARG(int, 2), Q_ARG(int, 7));
+    QCOMPARE(visiblePage(w.get())->objectName(), QString("formSdi_2"));
+    QCOMPARE(w->browseForm(2)->selectId, 7);
+    for (QToolButton *b : buttons(w.get()))
+        QVERIFY(!b->isChecked());
+    QMetaObject::invokeMethod(w.get(), "openSdi", Q_ARG(int, 1), Q_ARG(int, 3));
+    QVERIFY(buttons(w.get()).at(0)->isChecked());
+    QMetaObject::invokeMethod(w.get(), "openSdi", Q_ARG(int, 99), Q_ARG(int, 3)); // unknown: nothing
+    QCOMPARE(visiblePage(w.get())->objectName(), QString("formSdi_1"));
+}
+
+void tst_mainWindow::routing_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<int>("answers");
+    QTest::newRow("browse form gets filter lists") << "formSdi_1" << int(rcFilterLists) << "1;1;1;1" << 1;
+    QTest::newRow("editor does not get filter lists") << "formModal_1_0" << int(rcFilterLists) << "1;1;1;1" << 0;
+    QTest::newRow("editor gets its values") << "formModal_1_0" << int(rcModalData) << "1|;1|;-1|:1" << 1;
+    QTest::newRow("browse form does not get editor values") << "formSdi_1" << int(rcModalData) << "1|;1|;-1|:1" << 0;
+    QTest::newRow("other sender gets nothing") << "other" << int(rcFilterLists) << "1;1;1;1" << 0;
+}
+
+void tst_mainWindow::routing()
+{
+    QFETCH(QString, sender);
+    QFETCH(int, code);
+    QFETCH(QString, payload);
+    QFETCH(int, answers);
+    auto w = start();
+    w->structurePage()->saveObj(makeObject(1, "Client", {{ftString, "Name"}}));
+    StandIn in(sender);
+    connect(&in, &StandIn::RequestData, w.get(), &MainWindow::sendRequest);
+    Q_EMIT in.RequestData(RCode(code), payload.toUtf8());
+    QCOMPARE(in.answers.size(), answers);
+    if (answers)
+        QCOMPARE(in.answers.first().first, code);
+}
+
+void tst_mainWindow::errorAnswersShowBox()
+{
+    auto w = start();
+    w->dispatchAnswer(rcErrImport, QByteArray("Import failed: line 3"));
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    QCOMPARE(TestEnv::boxes().at(0).kind, MessageSeam::Critical);
+    QCOMPARE(TestEnv::boxes().at(0).title, QString("Error"));
+    QCOMPARE(TestEnv::boxes().at(0).text, QString("Import failed: line 3"));
+}
+
+void tst_mainWindow::windowStateSurvivesRestart()
+{
+    {
+        auto w = start();
+        w->resize(640, 400);
+        w->move(20, 30);
+        QVERIFY(w->close());
+    }
+    {
+        QSettings ini("Vesk.ini", QSettings::IniFormat);
+        QVERIFY(ini.contains("MW/Geometry"));
+        QVERIFY(ini.contains("MW/WState"));
+    }
+    auto w = start();
+    QCOMPARE(w->size(), QSize(640, 400));
+}
+
+static QStringList tableColumns(MainWindow *w, int objectId)
+{
+    QStringList out;
+    QSqlQuery q(*w->database());
+    q.exec(QStringLiteral("PRAGMA table_info(t%1)").arg(objectId));
+    while (q.next())
+        out << q.value(1).toString();
+    return out;
+}
+
+void tst_mainWindow::structurePageEdit()
+{
+    auto w = start();
+    sdiObjects *page = w->structurePage();
+    page->saveObj(makeObject(1, "Order", {{ftString, "Name"}, {ftDate, "When"}, {ftNumber, "Sum"}}));
+    QCOMPARE(tableColumns(w.get(), 1), (QStringList{"f0", "f1", "f2", "f2_d", "f2_m", "f3"}));
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec("INSERT INTO t1 (f1, f2, f3) VALUES ('kept', 2456000, 5)"));
+
+    omObject edited(*page->objectById(1));
+    edited.fields.removeAt(1);
+    edited.fieldById(1)->name = "Title";
+    edited.fields << omFieldPtr(createField(ftSwitch, 4, "Kind", false, 0));
+    edited.nextFieldId = 5;
+    page->saveEditedObj(edited);
+    QCOMPARE(tableColumns(w.get(), 1), (QStringList{"f0", "f1", "f3", "f4"}));
+    QVERIFY(q.exec("SELECT f1, f3 FROM t1"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString("kept"));
+    QCOMPARE(q.value(1).toInt(), 5);
+    QCOMPARE(page->findChild<QLineEdit *>("lineName")->text(), QString("Order"));
+    QCOMPARE(page->findChild<QListWidget *>("listFields")->count(), 3);
+    QCOMPARE(page->selectedFieldName, QString("Title"));
+    QVERIFY(TestEnv::boxes().isEmpty());
+
+    // The stored document follows: a restart reads the edited definition.
+    w.reset();
+    w = start();
+    omObject *reread = w->objectById(1);
+    QVERIFY(reread);
+    QCOMPARE(reread->fields.size(), 3);
+    QCOMPARE(reread->fields.at(0)->name, QString("Title"));
+}
+
+void tst_mainWindow::structurePageDelete()
+{
+    auto w = start();
+    sdiObjects *page = w->structurePage();
+    page->saveObj(makeObject(1, "Client", {{ftString, "Name"}}));
+    omObject order = makeObject(2, "Order", {{ftNumber, "Number"}, {ftObject, "Client"}});
+    static_cast<omObjLinkField *>(order.fields.at(1).get())->sourceObjectId = 1;
+    page->saveObj(order);
+    omObject self = makeObject(3, "Node", {{ftString, "Name"}, {ftObject, "Parent"}});
+    static_cast<omObjLinkField *>(self.fields.at(1).get())->sourceObjectId = 3;
+    page->saveObj(self);
+    auto *list = page->findChild<QListWidget *>("listObj");
+
+    // Linked by another object: refused after the question.
+    list->clearSelection();
+    list->item(0)->setSelected(true);
+    TestEnv::answerNext(0);
+    page->deleteObject();
+    QCOMPARE(TestEnv::boxes().size(), 2);
+    QCOMPARE(TestEnv::boxes().at(0).text, QString("Delete object <b>Client</b>?"));
+    QCOMPARE(TestEnv::boxes().at(0).defaultButton, 1);
+    QCOMPARE(TestEnv::boxes().at(1).text,
+             QString("Cannot be removed: the object <b>Client</b> is used in other objects."));
+    QVERIFY(w->objectById(1));
+
+    // Answering No keeps it.
+    TestEnv::clearBoxes();
+    list->clearSelection();
+    list->item(2)->setSelected(true);
+    TestEnv::answerNext(1);
+    page->deleteObject();
+    QVERIFY(w->objectById(3));
+
+    // Linked only by itself: deleted, the last item selected afterwards.
+    TestEnv::answerNext(0);
+    page->deleteObject();
+    QVERIFY(!w->objectById(3));
+    QVERIFY(tableColumns(w.get(), 3).isEmpty());
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->selectedItems().value(0)->text(), QString("Order"));
+    QCOMPARE(buttons(w.get()).size(), 2);
+}
+
+void tst_mainWindow::structurePageReorderByDrop()
+{
+    auto w = start();
+    sdiObjects *page = w->structurePage();
+    for (int i = 1; i <= 3; ++i)
+        page->saveObj(makeObject(i, QStringLiteral("O%1").arg(i), {{ftString, "Name"}}));
+    auto *list = page->findChild<QListWidget *>("listObj");
+    QMetaObject::invokeMethod(w.get(), "openStruct");
+    list->clearSelection();
+    list->item(0)->setSelected(true);
+    // A drop from outside the list changes nothing.
+    const QRect r = list->visualItemRect(list->item(2));
+    QMimeData mime;
+    QDropEvent outside(QPointF(r.center().x(), r.bottom()), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &outside);
+    QCOMPARE(list->item(0)->text(), QString("O1"));
+    // On itself, nothing; on the lower half of the item above, nothing.
+    page->dropAt(list->visualItemRect(list->item(0)).center());
+    QCOMPARE(list->item(0)->text(), QString("O1"));
+    // Drop O1 on the lower half of O3: it goes last.
+    page->dropAt(QPoint(r.center().x(), r.bottom()));
+    QStringList order;
+    for (int i = 0; i < list->count(); ++i)
+        order << list->item(i)->text();
+    QCOMPARE(order, (QStringList{"O2", "O3", "O1"}));
+    QStringList objects;
+    for (omObject *o : page->objects)
+        objects << o->name;
+    QCOMPARE(objects, order);
+    QStringList texts;
+    for (QToolButton *b : buttons(w.get()))
+        texts << b->text();
+    QCOMPARE(texts, order);
+    w.reset();
+    w = start();
+    objects.clear();
+    for (omObject *o : w->structurePage()->objects)
+        objects << o->name;
+    QCOMPARE(objects, order);
+}
+
+void tst_mainWindow::propertyRows_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("string") << int(ftString)
+                            << QStringList{"Name=F", "In list=yes", "On tab=Detail", "Initial value=abc",
+                                           "Long text=yes", "In filter=yes"};
+    QTest::newRow("number") << int(ftNumber)
+                            << QStringList{"Name=F", "In list=yes", "On tab=Detail", "Decimal places=0",
+                                           "Initial value=1.23457e+06"};
+    QTest::newRow("date") << int(ftDate)
+                          << QStringList{"Name=F", "In list=yes", "On tab=Detail", "In filter=yes",
+                                         "Initial filter=end of month", "Offset=-2"};
+    QTest::newRow("switch") << int(ftSwitch)
+                            << QStringList{"Name=F", "In list=yes", "On tab=Detail", "Values=a, b", "In filter=yes",
+                                           "Initial filter=a"};
+    QTest::newRow("link") << int(ftObject)
+                          << QStringList{"Name=F", "In list=yes", "On tab=Detail", "Object=(unknown)"};
+    QTest::newRow("label") << int(ftLabel) << QStringList{"Name=F", "On tab=Detail"};
+}
+
+void tst_mainWindow::propertyRows()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, rows);
+    auto w = start();
+    omObject o(1, "O", 2);
+    o.detailTabs.insert(0, "Detail");
+    omField *f = createField(kind, 1, "F", true, 0);
+    o.fields << omFieldPtr(f);
+    if (kind == ftString) {
+        auto *s = static_cast<omStringField *>(f);
+        s->defaultValue = "abc";
+        s->longText = true;
+        s->inFilter = true;
+    } else if (kind == ftNumber) {
+        static_cast<omNumberField *>(f)->defaultValue = 1234567;
+    } else if (kind == ftDate) {
+        auto *d = static_cast<omDateField *>(f);
+        d->inFilter = true;
+        d->filterInitial = 3;
+        d->filterOffset = -2;
+    } else if (kind == ftSwitch) {
+        auto *r = static_cast<omRadioField *>(f);
+        r->variants = QStringList{"a", "b"};
+        r->inFilter = true;
+    }
+    w->structurePage()->saveObj(o);
+    auto *tree = w->structurePage()->findChild<QTreeWidget *>("treeFieldDetail");
+    QStringList shown;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        shown << tree->topLevelItem(i)->text(0) + '=' + tree->topLevelItem(i)->text(1);
+    QCOMPARE(shown, rows);
+}
+
+void tst_mainWindow::fieldPaths()
+{
+    auto w = start();
+    sdiObjects *page = w->structurePage();
+    omObject order = makeObject(1, "Order", {{ftNumber, "Number"}, {ftObject, "Client"}, {ftLabel, "Note"}});
+    static_cast<omObjLinkField *>(order.fields.at(1).get())->sourceObjectId = 2;
+    omObject client = makeObject(2, "Client", {{ftString, "Name"}, {ftString, "City"}, {ftObject, "Orders"}});
+    static_cast<omObjLinkField *>(client.fields.at(2).get())->sourceObjectId = 1;
+    page->saveObj(order);
+    page->saveObj(client);
+    QCOMPARE(page->fieldPaths(w->objectById(1), -1),
+             (QStringList{"Order.Number", "Order.Client.Name", "Order.Client.City"}));
+
+    // A cycle of three objects ends when it comes round.
+    omObject a = makeObject(3, "A", {{ftString, "Name"}, {ftObject, "ToB"}});
+    omObject b = makeObject(4, "B", {{ftString, "Name"}, {ftObject, "ToC"}});
+    omObject c = makeObject(5, "C", {{ftString, "Name"}, {ftObject, "ToA"}, {ftObject, "Self"}});
+    static_cast<omObjLinkField *>(a.fields.at(1).get())->sourceObjectId = 4;
+    static_cast<omObjLinkField *>(b.fields.at(1).get())->sourceObjectId = 5;
+    static_cast<omObjLinkField *>(c.fields.at(1).get())->sourceObjectId = 3;
+    static_cast<omObjLinkField *>(c.fields.at(2).get())->sourceObjectId = 5;
+    page->saveObj(a);
+    page->saveObj(b);
+    page->saveObj(c);
+    QCOMPARE(page->fieldPaths(w->objectById(3), -1),
+             (QStringList{"A.Name", "A.ToB.Name", "A.ToB.ToC.Name", "A.ToB.ToC.Self.Name"}));
+    QCOMPARE(page->fieldPaths(w->objectById(5), -1),
+             (QStringList{"C.Name", "C.ToA.Name", "C.ToA.ToB.Name", "C.Self.Name", "C.Self.ToA.Name",
+                          "C.Self.ToA.ToB.Name"}));
+}
+
+void tst_mainWindow::newObjectNeverTakesAnOrphanTable()
+{
+    // A structure whose list lost object 7 (read in part, say) while its
+    // table and records are still there.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "seed");
+        db.setDatabaseName("Vesk.dat");
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("CREATE TABLE t7 (f0 INTEGER PRIMARY KEY, f1 TEXT)"));
+        QVERIFY(q.exec("INSERT INTO t7 (f1) VALUES ('old record')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("seed");
+    auto w = start();
+    QCOMPARE(w->structurePage()->nextObjectId, 8);
+}
+
+void tst_mainWindow::picture()
+{
+    auto w = start();
+    w->structurePage()->saveObj(makeObject(1, "Client", {{ftString, "Name"}, {ftString, "City"}}));
+    omObject order = makeObject(2, "Order", {{ftNumber, "Number"}, {ftObject, "Client"}, {ftDate, "Date"}});
+    static_cast<omObjLinkField *>(order.fields.at(1).get())->sourceObjectId = 1;
+    w->structurePage()->saveObj(order);
+    QMetaObject::invokeMethod(w.get(), "openStruct");
+    QApplication::processEvents();
+    const QString out = qEnvironmentVariable("VESK_PICTURES");
+    QImage image = w->grab().toImage();
+    QVERIFY(!image.isNull());
+    if (!out.isEmpty())
+        image.save(out + "/mainWindow.png");
+}
+
+VESK_TEST_MAIN(tst_mainWindow)
+#include "tst_mainWindow.moc"
