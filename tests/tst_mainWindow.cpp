@@ -218,6 +218,8 @@ void tst_mainWindow::openSdiReachesObject()
     omObject hidden = makeObject(2, "Order", {{ftNumber, "Number"}});
     hidden.onLeftPanel = false;
     w->structurePage()->saveObj(hidden);
+    // The form selects the record it was sent to, so that record must exist.
+    QSqlQuery(*w->database()).exec("INSERT INTO t2 (f0, f1) VALUES (6, 1), (7, 2)");
     QMetaObject::invokeMethod(w.get(), "openSdi", Q_ARG(int, 2), Q_ARG(int, 7));
     QCOMPARE(visiblePage(w.get())->objectName(), QString("formSdi_2"));
     QCOMPARE(w->browseForm(2)->selectId, 7);
