@@ -1,4 +1,5 @@
 #include "EngineHost.h"
+#include "StructureDocument.h"
 #include "TestEnv.h"
 #include "Translator.h"
 #include "constructor/modalConst.h"
@@ -26,13 +27,15 @@ class TestHost : public QWidget, public EngineHost
 public:
     Translator tr;
     QHash<QString, QString> table;
+    QSqlDatabase db;  // open only for the tests that store
+    QStringList messages;
 
-    QSqlDatabase *database() override { return nullptr; }
+    QSqlDatabase *database() override { return db.isOpen() ? &db : nullptr; }
     omObject *objectById(int) override { return nullptr; }
     omObject *objectByName(const QString &) override { return nullptr; }
     QHash<QString, QString> *constants() override { return &table; }
     Translator *translator() override { return &tr; }
-    void showMessageBox(const QString &, QObject *, int) override {}
+    void showMessageBox(const QString &text, QObject *, int) override { messages << text; }
     void dispatchAnswer(int, const QByteArray &) override {}
 };
 
@@ -144,6 +147,7 @@ private Q_SLOTS:
     void remove();
     void translated();
     void dialogShape();
+    void storedAcrossRestart();
     void pictures();
 };
 
@@ -462,6 +466,76 @@ void tst_constants::dialogShape()
     d->show();
     d->reject();
     QTRY_VERIFY(guard.isNull());
+}
+
+// Each change has the structure document stored, and a new run reads the
+// constants back into a new page.
+void tst_constants::storedAcrossRestart()
+{
+    TestHost host;
+    host.tr.load(QStringLiteral("English"));
+    QFile::remove(QStringLiteral("consts.dat"));
+    const auto start = [&host](StructureDocument &doc) {
+        host.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("consts"));
+        host.db.setDatabaseName(QStringLiteral("consts.dat"));
+        QVERIFY(host.db.open());
+        doc.load(&host);
+    };
+    const auto stop = [&host] {
+        host.db.close();
+        host.db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("consts"));
+    };
+
+    QList<QHash<QString, QString>> storedAfter;
+    {
+        StructureDocument doc;
+        start(doc);
+        doc.constants = hashOf({"A", "B"});
+        QVERIFY(doc.store(&host));
+        sdiConstants page(&host, &doc.constants);
+        // What the structure page's save does, over the same document.
+        connect(&page, &sdiConstants::ConstChanged, &page, [&] {
+            QVERIFY(doc.store(&host, &page));
+            StructureDocument reread;
+            reread.load(&host);
+            storedAfter << reread.constants;
+        });
+        QTableWidget *table = page.findChild<QTableWidget *>("tbl_Const");
+
+        onDialog(&page, [](modalConst *d) { fillAndSave(d, "Firm", "Acme & \"Sons\" <Ltd> %1"); });
+        page.findChild<QToolButton *>("btn_Create")->click();
+        table->setCurrentCell(0, 0);
+        onDialog(&page, [](modalConst *d) { fillAndSave(d, "A2", "renamed"); });
+        page.findChild<QToolButton *>("btn_Edit")->click();
+        table->setCurrentCell(1, 0);
+        TestEnv::answerNext(0);
+        page.findChild<QToolButton *>("btn_Del")->click();
+        QCOMPARE(table->rowCount(), 2);
+    }
+    stop();
+
+    QHash<QString, QString> expected = hashOf({"A", "B"});
+    expected.insert("Firm", "Acme & ''Sons'' <Ltd> %1");
+    QCOMPARE(storedAfter.size(), 3);
+    QCOMPARE(storedAfter.at(0), expected);
+    expected.remove("A");
+    expected.insert("A2", "renamed");
+    QCOMPARE(storedAfter.at(1), expected);
+    expected.remove("B");
+    QCOMPARE(storedAfter.at(2), expected);
+
+    StructureDocument doc;
+    start(doc);
+    QCOMPARE(doc.constants, expected);
+    sdiConstants page(&host, &doc.constants);
+    QTableWidget *table = page.findChild<QTableWidget *>("tbl_Const");
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("A2"));
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("Firm"));
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Acme & ''Sons'' <Ltd> %1"));
+    QVERIFY(host.messages.isEmpty());
+    stop();
 }
 
 // Pictures of the page and of the dialog, written to the current folder.
