@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -147,6 +148,7 @@ private Q_SLOTS:
     void remove();
     void translated();
     void dialogShape();
+    void dialogSizeRemembered();
     void storedAcrossRestart();
     void pictures();
 };
@@ -468,6 +470,34 @@ void tst_constants::dialogShape()
     QTRY_VERIFY(guard.isNull());
 }
 
+// A dialog closed at some size, saved or cancelled, opens at that size next time.
+void tst_constants::dialogSizeRemembered()
+{
+    QFile::remove(QStringLiteral("Vesk.ini"));
+    Fixture f(hashOf({"A"}));
+    QSize first;
+    onDialog(f.page, [&](modalConst *d) {
+        first = d->size();
+        d->resize(420, 133);
+        d->reject();
+    });
+    f.button("btn_Create")->click();
+    QVERIFY(first.isValid());
+    QSettings ini(QStringLiteral("Vesk.ini"), QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("Geometry/modalConst")).toSize(), QSize(420, 133));
+
+    QSize second;
+    onDialog(f.page, [&](modalConst *d) {
+        second = d->size();
+        d->resize(380, 120);
+        fillAndSave(d, "A", "x");
+    });
+    f.button("btn_Edit")->click();
+    QCOMPARE(second, QSize(420, 133));
+    ini.sync();
+    QCOMPARE(ini.value(QStringLiteral("Geometry/modalConst")).toSize(), QSize(380, 120));
+}
+
 // Each change has the structure document stored, and a new run reads the
 // constants back into a new page.
 void tst_constants::storedAcrossRestart()
@@ -541,6 +571,7 @@ void tst_constants::storedAcrossRestart()
 // Pictures of the page and of the dialog, written to the current folder.
 void tst_constants::pictures()
 {
+    QFile::remove(QStringLiteral("Vesk.ini"));  // the dialog at its fitted size
     Fixture f({{"Firm", "Acme Ltd."}, {"Director", "J. Smith"}, {"Phone", "+1 555 0100"}, {"VAT", "20%"},
                {"address", "12 \"Long\" Road"}});
     QVERIFY(QTest::qWaitForWindowExposed(&f.host));
@@ -549,14 +580,18 @@ void tst_constants::pictures()
     QVERIFY(page.save("constants_page.png"));
 
     f.table()->setCurrentCell(1, 0);
-    QImage dialog;
+    QImage dialog, refused;
     onDialog(f.page, [&](modalConst *d) {
         QTest::qWait(0);
         dialog = d->grab().toImage();
+        fillAndSave(d, "Phone", "taken");
+        refused = d->grab().toImage();
     });
     f.button("btn_Edit")->click();
     QVERIFY(!dialog.isNull());
     QVERIFY(dialog.save("constant_dialog.png"));
+    QVERIFY(refused.save("constant_dialog_refused.png"));
+    QVERIFY(refused != dialog);
 }
 
 VESK_TEST_MAIN(tst_constants)
