@@ -83,7 +83,11 @@ QString omObject::serialize()
     return s + QLatin1String("</FF></O>");
 }
 
-void omObject::load(const QDomElement &e, const QString &defaultTabName)
+// What counts as dropped: an O that has content but no FF, an FF without
+// "nid", an F without "t" or "id", and an F of a kind we do not know. An O
+// with no child element at all is an object without fields, which nothing
+// we write would lose; its next field id starts at 1 as it would when new.
+bool omObject::load(const QDomElement &e, const QString &defaultTabName)
 {
     if (e.hasAttribute("id"))
         id = e.attribute("id").toInt();
@@ -111,27 +115,32 @@ void omObject::load(const QDomElement &e, const QString &defaultTabName)
     const QDomElement ff = e.firstChildElement("FF");
     if (ff.isNull()) {
         qDebug() << "No fields in object, parsing stopped";
-        return;
+        return e.firstChildElement().isNull();
     }
     if (!ff.hasAttribute("nid")) {
         qDebug() << "Nid not found, parsing stopped";
-        return;
+        return false;
     }
     nextFieldId = ff.attribute("nid").toInt();
+    bool complete = true;
     for (QDomElement f = ff.firstChildElement(); !f.isNull(); f = f.nextSiblingElement()) {
         if (!f.hasAttribute("t")) {
             qDebug() << "field type not found, skip and continue";
+            complete = false;
             continue;
         }
         if (!f.hasAttribute("id")) {
             qDebug() << "field id not found, parsing stopped";
-            break;
+            return false;
         }
         omFieldPtr field(createField(f.attribute("t").toInt(), f.attribute("id").toInt(), f.attribute("n"),
                                      f.hasAttribute("l"), f.attribute("tab").toInt()));
-        if (!field)
+        if (!field) {
+            complete = false;
             continue;
+        }
         field->load(f);
         fields.append(field);
     }
+    return complete;
 }

@@ -39,5 +39,7 @@ public:
     QList<omField *> fieldsOfType(int type) const;
 
     QString serialize();
-    void load(const QDomElement &element, const QString &defaultTabName);
+    // Reads an O element. False when something in it was dropped (see the
+    // definition for what counts), so the caller can keep the stored text.
+    bool load(const QDomElement &element, const QString &defaultTabName);
 };

@@ -17,8 +17,14 @@ void Translator::load(const QString &lang)
         return;
     const QByteArray all = file.readAll();
     file.close();
+    loadFromData(all);
+}
+
+void Translator::loadFromData(const QByteArray &data)
+{
+    table.clear();
     // Lines end with CR LF or LF alone; nothing else is trimmed.
-    for (QByteArray line : all.split('\n')) {
+    for (QByteArray line : data.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         const QStringList parts = QString::fromUtf8(line).split(QLatin1Char('|'));

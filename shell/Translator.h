@@ -13,5 +13,8 @@ public:
 
     // Replaces the table by the one of that language (":/lang/lang/<name>.lng").
     void load(const QString &language);
+    // Replaces the table by the entries of a table file's text: one key, "|"
+    // and its text per line; any other line is skipped.
+    void loadFromData(const QByteArray &data);
     QString translate(const QString &key) const;
 };

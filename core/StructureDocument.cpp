@@ -1,0 +1,276 @@
+#include "StructureDocument.h"
+#include "EngineHost.h"
+#include "Translator.h"
+#include "dbTables.h"
+#include "omObject.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDomDocument>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+const char *const kPartialLoad =
+    "The stored structure could not be read completely. A copy of it is kept in the database (table struct_backup).";
+
+QString translated(EngineHost *host, const char *key)
+{
+    Translator *t = host->translator();
+    const QString k = QString::fromUtf8(key);
+    return t ? t->translate(k) : k;
+}
+
+void errorBox(EngineHost *host, QObject *parent, const QSqlQuery &query)
+{
+    host->showMessageBox(sqlErrorText(query.lastError()), parent, 0);
+}
+
+}
+
+StructureDocument::~StructureDocument()
+{
+    // A pointer may sit in both lists (retired, then given back).
+    QSet<omObject *> all(m_objects.cbegin(), m_objects.cend());
+    for (omObject *o : m_retired)
+        all.insert(o);
+    qDeleteAll(all);
+}
+
+omObject *StructureDocument::objectById(int id) const
+{
+    const int i = indexOfId(id);
+    return i < 0 ? nullptr : m_objects.at(i);
+}
+
+omObject *StructureDocument::objectByName(const QString &name) const
+{
+    for (omObject *o : m_objects)
+        if (o->name == name)
+            return o;
+    return nullptr;
+}
+
+int StructureDocument::indexOfId(int id) const
+{
+    for (int i = 0; i < m_objects.size(); ++i)
+        if (m_objects.at(i)->id == id)
+            return i;
+    return -1;
+}
+
+void StructureDocument::append(omObject *object)
+{
+    m_objects.append(object);
+}
+
+void StructureDocument::insert(int index, omObject *object)
+{
+    m_objects.insert(std::clamp(index, 0, int(m_objects.size())), object);
+}
+
+void StructureDocument::replace(int index, omObject *object)
+{
+    if (index < 0 || index >= m_objects.size())
+        return;
+    m_retired.append(m_objects.at(index));
+    m_objects[index] = object;
+}
+
+void StructureDocument::removeAt(int index)
+{
+    if (index < 0 || index >= m_objects.size())
+        return;
+    m_retired.append(m_objects.takeAt(index));
+}
+
+void StructureDocument::move(int from, int to)
+{
+    if (from < 0 || from >= m_objects.size() || to < 0 || to >= m_objects.size())
+        return;
+    m_objects.move(from, to);
+}
+
+void StructureDocument::clear()
+{
+    m_retired.append(m_objects);
+    m_objects.clear();
+    constants.clear();
+    nextObjectId = 1;
+    m_loadedInPart = false;
+    m_pendingBackup.clear();
+}
+
+QString StructureDocument::documentText()
+{
+    QString s = QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?><DB><OO nid=\"") + QString::number(nextObjectId)
+        + QLatin1String("\">");
+    // From the list itself: two objects of one name are still two objects.
+    for (omObject *o : m_objects)
+        s += o->serialize();
+    s += QLatin1String("</OO>");
+    if (!constants.isEmpty()) {
+        // Sorted, so the same constants give the same text on every run.
+        QStringList names = constants.keys();
+        std::sort(names.begin(), names.end());
+        s += QLatin1String("<CC>");
+        for (const QString &n : names)
+            s += QLatin1String("<C n=\"") + omField::xmlEscape(n) + QLatin1String("\" v=\"")
+                + omField::xmlEscape(constants.value(n)) + QLatin1String("\" />");
+        s += QLatin1String("</CC>");
+    }
+    return s + QLatin1String("</DB>");
+}
+
+QString StructureDocument::storedForm(const QString &text)
+{
+    return omField::xmlEscape(text);
+}
+
+QString StructureDocument::fromStoredForm(const QString &stored)
+{
+    QString s = stored;
+    s.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    s.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    s.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    s.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return s;
+}
+
+bool StructureDocument::store(EngineHost *host, QObject *parent)
+{
+    QSqlDatabase *db = host ? host->database() : nullptr;
+    if (!db)
+        return false;
+    // A document that was read in part is not overwritten before its copy
+    // is safe.
+    if (!keepBackup(host, parent, false))
+        return false;
+    const QString stored = storedForm(documentText());
+    QSqlQuery q(*db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM struct"))) {
+        errorBox(host, parent, q);
+        return false;
+    }
+    const bool hasRow = q.next() && q.value(0).toLongLong() > 0;
+    q.finish();
+    const bool prepared = q.prepare(hasRow ? QStringLiteral("UPDATE struct SET xml = ?")
+                                           : QStringLiteral("INSERT INTO struct (xml) VALUES (?)"));
+    q.addBindValue(stored);
+    if (!prepared || !q.exec()) {
+        errorBox(host, parent, q);
+        return false;
+    }
+    return true;
+}
+
+void StructureDocument::load(EngineHost *host, QObject *parent)
+{
+    clear();
+    QSqlDatabase *db = host ? host->database() : nullptr;
+    if (!db)
+        return;
+    QSqlQuery q(*db);
+    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS struct (xml TEXT)"))) {
+        errorBox(host, parent, q);
+        return;
+    }
+    if (!q.exec(QStringLiteral("SELECT xml from struct LIMIT 1")) || !q.next())
+        return;
+    const QString stored = q.value(0).toString();
+    q.finish();
+    const QString text = fromStoredForm(stored);
+    if (text.isEmpty())
+        return;
+    if (readText(text, translated(host, "Detail")))
+        return;
+    m_loadedInPart = true;
+    m_pendingBackup = stored;
+    // Tried now so the copy exists as the box says; should it fail, store()
+    // tries again and refuses to overwrite until it succeeds.
+    keepBackup(host, parent, true);
+    host->showMessageBox(translated(host, kPartialLoad), parent, 0);
+}
+
+// Copies the stored text of a document read in part into struct_backup,
+// once: a copy already there (from an earlier run) is not added again.
+bool StructureDocument::keepBackup(EngineHost *host, QObject *parent, bool quiet)
+{
+    if (m_pendingBackup.isEmpty())
+        return true;
+    QSqlQuery q(*host->database());
+    bool ok = q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS struct_backup (saved TEXT, xml TEXT)"));
+    if (ok) {
+        ok = q.prepare(QStringLiteral("SELECT COUNT(*) FROM struct_backup WHERE xml = ?"));
+        q.addBindValue(m_pendingBackup);
+        ok = ok && q.exec() && q.next();
+    }
+    if (ok && q.value(0).toLongLong() == 0) {
+        q.finish();
+        ok = q.prepare(QStringLiteral("INSERT INTO struct_backup (saved, xml) VALUES (?, ?)"));
+        q.addBindValue(QDateTime::currentDateTime().toString(Qt::ISODate));
+        q.addBindValue(m_pendingBackup);
+        ok = ok && q.exec();
+    }
+    if (!ok) {
+        if (!quiet)
+            errorBox(host, parent, q);
+        return false;
+    }
+    m_pendingBackup.clear();
+    return true;
+}
+
+// A document counts as read in part when the reader dropped something that a
+// later save would then erase: the text is not well-formed (the parser's
+// partial tree is still read), the root has no OO, OO lacks its "nid" (the
+// whole read ends there), an object dropped part of itself (omObject::load),
+// or a constant lacks its name.
+bool StructureDocument::readText(const QString &text, const QString &defaultTabName)
+{
+    clear();
+    bool complete = true;
+    QDomDocument dom;
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (!dom.setContent(text, false, &error, &line, &column)) {
+        qDebug() << "Structure document not well-formed:" << error << line << column;
+        complete = false;
+    }
+    const QDomElement root = dom.documentElement();
+    if (root.isNull())
+        return false;
+
+    const QDomElement oo = root.firstChildElement(QStringLiteral("OO"));
+    if (oo.isNull()) {
+        complete = false;
+    } else {
+        if (!oo.hasAttribute(QStringLiteral("nid"))) {
+            qDebug() << "Nid not found, parsing stopped";
+            return false;
+        }
+        nextObjectId = oo.attribute(QStringLiteral("nid")).toInt();
+        for (QDomElement e = oo.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            auto *object = new omObject(-1, QString(), -1);
+            if (!object->load(e, defaultTabName))
+                complete = false;
+            m_objects.append(object);
+        }
+    }
+
+    const QDomElement cc = root.firstChildElement(QStringLiteral("CC"));
+    for (QDomElement c = cc.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+        if (!c.hasAttribute(QStringLiteral("n"))) {
+            complete = false;
+            continue;
+        }
+        constants.insert(c.attribute(QStringLiteral("n")), c.attribute(QStringLiteral("v")));
+    }
+    return complete;
+}

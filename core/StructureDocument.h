@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class EngineHost;
+class QObject;
+class omObject;
+
+// What the structure page owns for the whole run: the object definitions,
+// the next object id and the named constants, and their XML document kept in
+// the one-row table "struct".
+//
+// Objects are never destroyed during the run, so a pointer handed out by
+// objectById stays valid: one that is replaced or removed is kept in a
+// retired list and freed with the document.
+class StructureDocument
+{
+public:
+    StructureDocument() = default;
+    ~StructureDocument();
+    StructureDocument(const StructureDocument &) = delete;
+    StructureDocument &operator=(const StructureDocument &) = delete;
+
+    int nextObjectId = 1;
+    QHash<QString, QString> constants; // name to value; the constants page edits it in place
+
+    // The objects in display order: the order of the object list on screen,
+    // of the stored document and of the main window's buttons.
+    const QList<omObject *> &objects() const { return m_objects; }
+    omObject *objectById(int id) const;
+    omObject *objectByName(const QString &name) const;
+    int indexOfId(int id) const;
+
+    // The document takes ownership of what it is given.
+    void append(omObject *object);
+    void insert(int index, omObject *object);
+    // The object at index is retired, not freed.
+    void replace(int index, omObject *object);
+    void removeAt(int index);
+    void move(int from, int to);
+
+    // The document text. Writing makes every first field a list column and
+    // changes double quotes in field names to two apostrophes.
+    QString documentText();
+    // The stored form: & < > and the double quote escaped once more, in one
+    // pass; fromStoredForm undoes it exactly ("&amp;" last).
+    static QString storedForm(const QString &text);
+    static QString fromStoredForm(const QString &stored);
+
+    // Writes the document into "struct" (updating the row, or inserting the
+    // first). False, after a critical box through the host with the failing
+    // statement's error, when it could not; false without a box when the host
+    // gives no connection. `parent` is the parent of the boxes.
+    bool store(EngineHost *host, QObject *parent = nullptr);
+    // Reads the stored document once, at start. A document that reads only
+    // in part is told to the user with one critical box, and its stored text
+    // is kept in "struct_backup" before anything overwrites it.
+    void load(EngineHost *host, QObject *parent = nullptr);
+
+    // Fills the document from a document text (not the stored form). False
+    // when something in it was dropped.
+    bool readText(const QString &text, const QString &defaultTabName);
+
+    // The last load read a document that it could not read whole.
+    bool loadedInPart() const { return m_loadedInPart; }
+
+private:
+    void clear();
+    bool keepBackup(EngineHost *host, QObject *parent, bool quiet);
+
+    QList<omObject *> m_objects;
+    QList<omObject *> m_retired;
+    bool m_loadedInPart = false;
+    QString m_pendingBackup; // stored text still to be copied to struct_backup
+};
