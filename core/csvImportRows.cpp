@@ -109,6 +109,7 @@ private:
     std::map<QByteArray, std::unique_ptr<SqlStatement>> m_rowStatements;
     std::unique_ptr<SqlStatement> m_duplicate;
     QStringList m_indexes;
+    bool m_indexing = false;
 };
 
 // Before the transaction ends: no statement of the import stays open.
@@ -131,8 +132,11 @@ bool ImportRun::fail(const QString &error)
 // The duplicate check and the link lookups look one value up per row: an
 // index for the length of the import keeps that from scanning the table
 // each time. Its comparisons are the column's own, so nothing else changes.
+// A few rows are cheaper to look up by scanning than to index for.
 void ImportRun::indexColumn(int objectId, int fieldId)
 {
+    if (!m_indexing)
+        return;
     const QString name = QLatin1String("vesk_import_") + tableName(objectId) + QLatin1Char('_') + columnName(fieldId);
     if (m_indexes.contains(name))
         return;
@@ -294,6 +298,7 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
         }
     }
     m_mainColumn = columnName(mainFieldId);
+    m_indexing = rows.size() > 32;
 
     if (!SqlStatement::exec(m_db, QStringLiteral("BEGIN")))
         return fail(QString::fromUtf8(sqlite3_errmsg(m_db)));

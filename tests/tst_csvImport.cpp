@@ -24,6 +24,8 @@ private Q_SLOTS:
     void linkCellsConverted();
     void failingRowRollsBack_data();
     void failingRowRollsBack();
+    void manyRows_data();
+    void manyRows();
     void noConnectionNoAnswer();
 
 private:
@@ -265,6 +267,44 @@ void tst_csvImport::failingRowRollsBack()
     QCOMPARE(everything(), before);
     QCOMPARE(host->rows(people), seededPeople);
     QCOMPARE(host->rows(towns), seededTowns);
+}
+
+// Enough rows for the import to index the compared columns while it runs.
+void tst_csvImport::manyRows_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<bool>("failAtEnd");
+    QTest::newRow("skip") << false << false;
+    QTest::newRow("replace") << true << false;
+    QTest::newRow("last row fails") << false << true;
+}
+
+void tst_csvImport::manyRows()
+{
+    QFETCH(bool, replace);
+    QFETCH(bool, failAtEnd);
+    host->exec("CREATE TRIGGER refuseIns BEFORE INSERT ON t1 WHEN NEW.f1 = 'bad' BEGIN SELECT RAISE(ABORT, 'no'); END");
+    QString text = QString(replace ? "1" : "0") + "\nF5;F1;F2\nKyiv;Bob;7\n";
+    for (int i = 0; i < 200; ++i)
+        text += QString("T%1;P%2;%3\n").arg(i % 7).arg(i).arg(i);
+    text += "Київ;Anna;8\n";
+    if (failAtEnd)
+        text += "T9;bad;1\n";
+    const QStringList before = everything();
+    host->request(rcImport, "1|;" + text);
+    if (failAtEnd) {
+        QCOMPARE(host->answers, (Answers{{rcErrImport, "Database operation failed"}, {rcImport, "12"}}));
+        QCOMPARE(everything(), before);
+        return;
+    }
+    QCOMPARE(host->answers, done);
+    QCOMPARE(host->rows("SELECT COUNT(*), MIN(f0), MAX(f0) FROM t1 WHERE f1 LIKE 'P%'"), QStringList{"200,4,203"});
+    QCOMPARE(host->rows("SELECT f2, f5 FROM t1 WHERE f1 IN ('Anna', 'Bob') ORDER BY f0"),
+             (replace ? QStringList{"8,1", "7,2", "7,2"} : QStringList{"1,1", "2,NULL", "3,1"}));
+    // Towns are made in the order the rows name them; a dropped row names none.
+    QCOMPARE(host->rows("SELECT COUNT(*) FROM t2"), QStringList{replace ? "9" : "8"});
+    QCOMPARE(host->rows("SELECT t2.f1 FROM t1 JOIN t2 ON t2.f0 = t1.f5 WHERE t1.f1 = 'P10'"), QStringList{"T3"});
+    QCOMPARE(host->rows("SELECT name FROM sqlite_master WHERE type = 'index'"), QStringList());
 }
 
 void tst_csvImport::noConnectionNoAnswer()
