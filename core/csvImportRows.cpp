@@ -337,6 +337,10 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
         for (const Position &p : positions) {
             if (p.slot < 0 || p.position >= cells.size())
                 continue;
+            // A replacement finds its records by the main value: the column
+            // already holds it, and leaving it out spares its index.
+            if (row.replace && p.position == mainPosition && p.field->type != ftDate)
+                continue;
             const QStringView cell = cells.at(p.position);
             switch (p.field->type) {
             case ftObject: {
