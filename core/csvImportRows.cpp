@@ -337,9 +337,11 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
         for (const Position &p : positions) {
             if (p.slot < 0 || p.position >= cells.size())
                 continue;
-            // A replacement finds its records by the main value: the column
-            // already holds it, and leaving it out spares its index.
-            if (row.replace && p.position == mainPosition && p.field->type != ftDate)
+            // A replacement finds its records by the main value: a column
+            // that takes the cell as it is already holds it, and leaving it
+            // out spares its index.
+            if (row.replace && p.position == mainPosition
+                && (p.field->type == ftString || p.field->type == ftNumber || p.field->type == ftSwitch))
                 continue;
             const QStringView cell = cells.at(p.position);
             switch (p.field->type) {
