@@ -479,45 +479,53 @@ bool Germ::collectColumns(const QString &pairs, QList<ColumnValue> *columns)
     return true;
 }
 
+bool Germ::writeRecord(const QString &sql, const QList<ColumnValue> &columns, const QVariantList &more, qint64 *newId)
+{
+    sqlite3 *db = connection();
+    if (!db)
+        return false;
+    SqlStatement::exec(db, QStringLiteral("BEGIN"));
+    bool written = false;
+    if (!columns.isEmpty()) {
+        QVariantList values;
+        for (const ColumnValue &c : columns)
+            values << c.value;
+        SqlStatement write(db, sql);
+        write.bind(values + more);
+        written = write.isValid() && write.run();
+        if (!written)
+            qDebug().noquote() << "write failed:" << write.errorText();
+    }
+    if (!written) {
+        SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
+        critical(dataWriteError);
+        return false;
+    }
+    *newId = sqlite3_last_insert_rowid(db);
+    if (!SqlStatement::exec(db, QStringLiteral("COMMIT"))) {
+        qDebug().noquote() << "db.error:" << QString::fromUtf8(sqlite3_errmsg(db));
+        SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
+        critical(operationFailed);
+        return false;
+    }
+    return true;
+}
+
 QByteArray Germ::insertRecord(const QString &pairs)
 {
     QList<ColumnValue> columns;
     if (!collectColumns(pairs, &columns))
         return QByteArray();
-    sqlite3 *db = connection();
-    if (!db)
-        return QByteArray();
-    SqlStatement::exec(db, QStringLiteral("BEGIN"));
-    bool written = false;
-    if (!columns.isEmpty()) {
-        QStringList names, marks;
-        QVariantList values;
-        for (const ColumnValue &c : columns) {
-            names << c.column;
-            marks << QStringLiteral("?");
-            values << c.value;
-        }
-        SqlStatement insert(db, QLatin1String("INSERT INTO ") + tableName(m_objectId) + QLatin1String(" (")
-                                    + names.join(QLatin1String(", ")) + QLatin1String(") VALUES (")
-                                    + marks.join(QLatin1String(", ")) + QLatin1Char(')'));
-        insert.bind(values);
-        written = insert.isValid() && insert.run();
-        if (!written)
-            qDebug().noquote() << "insert failed:" << insert.errorText();
+    QStringList names, marks;
+    for (const ColumnValue &c : columns) {
+        names << c.column;
+        marks << QStringLiteral("?");
     }
-    if (!written) {
-        SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
-        critical(dataWriteError);
-        return QByteArray();
-    }
-    const qint64 id = sqlite3_last_insert_rowid(db);
-    if (!SqlStatement::exec(db, QStringLiteral("COMMIT"))) {
-        qDebug().noquote() << "db.error:" << QString::fromUtf8(sqlite3_errmsg(db));
-        SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
-        critical(operationFailed);
-        return QByteArray();
-    }
-    return QByteArray::number(id);
+    qint64 id = -1;
+    const QString sql = QLatin1String("INSERT INTO ") + tableName(m_objectId) + QLatin1String(" (")
+                        + names.join(QLatin1String(", ")) + QLatin1String(") VALUES (")
+                        + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+    return writeRecord(sql, columns, {}, &id) ? QByteArray::number(id) : QByteArray();
 }
 
 QByteArray Germ::updateRecord(int recordId, const QString &pairs)
@@ -525,38 +533,13 @@ QByteArray Germ::updateRecord(int recordId, const QString &pairs)
     QList<ColumnValue> columns;
     if (!collectColumns(pairs, &columns))
         return QByteArray();
-    sqlite3 *db = connection();
-    if (!db)
-        return QByteArray();
-    SqlStatement::exec(db, QStringLiteral("BEGIN"));
-    bool written = false;
-    if (!columns.isEmpty()) {
-        QStringList sets;
-        QVariantList values;
-        for (const ColumnValue &c : columns) {
-            sets << c.column + QLatin1String(" = ?");
-            values << c.value;
-        }
-        values << recordId;
-        SqlStatement update(db, QLatin1String("UPDATE ") + tableName(m_objectId) + QLatin1String(" SET ")
-                                    + sets.join(QLatin1String(", ")) + QLatin1String(" WHERE f0 = ?"));
-        update.bind(values);
-        written = update.isValid() && update.run();
-        if (!written)
-            qDebug().noquote() << "update failed:" << update.errorText();
-    }
-    if (!written) {
-        SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
-        critical(dataWriteError);
-        return QByteArray();
-    }
-    if (!SqlStatement::exec(db, QStringLiteral("COMMIT"))) {
-        qDebug().noquote() << "db.error:" << QString::fromUtf8(sqlite3_errmsg(db));
-        SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
-        critical(operationFailed);
-        return QByteArray();
-    }
-    return QByteArray::number(recordId);
+    QStringList sets;
+    for (const ColumnValue &c : columns)
+        sets << c.column + QLatin1String(" = ?");
+    qint64 unused = -1;
+    const QString sql = QLatin1String("UPDATE ") + tableName(m_objectId) + QLatin1String(" SET ")
+                        + sets.join(QLatin1String(", ")) + QLatin1String(" WHERE f0 = ?");
+    return writeRecord(sql, columns, {recordId}, &unused) ? QByteArray::number(recordId) : QByteArray();
 }
 
 QByteArray Germ::deleteRows(const QString &ids)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class EngineHost;
 struct sqlite3;
@@ -52,6 +53,9 @@ private:
     QByteArray deleteRows(const QString &ids);
     struct ColumnValue;
     bool collectColumns(const QString &pairs, QList<ColumnValue> *columns);
+    // Runs one insert or update in a transaction of its own, the columns'
+    // values and then `more` bound in order; false after its box.
+    bool writeRecord(const QString &sql, const QList<ColumnValue> &columns, const QVariantList &more, qint64 *newId);
     // Clears, inside the open transaction, every link field that points at
     // one of the deleted records (ids are reused by SQLite).
     bool clearLinksTo(sqlite3 *db, const QString &idList);

@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6sql6-sqlite
   libsqlite3-dev sqlite3 libicu-dev
-  fonts-dejavu-core xvfb xauth imagemagick zint
+  fonts-dejavu-core xvfb xauth imagemagick librsvg2-bin zint
 )
 
 missing=()

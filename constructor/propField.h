@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QRegularExpressionValidator;
+class Translator;
+class omField;
+class omObject;
+namespace Ui {
+class propField;
+}
+
+// The property editor beside the object dialog's field list: one page per
+// field kind, each change written into the shown field at once. Whether the
+// changes stay is the dialog's decision for the whole object.
+class propField : public QWidget
+{
+    Q_OBJECT
+
+public:
+    propField(QWidget *parent, Translator *translator, QList<omObject *> *objects, omObject *object);
+    ~propField() override;
+
+    void showField(omField *field);
+    void showEmptyPage();
+    void setObject(omObject *object);
+    void fillTabCombos();
+    QString uniqueName(const QString &base) const;
+    QStringList fieldNames() const;
+
+    omField *current() const { return currentField; }
+
+Q_SIGNALS:
+    void NameEdited(int fieldId, QString oldName, QString newName);
+
+private Q_SLOTS:
+    void fieldNameEdited(const QString &text);
+    void fieldTabChanged(int index);
+    void fieldInListYes();
+    void fieldInListNo();
+
+    void stringDefaultEdited(const QString &text);
+    void stringLongChanged();
+    void stringLinkChanged();
+    void stringInFilterChanged();
+    void numAutogenChanged();
+    void numDecimalsChanged(int value);
+    void numDefaultChanged(double value);
+    void dateInFilterChanged();
+    void dateFilterInitialChanged(int index);
+    void dateFilterOffsetChanged(int value);
+    void radioVariantsEdited();
+    void radioInListChanged();
+    void radioInFilterChanged();
+    void radioFilterInitialChanged(const QString &text);
+    void linkObjChanged(int index);
+    void linkObjDefaultChanged(const QString &text);
+    void objInListChanged();
+    void objInFilterChanged();
+    void objFilterInitialChanged(const QString &text);
+
+private:
+    void translateUi();
+    void initControls();
+    void connectSignals();
+    void showCommonRows(int page, QLineEdit *nameEdit, QComboBox *tabBox);
+    void showStringField();
+    void showNumberField();
+    void showDateField();
+    void showRadioField();
+    void showObjLinkField();
+    void showLabelField();
+    void applyName(const QString &newName);
+    QList<QComboBox *> tabCombos() const;
+
+    Ui::propField *ui;
+    Translator *translator;
+    omField *currentField = nullptr;
+    QList<omObject *> *objects;
+    omObject *object;
+    QStringList names;
+    bool updating = false;
+    QRegularExpressionValidator *validator = nullptr;
+};

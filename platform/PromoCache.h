@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// The promo page's cache: the last page shown and the last day it is used.
+// It lives in the user's own settings store (organization "Orvanite",
+// application "Vesk"), which the user can always write; a machine-wide store
+// is writable only by root, and a failed write there still reads back inside
+// the process, so the cache would seem to work and never persist.
+namespace PromoCache {
+
+struct Entry {
+    bool present = false;  // the store has "NextUpdate" at all
+    QDate nextUpdate;      // invalid when the stored text is no date
+    QString content;
+};
+
+Entry read();
+// Stores the page and its last day; false when the store could not be written.
+bool store(const QDate &nextUpdate, const QString &content);
+// Removes both keys, so the next start downloads again.
+bool clear();
+
+}

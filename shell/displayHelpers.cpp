@@ -1,0 +1,92 @@
+#include "displayHelpers.h"
+#include "EngineHost.h"
+#include "Types.h"
+#include "omObjLinkField.h"
+#include "omObject.h"
+#include "omRadioField.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QSet>
+
+namespace {
+
+omObject *linkedObject(EngineHost *host, const omField *field)
+{
+    const auto *link = static_cast<const omObjLinkField *>(field);
+    return host ? host->objectById(link->sourceObjectId) : nullptr;
+}
+
+QString step(int objectId, int fieldId)
+{
+    return QString::number(objectId) + QLatin1String(sep::Step) + QString::number(fieldId);
+}
+
+// The value shown by a field that is not a link.
+QString plainText(const QString &value, const omField *field)
+{
+    switch (field->type) {
+    case ftNumber: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        return ok && number == 0 ? QString() : value;
+    }
+    case ftDate: {
+        const qint64 day = value.toLongLong();
+        if (day == 0)
+            return QString();
+        const QDate date = QDate::fromJulianDay(day);
+        if (!date.isValid() || date.year() > 9999)
+            return QString();
+        return QLocale().toString(date, dateFormat());
+    }
+    case ftSwitch: {
+        bool ok = false;
+        const int index = value.toInt(&ok);
+        const QStringList &variants = static_cast<const omRadioField *>(field)->variants;
+        return ok && index >= 0 && index < variants.size() ? variants.at(index) : QString();
+    }
+    default:
+        return value;
+    }
+}
+
+}
+
+QString columnSpec(EngineHost *host, int objectId, const omField *field)
+{
+    if (!field)
+        return QString();
+    const QString own = step(objectId, field->id);
+    if (field->type != ftObject)
+        return own;
+    const omObject *linked = linkedObject(host, field);
+    const int mainField = linked ? linked->mainFieldId() : -1;
+    if (mainField == -1)
+        return QString();
+    return own + QLatin1String(sep::Cell) + step(linked->id, mainField);
+}
+
+QString dateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy"), Qt::CaseInsensitive))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+QString fieldText(EngineHost *host, const QString &value, const omField *field)
+{
+    // A link shows what its linked object's main field shows; main fields
+    // that link on are followed until one that is not a link, unless the
+    // chain comes back to an object already passed.
+    QSet<int> passed;
+    while (field && field->type == ftObject) {
+        const omObject *linked = linkedObject(host, field);
+        if (!linked || linked->fields.isEmpty() || passed.contains(linked->id))
+            return value;
+        passed.insert(linked->id);
+        field = linked->fields.first().get();
+    }
+    return field ? plainText(value, field) : value;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class EngineHost;
+class omField;
+
+// The column spec of a field of an object: "object|.field" for an own
+// column; for a link field also "|," and the linked object's main field
+// step. Empty when the linked object is missing or has no field.
+QString columnSpec(EngineHost *host, int objectId, const omField *field);
+
+// The default locale's short date format, always with a four-digit year.
+QString dateFormat();
+
+// The text a list cell or an exported cell shows for a stored value: an empty
+// text for a zero number, no date (Julian day 0) or an unknown variant; a date
+// in dateFormat(); a link as its linked object's main field would show it.
+QString fieldText(EngineHost *host, const QString &value, const omField *field);

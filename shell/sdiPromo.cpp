@@ -1,0 +1,111 @@
+#include "sdiPromo.h"
+#include "ui_sdiPromo.h"
+
+#include "PromoCache.h"
+#include "SiteAddress.h"
+#include "Translator.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+// Days a stored page is reused after the day it was stored.
+constexpr int cacheDays = 3;
+}
+
+sdiPromo::sdiPromo(QWidget *parent, const Translator *translator, const QString &language)
+    : QWidget(parent)
+    , ui(new Ui::sdiPromo)
+    , language(language.isEmpty() && translator ? translator->language : language)
+{
+    ui->setupUi(this);
+    // The page may come from outside: its links are checked before anything
+    // opens them (linkClicked), never followed inside the browser.
+    connect(ui->htmlDetail, &QTextBrowser::anchorClicked, this, &sdiPromo::linkClicked);
+    qDebug("not INCOGNITO");
+
+    showLocalPage();
+    const PromoCache::Entry cache = PromoCache::read();
+    if (!cache.present || !cache.nextUpdate.isValid() || cache.nextUpdate < QDate::currentDate())
+        download();
+    else if (!cache.content.isEmpty())
+        ui->htmlDetail->setHtml(cache.content);
+    else
+        showLocalPage();
+}
+
+sdiPromo::~sdiPromo()
+{
+    delete ui;
+}
+
+QUrl sdiPromo::promoUrl() const
+{
+    QUrl url(siteUrl());
+    QString path = url.path();
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path + QStringLiteral("/promo/") + language + QStringLiteral(".html"));
+    return url;
+}
+
+void sdiPromo::showLocalPage()
+{
+    QString name = QStringLiteral(":/lang/lang/%1.html").arg(language);
+    if (!QFile::exists(name))
+        name = QStringLiteral(":/lang/lang/English.html");
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    html = QString::fromUtf8(file.readAll());
+    ui->htmlDetail->setHtml(html);
+}
+
+void sdiPromo::download()
+{
+    auto *manager = new QNetworkAccessManager(this);
+    connect(manager, &QNetworkAccessManager::finished, this, &sdiPromo::downloadFinished);
+    QNetworkRequest request(promoUrl());
+    // A server that stops answering must not hold the reply for ever.
+    request.setTransferTimeout(30000);
+    QNetworkReply *reply = manager->get(request);
+    // Stop as soon as the page is known to be too large, rather than taking
+    // it all into memory first.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > maxPageSize || total > maxPageSize)
+            reply->abort();
+    });
+}
+
+void sdiPromo::downloadFinished(QNetworkReply *reply)
+{
+    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    const bool failed = reply->error() != QNetworkReply::NoError || body.size() > maxPageSize;
+    reply->manager()->deleteLater();
+    reply->deleteLater();
+    if (failed) {
+        showLocalPage();
+    } else {
+        html = QString::fromUtf8(body);
+        ui->htmlDetail->setHtml(html);
+    }
+    saveCache();
+}
+
+void sdiPromo::saveCache()
+{
+    // A store that cannot be written only costs a download at the next start.
+    PromoCache::store(QDate::currentDate().addDays(cacheDays), html);
+}
+
+void sdiPromo::linkClicked(const QUrl &url)
+{
+    const QUrl target = url.isRelative() ? promoUrl().resolved(url) : url;
+    const QString scheme = target.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        QDesktopServices::openUrl(target);
+}

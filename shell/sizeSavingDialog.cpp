@@ -1,0 +1,43 @@
+#include "sizeSavingDialog.h"
+#include "Settings.h"
+
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+const char *const kGroup = "Geometry";
+}
+
+sizeSavingDialog::sizeSavingDialog(QWidget *parent) : QDialog(parent)
+{
+    setWindowFlags(Qt::Drawer | Qt::WindowCloseButtonHint);
+    // However the dialog ends, its size is kept.
+    connect(this, &QDialog::finished, this, &sizeSavingDialog::writeSize);
+}
+
+bool sizeSavingDialog::restoreSize()
+{
+    QSettings ini(Settings::fileName(), QSettings::IniFormat);
+    ini.beginGroup(QLatin1String(kGroup));
+    const bool stored = ini.contains(objectName());
+    const QVariant value = stored ? ini.value(objectName()) : QVariant();
+    ini.endGroup();
+    if (value.canConvert<QSize>() && value.toSize().isValid())
+        resize(value.toSize());
+    else
+        QTimer::singleShot(0, this, &sizeSavingDialog::adjustSlot);
+    return stored;
+}
+
+void sizeSavingDialog::adjustSlot()
+{
+    adjustSize();
+}
+
+void sizeSavingDialog::writeSize()
+{
+    QSettings ini(Settings::fileName(), QSettings::IniFormat);
+    ini.beginGroup(QLatin1String(kGroup));
+    ini.setValue(objectName(), size());
+    ini.endGroup();
+}

@@ -1,0 +1,405 @@
+#include "DebugOutput.h"
+#include "PromoCache.h"
+#include "TestEnv.h"
+#include "Translator.h"
+#include "sdiPromo.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+namespace {
+
+// A web server of the test's own on 127.0.0.1: answers every GET with one
+// canned reply and records the paths asked for.
+class PromoServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    int status = 200;
+    QByteArray body;
+    bool announceLength = true;  // false: the body ends where the connection does
+    QStringList paths;
+
+    bool listen()
+    {
+        connect(&server, &QTcpServer::newConnection, this, &PromoServer::accept);
+        return server.listen(QHostAddress::LocalHost, 0);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
+
+private Q_SLOTS:
+    void accept()
+    {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
+        }
+    }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        QByteArray &request = pending[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        paths << QString::fromLatin1(request.split(' ').value(1));
+        pending.remove(socket);
+        const QByteArray reason = status == 200 ? "OK" : "Not Found";
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                      "\r\nContent-Type: text/html; charset=utf-8\r\n" +
+                      (announceLength ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n" : QByteArray()) +
+                      "Connection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server;
+    QHash<QTcpSocket *, QByteArray> pending;
+};
+
+// Records the links that reach the system browser.
+class LinkRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url; }
+};
+
+QString plainTextOf(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
+}
+
+QString builtInPage(const QString &language)
+{
+    QFile file(QStringLiteral(":/lang/lang/%1.html").arg(language));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString shownText(sdiPromo &page)
+{
+    return page.findChild<QTextBrowser *>(QStringLiteral("htmlDetail"))->toPlainText();
+}
+
+bool downloading(sdiPromo &page)
+{
+    return !page.findChildren<QNetworkAccessManager *>().isEmpty();
+}
+
+const QByteArray remotePage = "<html><body><p>News from the site: version 2.9 is out.</p></body></html>";
+
+}
+
+class tst_promo : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void builtInPages_data();
+    void builtInPages();
+    void download_data();
+    void download();
+    void freshCache_data();
+    void freshCache();
+    void promoUrl_data();
+    void promoUrl();
+    void links_data();
+    void links();
+    void cacheClear();
+    void picture_data();
+    void picture();
+
+private:
+    QTemporaryDir configDir;
+    PromoServer *server = nullptr;
+};
+
+void tst_promo::initTestCase()
+{
+    QVERIFY(configDir.isValid());
+    // The cache is the user's settings store: keep it inside the test.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir.path());
+    enableDebugOutput();
+}
+
+void tst_promo::init()
+{
+    QVERIFY(PromoCache::clear());
+    server = new PromoServer;
+    QVERIFY(server->listen());
+    qputenv("VESK_SITE_URL", server->url().toUtf8());
+}
+
+void tst_promo::cleanup()
+{
+    delete server;
+    server = nullptr;
+    qunsetenv("VESK_SITE_URL");
+}
+
+void tst_promo::builtInPages_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("English") << "English" << "Welcome to Vesk";
+    QTest::newRow("German") << "German" << "Willkommen bei Vesk";
+    QTest::newRow("Russian") << "Russian" << QString::fromUtf8("Добро пожаловать в Vesk");
+    QTest::newRow("Ukrainian") << "Ukrainian" << QString::fromUtf8("Ласкаво просимо до Vesk");
+}
+
+void tst_promo::builtInPages()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, heading);
+    const QString page = builtInPage(language);
+    QVERIFY(!page.isEmpty());
+    QVERIFY(plainTextOf(page).startsWith(heading));
+    // Written as UTF-8: nothing was lost on the way in.
+    QVERIFY(!page.contains(QChar::ReplacementCharacter));
+}
+
+void tst_promo::download_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("cache");  // "none", "stale", "bad date"
+    QTest::addColumn<int>("status");     // 0: nobody listens on the port; -200: 200 without a length
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");  // "remote", "empty" or a built-in page's language
+
+    QTest::newRow("no cache") << "English" << "none" << 200 << remotePage << "remote";
+    QTest::newRow("stale cache") << "Russian" << "stale" << 200 << remotePage << "remote";
+    QTest::newRow("date not readable") << "English" << "bad date" << 200 << remotePage << "remote";
+    QTest::newRow("not found") << "Ukrainian" << "none" << 404 << QByteArray("<p>missing</p>") << "Ukrainian";
+    QTest::newRow("closed port") << "German" << "stale" << 0 << QByteArray() << "German";
+    QTest::newRow("empty body") << "English" << "none" << 200 << QByteArray() << "empty";
+    QTest::newRow("no built-in page") << "Polish" << "none" << 404 << QByteArray() << "English";
+    QTest::newRow("largest page taken") << "English" << "none" << 200
+                                        << (remotePage + QByteArray(sdiPromo::maxPageSize - remotePage.size(), ' '))
+                                        << "remote";
+    QTest::newRow("page too large") << "English" << "none" << 200
+                                    << (remotePage + QByteArray(sdiPromo::maxPageSize - remotePage.size() + 1, ' '))
+                                    << "English";
+    QTest::newRow("page too large, length not announced")
+        << "English" << "none" << -200
+        << (remotePage + QByteArray(sdiPromo::maxPageSize - remotePage.size() + 1, ' ')) << "English";
+    QTest::newRow("length not announced") << "English" << "none" << -200 << remotePage << "remote";
+}
+
+void tst_promo::download()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, cache);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+
+    if (cache == QLatin1String("stale")) {
+        QVERIFY(PromoCache::store(QDate::currentDate().addDays(-1), QStringLiteral("<p>old news</p>")));
+    } else if (cache == QLatin1String("bad date")) {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvanite"),
+                        QStringLiteral("Vesk"));
+        store.setValue(QStringLiteral("NextUpdate"), QStringLiteral("soon"));
+        store.setValue(QStringLiteral("Content"), QStringLiteral("<p>old news</p>"));
+    }
+    server->status = qAbs(status);
+    server->announceLength = status > 0;
+    server->body = body;
+    if (status == 0) {
+        // Take a free port, then close it: the connection is refused.
+        const QString url = server->url();
+        delete server;
+        server = nullptr;
+        qputenv("VESK_SITE_URL", url.toUtf8());
+    }
+
+    Translator translator;
+    sdiPromo page(nullptr, &translator, language);
+    // The built-in page shows at once, while the download runs.
+    const QString builtIn = builtInPage(QFile::exists(QStringLiteral(":/lang/lang/%1.html").arg(language))
+                                            ? language
+                                            : QStringLiteral("English"));
+    QCOMPARE(shownText(page), plainTextOf(builtIn));
+    QVERIFY(downloading(page));
+    QTRY_VERIFY(!downloading(page));
+
+    QString content;
+    if (expected == QLatin1String("remote"))
+        content = QString::fromUtf8(body);
+    else if (expected != QLatin1String("empty"))
+        content = builtInPage(expected);
+    QCOMPARE(shownText(page), plainTextOf(content));
+    if (server)
+        QCOMPARE(server->paths, QStringList(QStringLiteral("/promo/%1.html").arg(language)));
+
+    // Whatever came of it is kept for three more days.
+    const PromoCache::Entry entry = PromoCache::read();
+    QVERIFY(entry.present);
+    QCOMPARE(entry.nextUpdate, QDate::currentDate().addDays(3));
+    QCOMPARE(entry.content, content);
+}
+
+void tst_promo::freshCache_data()
+{
+    QTest::addColumn<int>("daysLeft");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("expected");  // empty: the built-in page
+    QTest::newRow("last day") << 0 << "<p>cached news</p>" << "cached news";
+    QTest::newRow("three days left") << 3 << "<p>cached news</p>" << "cached news";
+    QTest::newRow("empty content") << 2 << "" << "";
+}
+
+void tst_promo::freshCache()
+{
+    QFETCH(int, daysLeft);
+    QFETCH(QString, content);
+    QFETCH(QString, expected);
+
+    QVERIFY(PromoCache::store(QDate::currentDate().addDays(daysLeft), content));
+    Translator translator;
+    translator.language = QStringLiteral("Russian");
+    QTest::ignoreMessage(QtDebugMsg, "not INCOGNITO");
+    sdiPromo page(nullptr, &translator, QString());
+    QVERIFY(!downloading(page));
+    QCOMPARE(shownText(page), expected.isEmpty() ? plainTextOf(builtInPage(QStringLiteral("Russian"))) : expected);
+    QCoreApplication::processEvents();
+    QVERIFY(server->paths.isEmpty());
+    // Showing the cache leaves it as it was.
+    QCOMPARE(PromoCache::read().content, content);
+    QCOMPARE(PromoCache::read().nextUpdate, QDate::currentDate().addDays(daysLeft));
+}
+
+void tst_promo::promoUrl_data()
+{
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("default site") << "" << "English" << "https://vesk.example.org/promo/English.html";
+    QTest::newRow("site with a slash") << "http://127.0.0.1:8080/" << "German"
+                                       << "http://127.0.0.1:8080/promo/German.html";
+    QTest::newRow("site in a folder") << "http://127.0.0.1/vesk" << "Ukrainian"
+                                      << "http://127.0.0.1/vesk/promo/Ukrainian.html";
+    QTest::newRow("odd language name") << "http://127.0.0.1" << "a?b#c" << "http://127.0.0.1/promo/a%3Fb%23c.html";
+}
+
+void tst_promo::promoUrl()
+{
+    QFETCH(QString, site);
+    QFETCH(QString, language);
+    QFETCH(QString, url);
+    // A fresh cache: no download is started by the page.
+    QVERIFY(PromoCache::store(QDate::currentDate(), QStringLiteral("<p>x</p>")));
+    if (site.isEmpty())
+        qunsetenv("VESK_SITE_URL");
+    else
+        qputenv("VESK_SITE_URL", site.toUtf8());
+    sdiPromo page(nullptr, nullptr, language);
+    QCOMPARE(page.promoUrl().toString(QUrl::FullyEncoded), url);
+}
+
+void tst_promo::links_data()
+{
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<QString>("opened");  // empty: nothing opens
+    QTest::newRow("http") << "http://127.0.0.1/news.html" << "http://127.0.0.1/news.html";
+    QTest::newRow("https") << "https://127.0.0.1/a" << "https://127.0.0.1/a";
+    QTest::newRow("upper-case scheme") << "HTTPS://127.0.0.1/b" << "https://127.0.0.1/b";
+    QTest::newRow("relative to the site") << "/download.html" << "SITE/download.html";
+    QTest::newRow("local file") << "file:///etc/passwd" << "";
+    QTest::newRow("mail") << "mailto:someone@example.org" << "";
+    QTest::newRow("other program") << "ftp://127.0.0.1/x" << "";
+    QTest::newRow("script") << "javascript:alert(1)" << "";
+}
+
+void tst_promo::links()
+{
+    QFETCH(QString, href);
+    QFETCH(QString, opened);
+
+    server->body = "<html><body><p><a href=\"" + href.toUtf8() + "\">link</a></p></body></html>";
+    LinkRecorder recorder;
+    const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
+                                 QStringLiteral("mailto"), QStringLiteral("ftp"), QStringLiteral("javascript")};
+    for (const QString &scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+
+    {
+        sdiPromo page(nullptr, nullptr, QStringLiteral("English"));
+        page.resize(400, 200);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(!downloading(page));
+        QCOMPARE(shownText(page), QStringLiteral("link"));
+
+        // A real click on the link.
+        auto *browser = page.findChild<QTextBrowser *>(QStringLiteral("htmlDetail"));
+        const QPoint at = browser->cursorRect(browser->textCursor()).center() + QPoint(8, 0);
+        QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    }
+    for (const QString &scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+
+    if (opened.isEmpty()) {
+        QVERIFY(recorder.opened.isEmpty());
+    } else {
+        opened.replace(QStringLiteral("SITE"), server->url());
+        QCOMPARE(recorder.opened, QList<QUrl>{QUrl(opened)});
+    }
+}
+
+void tst_promo::cacheClear()
+{
+    QVERIFY(PromoCache::store(QDate(2030, 1, 2), QStringLiteral("<p>x</p>")));
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvanite"), QStringLiteral("Vesk"));
+    QCOMPARE(store.fileName(), configDir.filePath(QStringLiteral("Orvanite/Vesk.conf")));
+    QCOMPARE(store.value(QStringLiteral("NextUpdate")).toString(), QStringLiteral("2030-01-02"));
+    QVERIFY(PromoCache::clear());
+    store.sync();
+    QVERIFY(!store.contains(QStringLiteral("NextUpdate")));
+    QVERIFY(!store.contains(QStringLiteral("Content")));
+    QVERIFY(!PromoCache::read().present);
+}
+
+void tst_promo::picture_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"English", "German", "Russian", "Ukrainian"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+void tst_promo::picture()
+{
+    // The built-in page as the form area shows it, kept as a picture to look
+    // at when VESK_PICTURES_DIR names a folder.
+    QFETCH(QString, language);
+    QVERIFY(PromoCache::store(QDate::currentDate(), QString()));
+    sdiPromo page(nullptr, nullptr, language);
+    page.resize(600, 560);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QImage image = page.grab().toImage();
+    QVERIFY(!image.isNull());
+    const QString target = qEnvironmentVariable("VESK_PICTURES_DIR");
+    if (!target.isEmpty())
+        QVERIFY(image.save(QStringLiteral("%1/promo-%2.png").arg(target, language)));
+}
+
+VESK_TEST_MAIN(tst_promo)
+#include "tst_promo.moc"
