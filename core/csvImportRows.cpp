@@ -4,6 +4,7 @@
 #include "Translator.h"
 #include "Types.h"
 #include "dateColumns.h"
+#include "displayHelpers.h"
 #include "omObjLinkField.h"
 #include "omObject.h"
 #include "omRadioField.h"
@@ -24,16 +25,6 @@ namespace {
 
 const QString objectNotFound = QStringLiteral("Object not found");
 const QString operationFailed = QStringLiteral("Database operation failed");
-
-// The display date format: the default locale's short format, always with a
-// four-digit year. The exported file writes dates this way.
-QString displayDateFormat()
-{
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy"), Qt::CaseInsensitive))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
-}
 
 QString tableName(int objectId)
 {
@@ -102,7 +93,7 @@ private:
     const omObject *m_object;
     bool m_open = false;
     QLocale m_numbers;
-    QString m_dateFormat = displayDateFormat();
+    QString m_dateFormat = dateFormat();
     QStringList m_slotColumns;
     QString m_mainColumn;
     std::map<int, LinkTarget> m_links;

@@ -1,6 +1,7 @@
 #include "RecordingHost.h"
 #include "TestEnv.h"
 #include "Types.h"
+#include "displayHelpers.h"
 #include "omNumberField.h"
 #include "omRadioField.h"
 
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void malformed();
     void linkCellsConverted_data();
     void linkCellsConverted();
+    void exportedFileImportsBack_data();
+    void exportedFileImportsBack();
     void failingRowRollsBack_data();
     void failingRowRollsBack();
     void manyRows_data();
@@ -243,6 +246,48 @@ void tst_csvImport::linkCellsConverted()
     const QString table = header == "F7" ? "t3" : header == "F8" ? "t5" : "t6";
     QCOMPARE(host->rows("SELECT f" + header.mid(1) + " FROM t1 WHERE f0 = 4"), QStringList{link});
     QCOMPARE(host->rows("SELECT * FROM " + table + " ORDER BY f0").join(" / "), linked);
+}
+
+// The browse form writes the export's values in their display form; the
+// import finds the same linked records again and makes none.
+void tst_csvImport::exportedFileImportsBack_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("US") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    QTest::newRow("Ukrainian") << QLocale(QLocale::Ukrainian, QLocale::Ukraine);
+}
+
+void tst_csvImport::exportedFileImportsBack()
+{
+    QFETCH(QLocale, locale);
+    host->exec("INSERT INTO t3 (f0, f1, f1_d, f1_m) VALUES (2, " + QString::number(QDate(2013, 2, 1).toJulianDay())
+               + ", 1, 2)");
+    host->exec("INSERT INTO t5 (f0, f1) VALUES (2, 2)");
+    host->exec("INSERT INTO t6 (f0, f1) VALUES (2, 7.25)");
+    // Both Bobs link alike: the replacement of one row sets both.
+    host->exec("UPDATE t1 SET f7 = f0 % 2 + 1, f8 = f0 % 2 + 1, f9 = f0 % 2 + 1 WHERE f1 = 'Anna'");
+    host->exec("UPDATE t1 SET f7 = 1, f8 = 1, f9 = 1 WHERE f1 = 'Bob'");
+    const QLocale pinned;
+    QLocale::setDefault(locale);
+    host->request(rcExportCsv, "t1|;F1;F7;F8;F9|;1|.0|:1|.1|:1|.7|,3|.1|:1|.8|,5|.1|:1|.9|,6|.1|;|;");
+    QCOMPARE(host->answers.size(), 1);
+    QString file = "1\nF1;F7;F8;F9\n";
+    const omObject *object = host->objectById(1);
+    for (const QString &line : host->answers.first().text.split('\n')) {
+        const QStringList cells = line.split(';');
+        QStringList shown{cells.at(0)};
+        for (int c = 1; c < cells.size(); ++c)
+            shown << fieldText(host, cells.at(c), object->fieldById(6 + c));
+        file += shown.join(';') + '\n';
+    }
+    QVERIFY(file.contains(QLocale().toString(QDate(2013, 2, 1), dateFormat())));
+    QVERIFY(file.contains(";Beta;"));
+    const QStringList before = everything();
+    host->request(rcImport, "1|;" + file);
+    QLocale::setDefault(pinned);
+    QCOMPARE(host->answers, done);
+    QCOMPARE(everything(), before);
 }
 
 void tst_csvImport::failingRowRollsBack_data()
