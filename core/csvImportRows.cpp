@@ -396,7 +396,9 @@ QString pipeRefusal(EngineHost *host, int fileLine, QStringView line)
     QStringList pieces = line.toString().split(QLatin1Char('|'));
     for (QString &piece : pieces)
         piece = piece.toHtmlEscaped();
-    return translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>|</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%1")).arg(fileLine)
+    // The bar goes in as an argument: a table line cannot hold it.
+    return translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2"))
+               .arg(QStringLiteral("|"), QString::number(fileLine))
            + translated(QStringLiteral(" - data will not be imported<br/>")) + QLatin1String("<br/>")
            + pieces.join(QLatin1String("<b>|</b>"));
 }
