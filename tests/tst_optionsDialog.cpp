@@ -13,6 +13,7 @@
 #include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -181,7 +182,9 @@ void tst_optionsDialog::previewOnlyOnDialog()
     QVERIFY(!appSheet.isEmpty());
     QVERIFY(QFile::remove(Settings::fileName()));
 
+    QPointer<modalOptions> shown;
     runDialog(w.get(), [&](modalOptions *d) {
+        shown = d;
         child<QSpinBox>(d, "boxFontSize")->setValue(14);
         QVERIFY(d->styleSheet().contains("font: 14pt"));
         QCOMPARE(qApp->styleSheet(), appSheet);
@@ -191,6 +194,7 @@ void tst_optionsDialog::previewOnlyOnDialog()
         child<QPushButton>(d, "ctrl_Cancel")->click();
     });
 
+    QTRY_VERIFY(shown.isNull()); // it deletes itself once closed
     QVERIFY(readDesign().isEmpty());
     QCOMPARE(w->settings, before);
     QCOMPARE(qApp->styleSheet(), appSheet);
