@@ -3,7 +3,6 @@
 #include "SiteAddress.h"
 #include "TestEnv.h"
 #include "Translator.h"
-#include "ctorFixture.h"
 #include "modalAbout.h"
 #include "quietMainWindow.h"
 
@@ -43,20 +42,13 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<MainWindow> start(const QString &language = QStringLiteral("English"));
-    // Opens the page from the main window's menu and runs act on it while
-    // it is modal; the page is closed afterwards if act left it open.
-    void runPage(MainWindow *w, const std::function<void(modalAbout *)> &act);
 
     QuietPromo promo;
-    QString dir;
 };
 
 void tst_aboutPage::init()
 {
-    static int n = 0;
-    dir = QStringLiteral("case%1").arg(++n);
-    QDir().mkpath(dir);
-    QDir::setCurrent(dir);
+    enterCaseFolder();
     TestEnv::clearBoxes();
     QVERIFY(QuietPromo::freshCache());
 }
@@ -76,20 +68,6 @@ std::unique_ptr<MainWindow> tst_aboutPage::start(const QString &language)
     auto w = std::make_unique<MainWindow>();
     w->show();
     return w;
-}
-
-void tst_aboutPage::runPage(MainWindow *w, const std::function<void(modalAbout *)> &act)
-{
-    bool ran = false;
-    onNextModal([&](QWidget *modal) {
-        ran = true;
-        QCOMPARE(modal->objectName(), QString("modalAbout"));
-        act(static_cast<modalAbout *>(modal));
-        if (modal->isVisible())
-            static_cast<QDialog *>(modal)->reject();
-    });
-    w->findChild<QAction *>("actionAbout")->trigger();
-    QVERIFY(ran);
 }
 
 void tst_aboutPage::versionLine_data()
@@ -132,7 +110,7 @@ void tst_aboutPage::opensAndCloses()
 {
     auto w = start();
     QPointer<modalAbout> shown;
-    runPage(w.get(), [&](modalAbout *page) {
+    runModal<modalAbout>(w.get(), "actionAbout", "modalAbout", [&](modalAbout *page) {
         shown = page;
         QCOMPARE(page->windowType(), Qt::Drawer);
         QVERIFY(page->windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint));
@@ -194,7 +172,7 @@ void tst_aboutPage::picture()
 {
     auto w = start();
     QImage image;
-    runPage(w.get(), [&](modalAbout *page) {
+    runModal<modalAbout>(w.get(), "actionAbout", "modalAbout", [&](modalAbout *page) {
         QApplication::processEvents();
         image = page->grab().toImage();
     });

@@ -3,7 +3,6 @@
 #include "Settings.h"
 #include "TestEnv.h"
 #include "Translator.h"
-#include "ctorFixture.h"
 #include "modalOptions.h"
 #include "quietMainWindow.h"
 
@@ -40,9 +39,6 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<MainWindow> start();
-    // Opens the dialog from the main window's menu and runs act on it while
-    // it is modal; act ends it through Save or Cancel (else it is rejected).
-    void runDialog(MainWindow *w, const std::function<void(modalOptions *)> &act);
     static void writeDesign(const QMap<QString, QVariant> &keys);
     static QMap<QString, QString> readDesign();
     template<class T> static T *child(QWidget *dialog, const char *name)
@@ -54,15 +50,11 @@ private:
     }
 
     QuietPromo promo;
-    QString dir;
 };
 
 void tst_optionsDialog::init()
 {
-    static int n = 0;
-    dir = QStringLiteral("case%1").arg(++n);
-    QDir().mkpath(dir);
-    QDir::setCurrent(dir);
+    enterCaseFolder();
     TestEnv::clearBoxes();
     QVERIFY(QuietPromo::freshCache());
     qApp->setStyleSheet(QString());
@@ -78,21 +70,6 @@ std::unique_ptr<MainWindow> tst_optionsDialog::start()
     auto w = std::make_unique<MainWindow>();
     w->show();
     return w;
-}
-
-void tst_optionsDialog::runDialog(MainWindow *w, const std::function<void(modalOptions *)> &act)
-{
-    bool ran = false;
-    onNextModal([&](QWidget *modal) {
-        auto *dialog = qobject_cast<modalOptions *>(modal);
-        ran = true;
-        if (dialog)
-            act(dialog);
-        if (modal->isVisible())
-            static_cast<QDialog *>(modal)->reject();
-    });
-    w->findChild<QAction *>("actionSettings")->trigger();
-    QVERIFY(ran);
 }
 
 void tst_optionsDialog::writeDesign(const QMap<QString, QVariant> &keys)
@@ -142,9 +119,8 @@ void tst_optionsDialog::openingChangesNothing()
                  {"HtmlViewer", false}, {"ExportEncoding", "KOI8-R"}, {"FontFamily", "No Such Family"}});
     auto w = start();
     const Settings before = w->settings;
-    const QString appSheet = qApp->styleSheet();
 
-    runDialog(w.get(), [&](modalOptions *d) {
+    runModal<modalOptions>(w.get(), "actionSettings", "modalOptions", [&](modalOptions *d) {
         QCOMPARE(d->windowTitle(), w->translator()->translate("Settings"));
         QVERIFY(d->styleSheet().isEmpty());
         QVERIFY(child<QLabel>(d, "labelRestartNeeded")->isHidden());
@@ -168,7 +144,6 @@ void tst_optionsDialog::openingChangesNothing()
     QCOMPARE(w->settings, before);
     QVERIFY(PromoCache::read().present);
     QVERIFY(TestEnv::boxes().isEmpty());
-    Q_UNUSED(appSheet);
 }
 
 // A size change shows on the dialog at once, and nowhere else; "Cancel"
@@ -183,7 +158,7 @@ void tst_optionsDialog::previewOnlyOnDialog()
     QVERIFY(QFile::remove(Settings::fileName()));
 
     QPointer<modalOptions> shown;
-    runDialog(w.get(), [&](modalOptions *d) {
+    runModal<modalOptions>(w.get(), "actionSettings", "modalOptions", [&](modalOptions *d) {
         shown = d;
         child<QSpinBox>(d, "boxFontSize")->setValue(14);
         QVERIFY(d->styleSheet().contains("font: 14pt"));
@@ -221,7 +196,7 @@ void tst_optionsDialog::saveWritesDesign()
     w->settings.header = QStringLiteral("Stock"); // never read at start: only carried through
     QString family;
 
-    runDialog(w.get(), [&](modalOptions *d) {
+    runModal<modalOptions>(w.get(), "actionSettings", "modalOptions", [&](modalOptions *d) {
         for (const QString &language : picks)
             child<QComboBox>(d, "boxLanguage")->setCurrentText(language);
         QCOMPARE(child<QLabel>(d, "labelRestartNeeded")->isVisible(), !picks.isEmpty());
@@ -269,7 +244,7 @@ void tst_optionsDialog::unwritableFileIsReported()
     QFile::remove(Settings::fileName());
     QVERIFY(QDir().mkdir(Settings::fileName()));
 
-    runDialog(w.get(), [&](modalOptions *d) {
+    runModal<modalOptions>(w.get(), "actionSettings", "modalOptions", [&](modalOptions *d) {
         child<QComboBox>(d, "boxLanguage")->setCurrentText("Ukrainian");
         child<QSpinBox>(d, "boxFontSize")->setValue(9);
         child<QPushButton>(d, "ctrl_Save")->click();
@@ -302,7 +277,7 @@ void tst_optionsDialog::encodingList()
         QVERIFY2(names.contains(QString::fromLatin1(name)), name.constData());
 
     auto w = start();
-    runDialog(w.get(), [&](modalOptions *d) {
+    runModal<modalOptions>(w.get(), "actionSettings", "modalOptions", [&](modalOptions *d) {
         auto *box = child<QComboBox>(d, "boxExportEncoding");
         QStringList shown;
         for (int i = 0; i < box->count(); ++i)
@@ -317,7 +292,7 @@ void tst_optionsDialog::picture()
     writeDesign({{"Language", "English"}, {"FontSize", 10}});
     auto w = start();
     QImage image;
-    runDialog(w.get(), [&](modalOptions *d) {
+    runModal<modalOptions>(w.get(), "actionSettings", "modalOptions", [&](modalOptions *d) {
         child<QComboBox>(d, "boxLanguage")->setCurrentText("Russian");
         QApplication::processEvents();
         image = d->grab().toImage();

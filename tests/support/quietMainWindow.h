@@ -1,6 +1,12 @@
 #pragma once
 
 #include "PromoCache.h"
+#include "ctorFixture.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <functional>
 
 #include <QDate>
 #include <QSettings>
@@ -35,3 +41,33 @@ public:
     QTemporaryDir store;
     quint16 port = 1;
 };
+
+// Each test case runs in a folder of its own below the suite's folder.
+inline void enterCaseFolder()
+{
+    static int n = 0;
+    const QString dir = QStringLiteral("case%1").arg(++n);
+    QDir().mkpath(dir);
+    QDir::setCurrent(dir);
+}
+
+// Triggers the window's action, which runs the dialog of that object name
+// modally, and runs act on it once it is up; a dialog that act left open is
+// rejected.
+template<class Dialog>
+void runModal(QWidget *window, const char *actionName, const char *dialogName,
+              const std::function<void(Dialog *)> &act)
+{
+    bool ran = false;
+    onNextModal([&](QWidget *modal) {
+        ran = true;
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(modal->objectName(), QString::fromLatin1(dialogName));
+        act(static_cast<Dialog *>(dialog));
+        if (modal->isVisible())
+            dialog->reject();
+    });
+    window->findChild<QAction *>(QLatin1String(actionName))->trigger();
+    QVERIFY(ran);
+}
