@@ -4,19 +4,18 @@
 #include "Translator.h"
 
 #include <QKeySequence>
-#include <QTimer>
 
 namespace {
 const char *const takenStyle = "QLineEdit, QComboBox { background: rgb(255, 170, 170);}";
 }
 
 modalConst::modalConst(QWidget *parent, Translator *translator)
-    : QDialog(parent), ui(new Ui::modalConst)
+    : sizeSavingDialog(parent), ui(new Ui::modalConst)
 {
-    ui->setupUi(this);
+    ui->setupUi(this);  // names the dialog, the key of its size
     setWindowFlags(Qt::Drawer);
     setAttribute(Qt::WA_DeleteOnClose);
-    QTimer::singleShot(0, this, [this] { resize(sizeHint()); });
+    restoreSize();
 
     const auto tr = [translator](const char *key) {
         return translator ? translator->translate(QString::fromUtf8(key)) : QString::fromUtf8(key);

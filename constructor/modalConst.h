@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "sizeSavingDialog.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +11,9 @@ class modalConst;
 }
 
 // Edits one constant: its name and its value. The result leaves by
-// SaveConst just before the dialog accepts itself; it deletes itself on close.
-class modalConst : public QDialog
+// SaveConst just before the dialog accepts itself; it deletes itself on close
+// and remembers its size under "modalConst".
+class modalConst : public sizeSavingDialog
 {
     Q_OBJECT
 

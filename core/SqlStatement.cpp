@@ -70,6 +70,23 @@ void SqlStatement::bindInt(int index, qint64 value)
         sqlite3_bind_int64(m_stmt, index, value);
 }
 
+void SqlStatement::bindView(int index, QStringView text)
+{
+    // A null pointer would bind NULL; an empty text stays an empty text.
+    static const char16_t empty[1] = {0};
+    if (m_stmt)
+        sqlite3_bind_text16(m_stmt, index, text.isEmpty() ? empty : text.utf16(),
+                            int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
+}
+
+void SqlStatement::reset()
+{
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt);
+    m_failed = false;
+}
+
 bool SqlStatement::step()
 {
     if (!m_stmt || m_failed)

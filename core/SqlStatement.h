@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 struct sqlite3;
@@ -31,6 +32,11 @@ public:
     void bind(const QVariantList &values);
     void bindText(int index, const QString &text);
     void bindInt(int index, qint64 value);
+    // Binds the characters themselves, without a copy: they must stay
+    // unchanged until the statement has run or been reset.
+    void bindView(int index, QStringView text);
+    // Ready to run again; the bindings stay until replaced.
+    void reset();
     // Next row: true while there is one. A failure also ends the rows; see failed().
     bool step();
     bool failed() const { return m_failed; }

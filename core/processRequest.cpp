@@ -1,7 +1,10 @@
 #include "processRequest.h"
 #include "Germ.h"
+#include "csvExportText.h"
+#include "csvImportRows.h"
 #include "filterComboLists.h"
 #include "protocolText.h"
+#include "templateValues.h"
 
 #include <QDebug>
 
@@ -14,9 +17,11 @@ struct PayloadCode {
     PayloadHandler handler;
 };
 
-// rcImport, rcTemplateData and rcExportCsv join here, one line each.
 constexpr PayloadCode payloadHandlers[] = {
     {rcFilterLists, filterComboLists},
+    {rcImport, csvImportRows},
+    {rcTemplateData, templateValues},
+    {rcExportCsv, csvExportText},
 };
 }
 

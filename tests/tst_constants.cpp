@@ -1,4 +1,5 @@
 #include "EngineHost.h"
+#include "StructureDocument.h"
 #include "TestEnv.h"
 #include "Translator.h"
 #include "constructor/modalConst.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -26,13 +28,15 @@ class TestHost : public QWidget, public EngineHost
 public:
     Translator tr;
     QHash<QString, QString> table;
+    QSqlDatabase db;  // open only for the tests that store
+    QStringList messages;
 
-    QSqlDatabase *database() override { return nullptr; }
+    QSqlDatabase *database() override { return db.isOpen() ? &db : nullptr; }
     omObject *objectById(int) override { return nullptr; }
     omObject *objectByName(const QString &) override { return nullptr; }
     QHash<QString, QString> *constants() override { return &table; }
     Translator *translator() override { return &tr; }
-    void showMessageBox(const QString &, QObject *, int) override {}
+    void showMessageBox(const QString &text, QObject *, int) override { messages << text; }
     void dispatchAnswer(int, const QByteArray &) override {}
 };
 
@@ -144,6 +148,8 @@ private Q_SLOTS:
     void remove();
     void translated();
     void dialogShape();
+    void dialogSizeRemembered();
+    void storedAcrossRestart();
     void pictures();
 };
 
@@ -464,9 +470,108 @@ void tst_constants::dialogShape()
     QTRY_VERIFY(guard.isNull());
 }
 
+// A dialog closed at some size, saved or cancelled, opens at that size next time.
+void tst_constants::dialogSizeRemembered()
+{
+    QFile::remove(QStringLiteral("Vesk.ini"));
+    Fixture f(hashOf({"A"}));
+    QSize first;
+    onDialog(f.page, [&](modalConst *d) {
+        first = d->size();
+        d->resize(420, 133);
+        d->reject();
+    });
+    f.button("btn_Create")->click();
+    QVERIFY(first.isValid());
+    QSettings ini(QStringLiteral("Vesk.ini"), QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("Geometry/modalConst")).toSize(), QSize(420, 133));
+
+    QSize second;
+    onDialog(f.page, [&](modalConst *d) {
+        second = d->size();
+        d->resize(380, 120);
+        fillAndSave(d, "A", "x");
+    });
+    f.button("btn_Edit")->click();
+    QCOMPARE(second, QSize(420, 133));
+    ini.sync();
+    QCOMPARE(ini.value(QStringLiteral("Geometry/modalConst")).toSize(), QSize(380, 120));
+}
+
+// Each change has the structure document stored, and a new run reads the
+// constants back into a new page.
+void tst_constants::storedAcrossRestart()
+{
+    TestHost host;
+    host.tr.load(QStringLiteral("English"));
+    QFile::remove(QStringLiteral("consts.dat"));
+    const auto start = [&host](StructureDocument &doc) {
+        host.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("consts"));
+        host.db.setDatabaseName(QStringLiteral("consts.dat"));
+        QVERIFY(host.db.open());
+        doc.load(&host);
+    };
+    const auto stop = [&host] {
+        host.db.close();
+        host.db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("consts"));
+    };
+
+    QList<QHash<QString, QString>> storedAfter;
+    {
+        StructureDocument doc;
+        start(doc);
+        doc.constants = hashOf({"A", "B"});
+        QVERIFY(doc.store(&host));
+        sdiConstants page(&host, &doc.constants);
+        // What the structure page's save does, over the same document.
+        connect(&page, &sdiConstants::ConstChanged, &page, [&] {
+            QVERIFY(doc.store(&host, &page));
+            StructureDocument reread;
+            reread.load(&host);
+            storedAfter << reread.constants;
+        });
+        QTableWidget *table = page.findChild<QTableWidget *>("tbl_Const");
+
+        onDialog(&page, [](modalConst *d) { fillAndSave(d, "Firm", "Acme & \"Sons\" <Ltd> %1"); });
+        page.findChild<QToolButton *>("btn_Create")->click();
+        table->setCurrentCell(0, 0);
+        onDialog(&page, [](modalConst *d) { fillAndSave(d, "A2", "renamed"); });
+        page.findChild<QToolButton *>("btn_Edit")->click();
+        table->setCurrentCell(1, 0);
+        TestEnv::answerNext(0);
+        page.findChild<QToolButton *>("btn_Del")->click();
+        QCOMPARE(table->rowCount(), 2);
+    }
+    stop();
+
+    QHash<QString, QString> expected = hashOf({"A", "B"});
+    expected.insert("Firm", "Acme & ''Sons'' <Ltd> %1");
+    QCOMPARE(storedAfter.size(), 3);
+    QCOMPARE(storedAfter.at(0), expected);
+    expected.remove("A");
+    expected.insert("A2", "renamed");
+    QCOMPARE(storedAfter.at(1), expected);
+    expected.remove("B");
+    QCOMPARE(storedAfter.at(2), expected);
+
+    StructureDocument doc;
+    start(doc);
+    QCOMPARE(doc.constants, expected);
+    sdiConstants page(&host, &doc.constants);
+    QTableWidget *table = page.findChild<QTableWidget *>("tbl_Const");
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("A2"));
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("Firm"));
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("Acme & ''Sons'' <Ltd> %1"));
+    QVERIFY(host.messages.isEmpty());
+    stop();
+}
+
 // Pictures of the page and of the dialog, written to the current folder.
 void tst_constants::pictures()
 {
+    QFile::remove(QStringLiteral("Vesk.ini"));  // the dialog at its fitted size
     Fixture f({{"Firm", "Acme Ltd."}, {"Director", "J. Smith"}, {"Phone", "+1 555 0100"}, {"VAT", "20%"},
                {"address", "12 \"Long\" Road"}});
     QVERIFY(QTest::qWaitForWindowExposed(&f.host));
@@ -475,14 +580,18 @@ void tst_constants::pictures()
     QVERIFY(page.save("constants_page.png"));
 
     f.table()->setCurrentCell(1, 0);
-    QImage dialog;
+    QImage dialog, refused;
     onDialog(f.page, [&](modalConst *d) {
         QTest::qWait(0);
         dialog = d->grab().toImage();
+        fillAndSave(d, "Phone", "taken");
+        refused = d->grab().toImage();
     });
     f.button("btn_Edit")->click();
     QVERIFY(!dialog.isNull());
     QVERIFY(dialog.save("constant_dialog.png"));
+    QVERIFY(refused.save("constant_dialog_refused.png"));
+    QVERIFY(refused != dialog);
 }
 
 VESK_TEST_MAIN(tst_constants)

@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "addedKeys.h"
 #include "Translator.h"
 
 #include <QFile>
@@ -35,7 +36,7 @@ struct Entry
 {
     QString key;
     QString text;
-    int group; // 1 interface words, 2 shared names, 3 number/money/date words, 4 messages
+    int group; // 1 interface words, 2 shared names, 3 number/money/date words, 4 messages, 5 added messages
 };
 
 struct Table
@@ -201,7 +202,7 @@ void tst_languageTables::fileFormat()
 
     // Every line is an entry with a non-empty key, a rule, or the final empty
     // line: a stray "|" would make a line that the translator silently drops.
-    QCOMPARE(t.rules, 3);
+    QCOMPARE(t.rules, 4);
     for (int i = 0; i < t.lines.size(); ++i) {
         const QString &line = t.lines.at(i);
         if (i >= t.lines.size() - 2) {
@@ -221,10 +222,11 @@ void tst_languageTables::entryCounts_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("entries");
     QTest::addColumn<int>("distinct");
-    QTest::newRow("English") << QStringLiteral("English") << 248 << 247;
-    QTest::newRow("German") << QStringLiteral("German") << 248 << 247;
-    QTest::newRow("Russian") << QStringLiteral("Russian") << 300 << 299;
-    QTest::newRow("Ukrainian") << QStringLiteral("Ukrainian") << 251 << 250;
+    const int added = int(addedKeys().size());
+    QTest::newRow("English") << QStringLiteral("English") << 248 + added << 247 + added;
+    QTest::newRow("German") << QStringLiteral("German") << 248 + added << 247 + added;
+    QTest::newRow("Russian") << QStringLiteral("Russian") << 300 + added << 299 + added;
+    QTest::newRow("Ukrainian") << QStringLiteral("Ukrainian") << 251 + added << 250 + added;
 }
 
 void tst_languageTables::entryCounts()
@@ -238,13 +240,18 @@ void tst_languageTables::entryCounts()
     QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), distinct);
 
     // Group sizes; the extra keys all belong to the number and date words.
-    QList<int> perGroup(5, 0);
-    for (const Entry &e : t.entries)
+    QList<int> perGroup(6, 0);
+    QStringList fifth;
+    for (const Entry &e : t.entries) {
         ++perGroup[e.group];
+        if (e.group == 5)
+            fifth.append(e.key);
+    }
     QCOMPARE(perGroup.at(1), 69);
     QCOMPARE(perGroup.at(2), 40);
     QCOMPARE(perGroup.at(3), 96 + int(extrasOf(language).size()));
     QCOMPARE(perGroup.at(4), 43);
+    QCOMPARE(fifth, addedKeys());
 
     // "Field properties" is the one key listed twice, with the same text both
     // times (otherwise the first text would be dead).
@@ -377,7 +384,7 @@ void tst_languageTables::markupKept()
         QVERIFY2(sortedMatches(tag, e.text) == sortedMatches(tag, e.key), qPrintable(e.key));
         QVERIFY2(sortedMatches(entity, e.text) == sortedMatches(entity, e.key), qPrintable(e.key));
     }
-    QCOMPARE(checked, 69 + 40 + 43 + 2);
+    QCOMPARE(checked, 69 + 40 + 43 + 2 + int(addedKeys().size()));
 }
 
 VESK_TEST_MAIN(tst_languageTables)

@@ -1,5 +1,6 @@
 #include "DebugOutput.h"
 #include "TestEnv.h"
+#include "addedKeys.h"
 #include "Translator.h"
 
 #include <QFile>
@@ -426,8 +427,9 @@ void tst_translator::englishTable()
     for (const char *k : kEnglishKeys)
         expected << QString::fromUtf8(k);
     QCOMPARE(expected.size(), 248);
+    expected += addedKeys();
     QCOMPARE(keys, expected);
-    QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 247);
+    QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 247 + addedKeys().size());
 
     QHash<QString, QString> differing;
     for (const auto &pair : kEnglishTexts)
@@ -435,7 +437,7 @@ void tst_translator::englishTable()
     QCOMPARE(differing.size(), 36);
     Translator t;
     t.load("English");
-    QCOMPARE(t.table.size(), 247);
+    QCOMPARE(t.table.size(), 247 + addedKeys().size());
     for (const QString &key : keys)
         QCOMPARE(t.table.value(key), differing.value(key, key));
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringList>
+
+// Interface texts added after the first tables: the messages of mended
+// faults. They stand in a fifth section of every table, in this order.
+inline QStringList addedKeys()
+{
+    return {
+        QStringLiteral("The stored structure could not be read completely. A copy of it is kept in the database "
+                       "(table struct_backup)."),
+        QStringLiteral("Cannot save settings to file %1"),
+        QStringLiteral("A tab name cannot contain \":\" or \";\"."),
+        QStringLiteral("An object name cannot contain \"/\" or \"\\\" and cannot be \".\" or \"..\"."),
+        QStringLiteral("The first field of an object cannot be a label."),
+        QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2"),
+    };
+}
