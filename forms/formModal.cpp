@@ -53,6 +53,9 @@ void later(QWidget *target, bool selectNumber)
                 spin->selectAll();
         } else {
             guard->setFocus(Qt::OtherFocusReason);
+            // Showing the dialog may have dropped the selection made with the text.
+            if (auto *edit = qobject_cast<QLineEdit *>(guard.data()))
+                edit->selectAll();
         }
     });
 }
@@ -398,8 +401,10 @@ void formModal::setControlValue(int index, const QString &value)
         static_cast<QPlainTextEdit *>(control)->setPlainText(value);
     } else if (name.startsWith(QLatin1String("radio"))) {
         const QList<QRadioButton *> buttons = control->findChildren<QRadioButton *>();
-        const int position = value.toInt();
-        if (position >= 0 && position < buttons.size())
+        bool ok = false;
+        const int position = value.toInt(&ok);
+        // An empty stored value is no variant, not the first one.
+        if (ok && position >= 0 && position < buttons.size())
             buttons.at(position)->setChecked(true);
     } else {
         qDebug() << "NOT FOUND";
@@ -459,11 +464,16 @@ void formModal::LoadData()
 {
     loadStage = 1;
     QStringList items;
-    const auto entries = [](const QHash<int, int> &controls, const QHash<int, QString> &skip) {
+    // Control entries in index order, numbered fields left out when asked.
+    const auto entries = [this](bool skipNumbers) {
+        QHash<int, int> all = plainControls;
+        all.insert(linkControls);
+        QList<int> keys = all.keys();
+        std::sort(keys.begin(), keys.end());
         QStringList out;
-        for (auto it = controls.cbegin(); it != controls.cend(); ++it)
-            if (!skip.contains(it.key()))
-                out << QString::number(it.key()) + QLatin1String(sep::KeyValue) + QString::number(it.value());
+        for (int k : keys)
+            if (!skipNumbers || !numberRequests.contains(k))
+                out << QString::number(k) + QLatin1String(sep::KeyValue) + QString::number(all.value(k));
         return out;
     };
     const auto numberItems = [this] {
@@ -478,12 +488,12 @@ void formModal::LoadData()
         items << numberItems();
     } else if (mode == 2) {
         QStringList list{QString::number(recordId)};
-        list << entries(plainControls, {}) << entries(linkControls, {});
+        list << entries(false);
         items << modalItem(msValues, list.join(QLatin1String(sep::Element)));
     } else if (mode == 3) {
         items << numberItems();
         QStringList list{QString::number(sourceRecordId)};
-        list << entries(plainControls, numberRequests) << entries(linkControls, numberRequests);
+        list << entries(true);
         items << modalItem(msValues, list.join(QLatin1String(sep::Element)));
         QStringList fields{QString::number(sourceRecordId)};
         QList<int> ids = otherTabValues.keys();
