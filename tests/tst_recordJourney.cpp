@@ -231,6 +231,10 @@ void tst_recordJourney::newRecordThroughBothTabs()
         if (line->text() == shownName)
             shown << line;
     QCOMPARE(shown.size(), 1);
+
+    const QString out = qEnvironmentVariable("VESK_PICTURES");
+    if (!out.isEmpty())
+        w->grab().save(out + "/journey_" + QTest::currentDataTag() + ".png");
 }
 
 void tst_recordJourney::openNextOnlyFromItsOwnAnswer()
