@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -184,9 +185,11 @@ static QToolButton *pageButton(MainWindow *w, const char *name)
 void tst_constructorJourney::inObjectDialog(QAbstractButton *opener, std::function<void(QWidget *)> act)
 {
     bool ran = false;
-    onNextModal([&ran, act](QWidget *d) {
+    QPointer<QWidget> dialog;
+    onNextModal([&ran, &dialog, act](QWidget *d) {
         QCOMPARE(d->objectName(), QString("modalObjList"));
         ran = true;
+        dialog = d;
         act(d);
         // Whatever the steps did, the dialog must not stay open.
         if (QApplication::activeModalWidget() == d)
@@ -196,6 +199,9 @@ void tst_constructorJourney::inObjectDialog(QAbstractButton *opener, std::functi
     click(opener);
     QVERIFY(ran);
     QVERIFY(!QApplication::activeModalWidget());
+    // Closed, it goes: a page opened many times keeps no dialogs behind.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
 }
 
 void tst_constructorJourney::selectObject(MainWindow *w, const QString &name)
@@ -295,6 +301,7 @@ void tst_constructorJourney::editKeepsRecords()
     selectObject(w.get(), "Order");
     inObjectDialog(pageButton(w.get(), "btn_Edit"), [](QWidget *d) {
         QCOMPARE(child<QLineEdit>(d, "editName")->text(), QString("Order"));
+        retype(child<QLineEdit>(d, "editName"), "Purchase");
         selectField(d, "Date");
         QTest::keyClick(child<QListWidget>(d, "listFields"), Qt::Key_Delete);
         selectField(d, "Client");
@@ -302,6 +309,11 @@ void tst_constructorJourney::editKeepsRecords()
         QCOMPARE(itemTexts(child<QListWidget>(d, "listFields")), (QStringList{"Number", "Customer"}));
         saveDialog(d);
     });
+    QCOMPARE(w->objectById(orderId)->name, QString("Purchase"));
+    QCOMPARE(w->objectByName("Purchase"), w->objectById(orderId));
+    QVERIFY(!w->objectByName("Order"));
+    QCOMPARE(buttonTexts(w.get()), (QStringList{"Client", "Purchase"}));
+    QCOMPARE(itemTexts(w->structurePage()->findChild<QListWidget *>("listObj")), (QStringList{"Client", "Purchase"}));
     QCOMPARE(fieldNames(*w->objectById(orderId)), (QStringList{"Number", "Customer"}));
     QCOMPARE(tableColumns(w.get(), orderId), (QStringList{"f0", "f1", "f2"}));
     QVERIFY(q.exec(QStringLiteral("SELECT f1, f2 FROM t%1").arg(orderId)));
