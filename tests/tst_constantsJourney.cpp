@@ -41,8 +41,6 @@ private:
     QTableWidget *table(sdiConstants *page) { return page->findChild<QTableWidget *>("tbl_Const"); }
     QToolButton *button(sdiConstants *page, const char *name) { return page->findChild<QToolButton *>(name); }
     void selectRow(sdiConstants *page, const QString &name);
-    // Clicks a page button that opens the constant dialog, and runs act on it.
-    void inConstDialog(QToolButton *opener, std::function<void(QWidget *)> act);
     void create(sdiConstants *page, const QString &name, const QString &value);
     void editValue(sdiConstants *page, const QString &name, const QString &value);
     void remove(sdiConstants *page, const QString &name, int answer);
@@ -79,28 +77,6 @@ void tst_constantsJourney::selectRow(sdiConstants *page, const QString &name)
     QCOMPARE(t->currentRow(), found.first()->row());
 }
 
-void tst_constantsJourney::inConstDialog(QToolButton *opener, std::function<void(QWidget *)> act)
-{
-    bool ran = false;
-    QPointer<QWidget> dialog;
-    onNextModal([&ran, &dialog, act](QWidget *d) {
-        QCOMPARE(d->objectName(), QString("modalConst"));
-        ran = true;
-        dialog = d;
-        // As a window manager would: the dialog gets the keyboard.
-        d->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(d));
-        act(d);
-        if (QApplication::activeModalWidget() == d)
-            QTest::mouseClick(d->findChild<QPushButton *>("ctrl_Cancel"), Qt::LeftButton);
-    });
-    QVERIFY(opener->isVisible() && opener->isEnabled());
-    QTest::mouseClick(opener, Qt::LeftButton);
-    QVERIFY(ran);
-    QVERIFY(!QApplication::activeModalWidget());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!dialog);
-}
 
 static void retype(QLineEdit *edit, const QString &text)
 {
@@ -110,7 +86,7 @@ static void retype(QLineEdit *edit, const QString &text)
 
 void tst_constantsJourney::create(sdiConstants *page, const QString &name, const QString &value)
 {
-    inConstDialog(button(page, "btn_Create"), [name, value](QWidget *d) {
+    clickIntoModal(button(page, "btn_Create"), QStringLiteral("modalConst"), [name, value](QWidget *d) {
         QTest::keyClicks(d->findChild<QLineEdit *>("editName"), name);
         QTest::keyClicks(d->findChild<QLineEdit *>("editValue"), value);
         QTest::mouseClick(d->findChild<QPushButton *>("ctrl_Save"), Qt::LeftButton);
@@ -120,7 +96,7 @@ void tst_constantsJourney::create(sdiConstants *page, const QString &name, const
 void tst_constantsJourney::editValue(sdiConstants *page, const QString &name, const QString &value)
 {
     selectRow(page, name);
-    inConstDialog(button(page, "btn_Edit"), [name, value](QWidget *d) {
+    clickIntoModal(button(page, "btn_Edit"), QStringLiteral("modalConst"), [name, value](QWidget *d) {
         QCOMPARE(d->findChild<QLineEdit *>("editName")->text(), name);
         retype(d->findChild<QLineEdit *>("editValue"), value);
         QTest::mouseClick(d->findChild<QPushButton *>("ctrl_Save"), Qt::LeftButton);
@@ -264,7 +240,7 @@ void tst_constantsJourney::renameOntoOtherRefused()
     QSignalSpy changed(page, &sdiConstants::ConstChanged);
     selectRow(page, "A");
     bool refused = false;
-    inConstDialog(button(page, "btn_Edit"), [&refused](QWidget *d) {
+    clickIntoModal(button(page, "btn_Edit"), QStringLiteral("modalConst"), [&refused](QWidget *d) {
         auto *name = d->findChild<QLineEdit *>("editName");
         QTest::mouseClick(d->findChild<QLineEdit *>("editValue"), Qt::LeftButton);
         retype(name, "B");
@@ -279,7 +255,7 @@ void tst_constantsJourney::renameOntoOtherRefused()
 
     // A rename onto a free name goes through and is stored.
     selectRow(page, "A");
-    inConstDialog(button(page, "btn_Edit"), [](QWidget *d) {
+    clickIntoModal(button(page, "btn_Edit"), QStringLiteral("modalConst"), [](QWidget *d) {
         retype(d->findChild<QLineEdit *>("editName"), "C");
         QTest::mouseClick(d->findChild<QPushButton *>("ctrl_Save"), Qt::LeftButton);
     });
@@ -305,7 +281,7 @@ void tst_constantsJourney::germanTexts()
     QCOMPARE(page->findChild<QTabWidget *>("tabWidget")->tabText(0), QString("Konstanten"));
     QCOMPARE(table(page)->horizontalHeaderItem(1)->text(), QString("Wert"));
     selectRow(page, "VAT");
-    inConstDialog(button(page, "btn_Edit"), [](QWidget *d) {
+    clickIntoModal(button(page, "btn_Edit"), QStringLiteral("modalConst"), [](QWidget *d) {
         QCOMPARE(d->windowTitle(), QString("Konstante bearbeiten"));
         QCOMPARE(d->findChild<QPushButton *>("ctrl_Cancel")->text(), QString("Abbrechen"));
     });

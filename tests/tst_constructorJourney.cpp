@@ -43,8 +43,6 @@ private Q_SLOTS:
 private:
     std::unique_ptr<MainWindow> start();
     void defineBoth(MainWindow *w);
-    // Opens the object dialog by clicking `opener` and runs `act` on it.
-    void inObjectDialog(QAbstractButton *opener, std::function<void(QWidget *)> act);
     void selectObject(MainWindow *w, const QString &name);
 };
 
@@ -182,27 +180,6 @@ static QToolButton *pageButton(MainWindow *w, const char *name)
     return w->structurePage()->findChild<QToolButton *>(QLatin1String(name));
 }
 
-void tst_constructorJourney::inObjectDialog(QAbstractButton *opener, std::function<void(QWidget *)> act)
-{
-    bool ran = false;
-    QPointer<QWidget> dialog;
-    onNextModal([&ran, &dialog, act](QWidget *d) {
-        QCOMPARE(d->objectName(), QString("modalObjList"));
-        ran = true;
-        dialog = d;
-        act(d);
-        // Whatever the steps did, the dialog must not stay open.
-        if (QApplication::activeModalWidget() == d)
-            QTest::mouseClick(child<QPushButton>(d, "ctrl_Cancel"), Qt::LeftButton);
-    });
-    QVERIFY(opener->isVisible() && opener->isEnabled());
-    click(opener);
-    QVERIFY(ran);
-    QVERIFY(!QApplication::activeModalWidget());
-    // Closed, it goes: a page opened many times keeps no dialogs behind.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!dialog);
-}
 
 void tst_constructorJourney::selectObject(MainWindow *w, const QString &name)
 {
@@ -220,7 +197,7 @@ static void saveDialog(QWidget *d)
 
 void tst_constructorJourney::defineBoth(MainWindow *w)
 {
-    inObjectDialog(pageButton(w, "btn_Create"), [](QWidget *d) {
+    clickIntoModal(pageButton(w, "btn_Create"), QStringLiteral("modalObjList"), [](QWidget *d) {
         QTest::keyClicks(child<QLineEdit>(d, "editName"), "Client");
         addByDoubleClick(d, "String");
         retype(child<QLineEdit>(d, "editStringName"), "Name");
@@ -229,7 +206,7 @@ void tst_constructorJourney::defineBoth(MainWindow *w)
         retype(child<QLineEdit>(d, "editStringName"), "City");
         saveDialog(d);
     });
-    inObjectDialog(pageButton(w, "btn_Create"), [](QWidget *d) {
+    clickIntoModal(pageButton(w, "btn_Create"), QStringLiteral("modalObjList"), [](QWidget *d) {
         QTest::keyClicks(child<QLineEdit>(d, "editName"), "Order");
         addByDoubleClick(d, "Number");
         click(child<QRadioButton>(d, "rbNumAutogenYes"));
@@ -299,7 +276,7 @@ void tst_constructorJourney::editKeepsRecords()
                        .arg(orderId)));
 
     selectObject(w.get(), "Order");
-    inObjectDialog(pageButton(w.get(), "btn_Edit"), [](QWidget *d) {
+    clickIntoModal(pageButton(w.get(), "btn_Edit"), QStringLiteral("modalObjList"), [](QWidget *d) {
         QCOMPARE(child<QLineEdit>(d, "editName")->text(), QString("Order"));
         retype(child<QLineEdit>(d, "editName"), "Purchase");
         selectField(d, "Date");
@@ -342,7 +319,7 @@ void tst_constructorJourney::cancelInEditChangesNothing()
     const QByteArray stored = w->objectById(orderId)->serialize().toUtf8();
 
     selectObject(w.get(), "Order");
-    inObjectDialog(pageButton(w.get(), "btn_Edit"), [](QWidget *d) {
+    clickIntoModal(pageButton(w.get(), "btn_Edit"), QStringLiteral("modalObjList"), [](QWidget *d) {
         QTest::keyClicks(child<QLineEdit>(d, "editName"), "Order2");
         selectField(d, "Number");
         click(child<QRadioButton>(d, "rbNumAutogenNo"));
@@ -372,7 +349,7 @@ void tst_constructorJourney::picture()
     defineBoth(w.get());
     selectObject(w.get(), "Order");
     QImage image;
-    inObjectDialog(pageButton(w.get(), "btn_Edit"), [&image](QWidget *d) {
+    clickIntoModal(pageButton(w.get(), "btn_Edit"), QStringLiteral("modalObjList"), [&image](QWidget *d) {
         selectField(d, "Client");
         image = d->grab().toImage();
     });
