@@ -283,7 +283,10 @@ void tst_constructorJourney::editKeepsRecords()
         QTest::keyClick(child<QListWidget>(d, "listFields"), Qt::Key_Delete);
         selectField(d, "Client");
         retype(child<QLineEdit>(d, "editObjLinkName"), "Customer");
-        QCOMPARE(itemTexts(child<QListWidget>(d, "listFields")), (QStringList{"Number", "Customer"}));
+        // A field added now takes a new id, never the removed field's.
+        addByDoubleClick(d, "String");
+        retype(child<QLineEdit>(d, "editStringName"), "Note");
+        QCOMPARE(itemTexts(child<QListWidget>(d, "listFields")), (QStringList{"Number", "Customer", "Note"}));
         saveDialog(d);
     });
     QCOMPARE(w->objectById(orderId)->name, QString("Purchase"));
@@ -291,8 +294,9 @@ void tst_constructorJourney::editKeepsRecords()
     QVERIFY(!w->objectByName("Order"));
     QCOMPARE(buttonTexts(w.get()), (QStringList{"Client", "Purchase"}));
     QCOMPARE(itemTexts(w->structurePage()->findChild<QListWidget *>("listObj")), (QStringList{"Client", "Purchase"}));
-    QCOMPARE(fieldNames(*w->objectById(orderId)), (QStringList{"Number", "Customer"}));
-    QCOMPARE(tableColumns(w.get(), orderId), (QStringList{"f0", "f1", "f2"}));
+    QCOMPARE(fieldNames(*w->objectById(orderId)), (QStringList{"Number", "Customer", "Note"}));
+    QCOMPARE(w->objectById(orderId)->fieldByName("Note")->id, 4);
+    QCOMPARE(tableColumns(w.get(), orderId), (QStringList{"f0", "f1", "f2", "f4"}));
     QVERIFY(q.exec(QStringLiteral("SELECT f1, f2 FROM t%1").arg(orderId)));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 17);
@@ -305,7 +309,8 @@ void tst_constructorJourney::editKeepsRecords()
 
     w.reset();
     w = start();
-    QCOMPARE(fieldNames(*w->objectById(orderId)), (QStringList{"Number", "Customer"}));
+    QCOMPARE(fieldNames(*w->objectById(orderId)), (QStringList{"Number", "Customer", "Note"}));
+    QCOMPARE(w->objectById(orderId)->nextFieldId, 5);
     QCOMPARE(static_cast<omObjLinkField *>(w->objectById(orderId)->fieldByName("Customer"))->sourceObjectId,
              clientId);
 }
@@ -336,9 +341,22 @@ void tst_constructorJourney::cancelInEditChangesNothing()
     QCOMPARE(tableColumns(w.get(), orderId), columns);
     QCOMPARE(buttonTexts(w.get()), (QStringList{"Client", "Order"}));
 
+    // A new object cancelled leaves no object, no table and no used id.
+    const int nextId = w->structurePage()->nextObjectId;
+    clickIntoModal(pageButton(w.get(), "btn_Create"), QStringLiteral("modalObjList"), [](QWidget *d) {
+        QTest::keyClicks(child<QLineEdit>(d, "editName"), "Invoice");
+        addByDoubleClick(d, "String");
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    QVERIFY(!w->objectByName("Invoice"));
+    QCOMPARE(w->structurePage()->nextObjectId, nextId);
+    QVERIFY(tableColumns(w.get(), nextId).isEmpty());
+    QCOMPARE(buttonTexts(w.get()), (QStringList{"Client", "Order"}));
+
     w.reset();
     w = start();
     QCOMPARE(w->objectById(orderId)->serialize().toUtf8(), stored);
+    QCOMPARE(w->structurePage()->objects.size(), 2);
 }
 
 void tst_constructorJourney::picture()
