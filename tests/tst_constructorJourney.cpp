@@ -24,6 +24,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 // A person at the real main window defines objects through the structure
 // page and the object dialog, and the tables, the buttons and the stored
@@ -247,6 +248,15 @@ void tst_constructorJourney::defineClientAndOrder()
     QCOMPARE(tableColumns(w.get(), order->id), (QStringList{"f0", "f1", "f2", "f3", "f3_d", "f3_m"}));
     QCOMPARE(buttonTexts(w.get()), (QStringList{"Client", "Order"}));
     QVERIFY(TestEnv::boxes().isEmpty());
+
+    // The structure page shows the date on its own tab.
+    selectObject(w.get(), "Order");
+    auto *pageFields = w->structurePage()->findChild<QListWidget *>("listFields");
+    QCOMPARE(itemTexts(pageFields), (QStringList{"Number", "Client", "Date"}));
+    clickItem(pageFields, itemOf(pageFields, "Date"));
+    auto *rows = w->structurePage()->findChild<QTreeWidget *>("treeFieldDetail");
+    QVERIFY(!rows->findItems("On tab", Qt::MatchExactly).isEmpty());
+    QCOMPARE(rows->findItems("On tab", Qt::MatchExactly).first()->text(1), QString("Dates"));
 
     // After a restart the definitions read back as they were made.
     const int clientId = client->id;
