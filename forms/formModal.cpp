@@ -1,25 +1,638 @@
 #include "formModal.h"
 #include "MainWindow.h"
+#include "Translator.h"
+#include "fieldControls.h"
+#include "nullDateEdit.h"
+#include "omNumberField.h"
+#include "omObjLinkField.h"
+#include "omObject.h"
+#include "omRadioField.h"
+#include "omStringField.h"
+#include "ui_formModal.h"
 
-formModal::formModal(MainWindow *mainWindow, int objectId, int tabCode, bool autoOpened)
-    : QDialog(mainWindow), mainWindow(mainWindow), objectId(objectId), tabCode(tabCode), autoOpened(autoOpened)
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDebug>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The next-number minimum: the default as the whole number it is, never in
+// exponent form.
+QString wholeNumber(double value)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("formModal_%1_%2").arg(objectId).arg(tabCode));
+    const double rounded = std::floor(value + 0.5);
+    if (!std::isfinite(rounded))
+        return QStringLiteral("0");
+    const double limit = double(std::numeric_limits<int>::max());
+    return QString::number(qint64(qBound(-limit, rounded, limit)));
 }
 
-formModal::~formModal() = default;
-
-void formModal::setRecord(int id, bool asCopy)
+// The focus and text selection that wait until the dialog is shown.
+void later(QWidget *target, bool selectNumber)
 {
-    recordId = id;
-    copy = asCopy;
+    QPointer<QWidget> guard(target);
+    QTimer::singleShot(100, target, [guard, selectNumber] {
+        if (!guard)
+            return;
+        if (selectNumber) {
+            if (auto *spin = qobject_cast<QDoubleSpinBox *>(guard.data()))
+                spin->selectAll();
+        } else {
+            guard->setFocus(Qt::OtherFocusReason);
+            // Showing the dialog may have dropped the selection made with the text.
+            if (auto *edit = qobject_cast<QLineEdit *>(guard.data()))
+                edit->selectAll();
+        }
+    });
+}
+
+}
+
+formModal::formModal(MainWindow *mainWindow, int objectId, int tabCode, bool autoOpened)
+    : sizeSavingDialog(mainWindow), ui(new Ui::formModal), mainWindow(mainWindow), objectId(objectId),
+      tabCode(tabCode), autoOpened(autoOpened)
+{
+    ui->setupUi(this);
+    // A title bar with its close button only.
+    setWindowFlags(Qt::Drawer | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui->ctrl_Save->setStyleSheet(QStringLiteral("QPushButton {font-weight: bold;}"));
+    setObjectName(QStringLiteral("formModal_%1_%2").arg(objectId).arg(tabCode));
+    object = mainWindow->objectById(objectId);
+    const QString objectName = object ? object->name : QString();
+    const QString tabName = object ? object->detailTabs.value(tabCode) : QString();
+    setWindowTitle(objectName + QLatin1String(" - ") + tabName);
+    sizeRestored = restoreSize();
+    Translator *tr = mainWindow->translator();
+    ui->ctrl_Save->setText(tr->translate(ui->ctrl_Save->text()));
+    ui->ctrl_Cancel->setText(tr->translate(ui->ctrl_Cancel->text()));
+    validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("([^|<>&]+$)")), this);
+    ui->ctrl_Save->setShortcut(QKeySequence::Save);
+    connect(ui->ctrl_Save, &QPushButton::clicked, this, &formModal::saveClicked);
+    connect(ui->ctrl_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+formModal::~formModal()
+{
+    delete ui;
+}
+
+QString formModal::modalItem(ModalSub sub, const QString &data) const
+{
+    return QString::number(objectId) + QLatin1String(sep::Part) + QString::number(sub) + QLatin1String(sep::Part) +
+           data;
+}
+
+void formModal::setRecord(int id, bool copy)
+{
+    if (copy) {
+        mode = 3;
+        sourceRecordId = id;
+    } else {
+        mode = id == -1 ? 1 : 2;
+        recordId = id;
+    }
+    if (!object)
+        return;
+    QGridLayout *grid = ui->gridLayout;
+    int row = 0;
+    bool longText = false;
+    QList<omField *> otherNumbers;
+    for (const omFieldPtr &ptr : object->fields) {
+        omField *field = ptr.get();
+        if (field->tab != tabCode) {
+            if (mode == 3 && field->type != ftLabel) {
+                const auto *number = field->type == ftNumber ? static_cast<omNumberField *>(field) : nullptr;
+                if (number && number->autogenerate) {
+                    // A copy takes the next number here too, not the copied one;
+                    // the minimum stands until the answer comes.
+                    otherNumbers << field;
+                    otherTabValues.insert(field->id, wholeNumber(number->defaultValue));
+                } else {
+                    otherTabValues.insert(field->id, QString());
+                }
+            }
+            continue;
+        }
+        if (field->type == ftLabel) {
+            auto *label = new QLabel(field->name);
+            label->setObjectName(QStringLiteral("label"));
+            grid->addWidget(label, row++, 0, 1, 2);
+            continue;
+        }
+        auto *hl = new QHBoxLayout;
+        hl->setObjectName(QStringLiteral("hl_%1").arg(row));
+        hl->setContentsMargins(0, 0, 0, 0);
+        hl->setSpacing(3);
+        addControl(hl, field);
+        grid->addWidget(new QLabel(field->name), row, 0);
+        grid->addLayout(hl, row, 1);
+        if (!field->isWide() && hl->count() > 0)
+            hl->addStretch(1);
+        longText = longText || field->isLongText();
+        ++row;
+    }
+    if (!longText)
+        grid->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), row, 0, 1, 2);
+    // Requests for the other tabs' autogenerated numbers take indexes past
+    // the controls, so their answers cannot reach a control.
+    int index = plainControls.size() + linkControls.size();
+    for (omField *field : otherNumbers) {
+        otherTabNumbers.insert(index, field->id);
+        numberRequests.insert(index, modalItem(msNextNumber, QString::number(index) + QLatin1String(sep::Cell) +
+                                                                 QString::number(field->id) + QLatin1String(sep::Cell) +
+                                                                 otherTabValues.value(field->id)));
+        ++index;
+    }
+    if (!sizeRestored)
+        adjustSize();
+}
+
+void formModal::addControl(QHBoxLayout *row, omField *field)
+{
+    const int index = plainControls.size() + linkControls.size();
+    QWidget *control = nullptr;
+    QWidget *focus = nullptr;
+    switch (field->type) {
+    case ftObject: {
+        omObject *linked = mainWindow->objectById(static_cast<omObjLinkField *>(field)->sourceObjectId);
+        if (!linked)
+            return;
+        linkControls.insert(index, field->id);
+        int owner = -1;
+        for (auto it = comboRequests.cbegin(); it != comboRequests.cend(); ++it) {
+            const QStringList cells = it.value().section(QLatin1String(sep::Part), 2).split(QLatin1String(sep::Cell));
+            if (cells.value(1) == QString::number(linked->id)) {
+                owner = it.key();
+                break;
+            }
+        }
+        if (owner >= 0)
+            sharedCombos.insert(owner, index);
+        else
+            comboRequests.insert(
+                index, modalItem(msComboRows, QString::number(index) + QLatin1String(sep::Cell) +
+                                                  QString::number(linked->id) + QLatin1String(sep::Cell) +
+                                                  QString::number(linked->mainFieldId()) + QLatin1String(sep::Cell) +
+                                                  QLatin1String(linked->sortAscending ? "1" : "0")));
+        control = createLinkCombo(index);
+        focus = control;
+        break;
+    }
+    case ftString: {
+        plainControls.insert(index, field->id);
+        const auto *text = static_cast<omStringField *>(field);
+        control = text->longText ? createTextEdit(index, text->defaultValue) : createLineEdit(index, text->defaultValue);
+        focus = control;
+        break;
+    }
+    case ftNumber: {
+        plainControls.insert(index, field->id);
+        const auto *number = static_cast<omNumberField *>(field);
+        if (number->autogenerate)
+            numberRequests.insert(index, modalItem(msNextNumber, QString::number(index) + QLatin1String(sep::Cell) +
+                                                                     QString::number(field->id) +
+                                                                     QLatin1String(sep::Cell) +
+                                                                     wholeNumber(number->defaultValue)));
+        control = createNumberSpin(index, number->decimals, number->defaultValue);
+        focus = control;
+        break;
+    }
+    case ftDate:
+        plainControls.insert(index, field->id);
+        control = createDateEdit(index);
+        focus = control;
+        break;
+    case ftSwitch:
+        plainControls.insert(index, field->id);
+        control = createRadioGroup(index, static_cast<omRadioField *>(field)->variants);
+        focus = control;
+        break;
+    default:
+        return;
+    }
+    row->addWidget(control, 1);
+    if (focusFirst) {
+        focusFirst = false;
+        later(focus, false);
+    }
+}
+
+void formModal::touch(int index)
+{
+    if (!touched.contains(index))
+        touched.append(index);
+}
+
+QWidget *formModal::createLineEdit(int index, const QString &value)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(QStringLiteral("edit_%1").arg(index));
+    edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    edit->setValidator(validator);
+    edit->setText(value);
+    if (focusFirst)
+        edit->selectAll();
+    if (!value.isEmpty())
+        touch(index);
+    connect(edit, &QLineEdit::textEdited, this, &formModal::ctrlValueChanged);
+    return edit;
+}
+
+QWidget *formModal::createTextEdit(int index, const QString &value)
+{
+    auto *edit = new QPlainTextEdit;
+    edit->setObjectName(QStringLiteral("text_%1").arg(index));
+    edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    edit->setPlainText(value);
+    if (!value.isEmpty())
+        touch(index);
+    connect(edit, &QPlainTextEdit::textChanged, this, &formModal::ctrlValueChanged);
+    return edit;
+}
+
+QWidget *formModal::createNumberSpin(int index, int decimals, double value)
+{
+    QDoubleSpinBox *spin = fieldControls::numberSpin(QStringLiteral("dspin_%1").arg(index), decimals);
+    spin->setContextMenuPolicy(Qt::NoContextMenu);
+    spin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    spin->setValue(value);
+    if (focusFirst)
+        later(spin, true);
+    touch(index);
+    connect(spin, &QDoubleSpinBox::valueChanged, this, &formModal::ctrlValueChanged);
+    return spin;
+}
+
+QWidget *formModal::createDateEdit(int index)
+{
+    nullDateEdit *edit = fieldControls::dateEdit(QStringLiteral("date_%1").arg(index));
+    edit->setCalendarPopup(true);
+    edit->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+    edit->calendarWidget()->setGridVisible(true);
+    edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    if (freshRecord()) {
+        edit->setDate(QDate::currentDate());
+        touch(index);
+    } else {
+        // A stored record shows what it holds; no date stays none unless the
+        // user sets one. A copy saves what it shows.
+        edit->clearDate();
+        if (mode == 3)
+            touch(index);
+    }
+    connect(edit, &QDateEdit::dateChanged, this, [this, index] {
+        if (!settingValue)
+            touch(index);
+    });
+    return edit;
+}
+
+QWidget *formModal::createRadioGroup(int index, const QStringList &variants)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("radio_%1").arg(index));
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < variants.size(); ++i) {
+        auto *button = new QRadioButton(variants.at(i), frame);
+        button->setObjectName(QStringLiteral("rb_%1").arg(i));
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        layout->addWidget(button, 1);
+        connect(button, &QRadioButton::clicked, this, [this, index] { touch(index); });
+    }
+    layout->addStretch();
+    if (!variants.isEmpty())
+        frame->setFocusProxy(frame->findChild<QRadioButton *>());
+    const QList<QRadioButton *> buttons = frame->findChildren<QRadioButton *>();
+    if (freshRecord() || mode == 3)
+        touch(index);
+    // A stored record without a chosen variant keeps none.
+    if (freshRecord() && !buttons.isEmpty())
+        buttons.first()->setChecked(true);
+    return frame;
+}
+
+QWidget *formModal::createLinkCombo(int index)
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("widget4Select"));
+    holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *layout = new QHBoxLayout(holder);
+    layout->setObjectName(QStringLiteral("innerHL"));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *combo = new QComboBox(holder);
+    combo->setObjectName(QStringLiteral("combo_%1").arg(index));
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    combo->setEditable(false);
+    combo->setMaxVisibleItems(50);
+    combo->view()->setTextElideMode(Qt::ElideRight);
+    layout->addWidget(combo, 1);
+    holder->setFocusProxy(combo);
+    linkCombos.append(combo);
+    connect(combo, &QComboBox::currentIndexChanged, this, &formModal::ctrlValueChanged);
+    return holder;
+}
+
+QComboBox *formModal::findCombo(const QString &index) const
+{
+    for (QComboBox *combo : linkCombos)
+        if (fieldControls::indexPart(combo->objectName()) == index)
+            return combo;
+    return nullptr;
+}
+
+QWidget *formModal::findControl(const QString &index) const
+{
+    return fieldControls::findInGrid(ui->gridLayout, index);
+}
+
+void formModal::setControlValue(int index, const QString &value)
+{
+    const QString key = QString::number(index);
+    QWidget *control = findCombo(key);
+    if (!control)
+        control = findControl(key);
+    if (!control) {
+        qDebug() << "control not found:" << index;
+        return;
+    }
+    const QString name = control->objectName();
+    settingValue = true;
+    if (name.startsWith(QLatin1String("dspin"))) {
+        static_cast<QDoubleSpinBox *>(control)->setValue(value.toDouble());
+    } else if (name.startsWith(QLatin1String("date"))) {
+        auto *edit = static_cast<nullDateEdit *>(control);
+        // A fresh control keeps its first date when nothing valid comes.
+        if (!freshRecord() || value.toLongLong() != 0)
+            edit->setDay(value);
+    } else if (name.startsWith(QLatin1String("edit"))) {
+        auto *edit = static_cast<QLineEdit *>(control);
+        edit->setText(value);
+        edit->setCursorPosition(0);
+        if (mode == 3)
+            touch(index);
+    } else if (name.startsWith(QLatin1String("combo"))) {
+        auto *combo = static_cast<QComboBox *>(control);
+        bool ok = false;
+        int id = value.toInt(&ok);
+        if (!ok)
+            id = -1;
+        linkedIds.insert(index, id);
+        if (combo->count() > 0)
+            combo->setCurrentIndex(combo->findData(QString::number(id)));
+    } else if (name.startsWith(QLatin1String("text"))) {
+        static_cast<QPlainTextEdit *>(control)->setPlainText(value);
+    } else if (name.startsWith(QLatin1String("radio"))) {
+        const QList<QRadioButton *> buttons = control->findChildren<QRadioButton *>();
+        bool ok = false;
+        const int position = value.toInt(&ok);
+        // An empty stored value is no variant, not the first one.
+        if (ok && position >= 0 && position < buttons.size())
+            buttons.at(position)->setChecked(true);
+    } else {
+        qDebug() << "NOT FOUND";
+    }
+    settingValue = false;
+}
+
+QString formModal::getControlValue(const QString &index, int fieldId) const
+{
+    const omField *field = omObject::fieldById(object, fieldId);
+    if (!field)
+        return QString();
+    QWidget *control = field->type == ftObject ? static_cast<QWidget *>(findCombo(index)) : findControl(index);
+    if (!control) {
+        qDebug() << "getControlValue: ctrl not found";
+        return QString();
+    }
+    switch (field->type) {
+    case ftNumber:
+        return QString::number(static_cast<QDoubleSpinBox *>(control)->value(), 'f',
+                               static_cast<const omNumberField *>(field)->decimals);
+    case ftDate:
+        return QString::number(static_cast<nullDateEdit *>(control)->day());
+    case ftSwitch: {
+        const QList<QRadioButton *> buttons = control->findChildren<QRadioButton *>();
+        for (int i = 0; i < buttons.size(); ++i)
+            if (buttons.at(i)->isChecked())
+                return QString::number(i);
+        return QStringLiteral("-1");
+    }
+    case ftObject: {
+        auto *combo = static_cast<QComboBox *>(control);
+        const QVariant data = combo->currentIndex() < 0 ? QVariant() : combo->currentData();
+        return data.isValid() ? data.toString() : QString();
+    }
+    case ftString:
+        if (static_cast<const omStringField *>(field)->longText)
+            return static_cast<QPlainTextEdit *>(control)->toPlainText().trimmed().remove(QLatin1Char('|'));
+        return static_cast<QLineEdit *>(control)->text().trimmed();
+    default:
+        return QString();
+    }
+}
+
+void formModal::ctrlValueChanged()
+{
+    const QString name = sender() ? sender()->objectName() : QString();
+    if (!name.contains(QLatin1Char('_')))
+        return;
+    bool ok = false;
+    const int index = fieldControls::indexPart(name).toInt(&ok);
+    if (ok)
+        touch(index);
 }
 
 void formModal::LoadData()
 {
+    loadStage = 1;
+    QStringList items;
+    // Control entries in index order, numbered fields left out when asked.
+    const auto entries = [this](bool skipNumbers) {
+        QHash<int, int> all = plainControls;
+        all.insert(linkControls);
+        QList<int> keys = all.keys();
+        std::sort(keys.begin(), keys.end());
+        QStringList out;
+        for (int k : keys)
+            if (!skipNumbers || !numberRequests.contains(k))
+                out << QString::number(k) + QLatin1String(sep::KeyValue) + QString::number(all.value(k));
+        return out;
+    };
+    const auto numberItems = [this] {
+        QList<int> keys = numberRequests.keys();
+        std::sort(keys.begin(), keys.end());
+        QStringList out;
+        for (int k : keys)
+            out << numberRequests.value(k);
+        return out;
+    };
+    if (freshRecord()) {
+        items << numberItems();
+    } else if (mode == 2) {
+        QStringList list{QString::number(recordId)};
+        list << entries(false);
+        items << modalItem(msValues, list.join(QLatin1String(sep::Element)));
+    } else if (mode == 3) {
+        items << numberItems();
+        QStringList list{QString::number(sourceRecordId)};
+        list << entries(true);
+        items << modalItem(msValues, list.join(QLatin1String(sep::Element)));
+        QStringList fields{QString::number(sourceRecordId)};
+        QList<int> ids = otherTabValues.keys();
+        std::sort(ids.begin(), ids.end());
+        for (int id : ids)
+            if (!otherTabNumbers.values().contains(id))
+                fields << QString::number(id);
+        items << modalItem(msOtherTabValues, fields.join(QLatin1String(sep::Element)));
+    }
+    if (items.isEmpty())
+        LoadNext();
+    else
+        Q_EMIT RequestData(rcModalData, items.join(QLatin1String(sep::Item)).toUtf8());
 }
 
-void formModal::HandleAnswer(int, const QByteArray &)
+void formModal::LoadNext()
 {
+    if (loadStage++ != 1 || comboRequests.isEmpty())
+        return;
+    QList<int> keys = comboRequests.keys();
+    std::sort(keys.begin(), keys.end());
+    QStringList items;
+    for (int k : keys)
+        items << comboRequests.value(k);
+    Q_EMIT RequestData(rcModalData, items.join(QLatin1String(sep::Item)).toUtf8());
+}
+
+void formModal::HandleAnswer(int code, const QByteArray &answer)
+{
+    const QString text = QString::fromUtf8(answer);
+    if (code == rcModalData) {
+        for (const QString &item : text.split(QLatin1String(sep::Item), Qt::SkipEmptyParts)) {
+            const QStringList parts = item.split(QLatin1String(sep::Part));
+            if (parts.size() < 2)
+                continue;
+            const int sub = parts.at(0).toInt();
+            if (sub == msValues) {
+                for (const QString &pair : parts.at(1).split(QLatin1String(sep::Element), Qt::SkipEmptyParts)) {
+                    const QStringList halves = pair.split(QLatin1String(sep::KeyValue));
+                    if (halves.size() == 2)
+                        setControlValue(halves.at(0).toInt(), halves.at(1));
+                }
+            } else if (sub == msNextNumber && parts.size() == 3) {
+                const int index = parts.at(1).toInt();
+                if (otherTabNumbers.contains(index))
+                    otherTabValues.insert(otherTabNumbers.value(index), parts.at(2));
+                else
+                    setControlValue(index, parts.at(2));
+            } else if (sub == msComboRows && parts.size() == 3) {
+                fillCombos(parts.at(1).toInt(), parts.at(2));
+            } else if (sub == msOtherTabValues) {
+                for (const QString &pair : parts.at(1).split(QLatin1String(sep::Element), Qt::SkipEmptyParts)) {
+                    const QStringList halves = pair.split(QLatin1String(sep::KeyValue));
+                    bool ok = false;
+                    const int id = halves.value(0).toInt(&ok);
+                    if (halves.size() == 2 && ok && otherTabValues.contains(id) && !otherTabNumbers.values().contains(id))
+                        otherTabValues.insert(id, halves.at(1));
+                }
+            }
+        }
+        LoadNext();
+    } else if (code == rcInsert || code == rcUpdate) {
+        bool ok = false;
+        const int id = text.toInt(&ok);
+        if (!ok || id < 0)
+            return; // the request processor has told the user
+        const bool openNext = mode == 1 || autoOpened;
+        accept();
+        Q_EMIT UpdateCaller(id, openNext);
+    } else {
+        qDebug() << "formModal::HandleAnswer: unknown code" << code;
+    }
+}
+
+void formModal::fillCombos(int ownerIndex, const QString &rows)
+{
+    const QStringList list = rows.split(QLatin1String(sep::Element));
+    auto *model = new QStandardItemModel(list.size() + 1, 1, this);
+    model->setData(model->index(0, 0), QString());
+    model->setData(model->index(0, 0), -1, Qt::UserRole);
+    for (int i = 0; i < list.size(); ++i) {
+        const QStringList cells = list.at(i).split(QLatin1String(sep::Cell));
+        if (cells.size() != 2)
+            continue;
+        model->setData(model->index(i + 1, 0), cells.at(1));
+        model->setData(model->index(i + 1, 0), cells.at(0), Qt::UserRole);
+    }
+    QList<int> indexes{ownerIndex};
+    indexes << sharedCombos.values(ownerIndex);
+    for (int index : indexes) {
+        QComboBox *combo = findCombo(QString::number(index));
+        if (!combo)
+            continue;
+        combo->setModel(model);
+        if (linkedIds.contains(index)) {
+            combo->setCurrentIndex(combo->findData(QString::number(linkedIds.value(index))));
+        } else if (freshRecord()) {
+            const auto *field =
+                static_cast<const omObjLinkField *>(omObject::fieldById(object, linkControls.value(index)));
+            const int row = field && !field->defaultValue.isEmpty()
+                                ? combo->findText(field->defaultValue, Qt::MatchExactly | Qt::MatchCaseSensitive)
+                                : 0;
+            combo->setCurrentIndex(row < 0 ? 0 : row);
+        } else {
+            combo->setCurrentIndex(0);
+        }
+    }
+}
+
+void formModal::saveClicked()
+{
+    saveValues.clear();
+    for (int index : std::as_const(touched)) {
+        int fieldId = plainControls.value(index, -1);
+        if (fieldId == -1)
+            fieldId = linkControls.value(index, -1);
+        if (fieldId == -1) {
+            qDebug() << "SAVE: field not found, sn=" << index;
+            continue;
+        }
+        saveValues.insert(fieldId, getControlValue(QString::number(index), fieldId));
+    }
+    if (mode == 3)
+        for (auto it = otherTabValues.cbegin(); it != otherTabValues.cend(); ++it)
+            saveValues.insert(it.key(), it.value());
+    if (saveValues.isEmpty()) {
+        accept();
+        return;
+    }
+    QList<int> ids = saveValues.keys();
+    std::sort(ids.begin(), ids.end());
+    QStringList pairs;
+    for (int id : ids)
+        pairs << QString::number(id) + QLatin1String(sep::Cell) + saveValues.value(id);
+    const QString head = QString::number(objectId) + QLatin1String(sep::Part);
+    if (mode == 2)
+        Q_EMIT RequestData(rcUpdate, (head + QString::number(recordId) + QLatin1String(sep::Part) +
+                                      pairs.join(QLatin1String(sep::Element)))
+                                         .toUtf8());
+    else
+        Q_EMIT RequestData(rcInsert, (head + pairs.join(QLatin1String(sep::Element))).toUtf8());
 }

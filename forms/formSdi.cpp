@@ -1,23 +1,259 @@
 #include "formSdi.h"
+#include "ui_formSdi.h"
+
 #include "MainWindow.h"
+#include "MessageBoxes.h"
+#include "Translator.h"
+#include "areaFilter.h"
+#include "areaList.h"
+#include "csvExportFile.h"
+#include "modalImport.h"
+#include "omObject.h"
+#include "percentProgress.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <algorithm>
 
 formSdi::formSdi(MainWindow *mainWindow, omObject *object)
-    : QWidget(mainWindow), mainWindow(mainWindow), object(object)
+    : QWidget(mainWindow), ui(new Ui::formSdi), mainWindow(mainWindow), object(object)
 {
+    ui->setupUi(this);
+
+    list = new areaList(mainWindow, object);
+    connect(list, &areaList::OpenModal, this, &formSdi::openModal);
+    connect(list, &areaList::SelRecordChanged, this, &formSdi::listRecordChanged);
+    connect(list, &areaList::DoubleClick, this, &formSdi::listRecordDblClicked);
+    connect(list, &areaList::DeleteRecord, this, &formSdi::deleteRecord);
+    connect(list, &areaList::DeleteRecords, this, &formSdi::deleteVisibleRecords);
+    connect(list, &areaList::Export, this, &formSdi::exportToCSV);
+    connect(list, &areaList::Import, this, &formSdi::importFromCSV);
+    // The detail area is made and connected here.
+    filterArea = new areaFilter(mainWindow, object);
+    connect(filterArea, &areaFilter::FilterChanged, this, &formSdi::applyFilter);
+
+    ui->lv_ListFilter->addWidget(list, 1);
+    if (!filterArea->isEmpty())
+        ui->lv_ListFilter->addWidget(filterArea, 0);
+    else
+        filterArea->hide();
+    // The detail area goes into lh_ListDetail here, with stretch 3.
+    ui->lh_ListDetail->setStretch(0, 2);
+    applyListDetailRatio();
+
+    progress = new percentProgress(mainWindow, mainWindow->translator());
+    progress->setCancelVisible(false);
+    progress->hide();
 }
 
-formSdi::~formSdi() = default;
+formSdi::~formSdi()
+{
+    // The filter area is the main window's child when it was never placed.
+    if (filterArea->parent() != this)
+        delete filterArea;
+    delete ui;
+}
 
-void formSdi::LoadData(int recordId, bool)
+QString formSdi::translated(const char *key) const
+{
+    return mainWindow->translator()->translate(QString::fromUtf8(key));
+}
+
+void formSdi::applyListDetailRatio()
+{
+    const QStringList parts = object->listDetailRatio.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (parts.size() != 2)
+        return;
+    ui->lh_ListDetail->setStretch(0, parts.at(0).toInt());
+    if (ui->lh_ListDetail->count() > 1)
+        ui->lh_ListDetail->setStretch(1, parts.at(1).toInt());
+}
+
+void formSdi::LoadData_AfterAddEdit(int recordId, bool next)
+{
+    notify = true;
+    openNext = next;
+    LoadData(recordId, true);
+}
+
+void formSdi::LoadData(int recordId, bool notifyOutOfFilter)
 {
     selectId = recordId;
+    notify = notifyOutOfFilter;
+    if (list->visibleFieldIds.isEmpty())
+        return;
+    if (!filterListsRequested) {
+        // The list follows the answer: it refills the link filters, which
+        // then hand their filter to applyFilter.
+        filterListsRequested = true;
+        Q_EMIT RequestData(rcFilterLists, filterArea->comboRequests().toUtf8());
+        return;
+    }
+    QStringList columns{QString::number(object->id) + QLatin1String(sep::Step) + QLatin1Char('0')};
+    columns << list->visibleColumnSpecs;
+    const QString listItem = QStringList{QString::number(object->id), QStringLiteral("L"),
+                                         columns.join(QLatin1String(sep::Element)), filterSpec(selectId),
+                                         list->sortSpec()}
+                                 .join(QLatin1String(sep::Part));
+    QString batch = listItem;
+    const QString detailItem = detailRequest(false);
+    if (!detailItem.isEmpty())
+        batch += QLatin1String(sep::Item) + detailItem;
+    Q_EMIT RequestData(rcData, batch.toUtf8());
 }
 
-void formSdi::LoadData_AfterAddEdit(int recordId, bool)
+QString formSdi::filterSpec(int recordToSelect) const
+{
+    // Sorted, so that one filter always makes one request text.
+    QList<QPair<int, QString>> entries;
+    for (auto it = filter.cbegin(); it != filter.cend(); ++it)
+        entries.append(qMakePair(int(it.key()), it.value()));
+    std::sort(entries.begin(), entries.end());
+    QStringList elements;
+    for (const auto &e : entries)
+        elements << QString::number(e.first) + QLatin1String(sep::Cell) + e.second;
+    if (recordToSelect != -1)
+        elements << QString::number(ftRecordId) + QLatin1String(sep::Cell) + QString::number(recordToSelect)
+                        + QLatin1String(sep::Step) + QStringLiteral("-1");
+    return elements.join(QLatin1String(sep::Element));
+}
+
+QString formSdi::detailRequest(bool) const
+{
+    // The detail area's "D" item: its object id, "D", the record id (empty:
+    // the record the list chose) and its column specs.
+    return QString();
+}
+
+void formSdi::HandleAnswer(int code, const QByteArray &answer)
+{
+    if (isHidden())
+        return;
+    const QString text = QString::fromUtf8(answer);
+    switch (code) {
+    case rcData:
+        for (const QString &section : text.split(QLatin1String(sep::Item), Qt::SkipEmptyParts)) {
+            const QString kind = section.section(QLatin1String(sep::Part), 0, 0);
+            if (kind == QLatin1String("L"))
+                list->fillList(section, selectId, notify);
+            // A "D" section goes to the detail area.
+        }
+        if (openNext)
+            openNext = false; // the detail area opens the next tab's editor here
+        break;
+    case rcFilterLists:
+        filterArea->setComboData(text);
+        break;
+    case rcDelete:
+        if (!text.isEmpty()) {
+            // The records are all still there: the deletion ran in one transaction.
+            mainWindow->showMessageBox(translated("The records could not be deleted."), this, 0);
+            break;
+        }
+        LoadData(-1, false);
+        break;
+    case rcImport:
+        LoadData(-1, false);
+        break;
+    case rcExportCsv:
+        saveCsvAnswer(answer);
+        break;
+    default:
+        qDebug() << "formSdi::HandleAnswer unknown code" << code;
+    }
+}
+
+void formSdi::applyFilter(const QMultiHash<FieldType, QString> &newFilter)
+{
+    filter = newFilter;
+    LoadData(selectId, false);
+}
+
+void formSdi::listRecordChanged(int recordId, bool requestDetail)
 {
     selectId = recordId;
+    if (!requestDetail)
+        return;
+    const QString item = detailRequest(true);
+    if (!item.isEmpty())
+        Q_EMIT RequestData(rcData, item.toUtf8());
 }
 
-void formSdi::HandleAnswer(int, const QByteArray &)
+void formSdi::listRecordDblClicked(int recordId)
 {
+    Q_EMIT OpenModal(object->id, recordId, 0, false, false);
+}
+
+void formSdi::openModal(int objId, int recordId, int tabCode, bool autoOpened, bool copy)
+{
+    Q_EMIT OpenModal(objId, recordId, tabCode, autoOpened, copy);
+}
+
+void formSdi::deleteRecord(int recordId)
+{
+    if (recordId == -1)
+        return;
+    const QString question = translated("Warning: all references on deleted record from other objects will be lost.")
+                         + QLatin1Char('\n') + translated("Delete record?");
+    if (!MessageBoxes::askYesNo(mainWindow->translator(), translated("Record deletion"), question, this))
+        return;
+    Q_EMIT RequestData(rcDelete,
+                       (QString::number(object->id) + QLatin1String(sep::Part) + QString::number(recordId)).toUtf8());
+}
+
+void formSdi::deleteVisibleRecords(const QString &ids)
+{
+    if (!MessageBoxes::askYesNo(mainWindow->translator(), translated("Records deletion"),
+                                translated("All object records matching filter will be deleted. Continue?"), this))
+        return;
+    Q_EMIT RequestData(rcDelete, (QString::number(object->id) + QLatin1String(sep::Part) + ids).toUtf8());
+}
+
+// --- CSV export and import ----------------------------------------------------
+
+bool formSdi::exportedFields(QList<const omField *> *fields) const
+{
+    for (const int id : list->visibleFieldIds + list->hiddenFieldIds) {
+        const omField *field = object->fieldById(id);
+        if (!field)
+            return false;
+        *fields << field;
+    }
+    return true;
+}
+
+void formSdi::exportToCSV()
+{
+    QList<const omField *> fields;
+    if (!exportedFields(&fields))
+        return;
+    QStringList names;
+    for (const omField *field : qAsConst(fields))
+        names << field->name;
+    const QStringList columns = QStringList{QString::number(object->id) + QLatin1String(sep::Step) + QLatin1Char('0')}
+                                + list->visibleColumnSpecs + list->hiddenColumnSpecs;
+    const QString payload = QStringList{QLatin1Char('t') + QString::number(object->id), names.join(QLatin1Char(';')),
+                                        columns.join(QLatin1String(sep::Element)), filterSpec(-1), list->sortSpec()}
+                                .join(QLatin1String(sep::Part));
+    Q_EMIT RequestData(rcExportCsv, payload.toUtf8());
+}
+
+void formSdi::saveCsvAnswer(const QByteArray &answer)
+{
+    QList<const omField *> fields;
+    if (exportedFields(&fields))
+        csvExportFile::saveAnswer(mainWindow, this, object, fields, answer);
+}
+
+void formSdi::importFromCSV()
+{
+    if (modalImport *dialog = modalImport::openChosenFile(this, mainWindow, object))
+        connect(dialog, &modalImport::Import, this, &formSdi::importData);
+}
+
+void formSdi::importData(int objId, const QByteArray &payload)
+{
+    const QString text = QString::number(objId) + QLatin1String(sep::Part) + QString::fromUtf8(payload);
+    Q_EMIT RequestData(rcImport, text.toUtf8());
 }

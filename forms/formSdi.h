@@ -3,13 +3,24 @@
 #include "Types.h"
 
 #include <QByteArray>
+#include <QMultiHash>
 #include <QWidget>
 
 class MainWindow;
+class areaDetail;
+class areaFilter;
+class areaList;
+class omField;
 class omObject;
+class percentProgress;
+namespace Ui {
+class formSdi;
+}
 
-// The browse form of one object: its records in a list, the filter and the
-// selected record's detail. It asks for data only through RequestData.
+// The browse form of one object: its records in a list above the filter,
+// the selected record's detail beside them. It is the only one of the
+// three that talks to the rest of the program: it turns their signals into
+// requests, sends them through RequestData and hands each answer back.
 class formSdi : public QWidget
 {
     Q_OBJECT
@@ -18,7 +29,11 @@ public:
     formSdi(MainWindow *mainWindow, omObject *object);
     ~formSdi() override;
 
-    int selectId = -1; // the record last selected
+    areaList *list;
+    areaDetail *detail = nullptr;
+    areaFilter *filterArea;
+    QMultiHash<FieldType, QString> filter; // the last filter the filter area gave
+    int selectId = -1;                     // the record to select at the next load, then the one selected
 
 Q_SIGNALS:
     void OpenModal(int objectId, int recordId, int tabCode, bool autoOpened, bool copy);
@@ -26,11 +41,35 @@ Q_SIGNALS:
     void RequestData(RCode code, const QByteArray &payload);
 
 public Q_SLOTS:
-    void LoadData(int recordId, bool notify);
     void LoadData_AfterAddEdit(int recordId, bool openNext);
+    void LoadData(int recordId = -1, bool notify = false);
     void HandleAnswer(int code, const QByteArray &answer);
 
-protected:
+private Q_SLOTS:
+    void openModal(int objId, int recordId, int tabCode, bool autoOpened, bool copy);
+    void listRecordChanged(int recordId, bool requestDetail);
+    void listRecordDblClicked(int recordId);
+    void deleteRecord(int recordId);
+    void deleteVisibleRecords(const QString &ids);
+    void applyFilter(const QMultiHash<FieldType, QString> &filter);
+    void exportToCSV();
+    void importFromCSV();
+    void importData(int objId, const QByteArray &payload);
+
+private:
+    void applyListDetailRatio();
+    QString detailRequest(bool withRecordId) const;
+    QString filterSpec(int selectId) const;
+    QString translated(const char *key) const;
+    // The list's visible fields, then its hidden ones; false when the object lacks one.
+    bool exportedFields(QList<const omField *> *fields) const;
+    void saveCsvAnswer(const QByteArray &answer);
+
+    Ui::formSdi *ui;
     MainWindow *mainWindow;
+    percentProgress *progress;
     omObject *object;
+    bool filterListsRequested = false;
+    bool notify = false;
+    bool openNext = false;
 };

@@ -10,6 +10,8 @@
 #include "Translator.h"
 #include "formModal.h"
 #include "formSdi.h"
+#include "modalAbout.h"
+#include "modalOptions.h"
 #include "omObject.h"
 #include "sdiConstants.h"
 #include "sdiObjects.h"
@@ -296,10 +298,15 @@ void MainWindow::openOnlineHelp()
 
 void MainWindow::openSettings()
 {
+    auto *dialog = new modalOptions(this, &settings);
+    connect(dialog, &QDialog::accepted, this, &MainWindow::applySettings);
+    dialog->exec();
 }
 
 void MainWindow::openAbout()
 {
+    auto *dialog = new modalAbout(this);
+    dialog->exec();
 }
 
 void MainWindow::formToolClicked(bool checked)

@@ -22,7 +22,10 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeWidget>
+
+using windowFixture::tableColumns;
 
 // Stands in for a browse form or a record editor: records what reaches it.
 class StandIn : public QObject
@@ -49,6 +52,8 @@ private Q_SLOTS:
     void structChangedRebuilds();
     void pageSwitchingAndButtons();
     void openSdiReachesObject();
+    void openModalReachesObject();
+    void failedColumnRemovalIsShown();
     void routing_data();
     void routing();
     void errorAnswersShowBox();
@@ -208,6 +213,8 @@ void tst_mainWindow::openSdiReachesObject()
     omObject hidden = makeObject(2, "Order", {{ftNumber, "Number"}});
     hidden.onLeftPanel = false;
     w->structurePage()->saveObj(hidden);
+    // The form selects the record it was sent to, so that record must exist.
+    QSqlQuery(*w->database()).exec("INSERT INTO t2 (f0, f1) VALUES (6, 1), (7, 2)");
     QMetaObject::invokeMethod(w.get(), "openSdi", Q_ARG(int, 2), Q_ARG(int, 7));
     QCOMPARE(visiblePage(w.get())->objectName(), QString("formSdi_2"));
     QCOMPARE(w->browseForm(2)->selectId, 7);
@@ -217,6 +224,52 @@ void tst_mainWindow::openSdiReachesObject()
     QVERIFY(buttons(w.get()).at(0)->isChecked());
     QMetaObject::invokeMethod(w.get(), "openSdi", Q_ARG(int, 99), Q_ARG(int, 3)); // unknown: nothing
     QCOMPARE(visiblePage(w.get())->objectName(), QString("formSdi_1"));
+}
+
+void tst_mainWindow::openModalReachesObject()
+{
+    auto w = start();
+    w->structurePage()->saveObj(makeObject(1, "Client", {{ftString, "Name"}}));
+    buttons(w.get()).at(0)->click();
+    QStringList seen;
+    QTimer::singleShot(0, [&seen] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            seen << modal->objectName();
+            modal->close();
+        }
+    });
+    QMetaObject::invokeMethod(w.get(), "openModal", Q_ARG(int, 1), Q_ARG(int, -1), Q_ARG(int, 0), Q_ARG(bool, false),
+                              Q_ARG(bool, false));
+    QCOMPARE(seen, QStringList{"formModal_1_0"});
+    // An object the structure does not know opens nothing.
+    QTimer::singleShot(0, [&seen] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            seen << modal->objectName();
+            modal->close();
+        }
+    });
+    QMetaObject::invokeMethod(w.get(), "openModal", Q_ARG(int, 9), Q_ARG(int, -1), Q_ARG(int, 0), Q_ARG(bool, false),
+                              Q_ARG(bool, false));
+    QApplication::processEvents();
+    QCOMPARE(seen.size(), 1);
+}
+
+void tst_mainWindow::failedColumnRemovalIsShown()
+{
+    auto w = start();
+    sdiObjects *page = w->structurePage();
+    page->saveObj(makeObject(1, "Order", {{ftString, "Name"}, {ftNumber, "Sum"}}));
+    // A view on the table makes the rebuild fail at its last step.
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec("CREATE VIEW v1 AS SELECT f0 FROM t1"));
+    omObject edited(*page->objectById(1));
+    edited.fields.removeLast();
+    page->saveEditedObj(edited);
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    QCOMPARE(TestEnv::boxes().at(0).title, QString("Database error"));
+    QVERIFY(TestEnv::boxes().at(0).text.contains("v1"));
+    QCOMPARE(tableColumns(w.get(), 1), (QStringList{"f0", "f1", "f2"})); // the data stays
+    QCOMPARE(w->objectById(1)->fields.size(), 1);                        // the definition is stored
 }
 
 void tst_mainWindow::routing_data()
@@ -275,7 +328,6 @@ void tst_mainWindow::windowStateSurvivesRestart()
     QCOMPARE(w->size(), QSize(640, 400));
 }
 
-using windowFixture::tableColumns;
 
 void tst_mainWindow::structurePageEdit()
 {

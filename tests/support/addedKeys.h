@@ -14,5 +14,6 @@ inline QStringList addedKeys()
         QStringLiteral("An object name cannot contain \"/\" or \"\\\" and cannot be \".\" or \"..\"."),
         QStringLiteral("The first field of an object cannot be a label."),
         QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2"),
+        QStringLiteral("The records could not be deleted."),
     };
 }

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QWidget>
+
+class MainWindow;
+class omField;
+class omObject;
+class QGridLayout;
+class QHBoxLayout;
+namespace Ui {
+class areaDetail;
+}
+
+// The right-hand part of a browse form: one record's values, read-only, on
+// the object's detail tabs, with the record's actions. It never reads the
+// database; every action leaves it as a signal.
+class areaDetail : public QWidget
+{
+    Q_OBJECT
+
+public:
+    areaDetail(MainWindow *mainWindow, omObject *object);
+    ~areaDetail() override;
+
+    // Read by the browse form for its detail request; the answer's values
+    // come back in the order of these maps.
+    int objectId;
+    int recordId = -1;
+    QMap<int, int> fieldOfColumn;    // column -> field id
+    QMap<int, QString> columnSpecs;  // column -> spec of the value shown
+    QMap<int, QString> linkIdSpecs;  // link column -> spec of the linked record id
+    QMap<int, int> linkedRecordIds;  // link column -> linked record id shown
+
+    void setRecordId(int recordId);
+    void showRecord(const QString &values);
+    void clearValues();
+    void findControlSetValue(int col, const QString &value);
+    void showFirstTab();
+    // Moves to the next tab and asks for its editor, for the given record
+    // (the one just saved) or, with -1, for the record shown. False on the
+    // last tab.
+    bool editNextTab(int forRecordId = -1);
+    void setButtonsEnabled(bool on);
+
+Q_SIGNALS:
+    void OpenModal(int objId, int recordId, int tabCode, bool autoOpened, bool copy);
+    void DeleteRecord(int recordId);
+    void GotoObj(int linkedObjectId, int linkedRecordId);
+    void ExportToHWE(const QString &templateFileName, int objId, int recordId);
+
+public Q_SLOTS:
+    void btnCopyClicked();
+    void btnEditClicked();
+    void btnDelClicked();
+    void templateHtmlClicked();
+    void templateWordClicked();
+    void templateWord2Clicked();
+    void templateExcelClicked();
+    void templateExcel2Clicked();
+    void gotoObjForm();
+    void openObjFolder();
+
+private:
+    void addFieldControl(QHBoxLayout *row, omField *field);
+    QWidget *findControl(const QString &col) const;
+    void loadTemplates();
+    void templateClicked(const char *suffix);
+    int currentTabCode() const;
+
+    Ui::areaDetail *ui;
+    MainWindow *mainWindow;
+    omObject *object;
+    QList<QGridLayout *> grids; // designer order, removed pages included
+};

@@ -1,0 +1,265 @@
+#include "areaList.h"
+#include "ui_areaList.h"
+
+#include "MainWindow.h"
+#include "MessageBoxes.h"
+#include "Translator.h"
+#include "Types.h"
+#include "areaListModel.h"
+#include "cmn.h"
+#include "ctrlPopup.h"
+#include "displayHelpers.h"
+#include "omNumberField.h"
+#include "omObjLinkField.h"
+#include "omObject.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLocale>
+#include <QMenu>
+#include <QStringView>
+
+namespace {
+
+// The pieces of text between separators, empty ones kept.
+QList<QStringView> splitView(QStringView text, QLatin1String separator)
+{
+    QList<QStringView> out;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(separator, from);
+        if (at < 0) {
+            out.append(text.mid(from));
+            return out;
+        }
+        out.append(text.mid(from, at - from));
+        from = at + separator.size();
+    }
+}
+
+}
+
+areaList::areaList(MainWindow *mainWindow, omObject *object)
+    : QWidget(mainWindow), ui(new Ui::areaList), mainWindow(mainWindow), object(object), model(new areaListModel(this))
+{
+    ui->setupUi(this);
+    objectId = object->id;
+    ui->tbl_List->setModel(model);
+    ui->tab_List->setTabText(0, object->name);
+    for (QAbstractButton *b : {static_cast<QAbstractButton *>(ui->btn_Create), static_cast<QAbstractButton *>(ui->btn_Export),
+                               static_cast<QAbstractButton *>(ui->btn_Import)})
+        b->setText(mainWindow->translator()->translate(b->text()));
+    if (!object->importExportButtons) {
+        ui->btn_Export->hide();
+        ui->btn_Import->hide();
+    }
+
+    QStringList headers;
+    QList<Qt::Alignment> alignments;
+    for (const omFieldPtr &f : object->fields) {
+        omField *field = f.get();
+        const QString spec = columnSpec(mainWindow, object->id, field);
+        if (field->inList) {
+            headers << field->name;
+            visibleFields << field;
+            visibleFieldIds << field->id;
+            visibleColumnSpecs << spec;
+            if (field->type == ftObject) {
+                // A link whose object is gone keeps its text but takes no alignment of its own.
+                const omObject *linked
+                    = mainWindow->objectById(static_cast<omObjLinkField *>(field)->sourceObjectId);
+                alignments << (linked ? fieldAlignment(field, linked) : Qt::Alignment());
+            } else {
+                alignments << fieldAlignment(field, nullptr);
+            }
+        } else if (field->type != ftLabel) {
+            hiddenFieldIds << field->id;
+            hiddenColumnSpecs << spec;
+        }
+    }
+    model->setColumns(headers, alignments);
+    ui->tbl_List->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->tbl_List->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+    if (visibleFields.isEmpty()) {
+        ui->btn_Create->setEnabled(false);
+        return;
+    }
+    contextMenu = new QMenu(this);
+    connect(contextMenu->addAction(translated("Delete")), &QAction::triggered, this, &areaList::deleteOne);
+    connect(contextMenu->addAction(translated("Delete all")), &QAction::triggered, this, &areaList::deleteAll);
+    ui->btn_Create->setShortcut(QKeySequence(Qt::Key_Insert));
+    connect(ui->btn_Create, &QToolButton::clicked, this, &areaList::btnCreateClicked);
+    connect(ui->btn_Export, &QToolButton::clicked, this, &areaList::Export);
+    connect(ui->btn_Import, &QToolButton::clicked, this, &areaList::Import);
+    connect(ui->tbl_List, &QWidget::customContextMenuRequested, this, &areaList::listContextMenu);
+    connect(ui->tbl_List->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &areaList::listSelectionChanged);
+    connect(ui->tbl_List, &QAbstractItemView::doubleClicked, this, &areaList::listItemDoubleClicked);
+}
+
+areaList::~areaList()
+{
+    delete ui;
+}
+
+QTableView *areaList::table() const
+{
+    return ui->tbl_List;
+}
+
+QString areaList::translated(const char *key) const
+{
+    return mainWindow->translator()->translate(QString::fromUtf8(key));
+}
+
+void areaList::fillList(const QString &section, int selectId, bool notify)
+{
+    QTableView *view = ui->tbl_List;
+    // Rows are as tall as a line edit in the current font and style.
+    ui->widget4height->adjustSize();
+    view->verticalHeader()->setDefaultSectionSize(ui->widget4height->height());
+
+    const QList<QStringView> parts = splitView(section, QLatin1String(sep::Part));
+    if (parts.size() != 3) {
+        model->blankRows();
+        return;
+    }
+    bool ok = false;
+    totalCount = parts.at(1).toInt(&ok);
+    if (!ok)
+        totalCount = 0;
+    QList<QStringView> rowTexts = splitView(parts.at(2), QLatin1String(sep::Element));
+    rowTexts.removeIf([](QStringView r) { return r.isEmpty(); });
+
+    loading = true;
+    if (rowTexts.isEmpty()) {
+        model->beginFill(0);
+        model->endFill();
+        selectedId = -1;
+        loading = false;
+        if (selectId != -1 && notify)
+            showOutOfFilterNotice();
+        updateCounter();
+        Q_EMIT SelRecordChanged(selectedId, false);
+        return;
+    }
+
+    view->setUpdatesEnabled(false);
+    view->hide();
+    const int columns = int(visibleFields.size());
+    const QLocale locale;
+    const QLocale c = QLocale::c();
+    model->beginFill(int(rowTexts.size()));
+    for (int i = 0; i < rowTexts.size(); ++i) {
+        const QList<QStringView> cells = splitView(rowTexts.at(i), QLatin1String(sep::Cell));
+        if (cells.size() != columns + 1)
+            continue; // an empty row keeps its place
+        QStringList texts;
+        texts.reserve(columns);
+        for (int j = 0; j < columns; ++j) {
+            const omField *field = visibleFields.at(j);
+            QString text = fieldText(mainWindow, cells.at(j + 1).toString(), field);
+            if (field->type == ftNumber) {
+                // Read in the C locale, shown in the user's, with the field's decimals.
+                const double number = c.toDouble(text);
+                text = locale.toString(number, 'f', static_cast<const omNumberField *>(field)->decimals);
+            }
+            texts << std::move(text);
+        }
+        model->fillRow(i, cells.at(0).toInt(), std::move(texts));
+    }
+    model->endFill();
+    updateCounter();
+    selectedId = -1;
+    const int row = selectId == -1 ? -1 : model->rowOfRecord(selectId);
+    if (row >= 0)
+        selectRow(row);
+    view->setUpdatesEnabled(true);
+    view->show();
+    if (!view->selectionModel()->hasSelection()) {
+        selectRow(0);
+        if (selectId != -1 && notify)
+            showOutOfFilterNotice();
+    }
+    if (view->currentIndex().isValid())
+        view->scrollTo(view->currentIndex());
+    loading = false;
+    Q_EMIT SelRecordChanged(selectedId, false);
+}
+
+void areaList::selectRow(int row)
+{
+    QTableView *view = ui->tbl_List;
+    const QModelIndex index = model->index(row, 0);
+    if (!model->isFilled(row))
+        return; // an empty row cannot be selected
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void areaList::showOutOfFilterNotice()
+{
+    auto *notice = new ctrlPopup(this, translated("Record is out of filter range."), true);
+    notice->exec();
+}
+
+void areaList::updateCounter()
+{
+    const int rows = model->rowCount();
+    ui->labelRecCount->setText(translated("%1 of %2").arg(QString::number(rows), QString::number(totalCount)));
+    ui->btn_Export->setEnabled(rows > 0);
+}
+
+QString areaList::sortSpec() const
+{
+    const omField *main = object->fieldById(object->mainFieldId());
+    const QString number = main && main->type == ftNumber ? QStringLiteral("1") : QStringLiteral("0");
+    return QStringLiteral("%2%1%3%1%4")
+        .arg(QStringLiteral(":"), number, QString::number(object->mainFieldId()),
+             object->sortAscending ? QStringLiteral("ASC") : QStringLiteral("DESC"));
+}
+
+void areaList::btnCreateClicked()
+{
+    Q_EMIT OpenModal(objectId, -1, 0, false, false);
+}
+
+void areaList::deleteOne()
+{
+    Q_EMIT DeleteRecord(selectedId);
+}
+
+void areaList::deleteAll()
+{
+    if (!MessageBoxes::askYesNo(mainWindow->translator(), translated("Records deletion"), translated("Delete visible records?"), this))
+        return;
+    QStringList ids;
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->isFilled(row))
+            ids << QString::number(model->recordId(row));
+    if (!ids.isEmpty())
+        Q_EMIT DeleteRecords(ids.join(QLatin1String(", ")));
+}
+
+void areaList::listItemDoubleClicked(const QModelIndex &index)
+{
+    if (!model->isFilled(index.row()))
+        return;
+    selectedId = model->recordId(index.row());
+    Q_EMIT DoubleClick(selectedId);
+}
+
+void areaList::listSelectionChanged()
+{
+    const QModelIndexList rows = ui->tbl_List->selectionModel()->selectedRows();
+    selectedId = rows.isEmpty() ? -1 : model->recordId(rows.first().row());
+    if (!loading && selectedId != -1)
+        Q_EMIT SelRecordChanged(selectedId, true);
+}
+
+void areaList::listContextMenu(const QPoint &pos)
+{
+    if (!ui->tbl_List->indexAt(pos).isValid())
+        return;
+    contextMenu->exec(ui->tbl_List->viewport()->mapToGlobal(pos));
+}

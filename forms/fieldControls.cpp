@@ -1,0 +1,73 @@
+#include "fieldControls.h"
+#include "nullDateEdit.h"
+
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QRegularExpression>
+#include <limits>
+
+QDoubleSpinBox *fieldControls::numberSpin(const QString &name, int decimals)
+{
+    auto *spin = new QDoubleSpinBox;
+    spin->setObjectName(name);
+    spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    spin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Decimals first: the range is rounded to them.
+    spin->setDecimals(decimals);
+    spin->setRange(-std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+    return spin;
+}
+
+nullDateEdit *fieldControls::dateEdit(const QString &name)
+{
+    auto *edit = new nullDateEdit;
+    edit->setObjectName(name);
+    return edit;
+}
+
+QString fieldControls::indexPart(const QString &objectName)
+{
+    const int at = objectName.indexOf(QLatin1Char('_'));
+    return at < 0 ? QString() : objectName.mid(at + 1);
+}
+
+QWidget *fieldControls::findInGrid(QGridLayout *grid, const QString &index)
+{
+    if (!grid)
+        return nullptr;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        QLayoutItem *cell = grid->itemAtPosition(row, 1);
+        if (!cell || cell->spacerItem())
+            continue;
+        // A plain widget there ("label" across the row, "horLine") holds no control.
+        QLayout *layout = cell->widget() ? nullptr : cell->layout();
+        if (!layout)
+            continue;
+        for (int i = 0; i < layout->count(); ++i) {
+            QWidget *w = layout->itemAt(i)->widget();
+            if (w && w->objectName().contains(QLatin1Char('_')) && indexPart(w->objectName()) == index)
+                return w;
+        }
+    }
+    return nullptr;
+}
+
+QString fieldControls::hyperlinkTarget(const QString &value)
+{
+    if (value.isEmpty())
+        return value;
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://|(mailto|tel|news|urn):)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (scheme.match(value).hasMatch())
+        return value;
+    static const QRegularExpression email(QStringLiteral("^[^@\\s/:]+@[^@\\s/:]+$"));
+    if (email.match(value).hasMatch())
+        return QLatin1String("mailto:") + value;
+    return QLatin1String("http://") + value;
+}
+
+QString fieldControls::hyperlinkHtml(const QString &value)
+{
+    const QString target = hyperlinkTarget(value).toHtmlEscaped();
+    return QLatin1String("<a href=\"") + target + QLatin1String("\">") + target + QLatin1String("</a>");
+}

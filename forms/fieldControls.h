@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QDoubleSpinBox;
+class QGridLayout;
+class QWidget;
+class nullDateEdit;
+
+// What the detail area and the record editor share in making and finding
+// the control of a field.
+class fieldControls
+{
+public:
+    // A number control without buttons over the whole finite double range,
+    // right-aligned, with the field's decimals.
+    static QDoubleSpinBox *numberSpin(const QString &name, int decimals);
+    static nullDateEdit *dateEdit(const QString &name);
+
+    // The text after the first "_" of an object name, empty when it has none.
+    static QString indexPart(const QString &objectName);
+
+    // In a grid of field rows (name in column 0, a row layout in column 1),
+    // the first widget of a row layout whose name after its first "_" is
+    // the given index text. Rows whose column 1 is a plain widget named
+    // "label" or "horLine" are passed over.
+    static QWidget *findInGrid(QGridLayout *grid, const QString &index);
+
+    // The link a hyperlink field shows: a value naming its scheme stays as
+    // it is, a bare e-mail address gets "mailto:", anything else "http://".
+    static QString hyperlinkTarget(const QString &value);
+    // The label text of a hyperlink value, escaped for rich text.
+    static QString hyperlinkHtml(const QString &value);
+};

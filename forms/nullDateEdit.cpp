@@ -1,0 +1,45 @@
+#include "nullDateEdit.h"
+
+#include <QKeyEvent>
+
+nullDateEdit::nullDateEdit(QWidget *parent) : QDateEdit(parent)
+{
+    setMinimumDate(QDate(1752, 9, 14));
+    // A space: an empty special text would turn the special value off.
+    setSpecialValueText(QStringLiteral(" "));
+}
+
+void nullDateEdit::setDay(const QString &julianDay)
+{
+    bool ok = false;
+    const qint64 day = julianDay.toLongLong(&ok);
+    // Julian day 0 is a valid date to the toolkit, but stored it means none.
+    const QDate date = ok && day != 0 ? QDate::fromJulianDay(day) : QDate();
+    if (date.isValid() && date > minimumDate() && date <= maximumDate())
+        setDate(date);
+    else
+        clearDate();
+}
+
+qint64 nullDateEdit::day() const
+{
+    return isNull() ? 0 : date().toJulianDay();
+}
+
+void nullDateEdit::stepBy(int steps)
+{
+    if (isNull())
+        setDate(QDate::currentDate());
+    else
+        QDateEdit::stepBy(steps);
+}
+
+void nullDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete && !isReadOnly()) {
+        clearDate();
+        event->accept();
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
+}
