@@ -384,7 +384,7 @@ void tst_constructorJourney::picture()
     QVERIFY(!image.isNull());
     const QString out = qEnvironmentVariable("VESK_PICTURES");
     if (!out.isEmpty())
-        QVERIFY(image.save(out + "/objectDialog.png"));
+        QVERIFY(image.save(out + "/objectDialogJourney.png"));
 }
 
 VESK_TEST_MAIN(tst_constructorJourney)
