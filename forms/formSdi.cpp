@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "Translator.h"
+#include "areaDetail.h"
 #include "areaFilter.h"
 #include "areaList.h"
 #include "csvExportFile.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 formSdi::formSdi(MainWindow *mainWindow, omObject *object)
     : QWidget(mainWindow), ui(new Ui::formSdi), mainWindow(mainWindow), object(object)
@@ -29,7 +31,11 @@ formSdi::formSdi(MainWindow *mainWindow, omObject *object)
     connect(list, &areaList::DeleteRecords, this, &formSdi::deleteVisibleRecords);
     connect(list, &areaList::Export, this, &formSdi::exportToCSV);
     connect(list, &areaList::Import, this, &formSdi::importFromCSV);
-    // The detail area is made and connected here.
+    detail = new areaDetail(mainWindow, object);
+    connect(detail, &areaDetail::OpenModal, this, &formSdi::OpenModal);
+    connect(detail, &areaDetail::DeleteRecord, this, &formSdi::deleteRecord);
+    connect(detail, &areaDetail::GotoObj, this, &formSdi::OpenSdi);
+    connect(detail, &areaDetail::ExportToHWE, this, &formSdi::exportToHWE);
     filterArea = new areaFilter(mainWindow, object);
     connect(filterArea, &areaFilter::FilterChanged, this, &formSdi::applyFilter);
 
@@ -38,7 +44,7 @@ formSdi::formSdi(MainWindow *mainWindow, omObject *object)
         ui->lv_ListFilter->addWidget(filterArea, 0);
     else
         filterArea->hide();
-    // The detail area goes into lh_ListDetail here, with stretch 3.
+    ui->lh_ListDetail->addWidget(detail, 3);
     ui->lh_ListDetail->setStretch(0, 2);
     applyListDetailRatio();
 
@@ -66,15 +72,18 @@ void formSdi::applyListDetailRatio()
     if (parts.size() != 2)
         return;
     ui->lh_ListDetail->setStretch(0, parts.at(0).toInt());
-    if (ui->lh_ListDetail->count() > 1)
-        ui->lh_ListDetail->setStretch(1, parts.at(1).toInt());
+    ui->lh_ListDetail->setStretch(1, parts.at(1).toInt());
 }
 
 void formSdi::LoadData_AfterAddEdit(int recordId, bool next)
 {
     notify = true;
-    openNext = next;
+    openNextAsked = next;
+    savedId = recordId;
     LoadData(recordId, true);
+    // Only the answer to the list request just sent may open the next
+    // editor; when none was sent the wish goes with it.
+    openNextAsked = false;
 }
 
 void formSdi::LoadData(int recordId, bool notifyOutOfFilter)
@@ -96,11 +105,11 @@ void formSdi::LoadData(int recordId, bool notifyOutOfFilter)
                                          columns.join(QLatin1String(sep::Element)), filterSpec(selectId),
                                          list->sortSpec()}
                                  .join(QLatin1String(sep::Part));
-    QString batch = listItem;
-    const QString detailItem = detailRequest(false);
-    if (!detailItem.isEmpty())
-        batch += QLatin1String(sep::Item) + detailItem;
+    const QString batch = listItem + QLatin1String(sep::Item) + detailRequest(false);
+    // Answers arrive inside the emission: the flag marks this one's answer.
+    openNext = std::exchange(openNextAsked, false);
     Q_EMIT RequestData(rcData, batch.toUtf8());
+    openNext = false;
 }
 
 QString formSdi::filterSpec(int recordToSelect) const
@@ -119,11 +128,17 @@ QString formSdi::filterSpec(int recordToSelect) const
     return elements.join(QLatin1String(sep::Element));
 }
 
-QString formSdi::detailRequest(bool) const
+QString formSdi::detailRequest(bool withRecordId) const
 {
-    // The detail area's "D" item: its object id, "D", the record id (empty:
-    // the record the list chose) and its column specs.
-    return QString();
+    // Without a record id the core takes the record the list item chose.
+    // The values come back in the order the detail area reads them: its
+    // columns, then the record ids of its links.
+    QStringList specs = detail->columnSpecs.values();
+    specs << detail->linkIdSpecs.values();
+    return QStringList{QString::number(detail->objectId), QStringLiteral("D"),
+                       withRecordId ? QString::number(selectId) : QString(),
+                       specs.join(QLatin1String(sep::Element))}
+        .join(QLatin1String(sep::Part));
 }
 
 void formSdi::HandleAnswer(int code, const QByteArray &answer)
@@ -137,10 +152,13 @@ void formSdi::HandleAnswer(int code, const QByteArray &answer)
             const QString kind = section.section(QLatin1String(sep::Part), 0, 0);
             if (kind == QLatin1String("L"))
                 list->fillList(section, selectId, notify);
-            // A "D" section goes to the detail area.
+            else if (kind == QLatin1String("D"))
+                detail->showRecord(section.section(QLatin1String(sep::Part), 1, 1));
         }
-        if (openNext)
-            openNext = false; // the detail area opens the next tab's editor here
+        // The next tab's editor is for the record just saved, even when the
+        // list selected another because the filter leaves the saved one out.
+        if (std::exchange(openNext, false) && !detail->editNextTab(savedId))
+            detail->showFirstTab();
         break;
     case rcFilterLists:
         filterArea->setComboData(text);
@@ -151,6 +169,8 @@ void formSdi::HandleAnswer(int code, const QByteArray &answer)
             mainWindow->showMessageBox(translated("The records could not be deleted."), this, 0);
             break;
         }
+        detail->setRecordId(-1);
+        detail->clearValues();
         LoadData(-1, false);
         break;
     case rcImport:
@@ -167,17 +187,18 @@ void formSdi::HandleAnswer(int code, const QByteArray &answer)
 void formSdi::applyFilter(const QMultiHash<FieldType, QString> &newFilter)
 {
     filter = newFilter;
+    detail->clearValues();
     LoadData(selectId, false);
 }
 
 void formSdi::listRecordChanged(int recordId, bool requestDetail)
 {
     selectId = recordId;
-    if (!requestDetail)
-        return;
-    const QString item = detailRequest(true);
-    if (!item.isEmpty())
-        Q_EMIT RequestData(rcData, item.toUtf8());
+    detail->setRecordId(recordId);
+    if (recordId == -1) // an empty list: no record's values stay on show
+        detail->clearValues();
+    else if (requestDetail)
+        Q_EMIT RequestData(rcData, detailRequest(true).toUtf8());
 }
 
 void formSdi::listRecordDblClicked(int recordId)
@@ -187,6 +208,9 @@ void formSdi::listRecordDblClicked(int recordId)
 
 void formSdi::openModal(int objId, int recordId, int tabCode, bool autoOpened, bool copy)
 {
+    // A new record starts on the first tab, so its further tabs follow it.
+    if (recordId == -1)
+        detail->showFirstTab();
     Q_EMIT OpenModal(objId, recordId, tabCode, autoOpened, copy);
 }
 
@@ -256,4 +280,9 @@ void formSdi::importData(int objId, const QByteArray &payload)
 {
     const QString text = QString::number(objId) + QLatin1String(sep::Part) + QString::fromUtf8(payload);
     Q_EMIT RequestData(rcImport, text.toUtf8());
+}
+
+void formSdi::exportToHWE(const QString &, int, int)
+{
+    // Document generation fills this in; until then a template button does nothing.
 }

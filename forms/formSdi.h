@@ -51,6 +51,7 @@ private Q_SLOTS:
     void listRecordDblClicked(int recordId);
     void deleteRecord(int recordId);
     void deleteVisibleRecords(const QString &ids);
+    void exportToHWE(const QString &templateFile, int objId, int recordId);
     void applyFilter(const QMultiHash<FieldType, QString> &filter);
     void exportToCSV();
     void importFromCSV();
@@ -71,5 +72,7 @@ private:
     omObject *object;
     bool filterListsRequested = false;
     bool notify = false;
-    bool openNext = false;
+    bool openNext = false;      // set only while the list request after a save is answered
+    bool openNextAsked = false; // the editor that saved asked for the next tab's editor
+    int savedId = -1;           // the record that editor saved
 };

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "TestEnv.h"
 #include "Types.h"
+#include "areaDetail.h"
 #include "areaFilter.h"
 #include "areaList.h"
 #include "areaListModel.h"
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void filterInitialValues_data();
     void filterInitialValues();
     void filterChangesAndClear();
+    void filterThatLeavesNothingClearsDetail();
     void filterTextRefusesBar();
     void filterListKeepsSeparatorsInTexts();
     void recordToSelectAndNotice();
@@ -189,12 +191,18 @@ void tst_browseForm::firstAndLaterVisits()
     exec("INSERT INTO t1 (f0, f1) VALUES (1, 'Lviv'), (2, 'Kyiv')");
     exec("INSERT INTO t2 (f0, f1, f2) VALUES (1, 'Anna', 1), (2, 'Boris', 2), (3, 'Carl', 1)");
     formSdi *form = visit(2);
-    const QString list = "2|;L|;2|.0|:2|.1|:2|.2|,1|.1|;|;0:1:ASC";
+    // The detail item asks for the name, the town's name, then the town's record id.
+    const QString detailItem = "2|;D|;|;2|.1|:2|.2|,1|.1|:2|.2";
+    const QString list = "2|;L|;2|.0|:2|.1|:2|.2|,1|.1|;|;0:1:ASC||" + detailItem;
     QCOMPARE(rec->sent, (QList<QPair<int, QString>>{{rcFilterLists, "2;1;1;1"}, {rcData, list}}));
     auto *model = form->list->rows();
     QCOMPARE(model->rowCount(), 3);
     QCOMPARE(model->index(1, 1).data().toString(), QString("Kyiv"));
     QCOMPARE(form->selectId, 1);
+    QCOMPARE(form->detail->recordId, 1);
+    QCOMPARE(form->detail->findChild<QLineEdit *>("line_0")->text(), QString("Anna"));
+    QCOMPARE(form->detail->findChild<QWidget *>("goto_1")->findChild<QLineEdit *>()->text(), QString("Lviv"));
+    QCOMPARE(form->detail->linkedRecordIds.value(1), 1);
 
     // A later visit asks for the list at once, with the record it selected.
     QTableView *view = form->list->table();
@@ -203,9 +211,11 @@ void tst_browseForm::firstAndLaterVisits()
     visit(1);
     rec->sent.clear();
     QCOMPARE(visit(2), form);
-    QCOMPARE(rec->sent, (QList<QPair<int, QString>>{{rcData, "2|;L|;2|.0|:2|.1|:2|.2|,1|.1|;100|,3|.-1|;0:1:ASC"}}));
+    QCOMPARE(rec->sent, (QList<QPair<int, QString>>{
+                            {rcData, "2|;L|;2|.0|:2|.1|:2|.2|,1|.1|;100|,3|.-1|;0:1:ASC||" + detailItem}}));
     QCOMPARE(view->currentIndex().row(), 2);
     QCOMPARE(form->selectId, 3);
+    QCOMPARE(form->detail->findChild<QLineEdit *>("line_0")->text(), QString("Carl"));
 }
 
 void tst_browseForm::hiddenFormIgnoresAnswers()
@@ -336,6 +346,21 @@ void tst_browseForm::filterChangesAndClear()
     QCOMPARE(combo->currentText(), QString("Kyiv"));
 }
 
+void tst_browseForm::filterThatLeavesNothingClearsDetail()
+{
+    start();
+    townsAndPeople(w.get());
+    exec("INSERT INTO t2 (f0, f1) VALUES (1, 'Anna')");
+    formSdi *form = visit(2);
+    auto *name = form->detail->findChild<QLineEdit *>("line_0");
+    QCOMPARE(name->text(), QString("Anna"));
+    QTest::keyClicks(static_cast<QLineEdit *>(form->filterArea->control(1)), "z");
+    QCOMPARE(form->list->rows()->rowCount(), 0);
+    QVERIFY(name->text().isEmpty());
+    QCOMPARE(form->detail->recordId, -1);
+    QVERIFY(!form->detail->findChild<QToolButton *>("btn_Edit")->isEnabled());
+}
+
 void tst_browseForm::filterTextRefusesBar()
 {
     start();
@@ -451,14 +476,15 @@ void tst_browseForm::counterSortAndRatio_data()
     QTest::addColumn<QString>("sort");
     QTest::addColumn<QStringList>("order");
     QTest::addColumn<int>("stretch");
+    QTest::addColumn<int>("detailStretch");
     QTest::newRow("text ascending, 3:1") << int(ftString) << true << "3:1" << "0:1:ASC"
-                                         << QStringList{"10", "9", "b"} << 3;
+                                         << QStringList{"10", "9", "b"} << 3 << 1;
     QTest::newRow("text descending, 1:1") << int(ftString) << false << "1:1" << "0:1:DESC"
-                                          << QStringList{"b", "9", "10"} << 1;
+                                          << QStringList{"b", "9", "10"} << 1 << 1;
     QTest::newRow("number ascending, x:2") << int(ftNumber) << true << "x:2" << "1:1:ASC"
-                                           << QStringList{"9", "10", "0"} << 0;
+                                           << QStringList{"9", "10", "0"} << 0 << 2;
     QTest::newRow("malformed ratio keeps 2:3") << int(ftNumber) << false << "5" << "1:1:DESC"
-                                               << QStringList{"0", "10", "9"} << 2;
+                                               << QStringList{"0", "10", "9"} << 2 << 3;
 }
 
 void tst_browseForm::counterSortAndRatio()
@@ -469,6 +495,7 @@ void tst_browseForm::counterSortAndRatio()
     QFETCH(QString, sort);
     QFETCH(QStringList, order);
     QFETCH(int, stretch);
+    QFETCH(int, detailStretch);
     start();
     omObject o = makeObject(1, "Thing");
     addField(o, mainType, "Main");
@@ -484,7 +511,7 @@ void tst_browseForm::counterSortAndRatio()
         exec("UPDATE t1 SET f1 = 'q' WHERE f0 = 1");
     formSdi *form = visit(1);
     QCOMPARE(form->list->sortSpec(), sort);
-    QCOMPARE(rec->payloads(rcData).at(0).section("|;", 4), sort);
+    QCOMPARE(rec->payloads(rcData).at(0).section("||", 0, 0).section("|;", 4), sort);
     auto *counter = form->list->findChild<QLabel *>("labelRecCount");
     QCOMPARE(counter->text(), QString("6 of 6"));
     form->filterArea->control(2)->findChildren<QRadioButton *>().at(1)->click(); // x
@@ -493,7 +520,11 @@ void tst_browseForm::counterSortAndRatio()
     for (int r = 0; r < form->list->rows()->rowCount(); ++r)
         shown << form->list->rows()->index(r, 0).data().toString();
     QCOMPARE(shown, order);
-    QCOMPARE(form->findChild<QHBoxLayout *>("lh_ListDetail")->stretch(0), stretch);
+    auto *columns = form->findChild<QHBoxLayout *>("lh_ListDetail");
+    QCOMPARE(columns->count(), 2);
+    QCOMPARE(columns->itemAt(1)->widget(), form->detail);
+    QCOMPARE(columns->stretch(0), stretch);
+    QCOMPARE(columns->stretch(1), detailStretch);
 }
 
 void tst_browseForm::selectionAndDoubleClick()
@@ -512,8 +543,11 @@ void tst_browseForm::selectionAndDoubleClick()
     view->selectRow(1);
     QCOMPARE(form->selectId, 2);
     QCOMPARE(form->list->selected(), 2);
-    // Without a detail area a selection asks for nothing; the list stays.
-    QVERIFY(rec->payloads(rcData).isEmpty());
+    // A selection asks for that record's detail only; the list stays.
+    QCOMPARE(rec->sent, (QList<QPair<int, QString>>{{rcData, "2|;D|;2|;2|.1|:2|.2|,1|.1|:2|.2"}}));
+    QCOMPARE(form->list->rows()->rowCount(), 2);
+    QCOMPARE(form->detail->recordId, 2);
+    QCOMPARE(form->detail->findChild<QLineEdit *>("line_0")->text(), QString("Boris"));
     const QRect cell = view->visualRect(form->list->rows()->index(0, 0));
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
@@ -582,6 +616,8 @@ void tst_browseForm::deleteOne()
     QCOMPARE(form->list->rows()->rowCount(), 2);
     QCOMPARE(form->selectId, 1);
     QCOMPARE(form->list->findChild<QLabel *>("labelRecCount")->text(), QString("2 of 2"));
+    QCOMPARE(form->detail->recordId, 1);
+    QCOMPARE(form->detail->findChild<QLineEdit *>("line_0")->text(), QString("Anna"));
 }
 
 void tst_browseForm::deleteAll()
@@ -611,6 +647,10 @@ void tst_browseForm::deleteAll()
     QCOMPARE(form->list->rows()->rowCount(), 0);
     QCOMPARE(form->selectId, -1);
     QCOMPARE(form->list->findChild<QLabel *>("labelRecCount")->text(), QString("0 of 1"));
+    // Nothing left to show: the detail is empty and its actions are off.
+    QCOMPARE(form->detail->recordId, -1);
+    QVERIFY(form->detail->findChild<QLineEdit *>("line_0")->text().isEmpty());
+    QVERIFY(!form->detail->findChild<QToolButton *>("btn_Edit")->isEnabled());
     QSqlQuery q(*w->database());
     QVERIFY(q.exec("SELECT f1 FROM t2") && q.next());
     QCOMPARE(q.value(0).toString(), QString("Boris"));
@@ -638,6 +678,7 @@ void tst_browseForm::failedDeletionTellsUser()
     QCOMPARE(TestEnv::boxes().at(1).text, QString("The records could not be deleted."));
     QCOMPARE(form->list->rows()->rowCount(), 2);
     QCOMPARE(form->selectId, 2);
+    QCOMPARE(form->detail->findChild<QLineEdit *>("line_0")->text(), QString("Boris"));
 }
 
 void tst_browseForm::picture()

@@ -1,0 +1,280 @@
+#include "MainWindow.h"
+#include "TestEnv.h"
+#include "Types.h"
+#include "areaDetail.h"
+#include "areaFilter.h"
+#include "areaList.h"
+#include "areaListModel.h"
+#include "cmn.h"
+#include "ctrlPopup.h"
+#include "formModal.h"
+#include "formSdi.h"
+#include "omObjLinkField.h"
+#include "omObject.h"
+#include "omStringField.h"
+#include "quietMainWindow.h"
+#include "sdiObjects.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <functional>
+
+// Acts on the dialogs a journey opens as they come up, each once: the
+// record editors in turn, and every notice (read, then closed). Each
+// editor and notice runs its own event loop, so the driver keeps itself
+// scheduled and finds them from inside those loops.
+class ModalDriver : public QObject
+{
+    Q_OBJECT
+public:
+    struct Seen {
+        QString name; // the editor's object name: object and tab
+        int recordId;
+        int mode;
+    };
+    QList<std::function<void(formModal *)>> steps;
+    QList<Seen> editors;
+    QStringList notices;
+    int unexpected = 0; // editors with no step left, closed unsaved
+
+    void start()
+    {
+        running = true;
+        QTimer::singleShot(0, this, &ModalDriver::tick);
+    }
+    void stop() { running = false; }
+
+private:
+    void tick()
+    {
+        if (!running)
+            return;
+        // Scheduled first: the step below may run nested loops of its own.
+        QTimer::singleShot(0, this, &ModalDriver::tick);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<ctrlPopup *>(top); p && p->isVisible()) {
+                notices << p->findChild<QLabel *>("labelText")->text();
+                p->accept();
+            }
+        auto *editor = qobject_cast<formModal *>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        if (editor->property("driven").toBool()) {
+            // A safety net, not a measure: an editor its step failed to
+            // close would hold the test in its event loop for good.
+            if (sinceStep.elapsed() > 5000) {
+                ++unexpected;
+                editor->reject();
+            }
+            return;
+        }
+        editor->setProperty("driven", true);
+        editors.append({editor->objectName(), editor->recordId, editor->mode});
+        if (steps.isEmpty()) {
+            ++unexpected;
+            editor->reject();
+            return;
+        }
+        // Shortcuts reach only the active window; the offscreen platform
+        // leaves the main window active under a modal dialog.
+        QApplication::setActiveWindow(editor);
+        sinceStep.start();
+        steps.takeFirst()(editor);
+    }
+    bool running = false;
+    QElapsedTimer sinceStep;
+};
+
+// The way through the real main window: a new record made in its first
+// tab's editor, the next tab's editor opening by itself, the saved record
+// shown; and a link in the detail area followed to the other object.
+class tst_recordJourney : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void newRecordThroughBothTabs_data();
+    void newRecordThroughBothTabs();
+    void openNextOnlyFromItsOwnAnswer();
+    void followLinkToOtherForm();
+
+private:
+    formSdi *visit(int objectId);
+    QString query(const QString &sql);
+    std::unique_ptr<MainWindow> w;
+};
+
+void tst_recordJourney::init()
+{
+    enterCaseFolder();
+    TestEnv::clearBoxes();
+    w = std::make_unique<MainWindow>();
+    w->resize(900, 600);
+    w->show();
+    // Shortcuts reach only the window that has the focus.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+
+    // Towns (1); people (2) with a name and a town on "Main", notes on "More".
+    omObject towns(1, "Town", 2);
+    towns.detailTabs.insert(0, "Main");
+    towns.fields << omFieldPtr(createField(ftString, 1, "Name", true, 0));
+    w->structurePage()->saveObj(towns);
+    omObject people(2, "Person", 4);
+    people.detailTabs.insert(0, "Main");
+    people.detailTabs.insert(1, "More");
+    auto *name = static_cast<omStringField *>(createField(ftString, 1, "Name", true, 0));
+    name->inFilter = true;
+    auto *town = static_cast<omObjLinkField *>(createField(ftObject, 2, "Town", true, 0));
+    town->sourceObjectId = 1;
+    people.fields << omFieldPtr(name) << omFieldPtr(town) << omFieldPtr(createField(ftString, 3, "Notes", false, 1));
+    w->structurePage()->saveObj(people);
+    query("INSERT INTO t1 (f0, f1) VALUES (1, 'Lviv'), (2, 'Kyiv')");
+    query("INSERT INTO t2 (f0, f1, f2) VALUES (1, 'Anna', 2), (2, 'Alex', 1)");
+}
+
+void tst_recordJourney::cleanup()
+{
+    w.reset();
+    QDir::setCurrent("..");
+}
+
+QString tst_recordJourney::query(const QString &sql)
+{
+    QSqlQuery q(*w->database());
+    if (!q.exec(sql))
+        return "ERROR";
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString();
+    return rows.join(';');
+}
+
+formSdi *tst_recordJourney::visit(int objectId)
+{
+    w->findChild<QToolButton *>(QStringLiteral("tool_%1").arg(objectId))->click();
+    return w->browseForm(objectId);
+}
+
+void tst_recordJourney::newRecordThroughBothTabs_data()
+{
+    QTest::addColumn<QString>("filterText");
+    QTest::addColumn<QStringList>("notices");
+    QTest::addColumn<int>("selected"); // the record the list shows afterwards; 0: the new one
+    QTest::newRow("no filter") << "" << QStringList{} << 0;
+    // The new record lies outside the filter: each save brings the notice
+    // and the list's first row, yet the second editor is the new record's.
+    const QString out = "Record is out of filter range.";
+    QTest::newRow("filter leaves it out") << "a" << QStringList{out, out} << 2;
+}
+
+void tst_recordJourney::newRecordThroughBothTabs()
+{
+    QFETCH(QString, filterText);
+    QFETCH(QStringList, notices);
+    QFETCH(int, selected);
+    formSdi *form = visit(2);
+    QTest::keyClicks(static_cast<QLineEdit *>(form->filterArea->control(1)), filterText);
+    QCOMPARE(form->list->rows()->rowCount(), 2);
+    auto *tabs = form->detail->findChild<QTabWidget *>("tabs_Detail");
+    tabs->setCurrentIndex(1); // a new record still starts on the first tab
+
+    ModalDriver driver;
+    driver.steps << [](formModal *e) {
+        QTest::keyClicks(e->findChild<QLineEdit *>("edit_0"), "Zoe");
+        auto *town = e->findChild<QComboBox *>("combo_1");
+        town->setCurrentIndex(town->findText("Lviv"));
+        QTest::keyClick(e->findChild<QLineEdit *>("edit_0"), Qt::Key_S, Qt::ControlModifier);
+    };
+    driver.steps << [](formModal *e) {
+        QTest::keyClicks(e->findChild<QLineEdit *>("edit_0"), "second tab");
+        e->findChild<QPushButton *>("ctrl_Save")->click();
+    };
+    driver.start();
+    // A shortcut clicks its button a moment later, from the event loop; the
+    // whole journey then runs inside that click.
+    QTest::keyClick(form->list, Qt::Key_Insert);
+    QTRY_VERIFY(driver.steps.isEmpty() && !QApplication::activeModalWidget());
+    driver.stop();
+
+    QCOMPARE(driver.editors.size(), 2);
+    QCOMPARE(driver.unexpected, 0);
+    const int zoe = query("SELECT f0 FROM t2 WHERE f1 = 'Zoe'").toInt();
+    QVERIFY(zoe > 2);
+    QCOMPARE(driver.editors.at(0).name, QString("formModal_2_0"));
+    QCOMPARE(driver.editors.at(0).recordId, -1);
+    QCOMPARE(driver.editors.at(0).mode, 1);
+    QCOMPARE(driver.editors.at(1).name, QString("formModal_2_1"));
+    QCOMPARE(driver.editors.at(1).recordId, zoe);
+    QCOMPARE(driver.editors.at(1).mode, 2);
+    QCOMPARE(driver.notices, notices);
+    QCOMPARE(query(QString("SELECT f1 || ',' || f2 || ',' || IFNULL(f3, '-') FROM t2 ORDER BY f0")),
+             QString("Anna,2,-;Alex,1,-;Zoe,1,second tab"));
+
+    QCOMPARE(tabs->currentIndex(), 0);
+    const int expected = selected ? selected : zoe;
+    QCOMPARE(form->selectId, expected);
+    QCOMPARE(form->list->selected(), expected);
+    QCOMPARE(form->detail->recordId, expected);
+    const QString shownName = selected ? "Alex" : "Zoe";
+    QList<QLineEdit *> shown;
+    for (QLineEdit *line : form->detail->findChildren<QLineEdit *>())
+        if (line->text() == shownName)
+            shown << line;
+    QCOMPARE(shown.size(), 1);
+}
+
+void tst_recordJourney::openNextOnlyFromItsOwnAnswer()
+{
+    formSdi *people = visit(2);
+    visit(1);
+    ModalDriver driver; // no steps: any editor counts, and is closed
+    driver.start();
+    // A save reported to a hidden form: its answer is dropped, and no later
+    // answer may open the next tab's editor in its place.
+    people->LoadData_AfterAddEdit(1, true);
+    visit(2);
+    people->list->table()->selectRow(1);
+    QCOMPARE(people->detail->recordId, 1);
+    QApplication::processEvents();
+    driver.stop();
+    QCOMPARE(driver.unexpected, 0);
+    QVERIFY(driver.editors.isEmpty());
+}
+
+void tst_recordJourney::followLinkToOtherForm()
+{
+    formSdi *people = visit(2);
+    people->list->table()->selectRow(0); // Alex, of Lviv (1)
+    QCOMPARE(people->detail->recordId, 2);
+    people->list->table()->selectRow(1); // Anna, of Kyiv (2)
+    QCOMPARE(people->detail->recordId, 1);
+    QPushButton *go = nullptr;
+    for (QPushButton *b : people->detail->findChildren<QPushButton *>())
+        if (b->objectName().startsWith("sel_Goto_") && b->objectName().endsWith("_1"))
+            go = b;
+    QVERIFY(go);
+    go->click();
+
+    formSdi *towns = w->browseForm(1);
+    QVERIFY(towns);
+    QVERIFY(towns->isVisible());
+    QVERIFY(people->isHidden());
+    QVERIFY(w->findChild<QToolButton *>("tool_1")->isChecked());
+    QCOMPARE(towns->selectId, 2);
+    QCOMPARE(towns->list->selected(), 2);
+    QCOMPARE(towns->detail->recordId, 2);
+    QCOMPARE(towns->detail->findChild<QLineEdit *>("line_0")->text(), QString("Kyiv"));
+}
+
+VESK_TEST_MAIN(tst_recordJourney)
+#include "tst_recordJourney.moc"
