@@ -3,6 +3,7 @@
 // and a link), each beside the sqlite3 shell doing the same job on the same
 // file: .import into a table of the same columns, and a CSV export of it.
 #include "EngineHost.h"
+#include "sqliteShell.h"
 #include "Translator.h"
 #include "Types.h"
 #include "cmn.h"
@@ -18,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -101,23 +101,6 @@ QByteArray convertLikeTheDialog(const QByteArray &file, int policy)
         out += cells.at(6) + QLatin1Char('\n');
     }
     return out.toUtf8();
-}
-
-qint64 runShell(const QString &dbFile, const QString &script)
-{
-    QProcess shell;
-    QElapsedTimer t;
-    t.start();
-    shell.start(QStringLiteral("sqlite3"), {dbFile});
-    shell.waitForStarted(-1);
-    shell.write(script.toUtf8());
-    shell.closeWriteChannel();
-    shell.waitForFinished(-1);
-    const qint64 ms = t.elapsed();
-    const QByteArray err = shell.readAllStandardError();
-    if (!err.isEmpty())
-        std::printf("sqlite3: %s\n", err.left(300).constData());
-    return ms;
 }
 
 qint64 count(QSqlDatabase &db, const QString &sql)
@@ -205,9 +188,9 @@ int main(int argc, char *argv[])
     const QString table = QStringLiteral("CREATE TABLE r (name TEXT, note TEXT, amount REAL, price REAL, "
                                          "day INTEGER, state INTEGER, town INTEGER);\n");
     const QString import = QStringLiteral(".mode csv\n.separator \";\"\n.import --skip 1 ") + csvFile + QStringLiteral(" r\n");
-    const qint64 shellImportMs = runShell(theirs, table + import);
-    const qint64 shellReplaceMs = runShell(theirs, import);
-    const qint64 shellExportMs = runShell(
+    const qint64 shellImportMs = runSqliteShell(theirs, table + import);
+    const qint64 shellReplaceMs = runSqliteShell(theirs, import);
+    const qint64 shellExportMs = runSqliteShell(
         theirs, QStringLiteral(".mode csv\n.separator \";\"\n.once bench_bulk_shell.csv\nSELECT * FROM r;\n"));
 
     std::printf("records: %d, seven columns, %d linked records\n", records, towns);

@@ -7,6 +7,8 @@
 #include "areaDetail.h"
 #include "areaFilter.h"
 #include "areaList.h"
+#include "csvExportFile.h"
+#include "modalImport.h"
 #include "omObject.h"
 #include "percentProgress.h"
 
@@ -27,6 +29,8 @@ formSdi::formSdi(MainWindow *mainWindow, omObject *object)
     connect(list, &areaList::DoubleClick, this, &formSdi::listRecordDblClicked);
     connect(list, &areaList::DeleteRecord, this, &formSdi::deleteRecord);
     connect(list, &areaList::DeleteRecords, this, &formSdi::deleteVisibleRecords);
+    connect(list, &areaList::Export, this, &formSdi::exportToCSV);
+    connect(list, &areaList::Import, this, &formSdi::importFromCSV);
     detail = new areaDetail(mainWindow, object);
     connect(detail, &areaDetail::OpenModal, this, &formSdi::OpenModal);
     connect(detail, &areaDetail::DeleteRecord, this, &formSdi::deleteRecord);
@@ -172,6 +176,9 @@ void formSdi::HandleAnswer(int code, const QByteArray &answer)
     case rcImport:
         LoadData(-1, false);
         break;
+    case rcExportCsv:
+        saveCsvAnswer(answer);
+        break;
     default:
         qDebug() << "formSdi::HandleAnswer unknown code" << code;
     }
@@ -225,6 +232,54 @@ void formSdi::deleteVisibleRecords(const QString &ids)
                                 translated("All object records matching filter will be deleted. Continue?"), this))
         return;
     Q_EMIT RequestData(rcDelete, (QString::number(object->id) + QLatin1String(sep::Part) + ids).toUtf8());
+}
+
+// --- CSV export and import ----------------------------------------------------
+
+bool formSdi::exportedFields(QList<const omField *> *fields) const
+{
+    for (const int id : list->visibleFieldIds + list->hiddenFieldIds) {
+        const omField *field = object->fieldById(id);
+        if (!field)
+            return false;
+        *fields << field;
+    }
+    return true;
+}
+
+void formSdi::exportToCSV()
+{
+    QList<const omField *> fields;
+    if (!exportedFields(&fields))
+        return;
+    QStringList names;
+    for (const omField *field : qAsConst(fields))
+        names << field->name;
+    const QStringList columns = QStringList{QString::number(object->id) + QLatin1String(sep::Step) + QLatin1Char('0')}
+                                + list->visibleColumnSpecs + list->hiddenColumnSpecs;
+    const QString payload = QStringList{QLatin1Char('t') + QString::number(object->id), names.join(QLatin1Char(';')),
+                                        columns.join(QLatin1String(sep::Element)), filterSpec(-1), list->sortSpec()}
+                                .join(QLatin1String(sep::Part));
+    Q_EMIT RequestData(rcExportCsv, payload.toUtf8());
+}
+
+void formSdi::saveCsvAnswer(const QByteArray &answer)
+{
+    QList<const omField *> fields;
+    if (exportedFields(&fields))
+        csvExportFile::saveAnswer(mainWindow, this, object, fields, answer);
+}
+
+void formSdi::importFromCSV()
+{
+    if (modalImport *dialog = modalImport::openChosenFile(this, mainWindow, object))
+        connect(dialog, &modalImport::Import, this, &formSdi::importData);
+}
+
+void formSdi::importData(int objId, const QByteArray &payload)
+{
+    const QString text = QString::number(objId) + QLatin1String(sep::Part) + QString::fromUtf8(payload);
+    Q_EMIT RequestData(rcImport, text.toUtf8());
 }
 
 void formSdi::exportToHWE(const QString &, int, int)

@@ -10,6 +10,7 @@ class MainWindow;
 class areaDetail;
 class areaFilter;
 class areaList;
+class omField;
 class omObject;
 class percentProgress;
 namespace Ui {
@@ -52,12 +53,18 @@ private Q_SLOTS:
     void deleteVisibleRecords(const QString &ids);
     void exportToHWE(const QString &templateFile, int objId, int recordId);
     void applyFilter(const QMultiHash<FieldType, QString> &filter);
+    void exportToCSV();
+    void importFromCSV();
+    void importData(int objId, const QByteArray &payload);
 
 private:
     void applyListDetailRatio();
     QString detailRequest(bool withRecordId) const;
     QString filterSpec(int selectId) const;
     QString translated(const char *key) const;
+    // The list's visible fields, then its hidden ones; false when the object lacks one.
+    bool exportedFields(QList<const omField *> *fields) const;
+    void saveCsvAnswer(const QByteArray &answer);
 
     Ui::formSdi *ui;
     MainWindow *mainWindow;

@@ -11,6 +11,7 @@
 #include "omRadioField.h"
 #include "omStringField.h"
 #include "sdiObjects.h"
+#include "windowFixture.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -24,7 +25,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-static QStringList tableColumns(MainWindow *w, int objectId);
+using windowFixture::tableColumns;
 
 // Stands in for a browse form or a record editor: records what reaches it.
 class StandIn : public QObject
@@ -71,28 +72,22 @@ private:
     omObject makeObject(int id, const QString &name, QList<QPair<int, QString>> fields);
     QList<QToolButton *> buttons(MainWindow *w);
     QWidget *visiblePage(MainWindow *w);
-    QString dir;
 };
 
 void tst_mainWindow::init()
 {
-    static int n = 0;
-    dir = QStringLiteral("case%1").arg(++n);
-    QDir().mkpath(dir);
-    QDir::setCurrent(dir);
+    windowFixture::enterFreshFolder(QStringLiteral("case"));
     TestEnv::clearBoxes();
 }
 
 void tst_mainWindow::cleanup()
 {
-    QDir::setCurrent("..");
+    windowFixture::leaveFolder();
 }
 
 std::unique_ptr<MainWindow> tst_mainWindow::start()
 {
-    auto w = std::make_unique<MainWindow>();
-    w->show();
-    return w;
+    return windowFixture::startWindow();
 }
 
 omObject tst_mainWindow::makeObject(int id, const QString &name, QList<QPair<int, QString>> fields)
@@ -107,12 +102,7 @@ omObject tst_mainWindow::makeObject(int id, const QString &name, QList<QPair<int
 
 QList<QToolButton *> tst_mainWindow::buttons(MainWindow *w)
 {
-    QList<QToolButton *> out;
-    for (QToolButton *b : w->findChildren<QToolButton *>())
-        if (b->objectName().startsWith("tool_"))
-            out << b;
-    std::sort(out.begin(), out.end(), [](QToolButton *a, QToolButton *b) { return a->y() < b->y(); });
-    return out;
+    return windowFixture::objectButtons(w);
 }
 
 QWidget *tst_mainWindow::visiblePage(MainWindow *w)
@@ -338,15 +328,6 @@ void tst_mainWindow::windowStateSurvivesRestart()
     QCOMPARE(w->size(), QSize(640, 400));
 }
 
-static QStringList tableColumns(MainWindow *w, int objectId)
-{
-    QStringList out;
-    QSqlQuery q(*w->database());
-    q.exec(QStringLiteral("PRAGMA table_info(t%1)").arg(objectId));
-    while (q.next())
-        out << q.value(1).toString();
-    return out;
-}
 
 void tst_mainWindow::structurePageEdit()
 {

@@ -1,6 +1,8 @@
 #include "TestEnv.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QSettings>
 #include <QQueue>
 
 namespace TestEnv {
@@ -32,6 +34,11 @@ void answerNext(int button)
 
 void init(const QLocale &locale)
 {
+    // Also when a suite is run by hand, outside ctest: the site address is a
+    // closed local port and the user's settings store is the test folder's.
+    if (qEnvironmentVariableIsEmpty("VESK_SITE_URL"))
+        qputenv("VESK_SITE_URL", "http://127.0.0.1:9");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QDir::currentPath() + QStringLiteral("/.config"));
     QLocale::setDefault(locale);
     MessageSeam::setHandler([](const MessageSeam::Box &box) {
         boxes().append(box);

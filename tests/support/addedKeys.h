@@ -15,5 +15,6 @@ inline QStringList addedKeys()
         QStringLiteral("The first field of an object cannot be a label."),
         QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2"),
         QStringLiteral("The records could not be deleted."),
+        QStringLiteral("The encoding %1 cannot hold the characters <b>%2</b> in line %3"),
     };
 }

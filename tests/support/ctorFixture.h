@@ -5,7 +5,11 @@
 #include "omObject.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -36,6 +40,32 @@ inline void onNextModal(std::function<void(QWidget *)> act)
         QVERIFY2(modal, "no modal dialog open");
         act(modal);
     });
+}
+
+// Clicks opener, which runs a dialog of that object name modally, and runs
+// act on it; a dialog act leaves open is cancelled through its ctrl_Cancel.
+// Afterwards no modal dialog is open and the closed dialog is gone.
+inline void clickIntoModal(QAbstractButton *opener, const QString &dialogName, std::function<void(QWidget *)> act)
+{
+    bool ran = false;
+    QPointer<QWidget> dialog;
+    onNextModal([&ran, &dialog, dialogName, act](QWidget *d) {
+        QCOMPARE(d->objectName(), dialogName);
+        ran = true;
+        dialog = d;
+        // As a window manager would: the dialog gets the keyboard.
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        act(d);
+        if (QApplication::activeModalWidget() == d)
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("ctrl_Cancel")), Qt::LeftButton);
+    });
+    QVERIFY(opener->isVisible() && opener->isEnabled());
+    QTest::mouseClick(opener, Qt::LeftButton);
+    QVERIFY(ran);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
 }
 
 inline QStringList itemTexts(const QListWidget *list)

@@ -1,0 +1,166 @@
+#include "csvExportFile.h"
+#include "EngineHost.h"
+#include "FileDialogSeam.h"
+#include "MainWindow.h"
+#include "Translator.h"
+#include "displayHelpers.h"
+#include "omField.h"
+#include "omObject.h"
+
+#include <QSaveFile>
+#include <QStringList>
+#include <QTextCodec>
+
+namespace {
+
+QTextCodec *codecNamed(const QString &name)
+{
+    QTextCodec *codec = QTextCodec::codecForName(name.toLatin1());
+    return codec ? codec : QTextCodec::codecForLocale();
+}
+
+QByteArray encoded(QTextCodec *codec, const QString &text, int *invalid)
+{
+    // No byte-order mark: the file starts with its header.
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QByteArray bytes = codec->fromUnicode(text.constData(), int(text.size()), &state);
+    *invalid = state.invalidChars;
+    return bytes;
+}
+
+// The characters of a text that the codec cannot hold, each once.
+QString unencodable(QTextCodec *codec, const QString &text)
+{
+    QString found;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        i += length - 1;
+        int invalid = 0;
+        encoded(codec, character, &invalid);
+        if (invalid > 0 && !found.contains(character))
+            found += character;
+    }
+    return found;
+}
+
+}
+
+csvExportFile::csvExportFile(EngineHost *host, const QList<const omField *> &fields, const QString &encodingName)
+    : m_host(host), m_fields(fields), m_encoding(encodingName)
+{
+}
+
+QString csvExportFile::translated(const QString &key) const
+{
+    const Translator *translator = m_host ? m_host->translator() : nullptr;
+    return translator ? translator->translate(key) : key;
+}
+
+bool csvExportFile::refuseSemicolon(int row, const QStringList &shown, int column)
+{
+    QString offending = shown.at(column).toHtmlEscaped();
+    offending.replace(QLatin1String(";"), QLatin1String("<b>;</b>"));
+    m_message = translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>;</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%1"))
+                    .arg(row)
+                + translated(QStringLiteral(" - data will not be exported<br/>")) + QLatin1String("<br/>")
+                + m_fields.first()->name.toHtmlEscaped() + QLatin1String(": \"") + shown.first().toHtmlEscaped()
+                + QLatin1String("\"<br/>") + m_fields.at(column)->name.toHtmlEscaped() + QLatin1String(": \"")
+                + offending + QLatin1Char('"');
+    return false;
+}
+
+bool csvExportFile::refuseUnencodable(const QStringList &lines)
+{
+    QTextCodec *codec = codecNamed(m_encoding);
+    for (int i = 0; i < lines.size(); ++i) {
+        int invalid = 0;
+        encoded(codec, lines.at(i), &invalid);
+        if (invalid == 0)
+            continue;
+        const QString characters = unencodable(codec, lines.at(i));
+        m_message = translated(QStringLiteral("The encoding %1 cannot hold the characters <b>%2</b> in line %3"))
+                        .arg(QString::fromLatin1(codec->name()), characters.toHtmlEscaped(), QString::number(i + 1))
+                    + translated(QStringLiteral(" - data will not be exported<br/>")) + QLatin1String("<br/>")
+                    + lines.at(i).toHtmlEscaped();
+        return false;
+    }
+    return false;
+}
+
+bool csvExportFile::build(const QByteArray &answer)
+{
+    m_bytes.clear();
+    m_message.clear();
+    QStringList names;
+    for (const omField *field : qAsConst(m_fields))
+        names << field->name;
+    QString text = names.join(QLatin1Char(';')) + QLatin1Char('\n');
+
+    // One line per record: a record whose cells are all empty is an empty
+    // line, kept; only an empty answer has no line at all.
+    const QString rows = QString::fromUtf8(answer);
+    const QList<QStringView> lines = rows.isEmpty() ? QList<QStringView>() : QStringView(rows).split(u'\n');
+    text.reserve(text.size() + rows.size() + rows.size() / 2);
+    QStringList shown;
+    for (int r = 0; r < lines.size(); ++r) {
+        const QList<QStringView> cells = lines.at(r).split(u';');
+        if (cells.size() != m_fields.size())
+            continue;
+        shown.clear();
+        for (int c = 0; c < cells.size(); ++c) {
+            shown << fieldText(m_host, cells.at(c).toString(), m_fields.at(c));
+            // A variant or a linked record's text would break the line as a stored value would.
+            if (shown.last().contains(QLatin1Char(';')))
+                return refuseSemicolon(r + 1, shown, c);
+        }
+        text += shown.join(QLatin1Char(';'));
+        text += QLatin1Char('\n');
+    }
+
+    int invalid = 0;
+    m_bytes = encoded(codecNamed(m_encoding), text, &invalid);
+    if (invalid > 0) {
+        m_bytes.clear();
+        return refuseUnencodable(text.split(QLatin1Char('\n')));
+    }
+    return true;
+}
+
+bool csvExportFile::save(const QString &path)
+{
+    QSaveFile file(path);
+    // Unbuffered, so that a short write is seen here: buffered, a file cut
+    // short by the system can still be committed as if it were whole.
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 done = 0; written && done < m_bytes.size();) {
+        const qint64 n = file.write(m_bytes.constData() + done, m_bytes.size() - done);
+        written = n > 0;
+        done += n;
+    }
+    if (written && file.commit())
+        return true;
+    m_message = translated(QStringLiteral("Unable to save file")) + QLatin1Char(' ') + path + QLatin1Char(':')
+                + file.errorString();
+    file.cancelWriting();
+    return false;
+}
+
+void csvExportFile::saveAnswer(MainWindow *mainWindow, QWidget *form, const omObject *object,
+                               const QList<const omField *> &fields, const QByteArray &answer)
+{
+    csvExportFile file(mainWindow, fields, mainWindow->settings.exportEncoding);
+    // Refused before the user picks a file: there is nothing to save.
+    if (!file.build(answer)) {
+        mainWindow->showMessageBox(file.message(), form, 0);
+        return;
+    }
+    const QString path =
+        FileDialogSeam::getSaveFileName(form, file.translated(QStringLiteral("Save file")),
+                                        mainWindow->currentDir + QLatin1Char('/') + object->name + QLatin1String(".csv"),
+                                        QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (!file.save(path))
+        mainWindow->showMessageBox(file.message(), form, 0);
+}

@@ -1,0 +1,185 @@
+#include "csvImportReader.h"
+#include "Translator.h"
+#include "Types.h"
+#include "cmn.h"
+#include "displayHelpers.h"
+#include "omNumberField.h"
+#include "omObject.h"
+#include "omRadioField.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QLocale>
+
+csvImportReader::csvImportReader(const omObject *object, const Translator *translator)
+    : m_object(object), m_translator(translator), m_dateFormat(dateFormat())
+{
+}
+
+QString csvImportReader::translated(const QString &key) const
+{
+    return m_translator ? m_translator->translate(key) : key;
+}
+
+QString csvImportReader::unquote(QStringView cell, bool *hadQuote)
+{
+    if (!cell.contains(u'"'))
+        return cell.toString();
+    *hadQuote = true;
+    if (cell.size() >= 2 && cell.startsWith(u'"') && cell.endsWith(u'"')) {
+        QString inner = cell.mid(1, cell.size() - 2).toString();
+        inner.replace(QLatin1String("\"\""), QLatin1String("\""));
+        return inner;
+    }
+    return cell.toString();
+}
+
+csvImportReader::Cell csvImportReader::convert(const omField *field, QStringView cell)
+{
+    switch (field->type) {
+    case ftNumber: {
+        QLocale local;
+        local.setNumberOptions(QLocale::RejectGroupSeparator);
+        bool ok = false;
+        double number = local.toDouble(cell, &ok);
+        if (!ok) {
+            QLocale point = QLocale::c();
+            point.setNumberOptions(QLocale::RejectGroupSeparator);
+            number = point.toDouble(cell, &ok);
+        }
+        if (!ok || number == 0)
+            number = 0; // no "-0.00"
+        const QString value = QString::number(number, 'f', static_cast<const omNumberField *>(field)->decimals);
+        return {value, value};
+    }
+    case ftDate: {
+        // Reading a date by its format is slow, and a file repeats its dates.
+        const QString text = cell.toString();
+        const auto known = m_dates.constFind(text);
+        if (known != m_dates.constEnd())
+            return known.value();
+        const QDate date = QLocale().toDate(text, m_dateFormat);
+        const Cell converted =
+            date.isValid() ? Cell{QString::number(date.toJulianDay()), text} : Cell{QStringLiteral("0"), QString()};
+        m_dates.insert(text, converted);
+        return converted;
+    }
+    case ftSwitch: {
+        // A variant's own text counts first: a variant may well be "1".
+        const QStringList &variants = static_cast<const omRadioField *>(field)->variants;
+        const QString text = cell.toString();
+        const int variant = int(variants.indexOf(text));
+        if (variant >= 0)
+            return {QString::number(variant), text};
+        bool whole = false;
+        const int index = cell.toInt(&whole, 10);
+        if (whole && index >= 0 && index < variants.size())
+            return {QString::number(index), variants.at(index)};
+        return {QStringLiteral("-1"), QString()};
+    }
+    default: // ftString, ftObject: the data core takes a link's text as it is
+        return {cell.toString(), cell.toString()};
+    }
+}
+
+QString csvImportReader::lineError(int fileLine, QStringView line, bool bar) const
+{
+    const QString head =
+        bar ? translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2"))
+                  .arg(QStringLiteral("|"), QString::number(fileLine))
+            : translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>;</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%1"))
+                  .arg(fileLine);
+    // The line is the file's text: shown as it stands, not read as markup.
+    QStringList pieces = line.toString().split(bar ? QLatin1Char('|') : QLatin1Char(';'));
+    for (QString &piece : pieces)
+        piece = piece.toHtmlEscaped();
+    return head + translated(QStringLiteral(" - data will not be imported<br/>"))
+           + pieces.join(bar ? QStringLiteral("<b>|</b>") : QStringLiteral(";"));
+}
+
+QString csvImportReader::shown(int row, int position) const
+{
+    if (row < 0 || row >= m_rows || position < 0 || position >= int(m_columnAt.size()))
+        return QString();
+    const int column = m_columnAt[size_t(position)];
+    return column < 0 ? QString() : m_shown.at(row * int(m_columns.size()) + column);
+}
+
+void csvImportReader::read(QStringView text)
+{
+    m_header.clear();
+    m_columns.clear();
+    m_columnAt.clear();
+    m_shown.clear();
+    m_converted.clear();
+    m_error.clear();
+    m_rows = 0;
+    m_dates.clear();
+    m_dateFormat = dateFormat();
+
+    QList<QStringView> lines = text.split(u'\n');
+    // The line break that ends the last line starts no line of its own.
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    for (QStringView &line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+
+    m_header = lines.first().toString().split(QLatin1Char(';'));
+    QStringList names;
+    for (int p = 0; p < m_header.size(); ++p) {
+        const QString &name = m_header.at(p);
+        const omField *field = omObject::fieldByName(m_object, name);
+        int column = -1;
+        if (!field)
+            qDebug().noquote() << "field not found: " + QLatin1Char('"') + name + QLatin1Char('"');
+        else if (!isImportableType(field->type))
+            qDebug() << "field type cannot be imported: " << field->type;
+        else {
+            column = int(m_columns.size());
+            m_columns.push_back({field, p});
+            names << field->name;
+        }
+        m_columnAt.push_back(column);
+    }
+    if (m_columns.empty())
+        return;
+
+    m_converted = names.join(QLatin1Char(';')) + QLatin1Char('\n');
+    m_converted.reserve(text.size() + text.size() / 4);
+    const int width = int(m_header.size());
+    m_shown.reserve(int(lines.size() - 1) * int(m_columns.size()));
+    bool quoteSeen = false;
+    for (int r = 0; r + 1 < lines.size(); ++r) {
+        const QStringView line = lines.at(r + 1);
+        const QList<QStringView> cells = line.split(u';');
+        if (cells.size() != width) {
+            m_error = lineError(r + 2, line, false);
+            break;
+        }
+        const int rowStart = int(m_shown.size());
+        const qsizetype convertedStart = m_converted.size();
+        bool bar = false;
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const Column &column = m_columns[c];
+            const Cell cell = convert(column.field, unquote(cells.at(column.position), &quoteSeen));
+            // The request protocol has no escape for "|": the data core refuses it.
+            bar = bar || cell.value.contains(u'|');
+            if (c)
+                m_converted += QLatin1Char(';');
+            m_converted += cell.value;
+            m_shown << cell.shown;
+        }
+        if (bar) {
+            m_shown.erase(m_shown.begin() + rowStart, m_shown.end());
+            m_converted.truncate(convertedStart);
+            m_error = lineError(r + 2, line, true);
+            break;
+        }
+        m_converted += QLatin1Char('\n');
+        ++m_rows;
+    }
+    if (quoteSeen)
+        qDebug() << "dbl quote detected!";
+}

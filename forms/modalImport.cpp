@@ -1,0 +1,161 @@
+#include "modalImport.h"
+#include "FileDialogSeam.h"
+#include "MainWindow.h"
+#include "Translator.h"
+#include "csvImportReader.h"
+#include "csvPreviewModel.h"
+#include "omObject.h"
+#include "ui_modalImport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMovie>
+#include <QScrollBar>
+#include <QSet>
+#include <QTextCodec>
+
+modalImport::modalImport(QWidget *parent, MainWindow *mainWindow, omObject *object)
+    : QDialog(parent), ui(new Ui_modalImport), mainWindow(mainWindow), object(object),
+      reader(std::make_unique<csvImportReader>(object, mainWindow ? mainWindow->translator() : nullptr)),
+      preview(new csvPreviewModel(this))
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Drawer);
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui->tablePreview->setModel(preview);
+    ui->tablePreview->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->label_Progress->setMovie(new QMovie(QStringLiteral(":gif/img/progress.gif"), QByteArray(), this));
+    ui->label_Progress->hide();
+
+    const Translator *translator = mainWindow ? mainWindow->translator() : nullptr;
+    auto tr = [translator](const QString &text) { return translator ? translator->translate(text) : text; };
+    setWindowTitle(tr(windowTitle()));
+    for (QLabel *label : {ui->label_FileEncoding, ui->label_MakeSure, ui->label_ReplaceDupl})
+        label->setText(tr(label->text()));
+    for (QAbstractButton *button :
+         std::initializer_list<QAbstractButton *>{ui->rbReplace_Skip, ui->rbReplace_Yes, ui->ctrl_Ok, ui->ctrl_Cancel})
+        button->setText(tr(button->text()));
+}
+
+modalImport::~modalImport()
+{
+    // The view, deleted after the reader, must not read it on its way out.
+    preview->setReader(nullptr);
+    delete ui;
+}
+
+QStringList modalImport::encodingNames()
+{
+    // The registry lists every alias of a codec, some of them twice: the
+    // user chooses among codecs, each by its own name.
+    QSet<QString> names;
+    for (const QByteArray &alias : QTextCodec::availableCodecs()) {
+        if (const QTextCodec *codec = QTextCodec::codecForName(alias))
+            names.insert(QString::fromLatin1(codec->name()));
+    }
+    QStringList sorted(names.begin(), names.end());
+    std::sort(sorted.begin(), sorted.end());
+    const QString utf8 = QString::fromLatin1(QTextCodec::codecForName("UTF-8")->name());
+    sorted.removeAll(utf8);
+    sorted.prepend(utf8);
+    return sorted;
+}
+
+modalImport *modalImport::openChosenFile(QWidget *parent, MainWindow *mainWindow, omObject *object)
+{
+    const Translator *translator = mainWindow->translator();
+    auto tr = [translator](const QString &text) { return translator ? translator->translate(text) : text; };
+    const QString path = FileDialogSeam::getOpenFileName(parent, tr(QStringLiteral("Choose CSV file")),
+                                                         mainWindow->currentDir, QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty())
+        return nullptr;
+    mainWindow->currentDir = QFileInfo(path).absolutePath();
+    QFile file(path);
+    if (!file.exists())
+        return nullptr;
+    if (!file.open(QIODevice::ReadOnly)) {
+        mainWindow->showMessageBox(tr(QStringLiteral("Unable to open file")) + QLatin1Char(' ') + path, parent, 0);
+        return nullptr;
+    }
+    const QByteArray firstLine = file.readLine().trimmed();
+    file.seek(0);
+    const QByteArray content = file.readAll();
+    file.close();
+
+    auto *dialog = new modalImport(parent, mainWindow, object);
+    dialog->show();
+    dialog->setData(firstLine, content);
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
+}
+
+void modalImport::setData(const QByteArray &, const QByteArray &content)
+{
+    rawData = content;
+    convertedText.clear();
+    encoding = QTextCodec::codecForName("UTF-8")->name();
+    ui->boxEncoding->addItems(encodingNames());
+    decode();
+    connect(ui->boxEncoding, &QComboBox::currentIndexChanged, this, &modalImport::encodingChanged);
+    connect(ui->ctrl_Ok, &QPushButton::clicked, this, &modalImport::importClicked);
+    connect(ui->ctrl_Cancel, &QPushButton::clicked, this, &modalImport::reject);
+}
+
+void modalImport::decode()
+{
+    QTextCodec *codec = QTextCodec::codecForName(encoding);
+    if (!codec) {
+        preview->hideCells();
+        ui->ctrl_Ok->setEnabled(false);
+        return;
+    }
+    // The decoder drops a byte-order mark at the start.
+    decodedText = codec->toUnicode(rawData);
+    parseCsv();
+}
+
+void modalImport::encodingChanged()
+{
+    encoding = ui->boxEncoding->currentText().toUtf8();
+    decode();
+}
+
+void modalImport::setBusy(bool on)
+{
+    QMovie *movie = ui->label_Progress->movie();
+    if (on) {
+        ui->label_Progress->show();
+        if (movie)
+            movie->state() == QMovie::Paused ? movie->setPaused(false) : movie->start();
+    } else {
+        if (movie)
+            movie->stop();
+        ui->label_Progress->hide();
+    }
+}
+
+void modalImport::parseCsv()
+{
+    setBusy(true);
+    ui->tablePreview->setUpdatesEnabled(false);
+    preview->setReader(nullptr); // the view lets go of the old reading first
+    reader->read(decodedText);
+    convertedText = reader->convertedText();
+    preview->setReader(reader.get());
+    ui->tablePreview->setUpdatesEnabled(true);
+    setBusy(false);
+    ui->ctrl_Ok->setEnabled(reader->hasImportedColumns() && reader->error().isEmpty());
+    if (!reader->error().isEmpty()) {
+        ui->tablePreview->scrollToBottom();
+        mainWindow->showMessageBox(reader->error(), this, 0);
+    }
+}
+
+void modalImport::importClicked()
+{
+    const QString text = QLatin1String(ui->rbReplace_Yes->isChecked() ? "1\n" : "0\n") + convertedText;
+    Q_EMIT Import(object->id, text.toUtf8());
+    accept();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+class MainWindow;
+class csvImportReader;
+class csvPreviewModel;
+class omObject;
+class Ui_modalImport;
+
+// The check of a CSV file before its records are imported into an object:
+// the file decoded in an encoding the user may change, its header matched
+// with the object's fields, every cell converted to its stored form and
+// shown in a preview. "Import" emits the import text with the duplicate
+// policy; a file with a line that cannot be imported keeps it disabled.
+class modalImport : public QDialog
+{
+    Q_OBJECT
+
+public:
+    modalImport(QWidget *parent, MainWindow *mainWindow, omObject *object);
+    ~modalImport() override;
+
+    // Asks for a CSV file and opens the dialog on it, shown; null when the
+    // user cancelled or the file could not be read (the user was told).
+    static modalImport *openChosenFile(QWidget *parent, MainWindow *mainWindow, omObject *object);
+
+    // The file's first line (unused: the header comes from the content) and its bytes.
+    void setData(const QByteArray &firstLine, const QByteArray &content);
+
+    // Each codec once by its name, sorted, UTF-8 first.
+    static QStringList encodingNames();
+
+Q_SIGNALS:
+    void Import(int objectId, const QByteArray &payload);
+
+private Q_SLOTS:
+    void encodingChanged();
+    void importClicked();
+
+private:
+    void decode();
+    void parseCsv();
+    void setBusy(bool on);
+
+    Ui_modalImport *ui;
+    MainWindow *mainWindow;
+    omObject *object;
+    QByteArray rawData;
+    QString decodedText;
+    QString convertedText;
+    QByteArray encoding;
+    std::unique_ptr<csvImportReader> reader;
+    csvPreviewModel *preview;
+};

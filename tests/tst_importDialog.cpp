@@ -1,0 +1,329 @@
+#include "FileDialogSeam.h"
+#include "MainWindow.h"
+#include "TestEnv.h"
+#include "csvObjects.h"
+#include "modalImport.h"
+#include "sdiObjects.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTextCodec>
+
+// The CSV import dialog over a real main window: the preview and the import
+// text of each field kind, in two locales, re-reading in another encoding,
+// lines that cannot be imported, the policy, and how the file is chosen.
+class tst_importDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void reading_data();
+    void reading();
+    void locale_data();
+    void locale();
+    void encodingList();
+    void readAgainInOtherEncoding();
+    void unknownEncoding();
+    void policy_data();
+    void policy();
+    void chosenFile_data();
+    void chosenFile();
+
+private:
+    modalImport *open(const QByteArray &content);
+    static QString preview(modalImport *dialog);
+    static QString header(modalImport *dialog);
+    // The import text a click on Import sends, policy line first.
+    static QByteArray imported(modalImport *dialog);
+
+    std::unique_ptr<MainWindow> w;
+};
+
+static const QString jd = QString::number(QDate(2012, 3, 14).toJulianDay());
+static const QString semicolonKey = "Illegal&nbsp;character&nbsp;(&nbsp;<b>;</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%1";
+static const QString barKey = "Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2";
+static const QString notImported = " - data will not be imported<br/>";
+
+void tst_importDialog::initTestCase()
+{
+    w = csvObjects::window();
+    QVERIFY(w->objectById(1));
+}
+
+void tst_importDialog::cleanupTestCase()
+{
+    w.reset();
+    QDir::setCurrent("..");
+}
+
+void tst_importDialog::init()
+{
+    TestEnv::clearBoxes();
+    FileDialogSeam::setHandler(nullptr);
+}
+
+modalImport *tst_importDialog::open(const QByteArray &content)
+{
+    auto *dialog = new modalImport(w.get(), w.get(), w->objectById(1));
+    dialog->show();
+    dialog->setData(content.left(content.indexOf('\n')).trimmed(), content);
+    return dialog;
+}
+
+QString tst_importDialog::header(modalImport *dialog)
+{
+    const QAbstractItemModel *model = dialog->findChild<QTableView *>("tablePreview")->model();
+    QStringList names;
+    for (int c = 0; c < model->columnCount(); ++c)
+        names << model->headerData(c, Qt::Horizontal).toString();
+    return names.join('|');
+}
+
+// Rows joined by " / ", cells by "|".
+QString tst_importDialog::preview(modalImport *dialog)
+{
+    const QAbstractItemModel *model = dialog->findChild<QTableView *>("tablePreview")->model();
+    QStringList rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data().toString();
+        rows << cells.join('|');
+    }
+    return rows.join(" / ");
+}
+
+QByteArray tst_importDialog::imported(modalImport *dialog)
+{
+    QSignalSpy spy(dialog, &modalImport::Import);
+    dialog->findChild<QPushButton *>("ctrl_Ok")->click();
+    if (spy.size() != 1)
+        return "no signal";
+    if (spy.at(0).at(0).toInt() != 1)
+        return "wrong object";
+    return spy.at(0).at(1).toByteArray();
+}
+
+void tst_importDialog::reading_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("preview");
+    QTest::addColumn<QString>("text"); // the import text after the policy; empty when Import stays disabled
+    QTest::addColumn<QString>("box");
+
+    QTest::newRow("every kind")
+        << QByteArray("Name;Amount;Born;State;Town\n"
+                      "Anna;1234.5;3/14/2012;Gamma;Київ\n"
+                      "Bob;2.346;;1;\n"
+                      "Cy;1,5;14.03.2012;2;x\n"
+                      "Dee;-3;;-1;\n"
+                      "Eve;;;7;\n"
+                      "\"Quo\"\"ted\";0;;Alpha;\"a\"b\n")
+        << "Name|Amount|Born|State|Town"
+        << "Anna|1234.50|3/14/2012|Gamma|Київ / Bob|2.35||2| / Cy|0.00||2|x / Dee|-3.00||| / Eve|0.00||| / "
+           "Quo\"ted|0.00||Alpha|\"a\"b"
+        << "Name;Amount;Born;State;Town\nAnna;1234.50;" + jd
+               + ";2;Київ\nBob;2.35;0;1;\nCy;0.00;0;1;x\nDee;-3.00;0;-1;\nEve;0.00;0;-1;\nQuo\"ted;0.00;0;0;\"a\"b\n"
+        << "";
+    QTest::newRow("a name of no field between two fields")
+        << QByteArray("Name;Nope;Amount\nA;zz;1\n") << "Name|Nope|Amount" << "A||1.00"
+        << "Name;Amount\nA;1.00\n" << "";
+    QTest::newRow("a label is not imported")
+        << QByteArray("Note;Name\nx;A\n") << "Note|Name" << "|A" << "Name\nA\n" << "";
+    QTest::newRow("byte-order mark and CR LF")
+        << QByteArray("\xEF\xBB\xBFName;Amount\r\nA;1\r\nB;2\r\n") << "Name|Amount" << "A|1.00 / B|2.00"
+        << "Name;Amount\nA;1.00\nB;2.00\n" << "";
+    QTest::newRow("last line without a line break")
+        << QByteArray("Name\nA\nB") << "Name" << "A / B" << "Name\nA\nB\n" << "";
+    QTest::newRow("header only") << QByteArray("Name;Amount\n") << "Name|Amount" << "" << "Name;Amount\n" << "";
+    QTest::newRow("no field matches") << QByteArray("Foo;Bar\n1;2\n") << "Foo|Bar" << "" << "" << "";
+    QTest::newRow("a cell too many in line 4")
+        << QByteArray("Name;Amount\nA;1\nB;2\nC;<i>3;x\nD;4\n") << "Name|Amount" << "A|1.00 / B|2.00" << ""
+        << semicolonKey.arg(4) + notImported + "C;&lt;i&gt;3;x";
+    QTest::newRow("a blank line") << QByteArray("Name;Amount\nA;1\n\nB;2\n") << "Name|Amount" << "A|1.00" << ""
+                                  << semicolonKey.arg(3) + notImported;
+    QTest::newRow("a bar in an imported cell")
+        << QByteArray("Name;Amount;Nope\nA;1;x\nB|b;2;y\n") << "Name|Amount|Nope" << "A|1.00|" << ""
+        << barKey.arg("|", "3") + notImported + "B<b>|</b>b;2;y";
+    QTest::newRow("a bar in a column not imported")
+        << QByteArray("Name;Nope\nA;x|y\n") << "Name|Nope" << "A|" << "Name\nA\n" << "";
+}
+
+void tst_importDialog::reading()
+{
+    QFETCH(QByteArray, file);
+    modalImport *dialog = open(file);
+    QFETCH(QString, header);
+    QFETCH(QString, preview);
+    QCOMPARE(this->header(dialog), header);
+    QCOMPARE(this->preview(dialog), preview);
+    QFETCH(QString, box);
+    QCOMPARE(TestEnv::boxes().size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty()) {
+        QCOMPARE(TestEnv::boxes().first().text, box);
+        QCOMPARE(TestEnv::boxes().first().kind, MessageSeam::Critical);
+        QCOMPARE(TestEnv::boxes().first().parent, dialog);
+    }
+    QFETCH(QString, text);
+    QCOMPARE(dialog->findChild<QPushButton *>("ctrl_Ok")->isEnabled(), !text.isEmpty());
+    if (text.isEmpty())
+        delete dialog;
+    else
+        QCOMPARE(QString::fromUtf8(imported(dialog)), "0\n" + text);
+}
+
+void tst_importDialog::locale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QString>("text");
+
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QTest::newRow("German: decimal comma, dd.MM.yyyy")
+        << german << QByteArray("1234,5;14.03.2012\n2.5;3/14/2012\n1.234,5;2012-03-14\n")
+        << "1234.50;" + jd + "\n2.50;0\n0.00;0\n";
+    QTest::newRow("Russian: decimal comma, dd.MM.yyyy")
+        << QLocale(QLocale::Russian, QLocale::Russia) << QByteArray("0,126;14.03.2012\n7;\n")
+        << "0.13;" + jd + "\n7.00;0\n";
+    QTest::newRow("American: decimal point, M/d/yyyy")
+        << QLocale(QLocale::English, QLocale::UnitedStates) << QByteArray("1,5;3/14/2012\n1.5;14.03.2012\n")
+        << "0.00;" + jd + "\n1.50;0\n";
+}
+
+void tst_importDialog::locale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QByteArray, rows);
+    QLocale::setDefault(locale);
+    modalImport *dialog = open("Amount;Born\n" + rows);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromUtf8(imported(dialog)), "0\nAmount;Born\n" + text);
+}
+
+void tst_importDialog::encodingList()
+{
+    const QStringList names = modalImport::encodingNames();
+    QCOMPARE(names.first(), QString("UTF-8"));
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    QVERIFY(names.contains("windows-1251"));
+    QVERIFY(std::is_sorted(names.begin() + 1, names.end()));
+
+    modalImport *dialog = open("Name\nA\n");
+    const QComboBox *box = dialog->findChild<QComboBox *>("boxEncoding");
+    QCOMPARE(box->count(), names.size());
+    QCOMPARE(box->currentText(), QString("UTF-8"));
+    delete dialog;
+}
+
+void tst_importDialog::readAgainInOtherEncoding()
+{
+    const QByteArray file = QTextCodec::codecForName("windows-1251")->fromUnicode("Name;Town\nКиїв;Львів\n");
+    modalImport *dialog = open(file);
+    QVERIFY(!preview(dialog).contains("Київ"));
+    dialog->findChild<QComboBox *>("boxEncoding")->setCurrentText("windows-1251");
+    QCOMPARE(preview(dialog), QString("Київ|Львів"));
+    QCOMPARE(QString::fromUtf8(imported(dialog)), QString("0\nName;Town\nКиїв;Львів\n"));
+}
+
+void tst_importDialog::unknownEncoding()
+{
+    modalImport *dialog = open("Name;Amount\nA;1\n");
+    QComboBox *box = dialog->findChild<QComboBox *>("boxEncoding");
+    box->addItem("no-such-codec");
+    box->setCurrentText("no-such-codec");
+    QCOMPARE(header(dialog), QString("Name|Amount"));
+    QCOMPARE(preview(dialog), QString("|"));
+    QVERIFY(!dialog->findChild<QPushButton *>("ctrl_Ok")->isEnabled());
+    box->setCurrentText("UTF-8");
+    QCOMPARE(preview(dialog), QString("A|1.00"));
+    QVERIFY(dialog->findChild<QPushButton *>("ctrl_Ok")->isEnabled());
+    delete dialog;
+}
+
+void tst_importDialog::policy_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QByteArray>("first");
+    QTest::newRow("skip, the default") << false << QByteArray("0\n");
+    QTest::newRow("replace") << true << QByteArray("1\n");
+}
+
+void tst_importDialog::policy()
+{
+    QFETCH(bool, replace);
+    QPointer<modalImport> dialog = open("Name\nA\n");
+    QVERIFY(dialog->findChild<QRadioButton *>("rbReplace_Skip")->isChecked());
+    if (replace)
+        dialog->findChild<QRadioButton *>("rbReplace_Yes")->click();
+    QFETCH(QByteArray, first);
+    QCOMPARE(imported(dialog), first + "Name\nA\n");
+    QVERIFY(!dialog->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
+}
+
+void tst_importDialog::chosenFile_data()
+{
+    QTest::addColumn<QString>("path"); // empty: the user cancels
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("box");
+
+    QDir().mkpath("files/folder.csv");
+    QFile file("files/good.csv");
+    file.open(QIODevice::WriteOnly);
+    file.write("\n Name \nA\n");
+    file.close();
+    QTest::newRow("cancelled") << "" << false << "";
+    QTest::newRow("no such file") << QDir().absoluteFilePath("files/none.csv") << false << "";
+    QTest::newRow("not readable") << QDir().absoluteFilePath("files/folder.csv") << false
+                                  << "Unable to open file " + QDir().absoluteFilePath("files/folder.csv");
+    QTest::newRow("a file") << QDir().absoluteFilePath("files/good.csv") << true << "";
+}
+
+void tst_importDialog::chosenFile()
+{
+    QFETCH(QString, path);
+    QList<FileDialogSeam::Request> asked;
+    FileDialogSeam::setHandler([&](const FileDialogSeam::Request &r) {
+        asked << r;
+        return path;
+    });
+    w->currentDir = "/start";
+    modalImport *dialog = modalImport::openChosenFile(w.get(), w.get(), w->objectById(1));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().mode, FileDialogSeam::OpenFile);
+    QCOMPARE(asked.first().caption, QString("Choose CSV file"));
+    QCOMPARE(asked.first().dir, QString("/start"));
+    QCOMPARE(asked.first().filter, QString("CSV (*.csv)"));
+    QCOMPARE(w->currentDir, path.isEmpty() ? QString("/start") : QFileInfo(path).absolutePath());
+    QFETCH(bool, opened);
+    QCOMPARE(dialog != nullptr, opened);
+    QFETCH(QString, box);
+    QCOMPARE(TestEnv::boxes().size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty())
+        QCOMPARE(TestEnv::boxes().first().text, box);
+    if (!dialog)
+        return;
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->parent(), w.get());
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    QCOMPARE(dialog->windowTitle(), QString("Data import"));
+    QCOMPARE(header(dialog), QString(""));
+    // A blank first line is a header of no field.
+    QVERIFY(!dialog->findChild<QPushButton *>("ctrl_Ok")->isEnabled());
+    dialog->findChild<QPushButton *>("ctrl_Cancel")->click();
+    QVERIFY(!dialog->isVisible());
+}
+
+VESK_TEST_MAIN(tst_importDialog)
+#include "tst_importDialog.moc"
