@@ -1,4 +1,5 @@
 #include "Germ.h"
+#include "sqlNames.h"
 #include "ColumnSpec.h"
 #include "EngineHost.h"
 #include "RowSelect.h"
@@ -22,16 +23,6 @@ const QString objectNotFound = QStringLiteral("Object not found");
 const QString dataReadError = QStringLiteral("Data read error");
 const QString dataWriteError = QStringLiteral("Data write error");
 const QString operationFailed = QStringLiteral("Database operation failed");
-
-QString tableName(int objectId)
-{
-    return QLatin1Char('t') + QString::number(objectId);
-}
-
-QString columnName(int fieldId)
-{
-    return QLatin1Char('f') + QString::number(fieldId);
-}
 
 // Halves upward, as the editor shows the next number; clamped so that
 // a huge stored value cannot overflow.
@@ -160,7 +151,7 @@ QByteArray Germ::listRows(const QString &kind, const QStringList &parts)
     sqlite3 *db = connection();
     if (!db)
         return QByteArray();
-    const QString table = tableName(m_objectId);
+    const QString table = sqlNames::table(m_objectId);
     const SqlCondition condition = filterToWhere(parts.at(1), table);
     const QString order = sortSpecOrderClause(parts.at(2), table);
 
@@ -242,9 +233,9 @@ QByteArray Germ::detailValues(const QString &kind, const QString &columns)
     for (const auto &[objectId, indexes] : ownByObject) {
         QStringList names;
         for (int i : indexes)
-            names << columnName(specs.at(i).ownFieldId());
+            names << sqlNames::column(specs.at(i).ownFieldId());
         SqlStatement select(db, QLatin1String("SELECT ") + names.join(QLatin1String(", ")) + QLatin1String(" FROM ")
-                                    + tableName(objectId) + QLatin1String(" WHERE f0 = ?"));
+                                    + sqlNames::table(objectId) + QLatin1String(" WHERE f0 = ?"));
         select.bindInt(1, m_recordId);
         if (select.step()) {
             for (int c = 0; c < indexes.size(); ++c)
@@ -259,8 +250,8 @@ QByteArray Germ::detailValues(const QString &kind, const QString &columns)
         }
         qint64 id = m_recordId;
         for (int s = 0; s < steps.size(); ++s) {
-            SqlStatement select(db, QLatin1String("SELECT ") + columnName(steps.at(s).fieldId) + QLatin1String(" FROM ")
-                                        + tableName(steps.at(s).objectId) + QLatin1String(" WHERE f0 = ?"));
+            SqlStatement select(db, QLatin1String("SELECT ") + sqlNames::column(steps.at(s).fieldId) + QLatin1String(" FROM ")
+                                        + sqlNames::table(steps.at(s).objectId) + QLatin1String(" WHERE f0 = ?"));
             select.bindInt(1, id);
             const QByteArray value = select.step() ? select.text(0) : QByteArray();
             if (s + 1 < steps.size())
@@ -311,9 +302,9 @@ bool Germ::readFields(const QList<int> &fieldIds, int recordId, QList<QByteArray
         return false;
     QStringList names;
     for (int id : fieldIds)
-        names << columnName(id);
+        names << sqlNames::column(id);
     SqlStatement select(db, QLatin1String("SELECT ") + names.join(QLatin1String(", ")) + QLatin1String(" FROM ")
-                                + tableName(m_objectId) + QLatin1String(" WHERE f0 = ?"));
+                                + sqlNames::table(m_objectId) + QLatin1String(" WHERE f0 = ?"));
     select.bindInt(1, recordId);
     const bool row = select.step();
     if (select.failed())
@@ -399,8 +390,8 @@ QByteArray Germ::nextNumber(int subCode, const QString &data)
     sqlite3 *db = connection();
     if (!db)
         return QByteArray();
-    SqlStatement select(db, QLatin1String("SELECT MAX(") + columnName(fieldId) + QLatin1String(") FROM ")
-                                + tableName(m_objectId));
+    SqlStatement select(db, QLatin1String("SELECT MAX(") + sqlNames::column(fieldId) + QLatin1String(") FROM ")
+                                + sqlNames::table(m_objectId));
     qint64 next = minimum;
     if (select.step()) {
         next = (select.isNull(0) ? 0 : roundHalfUp(select.real(0))) + 1;
@@ -423,7 +414,7 @@ QByteArray Germ::comboRows(int subCode, const QString &data)
     }
     const int control = protocolInt(pieces.at(0));
     const int objectId = protocolInt(pieces.at(1));
-    const QString column = columnName(protocolInt(pieces.at(2)));
+    const QString column = sqlNames::column(protocolInt(pieces.at(2)));
     const bool ascending = protocolInt(pieces.at(3)) != 0;
     sqlite3 *db = connection();
     if (!db)
@@ -432,7 +423,7 @@ QByteArray Germ::comboRows(int subCode, const QString &data)
                          .append(sep::Part)
                          .append(QByteArray::number(control))
                          .append(sep::Part);
-    SqlStatement select(db, QLatin1String("SELECT f0, ") + column + QLatin1String(" FROM ") + tableName(objectId)
+    SqlStatement select(db, QLatin1String("SELECT f0, ") + column + QLatin1String(" FROM ") + sqlNames::table(objectId)
                                 + QLatin1String(" ORDER BY ") + column
                                 + (ascending ? QLatin1String(" ASC") : QLatin1String(" DESC")));
     bool first = true;
@@ -466,7 +457,7 @@ bool Germ::collectColumns(const QString &pairs, QList<ColumnValue> *columns)
         const omField *field = ok ? object->fieldById(fieldId) : nullptr;
         if (!field)
             continue;
-        const QString column = columnName(fieldId);
+        const QString column = sqlNames::column(fieldId);
         columns->append({column, pair.at(1)});
         if (field->type == ftDate) {
             // Day and month follow the day number; 0 is "no date".
@@ -522,7 +513,7 @@ QByteArray Germ::insertRecord(const QString &pairs)
         marks << QStringLiteral("?");
     }
     qint64 id = -1;
-    const QString sql = QLatin1String("INSERT INTO ") + tableName(m_objectId) + QLatin1String(" (")
+    const QString sql = QLatin1String("INSERT INTO ") + sqlNames::table(m_objectId) + QLatin1String(" (")
                         + names.join(QLatin1String(", ")) + QLatin1String(") VALUES (")
                         + marks.join(QLatin1String(", ")) + QLatin1Char(')');
     return writeRecord(sql, columns, {}, &id) ? QByteArray::number(id) : QByteArray();
@@ -537,7 +528,7 @@ QByteArray Germ::updateRecord(int recordId, const QString &pairs)
     for (const ColumnValue &c : columns)
         sets << c.column + QLatin1String(" = ?");
     qint64 unused = -1;
-    const QString sql = QLatin1String("UPDATE ") + tableName(m_objectId) + QLatin1String(" SET ")
+    const QString sql = QLatin1String("UPDATE ") + sqlNames::table(m_objectId) + QLatin1String(" SET ")
                         + sets.join(QLatin1String(", ")) + QLatin1String(" WHERE f0 = ?");
     return writeRecord(sql, columns, {recordId}, &unused) ? QByteArray::number(recordId) : QByteArray();
 }
@@ -558,7 +549,7 @@ QByteArray Germ::deleteRows(const QString &ids)
     if (!db)
         return QByteArray();
     SqlStatement::exec(db, QStringLiteral("BEGIN"));
-    const bool done = SqlStatement::exec(db, QLatin1String("DELETE FROM ") + tableName(m_objectId)
+    const bool done = SqlStatement::exec(db, QLatin1String("DELETE FROM ") + sqlNames::table(m_objectId)
                                                  + QLatin1String(" WHERE f0 IN (") + idList + QLatin1Char(')'))
                       && clearLinksTo(db, idList) && SqlStatement::exec(db, QStringLiteral("COMMIT"));
     if (!done) {
@@ -589,8 +580,8 @@ bool Germ::clearLinksTo(sqlite3 *db, const QString &idList)
         for (const omFieldPtr &field : object->fields) {
             if (field->type != ftObject || static_cast<const omObjLinkField *>(field.get())->sourceObjectId != m_objectId)
                 continue;
-            const QString column = columnName(field->id);
-            const QString table = tableName(objectId);
+            const QString column = sqlNames::column(field->id);
+            const QString table = sqlNames::table(objectId);
             // A column the table lacks holds no link to clear.
             if (!SqlStatement(db, QLatin1String("SELECT ") + column + QLatin1String(" FROM ") + table).isValid())
                 continue;

@@ -1,4 +1,5 @@
 #include "csvImportRows.h"
+#include "sqlNames.h"
 #include "EngineHost.h"
 #include "SqlStatement.h"
 #include "Translator.h"
@@ -25,16 +26,6 @@ namespace {
 
 const QString objectNotFound = QStringLiteral("Object not found");
 const QString operationFailed = QStringLiteral("Database operation failed");
-
-QString tableName(int objectId)
-{
-    return QLatin1Char('t') + QString::number(objectId);
-}
-
-QString columnName(int fieldId)
-{
-    return QLatin1Char('f') + QString::number(fieldId);
-}
 
 // One value of a row: a column slot and the text of the cell, or a number.
 struct Value {
@@ -128,11 +119,11 @@ void ImportRun::indexColumn(int objectId, int fieldId)
 {
     if (!m_indexing)
         return;
-    const QString name = QLatin1String("vesk_import_") + tableName(objectId) + QLatin1Char('_') + columnName(fieldId);
+    const QString name = QLatin1String("vesk_import_") + sqlNames::table(objectId) + QLatin1Char('_') + sqlNames::column(fieldId);
     if (m_indexes.contains(name))
         return;
-    if (SqlStatement::exec(m_db, QLatin1String("CREATE INDEX ") + name + QLatin1String(" ON ") + tableName(objectId)
-                                     + QLatin1String(" (") + columnName(fieldId) + QLatin1Char(')')))
+    if (SqlStatement::exec(m_db, QLatin1String("CREATE INDEX ") + name + QLatin1String(" ON ") + sqlNames::table(objectId)
+                                     + QLatin1String(" (") + sqlNames::column(fieldId) + QLatin1Char(')')))
         m_indexes << name;
 }
 
@@ -183,8 +174,8 @@ LinkTarget *ImportRun::linkTarget(int objectId)
         return nullptr;
     target.mainField = mainField;
     indexColumn(objectId, mainField->id);
-    const QString table = tableName(objectId);
-    const QString column = columnName(mainField->id);
+    const QString table = sqlNames::table(objectId);
+    const QString column = sqlNames::column(mainField->id);
     target.lookup = std::make_unique<SqlStatement>(
         m_db, QLatin1String("SELECT f0 FROM ") + table + QLatin1String(" WHERE ") + column + QLatin1String(" = ? LIMIT 1"));
     target.insert = std::make_unique<SqlStatement>(
@@ -237,13 +228,13 @@ SqlStatement *ImportRun::rowStatement(bool replace, const Value *values, size_t 
     if (!statement) {
         QString sql;
         if (replace) {
-            sql = QLatin1String("UPDATE ") + tableName(m_object->id) + QLatin1String(" SET ");
+            sql = QLatin1String("UPDATE ") + sqlNames::table(m_object->id) + QLatin1String(" SET ");
             for (size_t i = 0; i < count; ++i)
                 sql += (i ? QLatin1String(", ") : QLatin1String("")) + m_slotColumns.at(values[i].slot)
                        + QLatin1String(" = ?");
             sql += QLatin1String(" WHERE ") + m_mainColumn + QLatin1String(" = ?");
         } else {
-            sql = QLatin1String("INSERT INTO ") + tableName(m_object->id) + QLatin1String(" (");
+            sql = QLatin1String("INSERT INTO ") + sqlNames::table(m_object->id) + QLatin1String(" (");
             QString marks;
             for (size_t i = 0; i < count; ++i) {
                 sql += (i ? QLatin1String(", ") : QLatin1String("")) + m_slotColumns.at(values[i].slot);
@@ -274,21 +265,21 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
         positions.push_back({position, field, int(m_slotColumns.size())});
         switch (field->type) {
         case ftDate:
-            m_slotColumns << columnName(field->id) << columnName(field->id) + QLatin1String("_d")
-                          << columnName(field->id) + QLatin1String("_m");
+            m_slotColumns << sqlNames::column(field->id) << sqlNames::column(field->id) + QLatin1String("_d")
+                          << sqlNames::column(field->id) + QLatin1String("_m");
             break;
         case ftString:
         case ftNumber:
         case ftSwitch:
         case ftObject:
-            m_slotColumns << columnName(field->id);
+            m_slotColumns << sqlNames::column(field->id);
             break;
         default:
             positions.back().slot = -1;
             break;
         }
     }
-    m_mainColumn = columnName(mainFieldId);
+    m_mainColumn = sqlNames::column(mainFieldId);
     m_indexing = rows.size() > 32;
 
     if (!SqlStatement::exec(m_db, QStringLiteral("BEGIN")))
@@ -296,7 +287,7 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
     m_open = true;
     if (mainPosition >= 0) {
         indexColumn(m_object->id, mainFieldId);
-        m_duplicate = std::make_unique<SqlStatement>(m_db, QLatin1String("SELECT 1 FROM ") + tableName(m_object->id)
+        m_duplicate = std::make_unique<SqlStatement>(m_db, QLatin1String("SELECT 1 FROM ") + sqlNames::table(m_object->id)
                                                              + QLatin1String(" WHERE ") + m_mainColumn
                                                              + QLatin1String(" = ? LIMIT 1"));
     }

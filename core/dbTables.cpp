@@ -1,4 +1,5 @@
 #include "dbTables.h"
+#include "sqlNames.h"
 #include "MessageSeam.h"
 #include "Types.h"
 #include "cmn.h"
@@ -17,11 +18,6 @@ namespace {
 
 const QString kDatabaseError = QStringLiteral("Database error");
 
-QString tableName(int objectId)
-{
-    return QLatin1Char('t') + QString::number(objectId);
-}
-
 const char *sqlType(int fieldType)
 {
     switch (fieldType) {
@@ -39,7 +35,7 @@ const char *sqlType(int fieldType)
 bool tableColumns(QSqlDatabase db, int objectId, QList<QPair<QString, QString>> *columns, QString *error)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(tableName(objectId)))) {
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(sqlNames::table(objectId)))) {
         *error = q.lastError().databaseText();
         return false;
     }
@@ -80,7 +76,7 @@ QString sqlErrorText(const QSqlError &error)
 bool db_createTable(QSqlDatabase db, int objectId)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (f0 INTEGER PRIMARY KEY)").arg(tableName(objectId)))) {
+    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (f0 INTEGER PRIMARY KEY)").arg(sqlNames::table(objectId)))) {
         criticalBox(kDatabaseError, QStringLiteral("Create table error: %1.").arg(q.lastError().databaseText()));
         return false;
     }
@@ -90,7 +86,7 @@ bool db_createTable(QSqlDatabase db, int objectId)
 void db_deleteTable(QSqlDatabase db, int objectId)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("DROP TABLE %1").arg(tableName(objectId))))
+    if (!q.exec(QStringLiteral("DROP TABLE %1").arg(sqlNames::table(objectId))))
         criticalBox(kDatabaseError, QStringLiteral("Delete table error: %1.").arg(q.lastError().databaseText()));
 }
 
@@ -124,7 +120,7 @@ bool db_addColumns(QSqlDatabase db, omObject *object, Translator *translator)
         }
     }
 
-    const QString table = tableName(object->id);
+    const QString table = sqlNames::table(object->id);
     QStringList statements;
     if (existing.isEmpty()) {
         QStringList defs{QStringLiteral("f0 INTEGER PRIMARY KEY")};
@@ -190,7 +186,7 @@ QString db_deleteColumn(QSqlDatabase db, int objectId, const QString &column)
                                                 : c.first + QLatin1Char(' ') + c.second);
     }
 
-    const QString table = tableName(objectId);
+    const QString table = sqlNames::table(objectId);
     const QStringList statements{
         QStringLiteral("CREATE TABLE %1_new (%2)").arg(table, defs.join(QLatin1String(", "))),
         QStringLiteral("INSERT INTO %1_new SELECT %2 FROM %1").arg(table, names.join(QLatin1String(", "))),
