@@ -3,6 +3,7 @@
 #include "ColumnSpec.h"
 #include "EngineHost.h"
 #include "RowSelect.h"
+#include "dateColumns.h"
 #include "SqlStatement.h"
 #include "filterToWhere.h"
 #include "omObjLinkField.h"
@@ -460,11 +461,9 @@ bool Germ::collectColumns(const QString &pairs, QList<ColumnValue> *columns)
         const QString column = sqlNames::column(fieldId);
         columns->append({column, pair.at(1)});
         if (field->type == ftDate) {
-            // Day and month follow the day number; 0 is "no date".
-            const int day = protocolInt(pair.at(1), &ok);
-            const QDate date = ok && day != 0 ? QDate::fromJulianDay(day) : QDate();
-            columns->append({column + QLatin1String("_d"), date.isValid() ? date.day() : 0});
-            columns->append({column + QLatin1String("_m"), date.isValid() ? date.month() : 0});
+            const DateColumns parts = DateColumns::of(pair.at(1));
+            columns->append({column + QLatin1String("_d"), parts.day});
+            columns->append({column + QLatin1String("_m"), parts.month});
         }
     }
     return true;
