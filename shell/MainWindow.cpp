@@ -163,27 +163,25 @@ void MainWindow::sendRequest(RCode code, const QByteArray &payload)
 
 void MainWindow::dispatchAnswer(int code, const QByteArray &answer)
 {
+    // The kind of requester each answer is for: 1 browse form, 3 record editor.
+    int kind = 0;
     switch (code) {
     case rcData:
     case rcFilterLists:
     case rcDelete:
     case rcImport:
     case rcTemplateData:
-    case rcExportCsv:
-        if (requesterKind == 1 && requester)
-            QMetaObject::invokeMethod(requester, "HandleAnswer", Qt::DirectConnection, Q_ARG(int, code),
-                                      Q_ARG(QByteArray, answer));
-        break;
+    case rcExportCsv: kind = 1; break;
     case rcModalData:
     case rcInsert:
-    case rcUpdate:
-        if (requesterKind == 3 && requester)
-            QMetaObject::invokeMethod(requester, "HandleAnswer", Qt::DirectConnection, Q_ARG(int, code),
-                                      Q_ARG(QByteArray, answer));
-        break;
+    case rcUpdate: kind = 3; break;
     default:
         showMessageBox(QString::fromUtf8(answer), nullptr, 0);
+        return;
     }
+    if (requesterKind == kind && requester)
+        QMetaObject::invokeMethod(requester, "HandleAnswer", Qt::DirectConnection, Q_ARG(int, code),
+                                  Q_ARG(QByteArray, answer));
 }
 
 void MainWindow::dispatchAnswer(int code, const QString &answer)
