@@ -75,8 +75,7 @@ areaDetail::areaDetail(MainWindow *mainWindow, omObject *object)
             hl->setContentsMargins(0, 0, 0, 0);
             hl->setSpacing(3);
             addFieldControl(hl, field);
-            grid->addWidget(new QLabel(field->name), row, 0);
-            grid->addLayout(hl, row, 1);
+            fieldControls::addFieldRow(grid, row, field, hl);
             if (!field->isWide() && hl->count() > 0)
                 hl->addStretch(1);
             longText = longText || field->isLongText();
@@ -152,7 +151,6 @@ void areaDetail::addFieldControl(QHBoxLayout *row, omField *field)
         nullDateEdit *edit = fieldControls::dateEdit(QLatin1String("date_") + n);
         edit->setEnabled(false);
         edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        edit->setDisplayFormat(dateFormat());
         edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         edit->clearDate();
         control = edit;

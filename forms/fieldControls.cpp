@@ -1,8 +1,11 @@
 #include "fieldControls.h"
+#include "displayHelpers.h"
 #include "nullDateEdit.h"
+#include "omField.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QRegularExpression>
 #include <limits>
 
@@ -22,7 +25,14 @@ nullDateEdit *fieldControls::dateEdit(const QString &name)
 {
     auto *edit = new nullDateEdit;
     edit->setObjectName(name);
+    edit->setDisplayFormat(dateFormat());
     return edit;
+}
+
+void fieldControls::addFieldRow(QGridLayout *grid, int row, const omField *field, QLayout *controls)
+{
+    grid->addWidget(new QLabel(field->name), row, 0, field->isLongText() ? Qt::AlignTop : Qt::Alignment());
+    grid->addLayout(controls, row, 1);
 }
 
 QString fieldControls::indexPart(const QString &objectName)

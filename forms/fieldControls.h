@@ -4,8 +4,10 @@
 
 class QDoubleSpinBox;
 class QGridLayout;
+class QLayout;
 class QWidget;
 class nullDateEdit;
+class omField;
 
 // What the detail area and the record editor share in making and finding
 // the control of a field.
@@ -15,7 +17,13 @@ public:
     // A number control without buttons over the whole finite double range,
     // right-aligned, with the field's decimals.
     static QDoubleSpinBox *numberSpin(const QString &name, int decimals);
+    // A date control showing dates as the list does, with a four-digit year.
     static nullDateEdit *dateEdit(const QString &name);
+
+    // One field row of a grid: the field's name in column 0, its controls in
+    // column 1. A long text's name stands at the top of its box, beside its
+    // first line.
+    static void addFieldRow(QGridLayout *grid, int row, const omField *field, QLayout *controls);
 
     // The text after the first "_" of an object name, empty when it has none.
     static QString indexPart(const QString &objectName);

@@ -139,8 +139,7 @@ void formModal::setRecord(int id, bool copy)
         hl->setContentsMargins(0, 0, 0, 0);
         hl->setSpacing(3);
         addControl(hl, field);
-        grid->addWidget(new QLabel(field->name), row, 0);
-        grid->addLayout(hl, row, 1);
+        fieldControls::addFieldRow(grid, row, field, hl);
         if (!field->isWide() && hl->count() > 0)
             hl->addStretch(1);
         longText = longText || field->isLongText();

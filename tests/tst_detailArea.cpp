@@ -4,6 +4,7 @@
 #include "Types.h"
 #include "areaDetail.h"
 #include "cmn.h"
+#include "fieldRows.h"
 #include "nullDateEdit.h"
 #include "omNumberField.h"
 #include "omObjLinkField.h"
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void tabsInHashOrder_data();
     void tabsInHashOrder();
     void controlsByKindAndColumn();
+    void captionsAndDateFormat();
     void showRecord();
     void showRecordMismatchClears();
     void hyperlink_data();
@@ -159,6 +161,17 @@ void tst_detailArea::controlsByKindAndColumn()
     QVERIFY(!area->findChild<QLineEdit *>("line_1")->isEnabled());
     QVERIFY(area->findChild<QPlainTextEdit *>("text_6")->isReadOnly());
     QVERIFY(!area->findChild<QToolButton *>("btn_Edit")->isEnabled());
+}
+
+// A long text's name stands beside its first line, the other names in the
+// middle of their row; dates show the whole year.
+void tst_detailArea::captionsAndDateFormat()
+{
+    std::unique_ptr<areaDetail> area(makeClient());
+    QCOMPARE(captionAlignment(area.get(), "Notes"), int(Qt::AlignTop));
+    QCOMPARE(captionAlignment(area.get(), "Name"), 0);
+    QCOMPARE(captionAlignment(area.get(), "Born"), 0);
+    QCOMPARE(area->findChild<nullDateEdit *>("date_3")->displayFormat(), QString("M/d/yyyy"));
 }
 
 void tst_detailArea::showRecord()

@@ -4,6 +4,7 @@
 #include "Types.h"
 #include "cmn.h"
 #include "fieldControls.h"
+#include "fieldRows.h"
 #include "formModal.h"
 #include "nullDateEdit.h"
 #include "omNumberField.h"
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void hyperlinkTarget_data();
     void hyperlinkTarget();
     void dateControlClears();
+    void captionsAndDateFormat();
 
 private:
     formModal *open(int tabCode, int recordId, bool copy, bool autoOpened = false);
@@ -436,6 +438,19 @@ void tst_recordEditor::dateControlClears()
         edit.setDay(none);
         QVERIFY(edit.isNull());
     }
+}
+
+// Dates read as in the list, with the whole year; a long text's name stands
+// beside its first line, the other names in the middle of their row.
+void tst_recordEditor::captionsAndDateFormat()
+{
+    std::unique_ptr<formModal> e(open(0, 2, false));
+    auto *born = child<nullDateEdit>(e.get(), "date_3");
+    QCOMPARE(born->displayFormat(), QString("M/d/yyyy"));
+    QCOMPARE(born->text(), QDate::fromJulianDay(2460000).toString("M/d/yyyy"));
+    QCOMPARE(captionAlignment(e.get(), "Notes"), int(Qt::AlignTop));
+    QCOMPARE(captionAlignment(e.get(), "Name"), 0);
+    QCOMPARE(captionAlignment(e.get(), "Born"), 0);
 }
 
 VESK_TEST_MAIN(tst_recordEditor)
