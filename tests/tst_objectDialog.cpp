@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 #include "ctorFixture.h"
 
+#include "Settings.h"
 #include "Types.h"
 #include "cmn.h"
 #include "constructor/modalObjList.h"
@@ -13,6 +14,7 @@
 
 #include <QDrag>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QSpinBox>
 #include <QLineEdit>
@@ -20,8 +22,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTabWidget>
 
 // The object dialog as a whole, its toolbox and its field list.
 class tst_objectDialog : public QObject
@@ -59,6 +63,7 @@ private Q_SLOTS:
     void renameFollowsFieldId();
     void newFieldTab();
     void grabPicture();
+    void propertiesPageFitsItsRows();
 
 private:
     modalObjList *openNew();
@@ -684,6 +689,23 @@ void tst_objectDialog::grabPicture()
     const QString keep = qEnvironmentVariable("VESK_GRAB_DIR");
     if (!keep.isEmpty())
         dlg->grab().save(keep + "/objectDialog.png");
+}
+
+// The object's properties take the height they need: the table of detail
+// tabs on the other page scrolls rather than leave an empty band under them.
+void tst_objectDialog::propertiesPageFitsItsRows()
+{
+    // At the dialog's first size, before any size was stored.
+    QSettings(Settings::fileName(), QSettings::IniFormat).remove(QStringLiteral("Geometry"));
+    openNew();
+    auto *properties = w<QWidget>("tabProp");
+    QVERIFY(properties->isVisible());
+    const int needed = properties->layout()->sizeHint().height();
+    QVERIFY2(properties->height() - needed < 12,
+             qPrintable(QStringLiteral("page %1, rows %2").arg(properties->height()).arg(needed)));
+    // The detail tabs page still shows its table.
+    w<QTabWidget>("tabs_PropTabs")->setCurrentIndex(1);
+    QVERIFY(w<QWidget>("tbl_DetailTabs")->height() > 40);
 }
 
 VESK_TEST_MAIN(tst_objectDialog)
