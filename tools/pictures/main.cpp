@@ -13,7 +13,6 @@
 #include "sampleDatabase.h"
 #include "sdiObjects.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -27,7 +26,6 @@
 #include <QToolButton>
 #include <cstdio>
 #include <functional>
-#include <memory>
 
 namespace {
 
