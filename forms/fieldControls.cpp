@@ -1,6 +1,8 @@
 #include "fieldControls.h"
+#include "Translator.h"
 #include "nullDateEdit.h"
 
+#include <QCalendarWidget>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QRegularExpression>
@@ -23,6 +25,27 @@ nullDateEdit *fieldControls::dateEdit(const QString &name)
     auto *edit = new nullDateEdit;
     edit->setObjectName(name);
     return edit;
+}
+
+void fieldControls::calendarPopup(QDateEdit *edit, const Translator *translator)
+{
+    edit->setCalendarPopup(true);
+    QCalendarWidget *calendar = edit->calendarWidget();
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setGridVisible(true);
+    if (!translator)
+        return;
+    // The calendar names months and days from its locale, which is the
+    // system's; the interface language may be another. The system's locale
+    // stays when it already is of that language (its country's variant).
+    if (QLocale().language() != QLocale::AnyLanguage
+        && QLocale::languageToString(QLocale().language()) == translator->language)
+        return;
+    for (int l = QLocale::AnyLanguage + 1; l <= QLocale::LastLanguage; ++l)
+        if (QLocale::languageToString(QLocale::Language(l)) == translator->language) {
+            calendar->setLocale(QLocale(QLocale::Language(l)));
+            return;
+        }
 }
 
 QString fieldControls::indexPart(const QString &objectName)

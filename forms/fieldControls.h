@@ -2,9 +2,11 @@
 
 #include <QString>
 
+class QDateEdit;
 class QDoubleSpinBox;
 class QGridLayout;
 class QWidget;
+class Translator;
 class nullDateEdit;
 
 // What the detail area and the record editor share in making and finding
@@ -16,6 +18,9 @@ public:
     // right-aligned, with the field's decimals.
     static QDoubleSpinBox *numberSpin(const QString &name, int decimals);
     static nullDateEdit *dateEdit(const QString &name);
+    // Gives the date control its calendar popup: weeks from Monday, a grid,
+    // and the month and day names of the interface language.
+    static void calendarPopup(QDateEdit *edit, const Translator *translator);
 
     // The text after the first "_" of an object name, empty when it has none.
     static QString indexPart(const QString &objectName);
