@@ -24,15 +24,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFontComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSqlQuery>
@@ -40,9 +37,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextBrowser>
 #include <QToolButton>
-#include <QTreeWidget>
 
 // A person who chose another language sees every window of the program in
 // it: every text a window shows is that language's table text, apart from
