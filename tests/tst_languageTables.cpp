@@ -156,13 +156,6 @@ QStringList sortedMatches(const QRegularExpression &re, const QString &text)
     return found;
 }
 
-// Entries of the interface groups: the first tables' texts, and texts that
-// the windows show which those lacked ("Loading"; "Unable to open file" and
-// "Restart program to apply language").
-const int interfaceWords = 69 + 1;
-const int sharedNames = 40;
-const int messages = 43 + 2;
-
 void addLanguageRows(bool withEnglish)
 {
     QTest::addColumn<QString>("language");
@@ -230,11 +223,10 @@ void tst_languageTables::entryCounts_data()
     QTest::addColumn<int>("entries");
     QTest::addColumn<int>("distinct");
     const int added = int(addedKeys().size());
-    const int grown = interfaceWords + sharedNames + messages - (69 + 40 + 43) + added;
-    QTest::newRow("English") << QStringLiteral("English") << 248 + grown << 247 + grown;
-    QTest::newRow("German") << QStringLiteral("German") << 248 + grown << 247 + grown;
-    QTest::newRow("Russian") << QStringLiteral("Russian") << 300 + grown << 299 + grown;
-    QTest::newRow("Ukrainian") << QStringLiteral("Ukrainian") << 251 + grown << 250 + grown;
+    QTest::newRow("English") << QStringLiteral("English") << 248 + added << 247 + added;
+    QTest::newRow("German") << QStringLiteral("German") << 248 + added << 247 + added;
+    QTest::newRow("Russian") << QStringLiteral("Russian") << 300 + added << 299 + added;
+    QTest::newRow("Ukrainian") << QStringLiteral("Ukrainian") << 251 + added << 250 + added;
 }
 
 void tst_languageTables::entryCounts()
@@ -255,10 +247,10 @@ void tst_languageTables::entryCounts()
         if (e.group == 5)
             fifth.append(e.key);
     }
-    QCOMPARE(perGroup.at(1), interfaceWords);
-    QCOMPARE(perGroup.at(2), sharedNames);
+    QCOMPARE(perGroup.at(1), 69);
+    QCOMPARE(perGroup.at(2), 40);
     QCOMPARE(perGroup.at(3), 96 + int(extrasOf(language).size()));
-    QCOMPARE(perGroup.at(4), messages);
+    QCOMPARE(perGroup.at(4), 43);
     QCOMPARE(fifth, addedKeys());
 
     // "Field properties" is the one key listed twice, with the same text both
@@ -392,7 +384,7 @@ void tst_languageTables::markupKept()
         QVERIFY2(sortedMatches(tag, e.text) == sortedMatches(tag, e.key), qPrintable(e.key));
         QVERIFY2(sortedMatches(entity, e.text) == sortedMatches(entity, e.key), qPrintable(e.key));
     }
-    QCOMPARE(checked, interfaceWords + sharedNames + messages + 2 + int(addedKeys().size()));
+    QCOMPARE(checked, 69 + 40 + 43 + 2 + int(addedKeys().size()));
 }
 
 VESK_TEST_MAIN(tst_languageTables)

@@ -95,7 +95,6 @@ static const char *const kEnglishKeys[] = {
     "Other functions",
     "from",
     "%1 of %2",
-    "Loading", // the progress overlay's title, added so that it is translated
     // Message titles and shared names
     "Error",
     "Warning",
@@ -255,7 +254,6 @@ static const char *const kEnglishKeys[] = {
     "Template with the same name already exists.",
     "Save file",
     "Unable to save file",
-    "Unable to open file", // the import's unreadable file, added so that it is translated
     "Cannot be removed: the object <b>%1</b> is used in other objects.",
     "Cannot be removed: the tab contains fields (%1).",
     "Data import",
@@ -279,7 +277,6 @@ static const char *const kEnglishKeys[] = {
     "Failed to access file.",
     "Maybe the document is already open.",
     "Cannot open file",
-    "Restart program to apply language", // the options dialog's notice, added so that it is translated
 };
 
 static const char *const kEnglishTexts[][2] = {
@@ -430,10 +427,10 @@ void tst_translator::englishTable()
     QStringList expected;
     for (const char *k : kEnglishKeys)
         expected << QString::fromUtf8(k);
-    QCOMPARE(expected.size(), 251);
+    QCOMPARE(expected.size(), 248);
     expected += addedKeys();
     QCOMPARE(keys, expected);
-    QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 250 + addedKeys().size());
+    QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 247 + addedKeys().size());
 
     QHash<QString, QString> differing;
     for (const auto &pair : kEnglishTexts)
@@ -441,7 +438,7 @@ void tst_translator::englishTable()
     QCOMPARE(differing.size(), 36);
     Translator t;
     t.load("English");
-    QCOMPARE(t.table.size(), 250 + addedKeys().size());
+    QCOMPARE(t.table.size(), 247 + addedKeys().size());
     for (const QString &key : keys)
         QCOMPARE(t.table.value(key), differing.value(key, key));
 }
