@@ -12,10 +12,10 @@
 // Acts on the dialogs a journey opens as they come up, each once: the
 // record editors in turn, and every notice (read, then closed). Each
 // editor and notice runs its own event loop, so the driver keeps itself
-// scheduled and finds them from inside those loops.
+// scheduled and finds them from inside those loops. (A plain QObject, no
+// meta-object: the timers only need it as their context.)
 class ModalDriver : public QObject
 {
-    Q_OBJECT
 public:
     struct Seen {
         QString name; // the editor's object name: object and tab
