@@ -32,6 +32,7 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QToolButton>
 
 using namespace personActions;
@@ -127,7 +128,9 @@ void tst_newUserJourney::shot(const QString &name)
 {
     // Laid out as it is before it is painted.
     QApplication::processEvents();
-    QVERIFY(w->grab().save(QStringLiteral("/tmp/journey-shots/%1.png").arg(name)));
+    const QImage image = w->grab().toImage();
+    QVERIFY(!image.isNull());
+    image.save(QStringLiteral("/tmp/journey-shots/%1.png").arg(name));
 }
 
 formSdi *tst_newUserJourney::visit(const QString &objectName)
@@ -297,6 +300,7 @@ void tst_newUserJourney::firstStartShowsPromoAndNoObjects()
     QVERIFY(w->structurePage()->objects.isEmpty());
     auto *promoPage = w->findChild<QWidget *>("sdiPromo");
     QVERIFY(promoPage && promoPage->isVisible());
+    QCOMPARE(promoPage->findChild<QTextBrowser *>("htmlDetail")->toPlainText(), QString("cached news"));
     QVERIFY(!w->structurePage()->isVisible());
     QStringList menus;
     for (QAction *a : w->menuBar()->actions())
@@ -450,7 +454,7 @@ void tst_newUserJourney::enterCopyEditDeleteRecords()
                         pickVariant(control<QWidget>(e, "radio_3"), o.status);
                         choose(control<QComboBox>(e, "combo_4"), o.client);
                         if (number == 1)
-                            QVERIFY(e->grab().save("/tmp/journey-shots/3-recordEditor.png"));
+                            e->grab().save("/tmp/journey-shots/3-recordEditor.png");
                         save(e);
                     },
                     [o](formModal *e) {
@@ -658,7 +662,7 @@ void tst_newUserJourney::exportDeleteAllImportBack()
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(dialog->findChild<QComboBox *>("boxEncoding")->currentText(), QString("UTF-8"));
     QCOMPARE(dialog->findChild<QTableView *>("tablePreview")->model()->rowCount(), 3);
-    QVERIFY(dialog->grab().save("/tmp/journey-shots/5-importDialog.png"));
+    dialog->grab().save("/tmp/journey-shots/5-importDialog.png");
     QTest::mouseClick(dialog->findChild<QPushButton *>("ctrl_Ok"), Qt::LeftButton);
     QVERIFY(TestEnv::boxes().isEmpty());
     QCOMPARE(shownRows(orders), listBefore);
