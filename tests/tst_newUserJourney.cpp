@@ -74,7 +74,7 @@ private:
     int clientId = 0;
     int orderId = 0;
     QString csvPath;
-    QStringList orderRowsBefore; // the orders' table rows before the round trip, ids aside
+    QStringList orderRows; // the orders' table rows, ids aside, as the round trip found them
 };
 
 // --- the window ------------------------------------------------------------
@@ -624,15 +624,21 @@ static void contextAction(formSdi *form, int row, const QString &text)
     QVERIFY2(picked, qPrintable(text));
 }
 
+// Every column of the orders' table but the record id.
+static QString ordersNoIds(int orderId)
+{
+    return QStringLiteral("SELECT f1, f2, f3, f3_d, f3_m, f4, f5, IFNULL(f7, '-') FROM t%1 ORDER BY f1").arg(orderId);
+}
+
 void tst_newUserJourney::exportDeleteAllImportBack()
 {
     formSdi *orders = visit("Order");
     QVERIFY(orders);
     const QString table = QString("t%1").arg(orderId);
-    const QString noIds = "SELECT f1, f2, f3, f3_d, f3_m, f4, f5, IFNULL(f7, '-') FROM " + table + " ORDER BY f1";
+    const QString noIds = ordersNoIds(orderId);
     const QStringList listBefore = shownRows(orders);
-    orderRowsBefore = rows(noIds);
-    QCOMPARE(orderRowsBefore.size(), 3);
+    orderRows = rows(noIds);
+    QCOMPARE(orderRows.size(), 3);
 
     csvPath = QDir().absoluteFilePath("orders.csv");
     QTest::mouseClick(orders->list->findChild<QToolButton *>("btn_Export"), Qt::LeftButton);
@@ -666,7 +672,7 @@ void tst_newUserJourney::exportDeleteAllImportBack()
     QTest::mouseClick(dialog->findChild<QPushButton *>("ctrl_Ok"), Qt::LeftButton);
     QVERIFY(TestEnv::boxes().isEmpty());
     QCOMPARE(shownRows(orders), listBefore);
-    QCOMPARE(rows(noIds), orderRowsBefore);
+    QCOMPARE(rows(noIds), orderRows);
     QCOMPARE(rows(QString("SELECT COUNT(*) FROM t%1").arg(clientId)), QStringList{"2"});
 }
 
@@ -680,8 +686,15 @@ void tst_newUserJourney::restartKeepsEverything()
     const QRect placed = w->geometry();
     QCOMPARE(placed.size(), QSize(820, 600));
     restart();
+    {
+        QSettings ini("Vesk.ini", QSettings::IniFormat);
+        QVERIFY(!ini.value("MW/Geometry").toByteArray().isEmpty());
+    }
+    // The offscreen platform keeps a window where it is put and draws no
+    // frame, so the place comes back exactly, as under a bare X server.
     QCOMPARE(w->size(), QSize(820, 600));
     QCOMPARE(w->geometry(), placed);
+    QCOMPARE(rows(ordersNoIds(orderId)), orderRows);
 
     omObject *order = w->objectById(orderId);
     QVERIFY(order && w->objectById(clientId));
