@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 
 namespace {
 
@@ -247,6 +248,13 @@ void modalObjList::fillToolbox()
         item->setData(Qt::UserRole, type);
         ui->listToolbox->addItem(item);
     }
+    // Kind names are longer in some languages ("Переключатель"): the list
+    // grows to show them whole, scroll bar included.
+    QListWidget *list = ui->listToolbox;
+    list->ensurePolished();
+    const int needed = list->sizeHintForColumn(0) + 2 * list->frameWidth()
+                       + list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(qMax(list->minimumWidth(), needed));
 }
 
 QListWidgetItem *modalObjList::fieldItem(const omField *field) const

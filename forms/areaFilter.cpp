@@ -4,13 +4,13 @@
 #include "MainWindow.h"
 #include "Translator.h"
 #include "displayHelpers.h"
+#include "fieldControls.h"
 #include "omDateField.h"
 #include "omObjLinkField.h"
 #include "omObject.h"
 #include "omRadioField.h"
 #include "omStringField.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDebug>
@@ -97,9 +97,7 @@ void areaFilter::addFilterControl(omField *field)
     }
     case ftDate: {
         auto *edit = new QDateEdit(this);
-        edit->setCalendarPopup(true);
-        edit->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
-        edit->calendarWidget()->setGridVisible(true);
+        fieldControls::calendarPopup(edit, mainWindow->translator());
         const QDate start = initialDate(field, QDate::currentDate());
         if (start.isValid())
             edit->setDate(start);

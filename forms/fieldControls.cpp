@@ -1,8 +1,10 @@
 #include "fieldControls.h"
+#include "Translator.h"
 #include "displayHelpers.h"
 #include "nullDateEdit.h"
 #include "omField.h"
 
+#include <QCalendarWidget>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -27,6 +29,27 @@ nullDateEdit *fieldControls::dateEdit(const QString &name)
     edit->setObjectName(name);
     edit->setDisplayFormat(dateFormat());
     return edit;
+}
+
+void fieldControls::calendarPopup(QDateEdit *edit, const Translator *translator)
+{
+    edit->setCalendarPopup(true);
+    QCalendarWidget *calendar = edit->calendarWidget();
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setGridVisible(true);
+    if (!translator)
+        return;
+    // The calendar names months and days from its locale, which is the
+    // system's; the interface language may be another. The system's locale
+    // stays when it already is of that language (its country's variant).
+    if (QLocale().language() != QLocale::AnyLanguage
+        && QLocale::languageToString(QLocale().language()) == translator->language)
+        return;
+    for (int l = QLocale::AnyLanguage + 1; l <= QLocale::LastLanguage; ++l)
+        if (QLocale::languageToString(QLocale::Language(l)) == translator->language) {
+            calendar->setLocale(QLocale(QLocale::Language(l)));
+            return;
+        }
 }
 
 void fieldControls::addFieldRow(QGridLayout *grid, int row, const omField *field, QLayout *controls)

@@ -2,10 +2,12 @@
 
 #include <QString>
 
+class QDateEdit;
 class QDoubleSpinBox;
 class QGridLayout;
 class QLayout;
 class QWidget;
+class Translator;
 class nullDateEdit;
 class omField;
 
@@ -19,6 +21,9 @@ public:
     static QDoubleSpinBox *numberSpin(const QString &name, int decimals);
     // A date control showing dates as the list does, with a four-digit year.
     static nullDateEdit *dateEdit(const QString &name);
+    // Gives the date control its calendar popup: weeks from Monday, a grid,
+    // and the month and day names of the interface language.
+    static void calendarPopup(QDateEdit *edit, const Translator *translator);
 
     // One field row of a grid: the field's name in column 0, its controls in
     // column 1. A long text's name stands at the top of its box, beside its

@@ -11,7 +11,6 @@
 #include "ui_formModal.h"
 
 #include <QAbstractItemView>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDebug>
 #include <QDoubleSpinBox>
@@ -280,9 +279,7 @@ QWidget *formModal::createNumberSpin(int index, int decimals, double value)
 QWidget *formModal::createDateEdit(int index)
 {
     nullDateEdit *edit = fieldControls::dateEdit(QStringLiteral("date_%1").arg(index));
-    edit->setCalendarPopup(true);
-    edit->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
-    edit->calendarWidget()->setGridVisible(true);
+    fieldControls::calendarPopup(edit, mainWindow->translator());
     edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     if (freshRecord()) {
         edit->setDate(QDate::currentDate());

@@ -73,18 +73,22 @@ void modalOptions::fillControls()
     ui->editHeader->setText(settings.header);
 }
 
-void modalOptions::translateUi()
+QString modalOptions::translated(const QString &key) const
 {
     const Translator *translator = mainWindow ? mainWindow->translator() : nullptr;
-    auto tr = [translator](const QString &key) { return translator ? translator->translate(key) : key; };
-    setWindowTitle(tr(QStringLiteral("Settings")));
+    return translator ? translator->translate(key) : key;
+}
+
+void modalOptions::translateUi()
+{
+    setWindowTitle(translated(QStringLiteral("Settings")));
     // The language names stay in English: they are the values stored.
     for (QLabel *label : {ui->labelHeader, ui->labelLang, ui->labelFont, ui->labelFontSize, ui->labelIconSize,
                           ui->labelHtmlProgram, ui->labelEncoding})
-        label->setText(tr(label->text()));
+        label->setText(translated(label->text()));
     for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
              ui->rbViewerInternal, ui->rbViewerSystem, ui->ctrl_Save, ui->ctrl_Cancel})
-        button->setText(tr(button->text()));
+        button->setText(translated(button->text()));
 }
 
 void modalOptions::connectSignals()
@@ -106,7 +110,7 @@ void modalOptions::connectSignals()
 void modalOptions::languageChanged(const QString &text)
 {
     settings.language = text;
-    ui->labelRestartNeeded->setText(QStringLiteral("Restart program to apply language"));
+    ui->labelRestartNeeded->setText(translated(QStringLiteral("Restart program to apply language")));
     ui->labelRestartNeeded->show();
     languageModified = liveSettings && text != liveSettings->language;
 }

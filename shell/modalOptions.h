@@ -41,6 +41,8 @@ private Q_SLOTS:
 private:
     void fillControls();
     void translateUi();
+    // The interface text of an English key (the key itself without a window).
+    QString translated(const QString &key) const;
     void connectSignals();
     void previewStyle();
 

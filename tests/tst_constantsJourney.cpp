@@ -5,6 +5,7 @@
 #include "ctorFixture.h"
 #include "formSdi.h"
 #include "omObject.h"
+#include "personActions.h"
 #include "sdiConstants.h"
 #include "sdiObjects.h"
 #include "windowFixture.h"
@@ -77,12 +78,7 @@ void tst_constantsJourney::selectRow(sdiConstants *page, const QString &name)
     QCOMPARE(t->currentRow(), found.first()->row());
 }
 
-
-static void retype(QLineEdit *edit, const QString &text)
-{
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, text);
-}
+using personActions::retype;
 
 void tst_constantsJourney::create(sdiConstants *page, const QString &name, const QString &value)
 {

@@ -6,6 +6,7 @@
 #include "omNumberField.h"
 #include "omObjLinkField.h"
 #include "omObject.h"
+#include "personActions.h"
 #include "sdiObjects.h"
 #include "windowFixture.h"
 
@@ -49,98 +50,7 @@ private:
 
 // --- what a person does in the dialogs -------------------------------------
 
-template<class T>
-static T *child(QWidget *dialog, const char *name)
-{
-    T *found = dialog->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning("no %s in the dialog", name);
-    return found;
-}
-
-static void click(QWidget *widget)
-{
-    // Radio buttons take a click on their indicator, at the left.
-    const QPoint at = qobject_cast<QRadioButton *>(widget) ? QPoint(6, widget->height() / 2) : widget->rect().center();
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
-}
-
-static void clickItem(QListWidget *list, QListWidgetItem *item)
-{
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-}
-
-static QListWidgetItem *itemOf(QListWidget *list, const QString &text)
-{
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->text() == text)
-            return list->item(i);
-    return nullptr;
-}
-
-static void retype(QLineEdit *edit, const QString &text)
-{
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, text);
-}
-
-static void choose(QComboBox *box, const QString &text)
-{
-    const int target = box->findText(text);
-    QVERIFY2(target >= 0, qPrintable(text));
-    for (int guard = 0; box->currentIndex() != target && guard < 20; ++guard)
-        QTest::keyClick(box, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
-    QCOMPARE(box->currentIndex(), target);
-}
-
-static void showTab(QTabWidget *tabs, int index)
-{
-    QTabBar *bar = tabs->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-    QCOMPARE(tabs->currentIndex(), index);
-}
-
-static QListWidgetItem *toolOf(QWidget *d, const QString &kind)
-{
-    return itemOf(child<QListWidget>(d, "listToolbox"), kind);
-}
-
-static void addByDoubleClick(QWidget *d, const QString &kind)
-{
-    QListWidget *tools = child<QListWidget>(d, "listToolbox");
-    const QPoint at = tools->visualItemRect(toolOf(d, kind)).center();
-    QTest::mousePress(tools->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseRelease(tools->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(tools->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseRelease(tools->viewport(), Qt::LeftButton, {}, at);
-}
-
-// A drag of a toolbox kind, dropped under the last field.
-static void addByDrop(QWidget *d, const QString &kind)
-{
-    QListWidget *tools = child<QListWidget>(d, "listToolbox");
-    QListWidget *fields = child<QListWidget>(d, "listFields");
-    clickItem(tools, toolOf(d, kind));
-    auto *drag = new QDrag(tools);
-    auto *mime = new QMimeData;
-    mime->setData("application/x-qabstractitemmodeldatalist", QByteArray());
-    drag->setMimeData(mime);
-    const QPoint at(fields->viewport()->width() / 2, fields->viewport()->height() - 3);
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
-    QApplication::sendEvent(fields->viewport(), &enter);
-    QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
-    QApplication::sendEvent(fields->viewport(), &dropped);
-    delete drag;
-}
-
-static void selectField(QWidget *d, const QString &name)
-{
-    QListWidget *fields = child<QListWidget>(d, "listFields");
-    QListWidgetItem *item = itemOf(fields, name);
-    QVERIFY2(item, qPrintable(name));
-    clickItem(fields, item);
-    QVERIFY(item->isSelected());
-}
+using namespace personActions;
 
 // --- the window and its tables -----------------------------------------------
 
@@ -216,15 +126,7 @@ void tst_constructorJourney::defineBoth(MainWindow *w)
         QCOMPARE(child<QLineEdit>(d, "editObjLinkName")->text(), QString("Client"));
 
         // A second detail tab, named in its own dialog.
-        auto *tabs = child<QTabWidget>(d, "tabs_PropTabs");
-        showTab(tabs, 1);
-        onNextModal([](QWidget *named) {
-            QCOMPARE(named->objectName(), QString("modalName"));
-            QTest::keyClicks(child<QLineEdit>(named, "editName"), "Dates");
-            QTest::mouseClick(child<QPushButton>(named, "ctrl_Save"), Qt::LeftButton);
-        });
-        click(child<QToolButton>(d, "btn_DetCreate"));
-        showTab(tabs, 0);
+        addDetailTab(d, "Dates");
 
         addByDoubleClick(d, "Date");
         QCOMPARE(itemTexts(child<QListWidget>(d, "listFields")), (QStringList{"Number", "Client", "Date"}));

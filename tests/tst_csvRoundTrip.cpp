@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 #include "areaList.h"
 #include "areaListModel.h"
+#include "browseFormTexts.h"
 #include "csvObjects.h"
 #include "formSdi.h"
 #include "modalImport.h"
@@ -32,7 +33,6 @@ private Q_SLOTS:
 private:
     formSdi *visit();
     void exec(const QString &sql);
-    QStringList shownRows(formSdi *form);
     QByteArray exportFile(formSdi *form, const QString &name);
     int count(const QString &table);
 
@@ -77,19 +77,6 @@ int tst_csvRoundTrip::count(const QString &table)
 {
     QSqlQuery q(*w->database());
     return q.exec("SELECT COUNT(*) FROM " + table) && q.next() ? q.value(0).toInt() : -1;
-}
-
-QStringList tst_csvRoundTrip::shownRows(formSdi *form)
-{
-    QStringList rows;
-    const areaListModel *model = form->list->rows();
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < model->columnCount(); ++c)
-            cells << model->index(r, c).data().toString();
-        rows << cells.join('|');
-    }
-    return rows;
 }
 
 QByteArray tst_csvRoundTrip::exportFile(formSdi *form, const QString &name)

@@ -9,6 +9,7 @@
 #include "ctrlPopup.h"
 #include "formModal.h"
 #include "formSdi.h"
+#include "ModalDriver.h"
 #include "omObjLinkField.h"
 #include "omObject.h"
 #include "omStringField.h"
@@ -25,72 +26,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <functional>
-
-// Acts on the dialogs a journey opens as they come up, each once: the
-// record editors in turn, and every notice (read, then closed). Each
-// editor and notice runs its own event loop, so the driver keeps itself
-// scheduled and finds them from inside those loops.
-class ModalDriver : public QObject
-{
-    Q_OBJECT
-public:
-    struct Seen {
-        QString name; // the editor's object name: object and tab
-        int recordId;
-        int mode;
-    };
-    QList<std::function<void(formModal *)>> steps;
-    QList<Seen> editors;
-    QStringList notices;
-    int unexpected = 0; // editors with no step left, closed unsaved
-
-    void start()
-    {
-        running = true;
-        QTimer::singleShot(0, this, &ModalDriver::tick);
-    }
-    void stop() { running = false; }
-
-private:
-    void tick()
-    {
-        if (!running)
-            return;
-        // Scheduled first: the step below may run nested loops of its own.
-        QTimer::singleShot(0, this, &ModalDriver::tick);
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *p = qobject_cast<ctrlPopup *>(top); p && p->isVisible()) {
-                notices << p->findChild<QLabel *>("labelText")->text();
-                p->accept();
-            }
-        auto *editor = qobject_cast<formModal *>(QApplication::activeModalWidget());
-        if (!editor)
-            return;
-        if (editor->property("driven").toBool()) {
-            // A safety net, not a measure: an editor its step failed to
-            // close would hold the test in its event loop for good.
-            if (sinceStep.elapsed() > 5000) {
-                ++unexpected;
-                editor->reject();
-            }
-            return;
-        }
-        editor->setProperty("driven", true);
-        editors.append({editor->objectName(), editor->recordId, editor->mode});
-        if (steps.isEmpty()) {
-            ++unexpected;
-            editor->reject();
-            return;
-        }
-        // Shortcuts reach only the active window; the offscreen platform
-        // leaves the main window active under a modal dialog.
-        QApplication::setActiveWindow(editor);
-        sinceStep.start();
-        steps.takeFirst()(editor);
-    }
-    bool running = false;
-    QElapsedTimer sinceStep;
-};
 
 // The way through the real main window: a new record made in its first
 // tab's editor, the next tab's editor opening by itself, the saved record

@@ -383,8 +383,9 @@ void tst_translator::englishLookups()
     QVERIFY(t.table.contains(imported));
     QCOMPARE(t.translate(imported), imported);
     QVERIFY(!t.table.contains(imported.mid(1)));
-    QVERIFY(!t.table.contains("Loading"));
-    QCOMPARE(t.translate("Loading"), QString("Loading"));
+    // A key in no table comes back as it is.
+    QVERIFY(!t.table.contains("Loading data"));
+    QCOMPARE(t.translate("Loading data"), QString("Loading data"));
     QCOMPARE(t.translate("senior1"), QString("dollar"));
     QCOMPARE(t.translate("%1 sen. %2 jun."), QString("$ %1 %2 cents"));
 }

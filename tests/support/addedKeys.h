@@ -3,7 +3,7 @@
 #include <QStringList>
 
 // Interface texts added after the first tables: the messages of mended
-// faults. They stand in a fifth section of every table, in this order.
+// faults, and texts that were shown untranslated. They stand in a fifth section of every table, in this order.
 inline QStringList addedKeys()
 {
     return {
@@ -16,5 +16,9 @@ inline QStringList addedKeys()
         QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2"),
         QStringLiteral("The records could not be deleted."),
         QStringLiteral("The encoding %1 cannot hold the characters <b>%2</b> in line %3"),
+        // Texts the windows showed untranslated.
+        QStringLiteral("Loading"),
+        QStringLiteral("Unable to open file"),
+        QStringLiteral("Restart program to apply language"),
     };
 }

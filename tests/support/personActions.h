@@ -1,0 +1,134 @@
+#pragma once
+
+#include "ctorFixture.h"
+
+#include <QPushButton>
+#include <QToolButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDrag>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+// What a person does to the widgets of a window: clicks, typing, choosing.
+// The suites that drive the real windows share these.
+namespace personActions {
+
+template<class T>
+T *child(QWidget *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qWarning("no %s in %s", name, qPrintable(parent->objectName()));
+    return found;
+}
+
+inline void click(QWidget *widget)
+{
+    // Radio buttons take a click on their indicator, at the left.
+    const QPoint at = qobject_cast<QRadioButton *>(widget) ? QPoint(6, widget->height() / 2) : widget->rect().center();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+}
+
+inline QListWidgetItem *itemOf(QListWidget *list, const QString &text)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == text)
+            return list->item(i);
+    return nullptr;
+}
+
+inline void clickItem(QListWidget *list, QListWidgetItem *item)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+// Selects the whole text and types over it.
+inline void retype(QLineEdit *edit, const QString &text)
+{
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+// Steps through the items with the arrow keys to the one of that text.
+inline void choose(QComboBox *box, const QString &text)
+{
+    const int target = box->findText(text);
+    QVERIFY2(target >= 0, qPrintable(text));
+    for (int guard = 0; box->currentIndex() != target && guard < 50; ++guard)
+        QTest::keyClick(box, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(box->currentIndex(), target);
+}
+
+inline void showTab(QTabWidget *tabs, int index)
+{
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    QCOMPARE(tabs->currentIndex(), index);
+}
+
+// --- the object dialog: its toolbox of field kinds and its field list ----
+
+inline QListWidgetItem *toolOf(QWidget *dialog, const QString &kind)
+{
+    return itemOf(child<QListWidget>(dialog, "listToolbox"), kind);
+}
+
+inline void addByDoubleClick(QWidget *dialog, const QString &kind)
+{
+    QListWidget *tools = child<QListWidget>(dialog, "listToolbox");
+    const QPoint at = tools->visualItemRect(toolOf(dialog, kind)).center();
+    QTest::mousePress(tools->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(tools->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tools->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(tools->viewport(), Qt::LeftButton, {}, at);
+}
+
+// A drag of a toolbox kind, dropped under the last field.
+inline void addByDrop(QWidget *dialog, const QString &kind)
+{
+    QListWidget *tools = child<QListWidget>(dialog, "listToolbox");
+    QListWidget *fields = child<QListWidget>(dialog, "listFields");
+    clickItem(tools, toolOf(dialog, kind));
+    auto *drag = new QDrag(tools);
+    auto *mime = new QMimeData;
+    mime->setData("application/x-qabstractitemmodeldatalist", QByteArray());
+    drag->setMimeData(mime);
+    const QPoint at(fields->viewport()->width() / 2, fields->viewport()->height() - 3);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(fields->viewport(), &enter);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(fields->viewport(), &dropped);
+    delete drag;
+}
+
+inline void selectField(QWidget *dialog, const QString &name)
+{
+    QListWidget *fields = child<QListWidget>(dialog, "listFields");
+    QListWidgetItem *item = itemOf(fields, name);
+    QVERIFY2(item, qPrintable(name));
+    clickItem(fields, item);
+    QVERIFY(item->isSelected());
+}
+
+// A detail tab added on the dialog's tab page and named in its own dialog;
+// the dialog then shows its fields page again.
+inline void addDetailTab(QWidget *dialog, const QString &name)
+{
+    auto *tabs = child<QTabWidget>(dialog, "tabs_PropTabs");
+    showTab(tabs, 1);
+    onNextModal([name](QWidget *named) {
+        QCOMPARE(named->objectName(), QString("modalName"));
+        QTest::keyClicks(child<QLineEdit>(named, "editName"), name);
+        QTest::mouseClick(child<QPushButton>(named, "ctrl_Save"), Qt::LeftButton);
+    });
+    click(child<QToolButton>(dialog, "btn_DetCreate"));
+    showTab(tabs, 0);
+}
+
+}

@@ -1,0 +1,761 @@
+#include "FileDialogSeam.h"
+#include "MainWindow.h"
+#include "Settings.h"
+#include "TestEnv.h"
+#include "Translator.h"
+#include "Types.h"
+#include "cmn.h"
+#include "formSdi.h"
+#include "modalImport.h"
+#include "omDateField.h"
+#include "omNumberField.h"
+#include "omObjLinkField.h"
+#include "omObject.h"
+#include "omRadioField.h"
+#include "omStringField.h"
+#include "percentProgress.h"
+#include "quietMainWindow.h"
+#include "sdiObjects.h"
+#include "windowFixture.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QSpinBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+
+// A person who chose another language sees every window of the program in
+// it: every text a window shows is that language's table text, apart from
+// the person's own data (object, field, tab and variant names, values).
+class tst_screenTexts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void windowTexts_data();
+    void windowTexts();
+    void messageBoxes_data();
+    void messageBoxes();
+
+private:
+    QuietPromo promo;
+};
+
+namespace {
+
+// --- what the window shows ---------------------------------------------------
+
+struct Shown
+{
+    QString where;
+    QString text;
+};
+
+QString nameOf(const QObject *o)
+{
+    const QString name = o->objectName();
+    return QLatin1String(o->metaObject()->className()) + (name.isEmpty() ? QString() : QLatin1Char('#') + name);
+}
+
+// Whether the person can get to see the widget: it and its parents are not
+// hidden, except pages that a stack (of a tab widget, of a property editor)
+// hides until they are chosen.
+bool reachable(const QWidget *w, const QWidget *root)
+{
+    for (const QWidget *at = w; at; at = at->parentWidget()) {
+        // Popups (a date's calendar) are hidden until they are called.
+        if (at->windowType() == Qt::Popup)
+            break;
+        if (at->isHidden() && !qobject_cast<const QStackedWidget *>(at->parentWidget()))
+            return false;
+        if (at == root)
+            break;
+    }
+    return true;
+}
+
+void add(QList<Shown> &out, const QObject *o, const char *what, const QString &text)
+{
+    if (!text.trimmed().isEmpty())
+        out.append({nameOf(o) + QLatin1Char('.') + QLatin1String(what), text});
+}
+
+void collectModel(QList<Shown> &out, const QAbstractItemView *view)
+{
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return;
+    for (int c = 0; c < model->columnCount(); ++c)
+        add(out, view, "header", model->headerData(c, Qt::Horizontal).toString());
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < model->rowCount(parent) && r < 100; ++r)
+            for (int c = 0; c < model->columnCount(parent); ++c) {
+                const QModelIndex index = model->index(r, c, parent);
+                add(out, view, "item", index.data(Qt::DisplayRole).toString());
+                add(out, view, "itemTip", index.data(Qt::ToolTipRole).toString());
+                if (c == 0)
+                    walk(index);
+            }
+    };
+    walk(QModelIndex());
+}
+
+void collectActions(QList<Shown> &out, const QWidget *owner)
+{
+    for (const QAction *a : owner->actions())
+        if (!a->isSeparator()) {
+            add(out, owner, "action", a->text());
+            if (a->toolTip() != a->text() && a->toolTip() != QString(a->text()).remove(QLatin1Char('&')))
+                add(out, owner, "actionTip", a->toolTip());
+        }
+}
+
+// Every text the window root and its children show.
+QList<Shown> collect(QWidget *root)
+{
+    QList<Shown> out;
+    QList<QWidget *> widgets{root};
+    widgets += root->findChildren<QWidget *>();
+    for (QWidget *w : std::as_const(widgets)) {
+        if (auto *menu = qobject_cast<QMenu *>(w)) {
+            // Menus are hidden until they pop up.
+            add(out, menu, "title", menu->title());
+            collectActions(out, menu);
+            continue;
+        }
+        if (!reachable(w, root))
+            continue;
+        if (w->isWindow())
+            add(out, w, "windowTitle", w->windowTitle());
+        add(out, w, "toolTip", w->toolTip());
+        add(out, w, "statusTip", w->statusTip());
+        add(out, w, "whatsThis", w->whatsThis());
+        if (auto *label = qobject_cast<QLabel *>(w))
+            add(out, w, "text", label->text());
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            add(out, w, "text", button->text());
+        else if (auto *group = qobject_cast<QGroupBox *>(w))
+            add(out, w, "title", group->title());
+        else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            add(out, w, "text", edit->text());
+            add(out, w, "placeholder", edit->placeholderText());
+        } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
+            add(out, w, "specialValue", spin->specialValueText());
+            if (auto *dspin = qobject_cast<QDoubleSpinBox *>(w)) {
+                add(out, w, "prefix", dspin->prefix());
+                add(out, w, "suffix", dspin->suffix());
+            } else if (auto *ispin = qobject_cast<QSpinBox *>(w)) {
+                add(out, w, "prefix", ispin->prefix());
+                add(out, w, "suffix", ispin->suffix());
+            }
+        } else if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                add(out, w, "tab", tabs->tabText(i));
+                add(out, w, "tabTip", tabs->tabToolTip(i));
+            }
+        } else if (auto *bar = qobject_cast<QTabBar *>(w); bar && !qobject_cast<QTabWidget *>(w->parentWidget())) {
+            for (int i = 0; i < bar->count(); ++i)
+                add(out, w, "tab", bar->tabText(i));
+        } else if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
+            // A combo box's list is read through the combo box.
+            if (!view->window()->inherits("QComboBoxPrivateContainer"))
+                collectModel(out, view);
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            for (int i = 0; i < combo->count(); ++i)
+                add(out, w, "item", combo->itemText(i));
+        }
+        if (!qobject_cast<QMenu *>(w))
+            collectActions(out, w);
+    }
+    return out;
+}
+
+// --- what the language tables allow ------------------------------------------
+
+// The table's keys that are interface texts (the number and date words are
+// read by the document generation only), with their group.
+QStringList interfaceKeys()
+{
+    QFile file(QStringLiteral(":/lang/lang/English.lng"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression rule(QStringLiteral("^-+$"));
+    QStringList keys;
+    int group = 1;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"))) {
+        if (rule.match(line).hasMatch()) {
+            ++group;
+            continue;
+        }
+        const QStringList parts = line.split(QLatin1Char('|'));
+        if (parts.size() == 2 && group != 3)
+            keys.append(parts.at(0));
+    }
+    return keys;
+}
+
+QString languageCode(const QString &language)
+{
+    if (language == QLatin1String("Russian"))
+        return QStringLiteral("ru");
+    if (language == QLatin1String("Ukrainian"))
+        return QStringLiteral("uk");
+    if (language == QLatin1String("German"))
+        return QStringLiteral("de");
+    return QStringLiteral("en");
+}
+
+// A value with placeholders matches any text filled into them.
+QRegularExpression patternOf(const QString &value)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%\\d"));
+    QString pattern;
+    qsizetype from = 0;
+    for (auto it = placeholder.globalMatch(value); it.hasNext();) {
+        const auto m = it.next();
+        pattern += QRegularExpression::escape(value.mid(from, m.capturedStart() - from)) + QStringLiteral(".+");
+        from = m.capturedEnd();
+    }
+    pattern += QRegularExpression::escape(value.mid(from));
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                              QRegularExpression::DotMatchesEverythingOption);
+}
+
+class TextCheck
+{
+public:
+    TextCheck(const QString &language, const QStringList &userData) : userData(userData.begin(), userData.end())
+    {
+        table.load(language);
+        const QStringList keys = interfaceKeys();
+        englishKeys = QSet<QString>(keys.begin(), keys.end());
+        for (const QString &key : keys) {
+            const QString value = table.translate(key);
+            values.insert(value);
+            values.insert(value.toLower());
+            if (value.contains(QLatin1Char('%')))
+                patterns.append(patternOf(value));
+        }
+        // Calendars name months and days as the language's locale does.
+        const QLocale locale(QLocale::codeToLanguage(languageCode(language)));
+        for (const auto format : {QLocale::LongFormat, QLocale::ShortFormat, QLocale::NarrowFormat}) {
+            for (int m = 1; m <= 12; ++m)
+                values << locale.monthName(m, format) << locale.standaloneMonthName(m, format);
+            for (int d = 1; d <= 7; ++d)
+                values << locale.dayName(d, format) << locale.standaloneDayName(d, format);
+        }
+    }
+
+    // Empty when the text is right; else what is wrong with it.
+    QString problem(const QString &text) const
+    {
+        if (passes(text))
+            return {};
+        if (englishKeys.contains(text) && table.translate(text) != text)
+            return QStringLiteral("still English, the table has \"%1\"").arg(table.translate(text));
+        return QStringLiteral("not a table text");
+    }
+
+private:
+    // A text passes whole, or joined from pieces that each pass.
+    bool passes(const QString &text) const
+    {
+        if (fits(text))
+            return true;
+        static const QStringList joints{QStringLiteral("\n"), QStringLiteral("<br/>"), QStringLiteral(" - "),
+                                        QStringLiteral(": "), QStringLiteral(", ")};
+        for (const QString &joint : joints) {
+            const QStringList pieces = text.split(joint, Qt::SkipEmptyParts);
+            if (pieces.size() > 1
+                && std::all_of(pieces.begin(), pieces.end(), [this](const QString &p) { return passes(p.trimmed()); }))
+                return true;
+        }
+        return false;
+    }
+
+    bool fits(const QString &text) const
+    {
+        static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+        if (!letter.match(text).hasMatch() || userData.contains(text) || values.contains(text))
+            return true;
+        if (englishKeys.contains(text) && table.translate(text) != text)
+            return false;
+        for (const QRegularExpression &p : patterns)
+            if (p.match(text).hasMatch())
+                return true;
+        return false;
+    }
+
+    Translator table;
+    QSet<QString> englishKeys;
+    QSet<QString> values;
+    QList<QRegularExpression> patterns;
+    QSet<QString> userData;
+};
+
+// --- the person's structure ----------------------------------------------------
+
+// Names and values as the person typed them: shown as they stand in every
+// language. None of them is a key of the tables.
+QStringList userData()
+{
+    return {"Vesk",    "Person", "Town",  "Surname", "Amount",   "Born",     "State", "Alpha", "Beta",
+            "Gamma",   "Home",   "Remark", "Motto",  "Smith",    "Jones",    "Oslo",  "Bergen", "rate",
+            "a;b", "Person - Home", "Person - Remark"};
+}
+
+// "Person" (1) with a field of every kind on two tabs, and "Town" (2) that
+// its link field points to; two persons and two towns.
+void buildStructure(MainWindow *w)
+{
+    omObject town(2, QStringLiteral("Town"), 2);
+    town.detailTabs.insert(0, QStringLiteral("Home"));
+    auto *townName = static_cast<omStringField *>(createField(ftString, 1, QStringLiteral("Surname"), true, 0));
+    townName->inFilter = true;
+    town.fields << omFieldPtr(townName);
+
+    omObject person(1, QStringLiteral("Person"), 7);
+    person.importExportButtons = true;
+    person.detailTabs.insert(0, QStringLiteral("Home"));
+    person.detailTabs.insert(1, QStringLiteral("Remark"));
+    auto *name = static_cast<omStringField *>(createField(ftString, 1, QStringLiteral("Surname"), true, 0));
+    name->inFilter = true;
+    person.fields << omFieldPtr(name);
+    auto *amount = static_cast<omNumberField *>(createField(ftNumber, 2, QStringLiteral("Amount"), true, 0));
+    amount->decimals = 2;
+    person.fields << omFieldPtr(amount);
+    auto *born = static_cast<omDateField *>(createField(ftDate, 3, QStringLiteral("Born"), true, 0));
+    born->inFilter = true;
+    born->filterInitial = 0;
+    person.fields << omFieldPtr(born);
+    auto *state = static_cast<omRadioField *>(createField(ftSwitch, 4, QStringLiteral("State"), true, 1));
+    state->variants = QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")};
+    state->inFilter = true;
+    person.fields << omFieldPtr(state);
+    auto *link = static_cast<omObjLinkField *>(createField(ftObject, 5, QStringLiteral("Town"), true, 1));
+    link->sourceObjectId = 2;
+    link->inFilter = true;
+    person.fields << omFieldPtr(link);
+    person.fields << omFieldPtr(createField(ftLabel, 6, QStringLiteral("Motto"), false, 1));
+
+    w->structurePage()->saveObj(town);
+    w->structurePage()->saveObj(person);
+    QSqlQuery q(*w->database());
+    q.exec(QStringLiteral("INSERT INTO t2 (f0, f1) VALUES (1, 'Oslo'), (2, 'Bergen')"));
+    q.exec(QStringLiteral("INSERT INTO t1 (f0, f1, f2, f3, f4, f5) VALUES (1, 'Smith', 0.25, %1, 1, 2), "
+                          "(2, 'Jones', 3, NULL, 0, 1)")
+               .arg(QDate(2012, 3, 14).toJulianDay()));
+    w->constants()->insert(QStringLiteral("rate"), QStringLiteral("0.25"));
+}
+
+void writeLanguage(const QString &language)
+{
+    QSettings ini(Settings::fileName(), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Design/Language"), language);
+}
+
+QAction *action(MainWindow *w, const char *name)
+{
+    return w->findChild<QAction *>(QLatin1String(name));
+}
+
+formSdi *visit(MainWindow *w, int objectId)
+{
+    w->findChild<QToolButton *>(QStringLiteral("tool_%1").arg(objectId))->click();
+    return w->browseForm(objectId);
+}
+
+QListWidgetItem *itemOf(QListWidget *list, const QString &text)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == text)
+            return list->item(i);
+    return nullptr;
+}
+
+// Runs open, which runs a modal dialog, and collects what look finds in
+// that dialog; the dialog is then closed unsaved. A dialog that does not
+// open shows up as a wrong text.
+QList<Shown> collectOpened(const std::function<void()> &open, const std::function<QList<Shown>(QWidget *)> &look)
+{
+    QList<Shown> out{{QStringLiteral("dialog"), QStringLiteral("no dialog opened")}};
+    onNextModal([&](QWidget *d) {
+        out = look(d);
+        if (QApplication::activeModalWidget() == d)
+            static_cast<QDialog *>(d)->reject();
+    });
+    open();
+    return out;
+}
+
+QList<Shown> collectModal(QAbstractButton *opener, const std::function<QList<Shown>(QWidget *)> &look)
+{
+    return collectOpened([opener] { opener->click(); }, look);
+}
+
+QList<Shown> collectAction(MainWindow *w, const char *name, const std::function<QList<Shown>(QWidget *)> &look)
+{
+    return collectOpened([w, name] { action(w, name)->trigger(); }, look);
+}
+
+// The object dialog, with each field chosen in turn so that every kind's
+// property page is seen.
+QList<Shown> objectDialogTexts(QWidget *d)
+{
+    QList<Shown> out = collect(d);
+    auto *fields = d->findChild<QListWidget *>(QStringLiteral("listFields"));
+    for (int i = 0; i < fields->count(); ++i) {
+        fields->setCurrentRow(i);
+        out += collect(d);
+    }
+    return out;
+}
+
+void saveShot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VESK_SHOTS_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+QList<Shown> shotAndCollect(QWidget *w, const QString &shot)
+{
+    saveShot(w, shot);
+    return collect(w);
+}
+
+} // namespace
+
+void tst_screenTexts::init()
+{
+    windowFixture::enterFreshFolder(QStringLiteral("case"));
+    TestEnv::clearBoxes();
+    QVERIFY(QuietPromo::freshCache());
+}
+
+void tst_screenTexts::cleanup()
+{
+    FileDialogSeam::setHandler(nullptr);
+    windowFixture::leaveFolder();
+}
+
+// --- the windows -----------------------------------------------------------------
+
+void tst_screenTexts::windowTexts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("window");
+    const char *windows[] = {"main window",   "structure page", "constants page", "browse form",
+                             "record editor", "object dialog",  "name dialog",    "constant dialog",
+                             "import dialog", "options dialog", "about page",     "progress overlay"};
+    for (const char *language : {"Russian", "Ukrainian", "German"})
+        for (const char *window : windows)
+            QTest::addRow("%s %s", language, window) << QString::fromLatin1(language) << QString::fromLatin1(window);
+}
+
+void tst_screenTexts::windowTexts()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, window);
+    writeLanguage(language);
+    auto w = windowFixture::startWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QCOMPARE(w->translator()->language, language);
+    buildStructure(w.get());
+    const QString shot = language + QLatin1Char('-') + QString(window).replace(QLatin1Char(' '), QLatin1Char('-'));
+
+    QList<Shown> shown;
+    if (window == QLatin1String("main window")) {
+        shown = shotAndCollect(w.get(), shot);
+    } else if (window == QLatin1String("structure page")) {
+        action(w.get(), "actionStruct")->trigger();
+        sdiObjects *page = w->structurePage();
+        auto *objects = page->findChild<QListWidget *>(QStringLiteral("listObj"));
+        auto *fields = page->findChild<QListWidget *>(QStringLiteral("listFields"));
+        objects->setCurrentItem(itemOf(objects, QStringLiteral("Person")));
+        // Each kind's properties are listed in the tree beside the fields.
+        for (int i = 0; i < fields->count(); ++i) {
+            fields->setCurrentRow(i);
+            shown += collect(w.get());
+        }
+        saveShot(w.get(), shot);
+    } else if (window == QLatin1String("constants page")) {
+        action(w.get(), "actionConst")->trigger();
+        shown = shotAndCollect(w.get(), shot);
+    } else if (window == QLatin1String("browse form")) {
+        formSdi *form = visit(w.get(), 1);
+        QVERIFY(form);
+        auto *tabs = form->findChild<QTabWidget *>(QStringLiteral("tabs_Detail"));
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            shown += collect(w.get());
+        }
+        tabs->setCurrentIndex(0);
+        saveShot(w.get(), shot);
+    } else if (window == QLatin1String("record editor")) {
+        formSdi *form = visit(w.get(), 1);
+        QVERIFY(form);
+        // The editor of each detail tab, for a new record and for a stored one.
+        shown += collectModal(form->findChild<QToolButton *>(QStringLiteral("btn_Create")), [&](QWidget *d) {
+            saveShot(d, shot);
+            return collect(d);
+        });
+        auto *tabs = form->findChild<QTabWidget *>(QStringLiteral("tabs_Detail"));
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            const QString edit = i == 0 ? QStringLiteral("btn_Edit") : QStringLiteral("btn_Edit%1").arg(i + 1);
+            shown += collectModal(form->findChild<QToolButton *>(edit), collect);
+        }
+        QVERIFY(std::any_of(shown.begin(), shown.end(), [](const Shown &s) { return s.text == "Person - Remark"; }));
+    } else if (window == QLatin1String("object dialog")) {
+        action(w.get(), "actionStruct")->trigger();
+        auto *objects = w->structurePage()->findChild<QListWidget *>(QStringLiteral("listObj"));
+        objects->setCurrentItem(itemOf(objects, QStringLiteral("Person")));
+        auto *page = w->structurePage();
+        shown += collectModal(page->findChild<QToolButton *>(QStringLiteral("btn_Edit")), [&](QWidget *d) {
+            auto *tabs = d->findChild<QTabWidget *>(QStringLiteral("tabs_PropTabs"));
+            QList<Shown> out;
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                out += objectDialogTexts(d);
+            }
+            tabs->setCurrentIndex(0);
+            auto *fields = d->findChild<QListWidget *>(QStringLiteral("listFields"));
+            fields->setCurrentRow(fields->count() - 2);
+            saveShot(d, shot);
+            // The kind names are shown whole, however long they are.
+            auto *tools = d->findChild<QListWidget *>(QStringLiteral("listToolbox"));
+            if (tools->sizeHintForColumn(0) > tools->viewport()->width())
+                out << Shown{QStringLiteral("listToolbox"), QStringLiteral("cut off")};
+            return out;
+        });
+        // A new object: its default tab and its first field's name.
+        shown += collectModal(page->findChild<QToolButton *>(QStringLiteral("btn_Create")), [](QWidget *d) {
+            auto *tools = d->findChild<QListWidget *>(QStringLiteral("listToolbox"));
+            tools->setCurrentRow(0);
+            emit tools->itemDoubleClicked(tools->item(0));
+            return objectDialogTexts(d);
+        });
+    } else if (window == QLatin1String("name dialog")) {
+        action(w.get(), "actionStruct")->trigger();
+        auto *page = w->structurePage();
+        shown += collectModal(page->findChild<QToolButton *>(QStringLiteral("btn_Create")), [&](QWidget *d) {
+            auto *tabs = d->findChild<QTabWidget *>(QStringLiteral("tabs_PropTabs"));
+            tabs->setCurrentIndex(1);
+            return collectModal(d->findChild<QToolButton *>(QStringLiteral("btn_DetCreate")), [&](QWidget *n) {
+                saveShot(n, shot);
+                auto *edit = n->findChild<QLineEdit *>(QStringLiteral("editName"));
+                // A refused name tells why in its tool tip.
+                edit->setText(QStringLiteral("a;b"));
+                emit edit->textEdited(edit->text());
+                return collect(n);
+            });
+        });
+    } else if (window == QLatin1String("constant dialog")) {
+        action(w.get(), "actionConst")->trigger();
+        QWidget *page = w->findChild<QWidget *>(QStringLiteral("sdiConstants"));
+        QVERIFY(page);
+        shown += collectModal(page->findChild<QToolButton *>(QStringLiteral("btn_Create")), [&](QWidget *d) {
+            saveShot(d, shot);
+            return collect(d);
+        });
+    } else if (window == QLatin1String("import dialog")) {
+        QFile csv(QStringLiteral("in.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("Surname;Amount\nSmith;4\n");
+        csv.close();
+        const QString path = QDir().absoluteFilePath(csv.fileName());
+        QString caption;
+        FileDialogSeam::setHandler([&](const FileDialogSeam::Request &r) {
+            caption = r.caption;
+            return path;
+        });
+        formSdi *form = visit(w.get(), 1);
+        form->findChild<QToolButton *>(QStringLiteral("btn_Import"))->click();
+        auto *dialog = form->findChild<modalImport *>();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        shown += {{QStringLiteral("file dialog caption"), caption}};
+        for (const Shown &s : shotAndCollect(dialog, shot))
+            if (!s.where.contains(QLatin1String("boxEncoding"))) // names of encodings
+                shown << s;
+        dialog->reject();
+    } else if (window == QLatin1String("options dialog")) {
+        shown = collectAction(w.get(), "actionSettings", [&](QWidget *d) {
+            // Choosing another language tells that a restart applies it.
+            auto *box = d->findChild<QComboBox *>(QStringLiteral("boxLanguage"));
+            box->setCurrentIndex(box->currentIndex() == 0 ? 1 : 0);
+            saveShot(d, shot);
+            QList<Shown> out;
+            for (const Shown &s : collect(d))
+                // The language names are the values stored; encodings and
+                // fonts are names of their own.
+                if (!s.where.contains(QLatin1String("boxLanguage")) && !s.where.contains(QLatin1String("boxExportEncoding"))
+                    && !s.where.contains(QLatin1String("boxFontName")))
+                    out << s;
+            return out;
+        });
+    } else if (window == QLatin1String("about page")) {
+        shown = collectAction(w.get(), "actionAbout", [&](QWidget *d) {
+            saveShot(d, shot);
+            QList<Shown> out;
+            for (const Shown &s : collect(d)) {
+                // The site's address, and the maker's notice, which is a name.
+                if (s.where.contains(QLatin1String("gui_labelSite")) || s.where.contains(QLatin1String("Copyright")))
+                    continue;
+                if (s.where.contains(QLatin1String("gui_labelVersion"))) {
+                    // "Vesk <version> from <long date>": only the words are ours.
+                    static const QRegularExpression version(QStringLiteral("^Vesk \\S+ (\\S+) (.*)$"));
+                    const auto m = version.match(s.text);
+                    out << Shown{s.where, m.captured(1)} << Shown{s.where, m.captured(2)};
+                    // The long date names its month in the genitive.
+                    const Translator *t = w->translator();
+                    bool month = false;
+                    for (int i = 1; i <= 12; ++i)
+                        month = month
+                                || m.captured(2).contains(t->translate(QLocale::c().monthName(i) + QLatin1Char('G')));
+                    if (!month)
+                        out << Shown{s.where, QStringLiteral("no month in ") + m.captured(2)};
+                    continue;
+                }
+                out << s;
+            }
+            return out;
+        });
+    } else if (window == QLatin1String("progress overlay")) {
+        percentProgress progress(w.get(), w->translator());
+        progress.show();
+        shown = shotAndCollect(&progress, shot);
+    }
+    QVERIFY2(!shown.isEmpty(), "nothing seen");
+
+    const TextCheck check(language, userData());
+    QStringList wrong;
+    for (const Shown &s : std::as_const(shown))
+        if (const QString p = check.problem(s.text); !p.isEmpty())
+            wrong << s.where + QStringLiteral(": \"") + s.text + QStringLiteral("\" ") + p;
+    wrong.removeDuplicates();
+    QVERIFY2(wrong.isEmpty(), qPrintable(QLatin1Char('\n') + wrong.join(QLatin1Char('\n'))));
+}
+
+// --- the message boxes -----------------------------------------------------------
+
+void tst_screenTexts::messageBoxes_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("title"); // the English key of the first box's title
+    const char *boxes[][2] = {{"record deletion", "Record deletion"},   {"records deletion", "Records deletion"},
+                              {"object deletion", "Object deletion"},   {"constant deletion", "Constant deletion"},
+                              {"tab deletion", "Tab deletion"},         {"empty field name", "Empty fields"},
+                              {"missing import file", "Error"},         {"unreadable import", "Error"}};
+    for (const char *language : {"Russian", "Ukrainian", "German"})
+        for (const auto &box : boxes)
+            QTest::addRow("%s %s", language, box[0]) << QString::fromLatin1(language) << QString::fromLatin1(box[0])
+                                                    << QString::fromLatin1(box[1]);
+}
+
+void tst_screenTexts::messageBoxes()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, box);
+    QFETCH(QString, title);
+    writeLanguage(language);
+    auto w = windowFixture::startWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    buildStructure(w.get());
+    TestEnv::clearBoxes();
+
+    // Questions are answered No: nothing is lost.
+    TestEnv::answerNext(1);
+    if (box == QLatin1String("record deletion")) {
+        visit(w.get(), 1)->findChild<QToolButton *>(QStringLiteral("btn_Delete"))->click();
+    } else if (box == QLatin1String("records deletion")) {
+        for (QAction *a : visit(w.get(), 1)->findChild<QMenu *>()->actions())
+            if (a->text() == w->translator()->translate(QStringLiteral("Delete all")))
+                a->trigger();
+    } else if (box == QLatin1String("object deletion")) {
+        action(w.get(), "actionStruct")->trigger();
+        auto *objects = w->structurePage()->findChild<QListWidget *>(QStringLiteral("listObj"));
+        objects->setCurrentItem(itemOf(objects, QStringLiteral("Person")));
+        w->structurePage()->findChild<QToolButton *>(QStringLiteral("btn_Del"))->click();
+    } else if (box == QLatin1String("constant deletion")) {
+        action(w.get(), "actionConst")->trigger();
+        QWidget *page = w->findChild<QWidget *>(QStringLiteral("sdiConstants"));
+        page->findChild<QTableWidget *>()->setCurrentCell(0, 0);
+        page->findChild<QToolButton *>(QStringLiteral("btn_Del"))->click();
+    } else if (box == QLatin1String("tab deletion") || box == QLatin1String("empty field name")) {
+        action(w.get(), "actionStruct")->trigger();
+        auto *objects = w->structurePage()->findChild<QListWidget *>(QStringLiteral("listObj"));
+        objects->setCurrentItem(itemOf(objects, QStringLiteral("Person")));
+        collectModal(w->structurePage()->findChild<QToolButton *>(QStringLiteral("btn_Edit")), [&](QWidget *d) {
+            if (box == QLatin1String("tab deletion")) {
+                d->findChild<QTableWidget *>(QStringLiteral("tbl_DetailTabs"))->setCurrentCell(1, 0);
+                d->findChild<QToolButton *>(QStringLiteral("btn_DetDel"))->click();
+            } else {
+                d->findChild<QListWidget *>(QStringLiteral("listFields"))->setCurrentRow(1);
+                for (QLineEdit *edit : d->findChildren<QLineEdit *>())
+                    if (edit->isVisible() && edit->text() == QLatin1String("Amount")) {
+                        edit->clear();
+                        emit edit->textEdited(QString());
+                    }
+                d->findChild<QPushButton *>(QStringLiteral("ctrl_Save"))->click();
+            }
+            return QList<Shown>();
+        });
+    } else if (box == QLatin1String("missing import file") || box == QLatin1String("unreadable import")) {
+        QFile csv(QStringLiteral("in.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("Surname;Amount\nBr|own;4\n");
+        csv.close();
+        // A folder of that name exists but cannot be read as a file.
+        QVERIFY(QDir().mkdir(QStringLiteral("folder.csv")));
+        const QString path = QDir().absoluteFilePath(box == QLatin1String("unreadable import") ? csv.fileName()
+                                                                                             : QStringLiteral("folder.csv"));
+        FileDialogSeam::setHandler([&](const FileDialogSeam::Request &) { return path; });
+        formSdi *form = visit(w.get(), 1);
+        form->findChild<QToolButton *>(QStringLiteral("btn_Import"))->click();
+        if (auto *dialog = form->findChild<modalImport *>())
+            dialog->findChild<QPushButton *>(QStringLiteral("ctrl_Ok"))->click();
+    }
+    QVERIFY2(!TestEnv::boxes().isEmpty(), "no box shown");
+    QCOMPARE(TestEnv::boxes().first().title, w->translator()->translate(title));
+
+    QStringList data = userData();
+    data << QStringLiteral("<b>Person</b>") << QStringLiteral("<b>Remark</b>");
+    const TextCheck check(language, data);
+    QStringList wrong;
+    for (const MessageSeam::Box &b : TestEnv::boxes()) {
+        // A file's path follows the message.
+        const QString text = QString(b.text).remove(QDir().absoluteFilePath(QStringLiteral("folder.csv"))).trimmed();
+        QList<Shown> shown{{QStringLiteral("title"), b.title}, {QStringLiteral("text"), text}};
+        for (const QString &button : b.buttons)
+            shown << Shown{QStringLiteral("button"), button};
+        for (const Shown &s : std::as_const(shown))
+            if (const QString p = check.problem(s.text); !p.isEmpty())
+                wrong << s.where + QStringLiteral(": \"") + s.text + QStringLiteral("\" ") + p;
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(QLatin1Char('\n') + wrong.join(QLatin1Char('\n'))));
+}
+
+VESK_TEST_MAIN(tst_screenTexts)
+#include "tst_screenTexts.moc"
