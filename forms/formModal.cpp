@@ -1,6 +1,7 @@
 #include "formModal.h"
 #include "MainWindow.h"
 #include "Translator.h"
+#include "displayHelpers.h"
 #include "fieldControls.h"
 #include "nullDateEdit.h"
 #include "omNumberField.h"
@@ -567,6 +568,9 @@ void formModal::HandleAnswer(int code, const QByteArray &answer)
 void formModal::fillCombos(int ownerIndex, const QString &rows)
 {
     const QStringList list = rows.split(QLatin1String(sep::Element));
+    // Every combo of the group links the same object: its records read as
+    // that object's list shows them.
+    const omField *link = omObject::fieldById(object, linkControls.value(ownerIndex, -1));
     auto *model = new QStandardItemModel(list.size() + 1, 1, this);
     model->setData(model->index(0, 0), QString());
     model->setData(model->index(0, 0), -1, Qt::UserRole);
@@ -574,7 +578,7 @@ void formModal::fillCombos(int ownerIndex, const QString &rows)
         const QStringList cells = list.at(i).split(QLatin1String(sep::Cell));
         if (cells.size() != 2)
             continue;
-        model->setData(model->index(i + 1, 0), cells.at(1));
+        model->setData(model->index(i + 1, 0), fieldText(mainWindow, cells.at(1), link));
         model->setData(model->index(i + 1, 0), cells.at(0), Qt::UserRole);
     }
     QList<int> indexes{ownerIndex};

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSlider>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -48,6 +49,9 @@ private Q_SLOTS:
     void changeOrder_data();
     void changeOrder();
     void clientMainFieldAndNames();
+    void linkTextsFollowMainField_data();
+    void linkTextsFollowMainField();
+    void addedFieldInRecordEditor();
     void linkSourceChanged();
     void deleteObjectWhoseFormIsOpen();
     void deleteLinkedObjectRefused();
@@ -267,6 +271,21 @@ static QString shownValue(QWidget *control)
     return QStringLiteral("?");
 }
 
+// The control beside the name label of that text in one of the widget's
+// field grids (detail area, record editor); null when there is none.
+static QWidget *controlOfRow(QWidget *form, const QString &name)
+{
+    for (QGridLayout *grid : form->findChildren<QGridLayout *>())
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QLayoutItem *caption = grid->itemAtPosition(r, 0);
+            auto *label = caption ? qobject_cast<QLabel *>(caption->widget()) : nullptr;
+            QLayoutItem *cell = grid->itemAtPosition(r, 1);
+            if (label && label->text() == name && cell && cell->layout() && cell->layout()->count() > 0)
+                return cell->layout()->itemAt(0)->widget();
+        }
+    return nullptr;
+}
+
 // The object's page as a person sees it after a click on its button: the
 // buttons on the left, the list's title, columns and rows, the filter's
 // controls (a link's with its choices), the detail tabs with their fields
@@ -307,19 +326,14 @@ QStringList tst_liveStructure::seen(const QString &objectName)
     auto *tabs = form->detail->findChild<QTabWidget *>("tabs_Detail");
     for (int t = 0; t < tabs->count(); ++t) {
         QStringList fields;
-        for (QGridLayout *grid : tabs->widget(t)->findChildren<QGridLayout *>()) {
+        for (QGridLayout *grid : tabs->widget(t)->findChildren<QGridLayout *>())
             for (int r = 0; r < grid->rowCount(); ++r) {
-                QLayoutItem *name = grid->itemAtPosition(r, 0);
-                auto *label = name ? qobject_cast<QLabel *>(name->widget()) : nullptr;
-                if (!label)
-                    continue;
-                QLayoutItem *cell = grid->itemAtPosition(r, 1);
-                QWidget *control = cell && cell->layout() && cell->layout()->count() > 0
-                                       ? cell->layout()->itemAt(0)->widget()
-                                       : nullptr;
-                fields << label->text() + ':' + (control ? shownValue(control) : QString());
+                QLayoutItem *caption = grid->itemAtPosition(r, 0);
+                if (auto *label = caption ? qobject_cast<QLabel *>(caption->widget()) : nullptr) {
+                    QWidget *control = controlOfRow(tabs->widget(t), label->text());
+                    fields << label->text() + ':' + (control ? shownValue(control) : QString());
+                }
             }
-        }
         out << "tab=" + tabs->tabText(t) + '=' + fields.join(';');
     }
     out << QString("impexp=%1").arg(form->list->findChild<QToolButton *>("btn_Export")->isVisibleTo(form->list));
@@ -496,6 +510,151 @@ void tst_liveStructure::clientMainFieldAndNames()
     checkRestartShowsSame({"Order", "Customer"});
 }
 
+// --- Order's link texts follow whatever Client's main field becomes ---------------
+
+void tst_liveStructure::linkTextsFollowMainField_data()
+{
+    QTest::addColumn<DialogAct>("act");
+    QTest::addColumn<QString>("fill"); // SQL run on Client's table after the change, %1 the table
+    QTest::addColumn<QStringList>("orderRows");
+    QTest::addColumn<QStringList>("texts"); // of Acme, then Bolt, as Order shows them
+
+    QTest::newRow("main field removed") << DialogAct([](QWidget *d) {
+        selectField(d, "Name");
+        QTest::keyClick(child<QListWidget>(d, "listFields"), Qt::Key_Delete);
+        saveDialog(d);
+    }) << QString() << QStringList{"row=Chair|New|Lviv", "row=Desk|Paid|Lviv", "row=Lamp|New|Kyiv"}
+                                         << QStringList{"Lviv", "Kyiv"};
+
+    QTest::newRow("number first") << DialogAct([](QWidget *d) {
+        addByDoubleClick(d, "Number");
+        retype(child<QLineEdit>(d, "editNumberName"), "Code");
+        moveFieldBefore(d, "Code", "Name");
+        saveDialog(d);
+    }) << "UPDATE %1 SET f3 = CASE f0 WHEN 1 THEN 12 ELSE 7 END"
+                                  << QStringList{"row=Chair|New|12", "row=Desk|Paid|12", "row=Lamp|New|7"}
+                                  << QStringList{"12", "7"};
+
+    QTest::newRow("date first") << DialogAct([](QWidget *d) {
+        addByDoubleClick(d, "Date");
+        retype(child<QLineEdit>(d, "editDateName"), "Since");
+        moveFieldBefore(d, "Since", "Name");
+        saveDialog(d);
+    }) << "UPDATE %1 SET f3 = CASE f0 WHEN 1 THEN 2460000 ELSE 2450000 END"
+                                << QStringList{"row=Chair|New|2/24/2023", "row=Desk|Paid|2/24/2023",
+                                               "row=Lamp|New|10/9/1995"}
+                                << QStringList{"2/24/2023", "10/9/1995"};
+
+    QTest::newRow("switch first") << DialogAct([](QWidget *d) {
+        addByDoubleClick(d, "Switch");
+        retype(child<QLineEdit>(d, "editRadioName"), "Kind");
+        QTest::keyClicks(child<QLineEdit>(d, "editRadioValue1"), "Shop");
+        QTest::keyClicks(child<QLineEdit>(d, "editRadioValue2"), "Firm");
+        moveFieldBefore(d, "Kind", "Name");
+        saveDialog(d);
+    }) << "UPDATE %1 SET f3 = CASE f0 WHEN 1 THEN 1 ELSE 0 END"
+                                  << QStringList{"row=Chair|New|Firm", "row=Desk|Paid|Firm", "row=Lamp|New|Shop"}
+                                  << QStringList{"Firm", "Shop"};
+}
+
+// The texts of the choices of the record editor's link control that the
+// button opens (the editor is then cancelled).
+static QStringList editorLinkChoices(QAbstractButton *opener)
+{
+    QStringList texts;
+    onNextModal([&texts](QWidget *editor) {
+        for (QComboBox *combo : editor->findChildren<QComboBox *>())
+            if (combo->objectName().startsWith("combo_"))
+                for (int i = 0; i < combo->count(); ++i)
+                    texts << combo->itemText(i);
+        QTest::mouseClick(editor->findChild<QPushButton *>("ctrl_Cancel"), Qt::LeftButton);
+    });
+    QTest::mouseClick(opener, Qt::LeftButton);
+    return texts;
+}
+
+void tst_liveStructure::linkTextsFollowMainField()
+{
+    QFETCH(DialogAct, act);
+    QFETCH(QString, fill);
+    QFETCH(QStringList, orderRows);
+    QFETCH(QStringList, texts);
+
+    editObject("Client", act);
+    if (!fill.isEmpty()) {
+        QSqlQuery q(*w->database());
+        QVERIFY2(q.exec(fill.arg(QString("t%1").arg(clientId))), qPrintable(q.lastError().text()));
+    }
+    const QStringList orders = seen("Order");
+    QCOMPARE(orders.filter(QRegularExpression("^row=")), orderRows);
+    // The filter's choices in Client's order, the detail of the first row
+    // (the chair, Acme's) and the record editor's choices read as the list.
+    QStringList choices = orders.filter(QRegularExpression("^filter=")).value(0).section('[', 1).chopped(1).split(',');
+    QCOMPARE(choices.size(), 3);
+    QCOMPARE(choices.at(0), QString());
+    choices.removeFirst();
+    choices.sort();
+    QStringList sorted = texts;
+    sorted.sort();
+    QCOMPARE(choices, sorted);
+    SEES(orders, "tab=Detail=Title:Chair;Status:New;Client:" + texts.at(0));
+    formSdi *form = w->browseForm(orderId);
+    QStringList inEditor = editorLinkChoices(form->detail->findChild<QToolButton *>("btn_Edit"));
+    QCOMPARE(inEditor.size(), 3);
+    inEditor.removeFirst();
+    inEditor.sort();
+    QCOMPARE(inEditor, sorted);
+    QVERIFY(TestEnv::boxes().isEmpty());
+    checkRestartShowsSame({"Order", "Client"});
+}
+
+// --- a field added: old records keep theirs, new ones get its default ------------
+
+void tst_liveStructure::addedFieldInRecordEditor()
+{
+    editObject("Order", [](QWidget *d) {
+        addByDoubleClick(d, "String");
+        retype(child<QLineEdit>(d, "editStringName"), "Note");
+        QTest::keyClicks(child<QLineEdit>(d, "editStringDefault"), "none");
+        saveDialog(d);
+    });
+    formSdi *orders = visit("Order");
+    QVERIFY(orders);
+    const int noteColumn = w->objectById(orderId)->fieldByName("Note")->id;
+
+    // An old record's editor shows the new field empty, and saving it keeps
+    // the record's other values.
+    selectRow(orders, "Lamp");
+    bool edited = false;
+    onNextModal([&edited](QWidget *editor) {
+        auto *note = qobject_cast<QLineEdit *>(controlOfRow(editor, "Note"));
+        auto *title = qobject_cast<QLineEdit *>(controlOfRow(editor, "Title"));
+        QVERIFY(note && title);
+        QCOMPARE(note->text(), QString());
+        QCOMPARE(title->text(), QString("Lamp"));
+        QTest::mouseClick(editor->findChild<QPushButton *>("ctrl_Save"), Qt::LeftButton);
+        edited = true;
+    });
+    QTest::mouseClick(orders->detail->findChild<QToolButton *>("btn_Edit"), Qt::LeftButton);
+    QVERIFY(edited);
+    QCOMPARE(rows(QString("SELECT f1, f2, f3, IFNULL(f%2, 'NULL') FROM t%1 WHERE f0 = 2").arg(orderId).arg(noteColumn)),
+             (QStringList{"Lamp|0|2|"}));
+
+    // A new record's editor starts from the default.
+    bool created = false;
+    onNextModal([&created](QWidget *editor) {
+        auto *note = qobject_cast<QLineEdit *>(controlOfRow(editor, "Note"));
+        QVERIFY(note);
+        QCOMPARE(note->text(), QString("none"));
+        QTest::mouseClick(editor->findChild<QPushButton *>("ctrl_Cancel"), Qt::LeftButton);
+        created = true;
+    });
+    QTest::mouseClick(orders->list->findChild<QToolButton *>("btn_Create"), Qt::LeftButton);
+    QVERIFY(created);
+    QCOMPARE(rows(QString("SELECT COUNT(*) FROM t%1").arg(orderId)), QStringList{"3"});
+    QVERIFY(TestEnv::boxes().isEmpty());
+}
+
 // --- a link field given another source ------------------------------------------
 
 void tst_liveStructure::linkSourceChanged()
@@ -588,7 +747,7 @@ void tst_liveStructure::newObjectOpenedAtOnce()
     SEES(invoices, "buttons=Client,Order,Invoice");
     SEES(invoices, "headers=Number|Client"); // the link took the first name the keys passed
     QVERIFY(invoices.filter(QRegularExpression("^row=")).isEmpty());
-    SEES(invoices, "filter=Order[,Chair,Desk,Lamp]");
+    SEES(invoices, "filter=Client[,Chair,Desk,Lamp]");
     formSdi *form = w->browseForm(w->objectByName("Invoice")->id);
     QVERIFY(form && form->list->findChild<QToolButton *>("btn_Create")->isEnabled());
     QCOMPARE(form->list->findChild<QLabel *>("labelRecCount")->text(), QString("0 of 0"));
