@@ -423,6 +423,20 @@ void tst_liveStructure::changeOrder_data()
         saveDialog(d);
     }) << QStringList{"tab=Detail=Title:Chair;Status:New;Client:Acme;Address:Oak Rd 2"} << columns << stored;
 
+    QTest::newRow("tab renamed") << DialogAct([](QWidget *d) {
+        showTab(child<QTabWidget>(d, "tabs_PropTabs"), 1);
+        auto *table = child<QTableWidget>(d, "tbl_DetailTabs");
+        QTableWidgetItem *delivery = table->findItems("Delivery", Qt::MatchExactly).value(0);
+        QVERIFY(delivery);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(delivery).center());
+        onNextModal([](QWidget *named) {
+            retype(child<QLineEdit>(named, "editName"), "Shipping");
+            QTest::mouseClick(child<QPushButton>(named, "ctrl_Save"), Qt::LeftButton);
+        });
+        click(child<QToolButton>(d, "btn_DetEdit"));
+        saveDialog(d);
+    }) << QStringList{"tab=Shipping=Address:Oak Rd 2"} << columns << stored;
+
     QTest::newRow("ratio 3:1") << DialogAct([](QWidget *d) {
         auto *slider = child<QSlider>(d, "sliderRatio");
         slider->setFocus();
