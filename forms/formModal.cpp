@@ -257,6 +257,9 @@ QWidget *formModal::createTextEdit(int index, const QString &value)
     auto *edit = new QPlainTextEdit;
     edit->setObjectName(QStringLiteral("text_%1").arg(index));
     edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Tab goes on to the next control, as from every other one; typed into
+    // the text it would hold the keyboard there for good.
+    edit->setTabChangesFocus(true);
     edit->setPlainText(value);
     if (!value.isEmpty())
         touch(index);
