@@ -7,6 +7,9 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // An untitled window carries the program's name: the product's, not the
+    // lower-case file name. (A display name would be appended to every title.)
+    QCoreApplication::setApplicationName(QStringLiteral("Vesk"));
     QApplication::setStyle(new MorloStyle);
     MessageBoxes::install();
     int rc = 0;
