@@ -229,12 +229,13 @@ void tst_eanBarcode::nominalPicture()
     QVERIFY(!dark(image, column(bar), h - 1));
 
     // The digits have 8 points at the nominal width: about 33 pixels at
-    // 300 dpi, so the short bars end that far above the bottom.
+    // 300 dpi, so the short bars end one line of that font above the bottom
+    // (1.1 to 1.5 times that, after the font that stands in for Arial).
     int shortEnd = 0;
     while (shortEnd < h && dark(image, column(bar), shortEnd))
         ++shortEnd;
     const int textHeight = h - shortEnd;
-    QVERIFY2(textHeight >= 28 && textHeight <= 45, qPrintable(QString::number(textHeight)));
+    QVERIFY2(textHeight >= 28 && textHeight <= 50, qPrintable(QString::number(textHeight)));
 }
 
 void tst_eanBarcode::emptyCodePaintsNothing()
