@@ -207,7 +207,7 @@ void areaFilter::setFilterControlValue(int fieldId, const QString &data)
     for (const QString &record : data.split(QLatin1String(sep::Element))) {
         const QStringList pieces = record.split(QLatin1String(sep::Cell), Qt::SkipEmptyParts);
         if (pieces.size() == 2)
-            combo->addItem(pieces.at(1), pieces.at(0));
+            combo->addItem(displayText(mainWindow, pieces.at(1), field), pieces.at(0));
     }
     applyDefault(field, combo);
 }

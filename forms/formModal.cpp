@@ -1,4 +1,5 @@
 #include "formModal.h"
+#include "displayHelpers.h"
 #include "MainWindow.h"
 #include "Translator.h"
 #include "fieldControls.h"
@@ -567,6 +568,7 @@ void formModal::HandleAnswer(int code, const QByteArray &answer)
 void formModal::fillCombos(int ownerIndex, const QString &rows)
 {
     const QStringList list = rows.split(QLatin1String(sep::Element));
+    const omField *linkField = omObject::fieldById(object, linkControls.value(ownerIndex, -1));
     auto *model = new QStandardItemModel(list.size() + 1, 1, this);
     model->setData(model->index(0, 0), QString());
     model->setData(model->index(0, 0), -1, Qt::UserRole);
@@ -574,7 +576,8 @@ void formModal::fillCombos(int ownerIndex, const QString &rows)
         const QStringList cells = list.at(i).split(QLatin1String(sep::Cell));
         if (cells.size() != 2)
             continue;
-        model->setData(model->index(i + 1, 0), cells.at(1));
+        // The linked record's main field, as its own form shows it.
+        model->setData(model->index(i + 1, 0), displayText(mainWindow, cells.at(1), linkField));
         model->setData(model->index(i + 1, 0), cells.at(0), Qt::UserRole);
     }
     QList<int> indexes{ownerIndex};
