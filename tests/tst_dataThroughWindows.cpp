@@ -51,6 +51,7 @@ private Q_SLOTS:
     void textRoundTrip();
     void textFilterFindsExactly_data();
     void textFilterFindsExactly();
+    void copyKeepsEverything();
     void numbersKeptExactly_data();
     void numbersKeptExactly();
     void datesKeptExactly_data();
@@ -558,6 +559,29 @@ void tst_dataThroughWindows::textFilterFindsExactly()
     QTest::keyClick(filter, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(filter, Qt::Key_Backspace);
     QCOMPARE(items->list->rows()->rowCount(), 12);
+}
+
+// A copy carries every value of its source but the name typed over and a
+// new number.
+void tst_dataThroughWindows::copyKeepsEverything()
+{
+    formSdi *items = visit("Item");
+    QVERIFY(items);
+    const QString source = QString::fromUtf8("Cat 🐱 𝄞 𠀀");
+    const QString others = QStringLiteral("quote(f2), quote(f3), f5, f5_d, f5_m, f6, quote(NULLIF(f7, -1)), quote(NULLIF(f8, -1)), quote(NULLIF(f9, -1))");
+    const QString of = QStringLiteral(" FROM t%1 WHERE f0 = %2");
+    const int id = rows("SELECT f0 FROM t" + QString::number(itemId()) + " WHERE f1 = '" + source + "'").value(0).toInt();
+    QVERIFY(id > 0);
+    select(items, id);
+    const int copy = enter(items, items->detail->findChild<QToolButton *>("btn_Copy"), [&](formModal *e) {
+        QCOMPARE(control<QLineEdit>(e, ::name(cName))->text(), source);
+        put(control<QLineEdit>(e, ::name(cName)), "Cat copy", false);
+        save(e);
+    });
+    QVERIFY(copy > 0 && copy != id);
+    QCOMPARE(rows("SELECT f1, " + others + of.arg(itemId()).arg(copy)).value(0),
+             "Cat copy|" + rows("SELECT " + others + of.arg(itemId()).arg(id)).value(0));
+    QVERIFY(rows("SELECT f4" + of.arg(itemId()).arg(copy)) != rows("SELECT f4" + of.arg(itemId()).arg(id)));
 }
 
 // --- numbers ---------------------------------------------------------------------
