@@ -132,6 +132,7 @@ void modalObjList::connectSignals()
 {
     ui->listFields->installEventFilter(this);
     ui->listFields->viewport()->installEventFilter(this);
+    ui->listToolbox->installEventFilter(this);
 
     connect(ui->editName, &QLineEdit::textEdited, this, &modalObjList::objectNameEdited);
     connect(ui->sliderRatio, &QSlider::valueChanged, this, &modalObjList::sliderRatioMoved);
@@ -470,6 +471,17 @@ bool modalObjList::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::Drop)
             return fieldDropped(static_cast<QDropEvent *>(event));
+    }
+    if (watched == ui->listToolbox && event->type() == QEvent::KeyPress) {
+        // Enter on a kind adds it, as a double click does; the dialog's
+        // default button would save the object half made instead.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        QListWidgetItem *kind = ui->listToolbox->currentItem();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && kind) {
+            kind->setSelected(true);
+            appendField();
+            return true;
+        }
     }
     if (event->type() == QEvent::KeyRelease) {
         if (watched == ui->listFields && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete)

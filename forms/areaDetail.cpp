@@ -285,7 +285,6 @@ void areaDetail::findControlSetValue(int col, const QString &value)
         line->setCursorPosition(0);
     } else if (name.startsWith(QLatin1String("goto"))) {
         if (auto *line = control->findChild<QLineEdit *>()) {
-            // The linked record's main field, as its own form shows it.
             line->setText(displayText(mainWindow, value, omObject::fieldById(object, fieldOfColumn.value(col, -1))));
             line->setCursorPosition(0);
         }

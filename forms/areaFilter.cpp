@@ -206,6 +206,8 @@ void areaFilter::setFilterControlValue(int fieldId, const QString &data)
     combo->addItem(QString(), -1);
     for (const QString &record : data.split(QLatin1String(sep::Element))) {
         const QStringList pieces = record.split(QLatin1String(sep::Cell), Qt::SkipEmptyParts);
+        // The answer carries the main field's stored value (a date as its day
+        // number); the choice reads as the list shows that record.
         if (pieces.size() == 2)
             combo->addItem(displayText(mainWindow, pieces.at(1), field), pieces.at(0));
     }

@@ -143,6 +143,8 @@ void areaList::fillList(const QString &section, int selectId, bool notify)
         return;
     }
 
+    // Hiding the table sends the keyboard on to the next control; it comes back.
+    const bool hadFocus = view->hasFocus();
     view->setUpdatesEnabled(false);
     view->hide();
     const int columns = int(visibleFields.size());
@@ -167,6 +169,8 @@ void areaList::fillList(const QString &section, int selectId, bool notify)
         selectRow(row);
     view->setUpdatesEnabled(true);
     view->show();
+    if (hadFocus)
+        view->setFocus(Qt::OtherFocusReason);
     if (!view->selectionModel()->hasSelection()) {
         selectRow(0);
         if (selectId != -1 && notify)

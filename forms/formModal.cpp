@@ -1,7 +1,7 @@
 #include "formModal.h"
-#include "displayHelpers.h"
 #include "MainWindow.h"
 #include "Translator.h"
+#include "displayHelpers.h"
 #include "fieldControls.h"
 #include "nullDateEdit.h"
 #include "omNumberField.h"
@@ -257,6 +257,9 @@ QWidget *formModal::createTextEdit(int index, const QString &value)
     auto *edit = new QPlainTextEdit;
     edit->setObjectName(QStringLiteral("text_%1").arg(index));
     edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Tab goes on to the next control, as from every other one; typed into
+    // the text it would hold the keyboard there for good.
+    edit->setTabChangesFocus(true);
     edit->setPlainText(value);
     if (!value.isEmpty())
         touch(index);
@@ -568,7 +571,9 @@ void formModal::HandleAnswer(int code, const QByteArray &answer)
 void formModal::fillCombos(int ownerIndex, const QString &rows)
 {
     const QStringList list = rows.split(QLatin1String(sep::Element));
-    const omField *linkField = omObject::fieldById(object, linkControls.value(ownerIndex, -1));
+    // Every combo of the group links the same object: its records read as
+    // that object's list shows them.
+    const omField *link = omObject::fieldById(object, linkControls.value(ownerIndex, -1));
     auto *model = new QStandardItemModel(list.size() + 1, 1, this);
     model->setData(model->index(0, 0), QString());
     model->setData(model->index(0, 0), -1, Qt::UserRole);
@@ -576,8 +581,7 @@ void formModal::fillCombos(int ownerIndex, const QString &rows)
         const QStringList cells = list.at(i).split(QLatin1String(sep::Cell));
         if (cells.size() != 2)
             continue;
-        // The linked record's main field, as its own form shows it.
-        model->setData(model->index(i + 1, 0), displayText(mainWindow, cells.at(1), linkField));
+        model->setData(model->index(i + 1, 0), displayText(mainWindow, cells.at(1), link));
         model->setData(model->index(i + 1, 0), cells.at(0), Qt::UserRole);
     }
     QList<int> indexes{ownerIndex};

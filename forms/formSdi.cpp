@@ -14,6 +14,7 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -84,6 +85,8 @@ void formSdi::LoadData_AfterAddEdit(int recordId, bool next)
     // Only the answer to the list request just sent may open the next
     // editor; when none was sent the wish goes with it.
     openNextAsked = false;
+    // The saved record is selected in the list; the keyboard goes back there.
+    list->table()->setFocus(Qt::OtherFocusReason);
 }
 
 void formSdi::LoadData(int recordId, bool notifyOutOfFilter)

@@ -4,7 +4,8 @@
 
 // A date control that can hold "no date": its lowest date stands for it and
 // shows as empty text. The Delete key clears the date; stepping up from no
-// date starts at today rather than at the lowest date.
+// date, or typing a digit into it, starts at today rather than at the
+// lowest date.
 class nullDateEdit : public QDateEdit
 {
     Q_OBJECT

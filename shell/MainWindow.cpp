@@ -17,12 +17,37 @@
 #include "sdiObjects.h"
 #include "sdiPromo.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QToolButton>
 #include <QUrl>
+
+namespace {
+
+// A page that comes on show takes the keyboard: the widget that had it was
+// hidden with the page before, and keys would reach nothing the user sees.
+// Its first list takes it, else its first control that Tab reaches.
+void takeKeyboard(QWidget *page)
+{
+    QWidget *first = nullptr;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(page))
+            continue;
+        if (qobject_cast<QAbstractItemView *>(w)) {
+            first = w;
+            break;
+        }
+        if (!first)
+            first = w;
+    }
+    if (first)
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+}
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::MainWindow), m_translator(nullptr), db(nullptr)
@@ -264,6 +289,7 @@ void MainWindow::openStruct()
     uncheckTools();
     hideForms();
     structureForm->show();
+    takeKeyboard(structureForm);
 }
 
 void MainWindow::openConst()
@@ -276,6 +302,7 @@ void MainWindow::openConst()
         ui->mainLayout->addWidget(constantsForm, 0);
     }
     constantsForm->show();
+    takeKeyboard(constantsForm);
 }
 
 void MainWindow::openPromo()
@@ -287,6 +314,7 @@ void MainWindow::openPromo()
         ui->mainLayout->addWidget(promoForm, 0);
     }
     promoForm->show();
+    takeKeyboard(promoForm);
 }
 
 void MainWindow::openOnlineHelp()
@@ -335,6 +363,7 @@ void MainWindow::showSdi(omObject *object, int recordId, bool notify)
     }
     hideForms();
     form->show();
+    takeKeyboard(form);
     if (recordId == -1)
         form->LoadData(form->selectId, false);
     else

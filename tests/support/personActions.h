@@ -89,22 +89,39 @@ inline void addByDoubleClick(QWidget *dialog, const QString &kind)
     QTest::mouseRelease(tools->viewport(), Qt::LeftButton, {}, at);
 }
 
+// A drag that dragParent started (its QDrag child carries the data),
+// dropped on the dialog's field list at that point.
+inline void dropOnFields(QWidget *dialog, QObject *dragParent, const QPoint &at)
+{
+    QListWidget *fields = child<QListWidget>(dialog, "listFields");
+    auto *drag = new QDrag(dragParent);
+    auto *mime = new QMimeData;
+    mime->setData("application/x-qabstractitemmodeldatalist", QByteArray());
+    drag->setMimeData(mime);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(fields->viewport(), &enter);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(fields->viewport(), &dropped);
+    delete drag;
+}
+
 // A drag of a toolbox kind, dropped under the last field.
 inline void addByDrop(QWidget *dialog, const QString &kind)
 {
     QListWidget *tools = child<QListWidget>(dialog, "listToolbox");
     QListWidget *fields = child<QListWidget>(dialog, "listFields");
     clickItem(tools, toolOf(dialog, kind));
-    auto *drag = new QDrag(tools);
-    auto *mime = new QMimeData;
-    mime->setData("application/x-qabstractitemmodeldatalist", QByteArray());
-    drag->setMimeData(mime);
-    const QPoint at(fields->viewport()->width() / 2, fields->viewport()->height() - 3);
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
-    QApplication::sendEvent(fields->viewport(), &enter);
-    QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
-    QApplication::sendEvent(fields->viewport(), &dropped);
-    delete drag;
+    dropOnFields(dialog, tools, QPoint(fields->viewport()->width() / 2, fields->viewport()->height() - 3));
+}
+
+// The field of that name dragged onto the upper half of the target field,
+// so that it goes before it.
+inline void moveFieldBefore(QWidget *dialog, const QString &name, const QString &target)
+{
+    QListWidget *fields = child<QListWidget>(dialog, "listFields");
+    clickItem(fields, itemOf(fields, name));
+    const QRect r = fields->visualItemRect(itemOf(fields, target));
+    dropOnFields(dialog, fields, QPoint(r.center().x(), r.top() + 1));
 }
 
 inline void selectField(QWidget *dialog, const QString &name)

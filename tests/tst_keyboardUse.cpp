@@ -1,0 +1,611 @@
+#include "MainWindow.h"
+#include "TestEnv.h"
+#include "areaDetail.h"
+#include "areaFilter.h"
+#include "areaList.h"
+#include "areaListModel.h"
+#include "csvObjects.h"
+#include "formModal.h"
+#include "formSdi.h"
+#include "nullDateEdit.h"
+#include "omStringField.h"
+#include "quietMainWindow.h"
+#include "sdiObjects.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+// The program used by a person who works with the keyboard: where the
+// keyboard is after each step, which keys save, cancel, add and delete,
+// and where Tab goes. Keys go to the widget that has the focus, as a
+// person's keys do.
+class tst_keyboardUse : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void pageTakesKeyboard_data();
+    void pageTakesKeyboard();
+    void savedRecordIsSelectedInFocusedList_data();
+    void savedRecordIsSelectedInFocusedList();
+    void editorKeys_data();
+    void editorKeys();
+    void editorTabOrder();
+    void digitsIntoEmptyDate_data();
+    void digitsIntoEmptyDate();
+    void deleteKeyInBrowseForm_data();
+    void deleteKeyInBrowseForm();
+    void objectDialogKeys_data();
+    void objectDialogKeys();
+    void objectDialogTabOrder();
+    void nameDialogsKeys_data();
+    void nameDialogsKeys();
+
+private:
+    formSdi *visitPersons();
+    void openEditor(const QKeySequence &opener, const std::function<void(QWidget *)> &step);
+    void openObjectDialog(const std::function<void(QWidget *)> &step);
+    QStringList names();
+
+    QuietPromo promo;
+    std::unique_ptr<MainWindow> w;
+};
+
+namespace {
+
+// The object's fields as the editor shows them: Name edit_0, Amount dspin_1,
+// Born date_2, State rb_*, Town combo_4, the label Note, Memo text_5.
+omObject persons()
+{
+    omObject o = csvObjects::person();
+    static_cast<omStringField *>(o.fields.first().get())->inFilter = true;
+    auto *memo = static_cast<omStringField *>(createField(ftString, 7, QStringLiteral("Memo"), false, 0));
+    memo->longText = true;
+    o.fields << omFieldPtr(memo);
+    o.nextFieldId = 8;
+    return o;
+}
+
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+
+QString focusName()
+{
+    return focused() ? focused()->objectName() : QStringLiteral("<none>");
+}
+
+// As a window manager does once a dialog has closed: the window below it
+// is active again. The offscreen platform leaves no window active.
+void reactivate(QWidget *window)
+{
+    if (QApplication::activeModalWidget() || QApplication::activeWindow())
+        return;
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+// A key pressed by a person: it reaches the widget with the focus.
+void press(const QKeySequence &key)
+{
+    QWidget *target = focused() ? focused() : QApplication::activeWindow();
+    QVERIFY2(target, "nothing has the keyboard");
+    QTest::keySequence(target, key);
+}
+
+// Runs step on the next modal dialog once it is up and active; a dialog the
+// step left open is rejected, so that a failed step cannot hold the test.
+class NextModal : public QObject
+{
+public:
+    explicit NextModal(std::function<void(QWidget *)> step) : step(std::move(step))
+    {
+        QTimer::singleShot(0, this, &NextModal::tick);
+    }
+    bool ran = false;
+
+private:
+    void tick()
+    {
+        auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!modal) {
+            QTimer::singleShot(10, this, &NextModal::tick);
+            return;
+        }
+        ran = true;
+        QApplication::setActiveWindow(modal);
+        QPointer<QDialog> guard(modal);
+        step(modal);
+        if (guard && guard->isVisible())
+            guard->reject();
+    }
+    std::function<void(QWidget *)> step;
+};
+
+}
+
+void tst_keyboardUse::init()
+{
+    enterCaseFolder();
+    TestEnv::clearBoxes();
+    w = std::make_unique<MainWindow>();
+    w->resize(900, 600);
+    w->show();
+    reactivate(w.get());
+    w->structurePage()->saveObj(csvObjects::town());
+    w->structurePage()->saveObj(persons());
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec("INSERT INTO t2 (f0, f1) VALUES (1, 'Oslo')"));
+    QVERIFY(q.exec("INSERT INTO t1 (f1, f2, f3, f4, f5) VALUES ('Bob', 0, 0, 0, 1), ('Zed', 0, 0, 0, 1)"));
+}
+
+void tst_keyboardUse::cleanup()
+{
+    w.reset();
+    QDir::setCurrent(QStringLiteral(".."));
+}
+
+formSdi *tst_keyboardUse::visitPersons()
+{
+    QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("tool_1")), Qt::LeftButton);
+    formSdi *form = w->browseForm(1);
+    return form && form->isVisible() ? form : nullptr;
+}
+
+// Presses opener where the keyboard is and runs step in the record editor
+// once its first control has the focus.
+void tst_keyboardUse::openEditor(const QKeySequence &opener, const std::function<void(QWidget *)> &step)
+{
+    NextModal next([step](QWidget *editor) {
+        QCOMPARE(editor->metaObject()->className(), "formModal");
+        // The first control takes the keyboard 100 ms after the editor is made.
+        QTRY_COMPARE(focusName(), QString("edit_0"));
+        step(editor);
+    });
+    press(opener);
+    QTRY_VERIFY(next.ran && !QApplication::activeModalWidget());
+    reactivate(w.get());
+}
+
+void tst_keyboardUse::openObjectDialog(const std::function<void(QWidget *)> &step)
+{
+    w->findChild<QAction *>(QStringLiteral("actionStruct"))->trigger();
+    NextModal next([step](QWidget *dialog) {
+        QCOMPARE(dialog->objectName(), QString("modalObjList"));
+        QTRY_COMPARE(focusName(), QString("editName"));
+        step(dialog);
+    });
+    QTest::mouseClick(w->structurePage()->findChild<QToolButton *>(QStringLiteral("btn_Create")), Qt::LeftButton);
+    QVERIFY(next.ran);
+    QVERIFY(!QApplication::activeModalWidget());
+    reactivate(w.get());
+}
+
+QStringList tst_keyboardUse::names()
+{
+    QSqlQuery q(*w->database());
+    q.exec(QStringLiteral("SELECT f1 FROM t1 ORDER BY f1"));
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// --- pages -------------------------------------------------------------------
+
+void tst_keyboardUse::pageTakesKeyboard_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("object button") << "button" << "tbl_List";
+    QTest::newRow("link followed") << "link" << "tbl_List";
+    QTest::newRow("structure menu") << "actionStruct" << "listObj";
+    QTest::newRow("constants menu") << "actionConst" << "tbl_Const";
+    QTest::newRow("promo menu") << "actionPromo" << "htmlDetail";
+}
+
+// Whatever had the keyboard went with the page hidden; the page on show
+// takes it, so that the arrow keys move in its list at once.
+void tst_keyboardUse::pageTakesKeyboard()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, expected);
+    formSdi *persons = visitPersons();
+    QVERIFY(persons);
+    QWidget *page = nullptr;
+    if (way == "button") {
+        w->findChild<QAction *>(QStringLiteral("actionStruct"))->trigger();
+        page = visitPersons();
+    } else if (way == "link") {
+        // Bob's town, from the detail area's jump button.
+        QPushButton *go = nullptr;
+        for (auto *b : persons->detail->findChildren<QPushButton *>())
+            if (b->objectName().startsWith("sel_Goto_"))
+                go = b;
+        QVERIFY(go);
+        QTest::mouseClick(go, Qt::LeftButton);
+        page = w->browseForm(2);
+    } else {
+        w->findChild<QAction *>(way)->trigger();
+        page = w->findChild<QWidget *>(way == "actionStruct" ? "sdiObjects" : way == "actionConst" ? "sdiConstants" : "sdiPromo");
+    }
+    QVERIFY(page && page->isVisible());
+    QVERIFY(focused());
+    QCOMPARE(focusName(), expected);
+    QVERIFY(focused()->isVisible());
+    QVERIFY(page->isAncestorOf(focused()));
+}
+
+// --- the record editor --------------------------------------------------------
+
+void tst_keyboardUse::savedRecordIsSelectedInFocusedList_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QKeySequence>("save");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("below"); // the row Down moves to from the saved one
+    QTest::newRow("new by Insert, Enter") << "insert" << QKeySequence(Qt::Key_Return) << "Kim"
+                                          << QStringList{"Bob", "Kim", "Zed"} << "Zed";
+    QTest::newRow("new by Create from the filter, Ctrl+S") << "create" << QKeySequence(QKeySequence::Save) << "Al"
+                                                           << QStringList{"Al", "Bob", "Zed"} << "Bob";
+    QTest::newRow("edited by Ctrl+E, Enter") << "edit" << QKeySequence(Qt::Key_Return) << "Amy"
+                                             << QStringList{"Amy", "Zed"} << "Zed";
+}
+
+void tst_keyboardUse::savedRecordIsSelectedInFocusedList()
+{
+    QFETCH(QString, open);
+    QFETCH(QKeySequence, save);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, below);
+    formSdi *form = visitPersons();
+    QVERIFY(form);
+    QTableView *table = form->list->table();
+    const areaListModel *rows = form->list->rows();
+    auto shownName = [&] {
+        const int row = rows->rowOfRecord(form->list->selected());
+        return row < 0 ? QString() : rows->index(row, 0).data().toString();
+    };
+    QCOMPARE(shownName(), QString("Bob"));
+    const auto step = [typed, save](QWidget *editor) {
+        QCOMPARE(focusName(), QString("edit_0"));
+        // The text is selected: typing replaces it.
+        QTest::keyClicks(focused(), typed);
+        press(save);
+        QTRY_VERIFY(!editor->isVisible());
+    };
+    if (open == "create") {
+        // A person in the filter strip clicks Create with the mouse.
+        auto *filterText = form->filterArea->findChild<QLineEdit *>();
+        QTest::mouseClick(filterText, Qt::LeftButton);
+        QVERIFY(filterText->hasFocus());
+        NextModal next([step](QWidget *editor) {
+            QTRY_COMPARE(focusName(), QString("edit_0"));
+            step(editor);
+        });
+        QTest::mouseClick(form->list->findChild<QToolButton *>("btn_Create"), Qt::LeftButton);
+        QTRY_VERIFY(next.ran && !QApplication::activeModalWidget());
+        reactivate(w.get());
+    } else {
+        QCOMPARE(focused(), table);
+        openEditor(open == "insert" ? QKeySequence(Qt::Key_Insert) : QKeySequence(Qt::CTRL | Qt::Key_E), step);
+    }
+    QCOMPARE(names(), stored);
+    QCOMPARE(shownName(), typed);
+    QCOMPARE(focused(), table);
+    press(QKeySequence(Qt::Key_Down));
+    QCOMPARE(shownName(), below);
+    QCOMPARE(form->detail->recordId, form->list->selected());
+}
+
+void tst_keyboardUse::editorKeys_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QStringList>("stored");
+    const QStringList saved{"Ann", "Bob", "Zed"};
+    const QStringList unsaved{"Bob", "Zed"};
+    QTest::newRow("Enter in the text") << "edit_0" << QKeySequence(Qt::Key_Return) << true << saved;
+    QTest::newRow("keypad Enter in the text") << "edit_0" << QKeySequence(Qt::Key_Enter) << true << saved;
+    QTest::newRow("Enter in the number") << "dspin_1" << QKeySequence(Qt::Key_Return) << true << saved;
+    QTest::newRow("Enter in the date") << "date_2" << QKeySequence(Qt::Key_Return) << true << saved;
+    QTest::newRow("Enter on the switch") << "rb_0" << QKeySequence(Qt::Key_Return) << true << saved;
+    QTest::newRow("Enter in the link") << "combo_4" << QKeySequence(Qt::Key_Return) << true << saved;
+    QTest::newRow("Ctrl+S in the long text") << "text_5" << QKeySequence(QKeySequence::Save) << true << saved;
+    QTest::newRow("Enter in the long text") << "text_5" << QKeySequence(Qt::Key_Return) << false << unsaved;
+    QTest::newRow("Escape") << "edit_0" << QKeySequence(Qt::Key_Escape) << true << unsaved;
+}
+
+// Enter saves from every control but the long text, where it starts a
+// new line; Ctrl+S saves from anywhere, once; Escape closes unsaved.
+void tst_keyboardUse::editorKeys()
+{
+    QFETCH(QString, control);
+    QFETCH(QKeySequence, key);
+    QFETCH(bool, closes);
+    QFETCH(QStringList, stored);
+    formSdi *form = visitPersons();
+    QVERIFY(form);
+    openEditor(QKeySequence(Qt::Key_Insert), [&](QWidget *editor) {
+        QTest::keyClicks(focused(), "Ann");
+        auto *target = editor->findChild<QWidget *>(control);
+        QVERIFY(target);
+        target->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focused(), target);
+        press(key);
+        if (closes) {
+            QTRY_VERIFY(!editor->isVisible());
+        } else {
+            QTest::qWait(150); // a shortcut clicks its button 100 ms after the key
+            QVERIFY(editor->isVisible());
+            QCOMPARE(editor->findChild<QPlainTextEdit *>(control)->toPlainText(), QString("\n"));
+        }
+    });
+    QCOMPARE(names(), stored);
+    QCOMPARE(focused(), form->list->table());
+}
+
+// Tab walks the controls in field order (a date's sections first, a
+// switch as one stop, out of the long text too), then Save and Cancel,
+// and round again.
+void tst_keyboardUse::editorTabOrder()
+{
+    QVERIFY(visitPersons());
+    openEditor(QKeySequence(Qt::Key_Insert), [](QWidget *editor) {
+        QStringList stops{focusName()};
+        for (int i = 0; i < 10; ++i) {
+            press(QKeySequence(Qt::Key_Tab));
+            if (stops.last() != focusName())
+                stops << focusName();
+        }
+        QCOMPARE(stops, (QStringList{"edit_0", "dspin_1", "date_2", "rb_0", "combo_4", "text_5", "ctrl_Save",
+                                     "ctrl_Cancel", "edit_0"}));
+        // Tab leaves the long text rather than being typed into it.
+        QCOMPARE(editor->findChild<QPlainTextEdit *>("text_5")->toPlainText(), QString());
+        press(QKeySequence(Qt::SHIFT | Qt::Key_Backtab));
+        QCOMPARE(focusName(), QString("ctrl_Cancel"));
+    });
+}
+
+void tst_keyboardUse::digitsIntoEmptyDate_data()
+{
+    QTest::addColumn<QString>("keys"); // "D" is the Delete key
+    QTest::addColumn<QDate>("stored");
+    QTest::newRow("typed into no date") << "03042021" << QDate(2021, 3, 4);
+    QTest::newRow("cleared, then typed") << "D11302019" << QDate(2019, 11, 30);
+    QTest::newRow("cleared") << "D" << QDate();
+}
+
+// A record without a date shows an empty date control; typing a date into
+// it must give that date, not text that is dropped on save.
+void tst_keyboardUse::digitsIntoEmptyDate()
+{
+    QFETCH(QString, keys);
+    QFETCH(QDate, stored);
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec("UPDATE t1 SET f3 = 2459000 WHERE f1 = 'Bob'"));
+    QVERIFY(q.exec("UPDATE t1 SET f3 = 0 WHERE f1 = 'Zed'"));
+    QVERIFY(visitPersons());
+    const QString who = keys.startsWith('D') ? "Bob" : "Zed";
+    if (who == "Zed")
+        press(QKeySequence(Qt::Key_Down));
+    openEditor(QKeySequence(Qt::CTRL | Qt::Key_E), [keys](QWidget *editor) {
+        auto *date = editor->findChild<nullDateEdit *>("date_2");
+        press(QKeySequence(Qt::Key_Tab));
+        press(QKeySequence(Qt::Key_Tab));
+        QCOMPARE(focused(), date);
+        for (const QChar c : keys)
+            if (c == 'D') {
+                press(QKeySequence(Qt::Key_Delete));
+                QVERIFY(date->isNull());
+            } else {
+                QTest::keyClick(date, c.toLatin1());
+            }
+        press(QKeySequence(Qt::Key_Return));
+        QTRY_VERIFY(!editor->isVisible());
+    });
+    QVERIFY(q.exec("SELECT f3 FROM t1 WHERE f1 = '" + who + "'") && q.next());
+    QCOMPARE(q.value(0).toLongLong(), stored.isValid() ? stored.toJulianDay() : 0);
+}
+
+// --- the browse form -----------------------------------------------------------
+
+void tst_keyboardUse::deleteKeyInBrowseForm_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("answer"); // 0 Yes, 1 No
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("in the list, No") << "list" << 1 << 1 << QStringList{"Bob", "Zed"};
+    QTest::newRow("in the list, Yes") << "list" << 0 << 1 << QStringList{"Zed"};
+    QTest::newRow("in the filter text") << "filter" << 0 << 0 << QStringList{"Bob", "Zed"};
+}
+
+// Delete in the list asks to delete the record, and the list keeps the
+// keyboard after it reloaded; in the filter's text Delete deletes a
+// character and asks nothing.
+void tst_keyboardUse::deleteKeyInBrowseForm()
+{
+    QFETCH(QString, where);
+    QFETCH(int, answer);
+    QFETCH(int, questions);
+    QFETCH(QStringList, left);
+    formSdi *form = visitPersons();
+    QVERIFY(form);
+    auto *filterText = form->filterArea->findChild<QLineEdit *>();
+    if (where == "filter") {
+        QTest::mouseClick(filterText, Qt::LeftButton);
+        QTest::keyClicks(filterText, "Bo");
+        QTest::keyClick(filterText, Qt::Key_Home);
+    }
+    QWidget *before = focused();
+    TestEnv::clearBoxes();
+    TestEnv::answerNext(answer);
+    press(QKeySequence(QKeySequence::Delete));
+    QTest::qWait(150); // a shortcut clicks its button 100 ms after the key
+    QCOMPARE(TestEnv::boxes().size(), questions);
+    if (questions)
+        QCOMPARE(TestEnv::boxes().first().title, QString("Record deletion"));
+    else
+        QCOMPARE(filterText->text(), QString("o"));
+    QCOMPARE(names(), left);
+    QCOMPARE(focused(), before);
+    if (where == "list") {
+        QCOMPARE(form->list->selected(), form->list->rows()->recordId(0));
+        press(QKeySequence(Qt::Key_Down));
+        QCOMPARE(form->list->selected(), form->list->rows()->recordId(left.size() - 1));
+    }
+}
+
+// --- the object dialog -----------------------------------------------------------
+
+void tst_keyboardUse::objectDialogKeys_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QStringList>("fields"); // of the dialog's list after the key
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Enter on a toolbox kind") << "listToolbox" << QKeySequence(Qt::Key_Return) << false
+                                             << QStringList{"String", "Number"} << false;
+    QTest::newRow("Enter in the name") << "editName" << QKeySequence(Qt::Key_Return) << true
+                                       << QStringList{"String"} << true;
+    QTest::newRow("Ctrl+S in the toolbox") << "listToolbox" << QKeySequence(QKeySequence::Save) << true
+                                           << QStringList{"String"} << true;
+    QTest::newRow("Escape") << "editName" << QKeySequence(Qt::Key_Escape) << true << QStringList{"String"} << false;
+}
+
+// A keyboard user adds a field with Enter on its kind, as a double click
+// does; Enter elsewhere and Ctrl+S save, Escape cancels.
+void tst_keyboardUse::objectDialogKeys()
+{
+    QFETCH(QString, control);
+    QFETCH(QKeySequence, key);
+    QFETCH(bool, closes);
+    QFETCH(QStringList, fields);
+    QFETCH(bool, saved);
+    openObjectDialog([&](QWidget *dialog) {
+        QTest::keyClicks(focused(), "Thing");
+        auto *tools = dialog->findChild<QListWidget *>("listToolbox");
+        auto *list = dialog->findChild<QListWidget *>("listFields");
+        // The first field by keyboard: Tab to the toolbox, Enter on its first kind.
+        while (focused() != tools && !focusName().isEmpty())
+            press(QKeySequence(Qt::Key_Tab));
+        QCOMPARE(focused(), tools);
+        QCOMPARE(tools->currentRow(), 0);
+        press(QKeySequence(Qt::Key_Return));
+        QCOMPARE(itemTexts(list), QStringList{"String"});
+        QVERIFY(dialog->isVisible());
+        if (control == "listToolbox")
+            press(QKeySequence(Qt::Key_Down));
+        else
+            dialog->findChild<QWidget *>(control)->setFocus(Qt::TabFocusReason);
+        press(key);
+        if (closes)
+            QTRY_VERIFY(!dialog->isVisible());
+        else
+            QVERIFY(dialog->isVisible());
+        QCOMPARE(itemTexts(list), fields);
+    });
+    omObject *thing = w->objectByName("Thing");
+    QCOMPARE(thing != nullptr, saved);
+    if (thing)
+        QCOMPARE(fieldNames(*thing), fields);
+}
+
+// Tab follows the rows of the properties page, then the buttons, then the
+// toolbox, its hint and the field list.
+void tst_keyboardUse::objectDialogTabOrder()
+{
+    openObjectDialog([](QWidget *) {
+        QStringList stops;
+        for (int i = 0; i < 10; ++i) {
+            stops << focusName();
+            press(QKeySequence(Qt::Key_Tab));
+        }
+        QCOMPARE(stops, (QStringList{"editName", "rbSortDesc", "rbImpExpShow", "rbInLeftMenu_Show", "sliderRatio",
+                                     "ctrl_Save", "ctrl_Cancel", "listToolbox", "label_Hint", "listFields"}));
+        QCOMPARE(focusName(), QString("editName"));
+    });
+}
+
+// --- the small dialogs: a constant, a detail tab ---------------------------------
+
+void tst_keyboardUse::nameDialogsKeys_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<bool>("saved");
+    for (const char *dialog : {"modalConst", "modalName"}) {
+        QTest::addRow("%s, Enter", dialog) << dialog << QKeySequence(Qt::Key_Return) << true;
+        QTest::addRow("%s, Ctrl+S", dialog) << dialog << QKeySequence(QKeySequence::Save) << true;
+        QTest::addRow("%s, Escape", dialog) << dialog << QKeySequence(Qt::Key_Escape) << false;
+    }
+}
+
+// The name field has the keyboard when the dialog opens; Tab goes on to
+// the value (a constant's) and Enter or Ctrl+S save from there; Escape
+// cancels. The page or dialog below has the keyboard again afterwards.
+void tst_keyboardUse::nameDialogsKeys()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QKeySequence, key);
+    QFETCH(bool, saved);
+    const auto typeAndPress = [dialog, key](QWidget *d) {
+        QCOMPARE(d->objectName(), dialog);
+        QTRY_COMPARE(focusName(), QString("editName"));
+        QTest::keyClicks(focused(), "Extra");
+        if (dialog == "modalConst") {
+            press(QKeySequence(Qt::Key_Tab));
+            QCOMPARE(focusName(), QString("editValue"));
+            QTest::keyClicks(focused(), "20");
+        }
+        press(key);
+        QTRY_VERIFY(!d->isVisible());
+    };
+    if (dialog == "modalConst") {
+        w->findChild<QAction *>(QStringLiteral("actionConst"))->trigger();
+        QWidget *table = focused();
+        QCOMPARE(focusName(), QString("tbl_Const"));
+        NextModal next(typeAndPress);
+        QTest::mouseClick(w->findChild<QWidget *>("sdiConstants")->findChild<QToolButton *>("btn_Create"), Qt::LeftButton);
+        QVERIFY(next.ran);
+        reactivate(w.get());
+        QCOMPARE(w->constants()->value("Extra", "none"), QString(saved ? "20" : "none"));
+        QCOMPARE(focused(), table);
+        return;
+    }
+    openObjectDialog([&](QWidget *objectDialog) {
+        auto *tabs = objectDialog->findChild<QTabWidget *>("tabs_PropTabs");
+        tabs->setCurrentIndex(1);
+        QWidget *before = focused();
+        NextModal next(typeAndPress);
+        QTest::mouseClick(objectDialog->findChild<QToolButton *>("btn_DetCreate"), Qt::LeftButton);
+        QVERIFY(next.ran);
+        QApplication::setActiveWindow(objectDialog);
+        auto *table = objectDialog->findChild<QTableWidget *>("tbl_DetailTabs");
+        QCOMPARE(table->rowCount(), saved ? 2 : 1);
+        QCOMPARE(table->item(table->rowCount() - 1, 0)->text(), QString(saved ? "Extra" : "Detail"));
+        QCOMPARE(focused(), before);
+    });
+}
+
+VESK_TEST_MAIN(tst_keyboardUse)
+#include "tst_keyboardUse.moc"
