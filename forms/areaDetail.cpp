@@ -285,7 +285,7 @@ void areaDetail::findControlSetValue(int col, const QString &value)
         line->setCursorPosition(0);
     } else if (name.startsWith(QLatin1String("goto"))) {
         if (auto *line = control->findChild<QLineEdit *>()) {
-            line->setText(fieldText(mainWindow, value, omObject::fieldById(object, fieldOfColumn.value(col, -1))));
+            line->setText(displayText(mainWindow, value, omObject::fieldById(object, fieldOfColumn.value(col, -1))));
             line->setCursorPosition(0);
         }
     } else if (name.startsWith(QLatin1String("text"))) {

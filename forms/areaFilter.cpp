@@ -209,7 +209,7 @@ void areaFilter::setFilterControlValue(int fieldId, const QString &data)
         // The answer carries the main field's stored value (a date as its day
         // number); the choice reads as the list shows that record.
         if (pieces.size() == 2)
-            combo->addItem(fieldText(mainWindow, pieces.at(1), field), pieces.at(0));
+            combo->addItem(displayText(mainWindow, pieces.at(1), field), pieces.at(0));
     }
     applyDefault(field, combo);
 }

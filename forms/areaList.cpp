@@ -9,13 +9,11 @@
 #include "cmn.h"
 #include "ctrlPopup.h"
 #include "displayHelpers.h"
-#include "omNumberField.h"
 #include "omObjLinkField.h"
 #include "omObject.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLocale>
 #include <QMenu>
 #include <QStringView>
 
@@ -150,8 +148,6 @@ void areaList::fillList(const QString &section, int selectId, bool notify)
     view->setUpdatesEnabled(false);
     view->hide();
     const int columns = int(visibleFields.size());
-    const QLocale locale;
-    const QLocale c = QLocale::c();
     model->beginFill(int(rowTexts.size()));
     for (int i = 0; i < rowTexts.size(); ++i) {
         const QList<QStringView> cells = splitView(rowTexts.at(i), QLatin1String(sep::Cell));
@@ -161,13 +157,7 @@ void areaList::fillList(const QString &section, int selectId, bool notify)
         texts.reserve(columns);
         for (int j = 0; j < columns; ++j) {
             const omField *field = visibleFields.at(j);
-            QString text = fieldText(mainWindow, cells.at(j + 1).toString(), field);
-            if (field->type == ftNumber) {
-                // Read in the C locale, shown in the user's, with the field's decimals.
-                const double number = c.toDouble(text);
-                text = locale.toString(number, 'f', static_cast<const omNumberField *>(field)->decimals);
-            }
-            texts << std::move(text);
+            texts << displayText(mainWindow, cells.at(j + 1).toString(), field);
         }
         model->fillRow(i, cells.at(0).toInt(), std::move(texts));
     }

@@ -44,6 +44,18 @@ QString unencodable(QTextCodec *codec, const QString &text)
     return found;
 }
 
+// The import takes a cell between double quotes for a quoted cell and
+// drops the quotes; a value that itself begins and ends with one is
+// written quoted, so that it reads back as it is.
+QString csvCell(const QString &text)
+{
+    if (text.size() < 2 || !text.startsWith(QLatin1Char('"')) || !text.endsWith(QLatin1Char('"')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 }
 
 csvExportFile::csvExportFile(EngineHost *host, const QList<const omField *> &fields, const QString &encodingName)
@@ -114,6 +126,8 @@ bool csvExportFile::build(const QByteArray &answer)
             if (shown.last().contains(QLatin1Char(';')))
                 return refuseSemicolon(r + 1, shown, c);
         }
+        for (QString &cell : shown)
+            cell = csvCell(cell);
         text += shown.join(QLatin1Char(';'));
         text += QLatin1Char('\n');
     }

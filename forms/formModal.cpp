@@ -581,7 +581,7 @@ void formModal::fillCombos(int ownerIndex, const QString &rows)
         const QStringList cells = list.at(i).split(QLatin1String(sep::Cell));
         if (cells.size() != 2)
             continue;
-        model->setData(model->index(i + 1, 0), fieldText(mainWindow, cells.at(1), link));
+        model->setData(model->index(i + 1, 0), displayText(mainWindow, cells.at(1), link));
         model->setData(model->index(i + 1, 0), cells.at(0), Qt::UserRole);
     }
     QList<int> indexes{ownerIndex};

@@ -4,7 +4,11 @@
 
 nullDateEdit::nullDateEdit(QWidget *parent) : QDateEdit(parent)
 {
-    setMinimumDate(QDate(1752, 9, 14));
+    // The earliest day a date control can hold stands for "no date". The
+    // toolkit's default, 14 September 1752, would turn every earlier date,
+    // one imported say, into no date, and saving any other field of the
+    // record would then erase it.
+    setMinimumDate(QDate(100, 1, 1));
     // A space: an empty special text would turn the special value off.
     setSpecialValueText(QStringLiteral(" "));
 }

@@ -1,6 +1,7 @@
 #include "displayHelpers.h"
 #include "EngineHost.h"
 #include "Types.h"
+#include "omNumberField.h"
 #include "omObjLinkField.h"
 #include "omObject.h"
 #include "omRadioField.h"
@@ -75,18 +76,36 @@ QString dateFormat()
     return format;
 }
 
-QString fieldText(EngineHost *host, const QString &value, const omField *field)
+// A link shows what its linked object's main field shows; main fields that
+// link on are followed until one that is not a link. Null when the chain
+// breaks off or comes back to an object already passed.
+static const omField *shownField(EngineHost *host, const omField *field)
 {
-    // A link shows what its linked object's main field shows; main fields
-    // that link on are followed until one that is not a link, unless the
-    // chain comes back to an object already passed.
     QSet<int> passed;
     while (field && field->type == ftObject) {
         const omObject *linked = linkedObject(host, field);
         if (!linked || linked->fields.isEmpty() || passed.contains(linked->id))
-            return value;
+            return nullptr;
         passed.insert(linked->id);
         field = linked->fields.first().get();
     }
-    return field ? plainText(value, field) : value;
+    return field;
+}
+
+QString fieldText(EngineHost *host, const QString &value, const omField *field)
+{
+    const omField *shown = shownField(host, field);
+    return shown ? plainText(value, shown) : value;
+}
+
+QString displayText(EngineHost *host, const QString &value, const omField *field)
+{
+    const omField *shown = shownField(host, field);
+    if (!shown || shown->type != ftNumber)
+        return shown ? plainText(value, shown) : value;
+    // No linked record shows nothing; a number, its own or a linked one,
+    // shows in the user's locale with its field's decimal places.
+    if (field->type == ftObject && value.isEmpty())
+        return value;
+    return QLocale().toString(QLocale::c().toDouble(value), 'f', static_cast<const omNumberField *>(shown)->decimals);
 }

@@ -17,3 +17,9 @@ QString dateFormat();
 // text for a zero number, no date (Julian day 0) or an unknown variant; a date
 // in dateFormat(); a link as its linked object's main field would show it.
 QString fieldText(EngineHost *host, const QString &value, const omField *field);
+
+// The text the list, the detail area and the link combo boxes show for a
+// stored value: that of fieldText, but a number, a field's own or a linked
+// object's main field, in the default locale with the field's decimal places
+// (fieldText keeps it as stored, as the export writes it).
+QString displayText(EngineHost *host, const QString &value, const omField *field);

@@ -4,6 +4,7 @@
 #include "areaDetail.h"
 #include "areaFilter.h"
 #include "areaList.h"
+#include "browseActions.h"
 #include "browseFormTexts.h"
 #include "ctorFixture.h"
 #include "formModal.h"
@@ -36,6 +37,7 @@
 #include <QToolButton>
 
 using namespace personActions;
+using namespace browseActions;
 
 // A new user's way through the real program, in one folder from the first
 // start on: objects defined, records entered, filtered, exported and
@@ -135,30 +137,12 @@ void tst_newUserJourney::shot(const QString &name)
 
 formSdi *tst_newUserJourney::visit(const QString &objectName)
 {
-    omObject *object = w->objectByName(objectName);
-    if (!object)
-        return nullptr;
-    auto *button = w->findChild<QToolButton *>(QStringLiteral("tool_%1").arg(object->id));
-    if (!button)
-        return nullptr;
-    QTest::mouseClick(button, Qt::LeftButton);
-    formSdi *form = w->browseForm(object->id);
-    return form && form->isVisible() ? form : nullptr;
+    return windowFixture::visit(w.get(), objectName);
 }
 
 QStringList tst_newUserJourney::rows(const QString &sql)
 {
-    QSqlQuery q(*w->database());
-    if (!q.exec(sql))
-        return {QStringLiteral("ERROR ") + sql};
-    QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (int c = 0; c < q.record().count(); ++c)
-            cells << q.value(c).toString();
-        out << cells.join('|');
-    }
-    return out;
+    return windowFixture::queryRows(w.get(), sql);
 }
 
 // Clicks opener and works through the record editors it opens, one step
@@ -245,31 +229,6 @@ static void typeText(formModal *e, const QString &name, const QString &text)
     auto *edit = control<QLineEdit>(e, name);
     QTest::mouseClick(edit, Qt::LeftButton);
     retype(edit, text);
-}
-
-// Tabs from the control before it into the date control, which then has its
-// first section selected, and types the date's digits in the order shown;
-// each section, typed in full, moves on to the next.
-static void tabIntoDate(QWidget *before, QDateEdit *edit, const QDate &date)
-{
-    QTest::keyClick(before, Qt::Key_Tab);
-    QVERIFY(edit->hasFocus());
-    QString digits = edit->displayFormat();
-    digits.replace(QRegularExpression("\\bM+\\b"), "MM").replace(QRegularExpression("\\bd+\\b"), "dd");
-    digits.remove(QRegularExpression("[^Mdy]"));
-    QTest::keyClicks(edit, date.toString(digits));
-    QCOMPARE(edit->date(), date);
-}
-
-static void pickVariant(QWidget *frame, const QString &text)
-{
-    for (QRadioButton *b : frame->findChildren<QRadioButton *>())
-        if (b->text() == text) {
-            click(b);
-            QVERIFY(b->isChecked());
-            return;
-        }
-    QFAIL(qPrintable("no variant " + text));
 }
 
 static void save(formModal *e)
@@ -599,30 +558,6 @@ void tst_newUserJourney::filterListAndFollowLink()
 }
 
 // --- 5 ---------------------------------------------------------------------
-
-// Opens the list's context menu over the row as a right click does, and
-// picks the action of that text.
-static void contextAction(formSdi *form, int row, const QString &text)
-{
-    QTableView *table = form->list->table();
-    const QPoint at = table->visualRect(form->list->rows()->index(row, 0)).center();
-    bool picked = false;
-    QTimer::singleShot(0, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        for (QAction *a : menu->actions())
-            if (a->text() == text) {
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                picked = true;
-            }
-        if (!picked)
-            menu->close();
-    });
-    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, at);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(table->viewport(), &event);
-    QVERIFY2(picked, qPrintable(text));
-}
 
 // Every column of the orders' table but the record id.
 static QString ordersNoIds(int orderId)

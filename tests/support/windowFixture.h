@@ -1,11 +1,14 @@
 #pragma once
 
 #include "MainWindow.h"
+#include "formSdi.h"
+#include "omObject.h"
 
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QTest>
 #include <QToolButton>
@@ -69,6 +72,37 @@ inline QAction *menuAction(MainWindow *w, const QString &text)
                 if (a->text() == text)
                     return a;
     return nullptr;
+}
+
+// Clicks the object's button; its browse form, once it shows.
+inline formSdi *visit(MainWindow *w, const QString &objectName)
+{
+    omObject *object = w->objectByName(objectName);
+    if (!object)
+        return nullptr;
+    auto *button = w->findChild<QToolButton *>(QStringLiteral("tool_%1").arg(object->id));
+    if (!button)
+        return nullptr;
+    QTest::mouseClick(button, Qt::LeftButton);
+    formSdi *form = w->browseForm(object->id);
+    return form && form->isVisible() ? form : nullptr;
+}
+
+// The rows the statement reads from the window's database, cells joined by
+// "|"; one row "ERROR" and the statement when it fails.
+inline QStringList queryRows(MainWindow *w, const QString &sql)
+{
+    QSqlQuery q(*w->database());
+    if (!q.exec(sql))
+        return {QStringLiteral("ERROR ") + sql};
+    QStringList out;
+    while (q.next()) {
+        QStringList cells;
+        for (int c = 0; c < q.record().count(); ++c)
+            cells << q.value(c).toString();
+        out << cells.join('|');
+    }
+    return out;
 }
 
 }
