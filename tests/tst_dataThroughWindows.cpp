@@ -283,23 +283,14 @@ static void put(QWidget *into, const QString &text, bool pasted)
         typeLines(into, text);
 }
 
-template<class T>
-static T *control(QWidget *parent, const QString &name)
-{
-    T *found = parent->findChild<T *>(name);
-    if (!found)
-        qWarning("no %s in %s", qPrintable(name), qPrintable(parent->objectName()));
-    return found;
-}
-
 static void save(formModal *e)
 {
-    QTest::mouseClick(control<QPushButton>(e, "ctrl_Save"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(e, "ctrl_Save"), Qt::LeftButton);
 }
 
 static void cancel(formModal *e)
 {
-    QTest::mouseClick(control<QPushButton>(e, "ctrl_Cancel"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(e, "ctrl_Cancel"), Qt::LeftButton);
 }
 
 static QString checkedVariant(QWidget *frame)
@@ -336,7 +327,7 @@ int tst_dataThroughWindows::createItem(formSdi *items, const QString &name,
                                        const std::function<void(formModal *)> &more)
 {
     return enter(items, items->list->findChild<QToolButton *>("btn_Create"), [&](formModal *e) {
-        put(control<QLineEdit>(e, ::name(cName)), name, false);
+        put(child<QLineEdit>(e, ::name(cName)), name, false);
         if (more)
             more(e);
         save(e);
@@ -485,9 +476,9 @@ void tst_dataThroughWindows::textKeptExactly()
     formSdi *items = visit("Item");
     QVERIFY(items);
     const int id = enter(items, items->list->findChild<QToolButton *>("btn_Create"), [&](formModal *e) {
-        put(control<QLineEdit>(e, ::name(cName)), name, pasted);
+        put(child<QLineEdit>(e, ::name(cName)), name, pasted);
         if (!notes.isEmpty())
-            put(control<QPlainTextEdit>(e, ::name(cNotes)), notes, pasted);
+            put(child<QPlainTextEdit>(e, ::name(cNotes)), notes, pasted);
         save(e);
     });
     QVERIFY(id > 0);
@@ -497,11 +488,11 @@ void tst_dataThroughWindows::textKeptExactly()
              storedNotes);
     QCOMPARE(listCell(items, id, "Name"), storedName);
     QCOMPARE(items->detail->recordId, id);
-    QCOMPARE(control<QLineEdit>(items->detail, "line_0")->text(), storedName);
-    QCOMPARE(control<QPlainTextEdit>(items->detail, "text_1")->toPlainText(), storedNotes);
+    QCOMPARE(child<QLineEdit>(items->detail, "line_0")->text(), storedName);
+    QCOMPARE(child<QPlainTextEdit>(items->detail, "text_1")->toPlainText(), storedNotes);
     reopen(items, id, [&](formModal *e) {
-        QCOMPARE(control<QLineEdit>(e, ::name(cName))->text(), storedName);
-        QCOMPARE(control<QPlainTextEdit>(e, ::name(cNotes))->toPlainText(), storedNotes);
+        QCOMPARE(child<QLineEdit>(e, ::name(cName))->text(), storedName);
+        QCOMPARE(child<QPlainTextEdit>(e, ::name(cNotes))->toPlainText(), storedNotes);
         cancel(e);
     });
     QVERIFY(TestEnv::boxes().isEmpty());
@@ -574,8 +565,8 @@ void tst_dataThroughWindows::copyKeepsEverything()
     QVERIFY(id > 0);
     select(items, id);
     const int copy = enter(items, items->detail->findChild<QToolButton *>("btn_Copy"), [&](formModal *e) {
-        QCOMPARE(control<QLineEdit>(e, ::name(cName))->text(), source);
-        put(control<QLineEdit>(e, ::name(cName)), "Cat copy", false);
+        QCOMPARE(child<QLineEdit>(e, ::name(cName))->text(), source);
+        put(child<QLineEdit>(e, ::name(cName)), "Cat copy", false);
         save(e);
     });
     QVERIFY(copy > 0 && copy != id);
@@ -622,8 +613,8 @@ void tst_dataThroughWindows::numbersKeptExactly()
     formSdi *items = visit("Item");
     QVERIFY(items);
     const int id = createItem(items, "Number " + QString(QTest::currentDataTag()), [&](formModal *e) {
-        put(control<QDoubleSpinBox>(e, ::name(cAmount)), input, pasted);
-        QCOMPARE(control<QDoubleSpinBox>(e, ::name(cAmount))->value(), stored);
+        put(child<QDoubleSpinBox>(e, ::name(cAmount)), input, pasted);
+        QCOMPARE(child<QDoubleSpinBox>(e, ::name(cAmount))->value(), stored);
     });
     QVERIFY(id > 0);
     const QString where = QStringLiteral(" FROM t%1 WHERE f0 = %2").arg(itemId()).arg(id);
@@ -632,9 +623,9 @@ void tst_dataThroughWindows::numbersKeptExactly()
     QCOMPARE(q.value(0).toDouble(), stored);
     QCOMPARE(q.value(1).toString(), QString("real"));
     QCOMPARE(listCell(items, id, "Amount"), listed);
-    QCOMPARE(control<QDoubleSpinBox>(items->detail, "dspin_2")->value(), stored);
+    QCOMPARE(child<QDoubleSpinBox>(items->detail, "dspin_2")->value(), stored);
     reopen(items, id, [&](formModal *e) {
-        QCOMPARE(control<QDoubleSpinBox>(e, ::name(cAmount))->value(), stored);
+        QCOMPARE(child<QDoubleSpinBox>(e, ::name(cAmount))->value(), stored);
         cancel(e);
     });
     roundTripKeeps(items, "Name;");
@@ -666,7 +657,7 @@ void tst_dataThroughWindows::datesKeptExactly()
     formSdi *items = visit("Item");
     QVERIFY(items);
     const int id = createItem(items, "Date " + QString(QTest::currentDataTag()), [&](formModal *e) {
-        auto *edit = control<QDateEdit>(e, ::name(cWhen));
+        auto *edit = child<QDateEdit>(e, ::name(cWhen));
         if (date.isValid()) {
             typeDate(edit, date);
         } else {
@@ -680,11 +671,11 @@ void tst_dataThroughWindows::datesKeptExactly()
     QCOMPARE(rows(QStringLiteral("SELECT f5, f5_d, f5_m FROM t%1 WHERE f0 = %2").arg(itemId()).arg(id)),
              QStringList{stored});
     QCOMPARE(listCell(items, id, "When"), listed);
-    auto *shown = control<nullDateEdit>(items->detail, "date_4");
+    auto *shown = child<nullDateEdit>(items->detail, "date_4");
     QCOMPARE(shown->day(), date.isValid() ? date.toJulianDay() : 0);
     QCOMPARE(shown->text().trimmed(), listed);
     reopen(items, id, [&](formModal *e) {
-        QCOMPARE(control<nullDateEdit>(e, ::name(cWhen))->day(), date.isValid() ? date.toJulianDay() : 0);
+        QCOMPARE(child<nullDateEdit>(e, ::name(cWhen))->day(), date.isValid() ? date.toJulianDay() : 0);
         cancel(e);
     });
     roundTripKeeps(items, ";" + listed + ";");
@@ -713,10 +704,10 @@ void tst_dataThroughWindows::importedOldDateKept()
     QCOMPARE(stored.first().section('|', 1), QStringLiteral("%1|4|7").arg(old.toJulianDay()));
     QCOMPARE(listCell(items, id, "When"), QString("7/4/1700"));
     select(items, id);
-    QCOMPARE(control<nullDateEdit>(items->detail, "date_4")->text().trimmed(), QString("7/4/1700"));
+    QCOMPARE(child<nullDateEdit>(items->detail, "date_4")->text().trimmed(), QString("7/4/1700"));
     reopen(items, id, [&](formModal *e) {
-        QCOMPARE(control<nullDateEdit>(e, ::name(cWhen))->day(), old.toJulianDay());
-        put(control<QLineEdit>(e, ::name(cName)), "Old one", false);
+        QCOMPARE(child<nullDateEdit>(e, ::name(cWhen))->day(), old.toJulianDay());
+        put(child<QLineEdit>(e, ::name(cName)), "Old one", false);
         save(e);
     });
     QCOMPARE(rows(query), QStringList{QStringLiteral("%1|%2|4|7").arg(id).arg(old.toJulianDay())});
@@ -741,16 +732,16 @@ void tst_dataThroughWindows::switchVariants()
     QVERIFY(items);
     const QString name = "Switch " + variant;
     const int id = createItem(items, name, [&](formModal *e) {
-        QCOMPARE(checkedVariant(control<QWidget>(e, ::name(cKind))), QString("A"));
-        pickVariant(control<QWidget>(e, ::name(cKind)), variant);
+        QCOMPARE(checkedVariant(child<QWidget>(e, ::name(cKind))), QString("A"));
+        pickVariant(child<QWidget>(e, ::name(cKind)), variant);
     });
     QVERIFY(id > 0);
     QCOMPARE(rows(QStringLiteral("SELECT f6 FROM t%1 WHERE f0 = %2").arg(itemId()).arg(id)),
              QStringList{QString::number(index)});
     QCOMPARE(listCell(items, id, "Kind"), variant);
-    QCOMPARE(control<QLineEdit>(items->detail, "radio_5")->text(), variant);
+    QCOMPARE(child<QLineEdit>(items->detail, "radio_5")->text(), variant);
     reopen(items, id, [&](formModal *e) {
-        QCOMPARE(checkedVariant(control<QWidget>(e, ::name(cKind))), variant);
+        QCOMPARE(checkedVariant(child<QWidget>(e, ::name(cKind))), variant);
         cancel(e);
     });
     roundTripKeeps(items, name + ";");
@@ -767,7 +758,7 @@ void tst_dataThroughWindows::autogeneratedNumbers()
     QVERIFY(top > 10);
     double offered = 0;
     const auto create = [&](const QString &name) {
-        return createItem(items, name, [&](formModal *e) { offered = control<QDoubleSpinBox>(e, ::name(cNo))->value(); });
+        return createItem(items, name, [&](formModal *e) { offered = child<QDoubleSpinBox>(e, ::name(cNo))->value(); });
     };
     const int last = create("Numbered");
     QVERIFY(last > 0);
@@ -801,7 +792,7 @@ void tst_dataThroughWindows::linksFollowTheirRecords()
     int ann = 0, bob = 0;
     for (auto p : {qMakePair(&ann, QString("Ann")), qMakePair(&bob, QString("Bob"))}) {
         *p.first = enter(people, people->list->findChild<QToolButton *>("btn_Create"), [&](formModal *e) {
-            put(control<QLineEdit>(e, "edit_0"), p.second, false);
+            put(child<QLineEdit>(e, "edit_0"), p.second, false);
             save(e);
         });
         QVERIFY(*p.first > 0);
@@ -811,7 +802,7 @@ void tst_dataThroughWindows::linksFollowTheirRecords()
     int ofAnn = 0, ofBob = 0;
     for (auto p : {qMakePair(&ofAnn, QString("Ann")), qMakePair(&ofBob, QString("Bob"))}) {
         *p.first = createItem(items, "Of " + p.second,
-                              [&](formModal *e) { choose(control<QComboBox>(e, ::name(cOwner)), p.second); });
+                              [&](formModal *e) { choose(child<QComboBox>(e, ::name(cOwner)), p.second); });
         QVERIFY(*p.first > 0);
     }
     QCOMPARE(listCell(items, ofAnn, "Owner"), QString("Ann"));
@@ -819,16 +810,16 @@ void tst_dataThroughWindows::linksFollowTheirRecords()
     // Ann renamed: the items show the new name.
     people = visit("Person");
     reopen(people, ann, [](formModal *e) {
-        put(control<QLineEdit>(e, "edit_0"), "Anna Maria", false);
+        put(child<QLineEdit>(e, "edit_0"), "Anna Maria", false);
         save(e);
     });
     items = visit("Item");
     QCOMPARE(listCell(items, ofAnn, "Owner"), QString("Anna Maria"));
     reopen(items, ofAnn, [](formModal *e) {
-        QCOMPARE(control<QComboBox>(e, ::name(cOwner))->currentText(), QString("Anna Maria"));
+        QCOMPARE(child<QComboBox>(e, ::name(cOwner))->currentText(), QString("Anna Maria"));
         cancel(e);
     });
-    QCOMPARE(control<QLineEdit>(items->detail->findChild<QWidget *>("goto_6"), "line_6")->text(), QString("Anna Maria"));
+    QCOMPARE(child<QLineEdit>(items->detail->findChild<QWidget *>("goto_6"), "line_6")->text(), QString("Anna Maria"));
 
     // Bob deleted: his item links to nothing, and shows nothing.
     people = visit("Person");
@@ -841,10 +832,10 @@ void tst_dataThroughWindows::linksFollowTheirRecords()
     items = visit("Item");
     QCOMPARE(listCell(items, ofBob, "Owner"), QString());
     reopen(items, ofBob, [](formModal *e) {
-        QCOMPARE(control<QComboBox>(e, ::name(cOwner))->currentText(), QString());
+        QCOMPARE(child<QComboBox>(e, ::name(cOwner))->currentText(), QString());
         cancel(e);
     });
-    QCOMPARE(control<QLineEdit>(items->detail, "line_6")->text(), QString());
+    QCOMPARE(child<QLineEdit>(items->detail, "line_6")->text(), QString());
 
     // The round trip keeps Anna Maria's link and makes no new person.
     const QStringList before = content(itemId());
@@ -869,13 +860,13 @@ void tst_dataThroughWindows::linksToDateAndNumberMainFields()
     QVERIFY(days);
     const QDate leap(2024, 2, 29);
     const int day = enter(days, days->list->findChild<QToolButton *>("btn_Create"), [&](formModal *e) {
-        typeDate(control<QDateEdit>(e, "date_0"), leap);
+        typeDate(child<QDateEdit>(e, "date_0"), leap);
         save(e);
     });
     QVERIFY(day > 0);
     formSdi *prices = visit("Price");
     const int price = enter(prices, prices->list->findChild<QToolButton *>("btn_Create"), [&](formModal *e) {
-        put(control<QDoubleSpinBox>(e, "dspin_0"), "1234.5", false);
+        put(child<QDoubleSpinBox>(e, "dspin_0"), "1234.5", false);
         save(e);
     });
     QVERIFY(price > 0);
@@ -885,16 +876,16 @@ void tst_dataThroughWindows::linksToDateAndNumberMainFields()
     formSdi *items = visit("Item");
     const int id = createItem(items, "Dated", [](formModal *e) {
         // The linked records read as their own lists show them.
-        choose(control<QComboBox>(e, ::name(cOn)), "2/29/2024");
-        choose(control<QComboBox>(e, ::name(cCost)), "1,234.50");
+        choose(child<QComboBox>(e, ::name(cOn)), "2/29/2024");
+        choose(child<QComboBox>(e, ::name(cCost)), "1,234.50");
     });
     QVERIFY(id > 0);
     QCOMPARE(rows(QStringLiteral("SELECT f8, f9 FROM t%1 WHERE f0 = %2").arg(itemId()).arg(id)),
              QStringList{QStringLiteral("%1|%2").arg(day).arg(price)});
     QCOMPARE(listCell(items, id, "On"), QString("2/29/2024"));
     QCOMPARE(listCell(items, id, "Cost"), QString("1,234.50"));
-    QCOMPARE(control<QLineEdit>(items->detail, "line_7")->text(), QString("2/29/2024"));
-    QCOMPARE(control<QLineEdit>(items->detail, "line_8")->text(), QString("1,234.50"));
+    QCOMPARE(child<QLineEdit>(items->detail, "line_7")->text(), QString("2/29/2024"));
+    QCOMPARE(child<QLineEdit>(items->detail, "line_8")->text(), QString("1,234.50"));
     // The filter offers the day as a date too, and finds the item by it.
     auto *onFilter = qobject_cast<QComboBox *>(items->filterArea->control(w->objectByName("Item")->fieldByName("On")->id));
     QVERIFY(onFilter);
@@ -903,8 +894,8 @@ void tst_dataThroughWindows::linksToDateAndNumberMainFields()
     QCOMPARE(listCell(items, id, "Name"), QString("Dated"));
     choose(onFilter, "");
     reopen(items, id, [](formModal *e) {
-        QCOMPARE(control<QComboBox>(e, ::name(cOn))->currentText(), QString("2/29/2024"));
-        QCOMPARE(control<QComboBox>(e, ::name(cCost))->currentText(), QString("1,234.50"));
+        QCOMPARE(child<QComboBox>(e, ::name(cOn))->currentText(), QString("2/29/2024"));
+        QCOMPARE(child<QComboBox>(e, ::name(cCost))->currentText(), QString("1,234.50"));
         cancel(e);
     });
 

@@ -194,15 +194,7 @@ void tst_liveStructure::defineAndFill()
 
 formSdi *tst_liveStructure::visit(const QString &objectName)
 {
-    omObject *object = w->objectByName(objectName);
-    if (!object)
-        return nullptr;
-    auto *button = w->findChild<QToolButton *>(QStringLiteral("tool_%1").arg(object->id));
-    if (!button)
-        return nullptr;
-    QTest::mouseClick(button, Qt::LeftButton);
-    formSdi *form = w->browseForm(object->id);
-    return form && form->isVisible() ? form : nullptr;
+    return windowFixture::visit(w.get(), objectName);
 }
 
 static void selectRow(formSdi *form, const QString &firstCell)

@@ -215,25 +215,16 @@ void tst_newUserJourney::deleteShown(formSdi *form, const QString &firstCell, in
 
 // --- what a person does in the record editor ---------------------------------
 
-template<class T>
-static T *control(formModal *e, const QString &name)
-{
-    T *found = e->findChild<T *>(name);
-    if (!found)
-        qWarning("no %s in %s", qPrintable(name), qPrintable(e->objectName()));
-    return found;
-}
-
 static void typeText(formModal *e, const QString &name, const QString &text)
 {
-    auto *edit = control<QLineEdit>(e, name);
+    auto *edit = child<QLineEdit>(e, name);
     QTest::mouseClick(edit, Qt::LeftButton);
     retype(edit, text);
 }
 
 static void save(formModal *e)
 {
-    QTest::mouseClick(control<QPushButton>(e, QStringLiteral("ctrl_Save")), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(e, QStringLiteral("ctrl_Save")), Qt::LeftButton);
 }
 
 // The field on show in the object dialog becomes a list column and a filter.
@@ -407,11 +398,11 @@ void tst_newUserJourney::enterCopyEditDeleteRecords()
         ++number;
         runEditors(orders->list->findChild<QToolButton *>("btn_Create"),
                    {[o, number](formModal *e) {
-                        QCOMPARE(control<QDoubleSpinBox>(e, "dspin_0")->value(), double(number));
+                        QCOMPARE(child<QDoubleSpinBox>(e, "dspin_0")->value(), double(number));
                         typeText(e, "edit_1", o.title);
-                        tabIntoDate(control<QLineEdit>(e, "edit_1"), control<QDateEdit>(e, "date_2"), o.date);
-                        pickVariant(control<QWidget>(e, "radio_3"), o.status);
-                        choose(control<QComboBox>(e, "combo_4"), o.client);
+                        tabIntoDate(child<QLineEdit>(e, "edit_1"), child<QDateEdit>(e, "date_2"), o.date);
+                        pickVariant(child<QWidget>(e, "radio_3"), o.status);
+                        choose(child<QComboBox>(e, "combo_4"), o.client);
                         if (number == 1)
                             e->grab().save("/tmp/journey-shots/3-recordEditor.png");
                         save(e);
@@ -431,8 +422,8 @@ void tst_newUserJourney::enterCopyEditDeleteRecords()
     selectRecord(orders, "2");
     runEditors(orders->detail->findChild<QToolButton *>("btn_Copy"),
                {[](formModal *e) {
-                   QCOMPARE(control<QDoubleSpinBox>(e, "dspin_0")->value(), 4.0);
-                   QCOMPARE(control<QLineEdit>(e, "edit_1")->text(), QString("Chair"));
+                   QCOMPARE(child<QDoubleSpinBox>(e, "dspin_0")->value(), 4.0);
+                   QCOMPARE(child<QLineEdit>(e, "edit_1")->text(), QString("Chair"));
                    typeText(e, "edit_1", "Stool");
                    save(e);
                }},
@@ -441,9 +432,9 @@ void tst_newUserJourney::enterCopyEditDeleteRecords()
     selectRecord(orders, "3");
     runEditors(orders->detail->findChild<QToolButton *>("btn_Edit"),
                {[](formModal *e) {
-                   QCOMPARE(control<QLineEdit>(e, "edit_1")->text(), QString("Lamp"));
+                   QCOMPARE(child<QLineEdit>(e, "edit_1")->text(), QString("Lamp"));
                    typeText(e, "edit_1", "Lamp XL");
-                   pickVariant(control<QWidget>(e, "radio_3"), "Paid");
+                   pickVariant(child<QWidget>(e, "radio_3"), "Paid");
                    save(e);
                }},
                {first});
@@ -453,7 +444,7 @@ void tst_newUserJourney::enterCopyEditDeleteRecords()
     QCOMPARE(detailTabs->tabText(1), QString("Delivery"));
     runEditors(orders->detail->findChild<QToolButton *>("btn_Edit2"),
                {[](formModal *e) {
-                   QCOMPARE(control<QLineEdit>(e, "edit_0")->text(), QString("Elm Ave 3"));
+                   QCOMPARE(child<QLineEdit>(e, "edit_0")->text(), QString("Elm Ave 3"));
                    typeText(e, "edit_0", "Elm Ave 30");
                    save(e);
                }},
@@ -706,9 +697,9 @@ void tst_newUserJourney::russianAfterRestart()
     // The record editor's buttons; Cancel leaves the orders as they were.
     runEditors(orders->list->findChild<QToolButton *>("btn_Create"),
                {[](formModal *e) {
-                   QCOMPARE(control<QPushButton>(e, "ctrl_Save")->text(), QString("Сохранить"));
-                   QCOMPARE(control<QPushButton>(e, "ctrl_Cancel")->text(), QString("Отмена"));
-                   QTest::mouseClick(control<QPushButton>(e, "ctrl_Cancel"), Qt::LeftButton);
+                   QCOMPARE(child<QPushButton>(e, "ctrl_Save")->text(), QString("Сохранить"));
+                   QCOMPARE(child<QPushButton>(e, "ctrl_Cancel")->text(), QString("Отмена"));
+                   QTest::mouseClick(child<QPushButton>(e, "ctrl_Cancel"), Qt::LeftButton);
                }},
                {QStringLiteral("formModal_%1_0").arg(orderId)});
 

@@ -20,11 +20,11 @@
 namespace personActions {
 
 template<class T>
-T *child(QWidget *parent, const char *name)
+T *child(QWidget *parent, const QString &name)
 {
-    T *found = parent->findChild<T *>(QLatin1String(name));
+    T *found = parent->findChild<T *>(name);
     if (!found)
-        qWarning("no %s in %s", name, qPrintable(parent->objectName()));
+        qWarning("no %s in %s", qPrintable(name), qPrintable(parent->objectName()));
     return found;
 }
 
