@@ -114,17 +114,7 @@ void tst_liveStructure::restart()
 
 QStringList tst_liveStructure::rows(const QString &sql)
 {
-    QSqlQuery q(*w->database());
-    if (!q.exec(sql))
-        return {QStringLiteral("ERROR ") + sql};
-    QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (int c = 0; c < q.record().count(); ++c)
-            cells << (q.value(c).isNull() ? QStringLiteral("NULL") : q.value(c).toString());
-        out << cells.join('|');
-    }
-    return out;
+    return windowFixture::queryRows(w.get(), sql, QStringLiteral("NULL"));
 }
 
 static void saveDialog(QWidget *d)

@@ -89,8 +89,8 @@ inline formSdi *visit(MainWindow *w, const QString &objectName)
 }
 
 // The rows the statement reads from the window's database, cells joined by
-// "|"; one row "ERROR" and the statement when it fails.
-inline QStringList queryRows(MainWindow *w, const QString &sql)
+// "|", a NULL as nullAs; one row "ERROR" and the statement when it fails.
+inline QStringList queryRows(MainWindow *w, const QString &sql, const QString &nullAs = QString())
 {
     QSqlQuery q(*w->database());
     if (!q.exec(sql))
@@ -99,7 +99,7 @@ inline QStringList queryRows(MainWindow *w, const QString &sql)
     while (q.next()) {
         QStringList cells;
         for (int c = 0; c < q.record().count(); ++c)
-            cells << q.value(c).toString();
+            cells << (q.value(c).isNull() ? nullAs : q.value(c).toString());
         out << cells.join('|');
     }
     return out;
