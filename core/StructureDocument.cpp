@@ -18,6 +18,8 @@ namespace {
 
 const char *const kPartialLoad =
     "The stored structure could not be read completely. A copy of it is kept in the database (table struct_backup).";
+const char *const kChangedElsewhere =
+    "The structure was changed by another copy of the program. Restart the program to see the changes.";
 
 QString translated(EngineHost *host, const char *key)
 {
@@ -147,31 +149,62 @@ bool StructureDocument::store(EngineHost *host, QObject *parent)
     QSqlDatabase *db = host ? host->database() : nullptr;
     if (!db)
         return false;
-    // A document that was read in part is not overwritten before its copy
-    // is safe.
-    if (!keepBackup(host, parent, false))
-        return false;
-    const QString stored = storedForm(documentText());
     QSqlQuery q(*db);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM struct"))) {
+    // Check and write under one write lock: another copy of the program in
+    // the same folder cannot slip its own structure in between.
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
         errorBox(host, parent, q);
         return false;
     }
+    const QString pendingBackup = m_pendingBackup;
+    auto fail = [&](const QSqlQuery *failed) {
+        if (failed)
+            errorBox(host, parent, *failed);
+        QSqlQuery(*db).exec(QStringLiteral("ROLLBACK"));
+        m_pendingBackup = pendingBackup; // the copy went back with the rest
+        return false;
+    };
+    // A document that was read in part is not overwritten before its copy
+    // is safe.
+    if (!storedUnchanged(host, parent) || !keepBackup(host, parent, false))
+        return fail(nullptr);
+    const QString stored = storedForm(documentText());
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM struct")))
+        return fail(&q);
     const bool hasRow = q.next() && q.value(0).toLongLong() > 0;
     q.finish();
     const bool prepared = q.prepare(hasRow ? QStringLiteral("UPDATE struct SET xml = ?")
                                            : QStringLiteral("INSERT INTO struct (xml) VALUES (?)"));
     q.addBindValue(stored);
-    if (!prepared || !q.exec()) {
+    if (!prepared || !q.exec())
+        return fail(&q);
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return fail(&q);
+    m_lastStored = stored;
+    return true;
+}
+
+bool StructureDocument::storedUnchanged(EngineHost *host, QObject *parent)
+{
+    QSqlDatabase *db = host ? host->database() : nullptr;
+    if (!db)
+        return false;
+    QSqlQuery q(*db);
+    if (!q.exec(QStringLiteral("SELECT xml FROM struct LIMIT 1"))) {
         errorBox(host, parent, q);
         return false;
     }
-    return true;
+    const QString now = q.next() ? q.value(0).toString() : QString();
+    if (now == m_lastStored)
+        return true;
+    host->showMessageBox(translated(host, kChangedElsewhere), parent, 0);
+    return false;
 }
 
 void StructureDocument::load(EngineHost *host, QObject *parent)
 {
     clear();
+    m_lastStored.clear();
     QSqlDatabase *db = host ? host->database() : nullptr;
     if (!db)
         return;
@@ -184,6 +217,7 @@ void StructureDocument::load(EngineHost *host, QObject *parent)
         return;
     const QString stored = q.value(0).toString();
     q.finish();
+    m_lastStored = stored;
     const QString text = fromStoredForm(stored);
     if (text.isEmpty())
         return;

@@ -58,6 +58,11 @@ public:
     // in part is told to the user with one critical box, and its stored text
     // is kept in "struct_backup" before anything overwrites it.
     void load(EngineHost *host, QObject *parent = nullptr);
+    // True when the stored document is still the one this copy of the
+    // program last read or wrote. Otherwise another copy, started in the
+    // same folder, changed the structure since: a critical box says so and
+    // nothing of this copy's structure may be written over it.
+    bool storedUnchanged(EngineHost *host, QObject *parent = nullptr);
 
     // Fills the document from a document text (not the stored form). False
     // when something in it was dropped.
@@ -74,4 +79,5 @@ private:
     QList<omObject *> m_retired;
     bool m_loadedInPart = false;
     QString m_pendingBackup; // stored text still to be copied to struct_backup
+    QString m_lastStored;    // the stored form as last read or written here; empty: no row
 };

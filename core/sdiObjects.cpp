@@ -110,6 +110,17 @@ void sdiObjects::saveStructure(bool notify)
         Q_EMIT StructChanged();
 }
 
+// Before a change touches any table: another copy of the program may have
+// changed the structure since this one read it, and its tables must not be
+// taken over, altered or dropped on the strength of a stale structure.
+bool sdiObjects::structureIsCurrent()
+{
+    if (document.storedUnchanged(m_host, this))
+        return true;
+    m_host->showMessageBox(t("Failed to save the structure"), this, 0);
+    return false;
+}
+
 // --- lists --------------------------------------------------------------------
 
 void sdiObjects::fillObjectList()
@@ -314,7 +325,7 @@ void sdiObjects::createTemplate()
 void sdiObjects::saveObj(omObject object)
 {
     QSqlDatabase *db = m_host->database();
-    if (!db)
+    if (!db || !structureIsCurrent())
         return;
     if (!db_createTable(*db, object.id))
         return;
@@ -329,7 +340,7 @@ void sdiObjects::saveObj(omObject object)
 void sdiObjects::saveEditedObj(omObject edited)
 {
     QSqlDatabase *db = m_host->database();
-    if (!db)
+    if (!db || !structureIsCurrent())
         return;
     const int index = document.indexOfId(edited.id);
     if (index < 0)
@@ -403,7 +414,7 @@ void sdiObjects::deleteObject()
     if (!canDeleteObject(o->id, o->name))
         return;
     QSqlDatabase *db = m_host->database();
-    if (!db)
+    if (!db || !structureIsCurrent())
         return;
     db_deleteTable(*db, selectedObjectId);
     document.removeAt(document.indexOfId(selectedObjectId));

@@ -49,6 +49,7 @@ public:
     void dropAt(const QPoint &pos);
 
     bool writeStructureXml();
+    bool structureIsCurrent();
     void loadStructure();
 
 Q_SIGNALS:

@@ -146,6 +146,7 @@ QCalendarWidget QAbstractItemView:disabled {color: #bbbbbb;}
 )qss";
 
 const char *const kDesign = "Design";
+const int kLargestToolIcon = 256;
 
 }
 
@@ -166,6 +167,10 @@ void Settings::read(const QFont &listFont, const std::function<void(const Settin
     // Not a number gives 0, as the toolkit's conversion has it.
     fontSize = has("FontSize") ? value("FontSize").toString().toInt() : listFont.pointSize();
     toolIconSize = has("ToolIconSize") ? value("ToolIconSize").toInt() : 32;
+    // A size no icon can take (an edited or damaged file) would make every
+    // object button wider than any screen and leave the window unusable.
+    if (toolIconSize < 0 || toolIconSize > kLargestToolIcon)
+        toolIconSize = 32;
     if (has("HtmlViewer"))
         htmlViewer = value("HtmlViewer").toBool();
     if (applyLook)

@@ -792,13 +792,16 @@ void tst_structureDocument::storeFailures()
     QCOMPARE(host.boxes.at(0).text, sqlErrorText(q.lastError()));
     QCOMPARE(host.boxes.at(0).kind, 0);
 
-    // The store statement fails: the old document stays.
-    putStored("old");
+    // The store statement fails: the old document, read before, stays.
+    const QString old = StructureDocument::storedForm("<DB><OO nid=\"2\"></OO></DB>");
+    putStored(old);
+    doc.load(&host);
+    QCOMPARE(host.boxes.size(), 1);
     QVERIFY(q.exec("CREATE TRIGGER keep BEFORE UPDATE ON struct BEGIN SELECT RAISE(ABORT, 'kept'); END"));
     QVERIFY(!doc.store(&host));
     QCOMPARE(host.boxes.size(), 2);
     QVERIFY2(host.boxes.at(1).text.endsWith("(kept)"), qPrintable(host.boxes.at(1).text));
-    QCOMPARE(column("SELECT xml FROM struct"), QStringList{"old"});
+    QCOMPARE(column("SELECT xml FROM struct"), QStringList{old});
 }
 
 void tst_structureDocument::loadFailsToCreateTable()

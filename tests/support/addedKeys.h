@@ -20,5 +20,6 @@ inline QStringList addedKeys()
         QStringLiteral("Loading"),
         QStringLiteral("Unable to open file"),
         QStringLiteral("Restart program to apply language"),
+        QStringLiteral("The structure was changed by another copy of the program. Restart the program to see the changes."),
     };
 }
