@@ -166,7 +166,17 @@ bool StructureDocument::store(EngineHost *host, QObject *parent)
     };
     // A document that was read in part is not overwritten before its copy
     // is safe.
-    if (!storedUnchanged(host, parent) || !keepBackup(host, parent, false))
+    bool changed = false;
+    if (!compareStored(host, parent, &changed))
+        return fail(nullptr);
+    if (changed) {
+        // Told after the rollback: the other copy must not wait on our lock
+        // while the box is open.
+        fail(nullptr);
+        host->showMessageBox(translated(host, kChangedElsewhere), parent, 0);
+        return false;
+    }
+    if (!keepBackup(host, parent, false))
         return fail(nullptr);
     const QString stored = storedForm(documentText());
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM struct")))
@@ -184,7 +194,7 @@ bool StructureDocument::store(EngineHost *host, QObject *parent)
     return true;
 }
 
-bool StructureDocument::storedUnchanged(EngineHost *host, QObject *parent)
+bool StructureDocument::compareStored(EngineHost *host, QObject *parent, bool *changed)
 {
     QSqlDatabase *db = host ? host->database() : nullptr;
     if (!db)
@@ -194,11 +204,18 @@ bool StructureDocument::storedUnchanged(EngineHost *host, QObject *parent)
         errorBox(host, parent, q);
         return false;
     }
-    const QString now = q.next() ? q.value(0).toString() : QString();
-    if (now == m_lastStored)
-        return true;
-    host->showMessageBox(translated(host, kChangedElsewhere), parent, 0);
-    return false;
+    *changed = (q.next() ? q.value(0).toString() : QString()) != m_lastStored;
+    return true;
+}
+
+bool StructureDocument::storedUnchanged(EngineHost *host, QObject *parent)
+{
+    bool changed = false;
+    if (!compareStored(host, parent, &changed))
+        return false;
+    if (changed)
+        host->showMessageBox(translated(host, kChangedElsewhere), parent, 0);
+    return !changed;
 }
 
 void StructureDocument::load(EngineHost *host, QObject *parent)

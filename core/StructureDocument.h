@@ -72,6 +72,10 @@ public:
     bool loadedInPart() const { return m_loadedInPart; }
 
 private:
+    // Reads the stored text into *changed (whether it differs from the one
+    // last read or written); false, after an error box, when it cannot.
+    bool compareStored(EngineHost *host, QObject *parent, bool *changed);
+
     void clear();
     bool keepBackup(EngineHost *host, QObject *parent, bool quiet);
 
