@@ -135,16 +135,7 @@ void tst_liveStructure::defineAndFill()
 {
     windowFixture::menuAction(w.get(), "Structure")->trigger();
     auto *create = w->structurePage()->findChild<QToolButton *>("btn_Create");
-    clickIntoModal(create, "modalObjList", [](QWidget *d) {
-        QTest::keyClicks(child<QLineEdit>(d, "editName"), "Client");
-        addByDoubleClick(d, "String");
-        retype(child<QLineEdit>(d, "editStringName"), "Name");
-        click(child<QRadioButton>(d, "rbStringInFilterYes"));
-        addByDoubleClick(d, "String");
-        retype(child<QLineEdit>(d, "editStringName"), "City");
-        click(child<QRadioButton>(d, "rbStringInListYes"));
-        saveDialog(d);
-    });
+    clickIntoModal(create, "modalObjList", defineClientNameCity);
     clickIntoModal(create, "modalObjList", [](QWidget *d) {
         QTest::keyClicks(child<QLineEdit>(d, "editName"), "Order");
         click(child<QRadioButton>(d, "rbImpExpShow"));

@@ -269,16 +269,7 @@ void tst_newUserJourney::defineClientOrderAndConstants()
     QVERIFY(w->structurePage()->isVisible());
     auto *create = w->structurePage()->findChild<QToolButton *>("btn_Create");
 
-    clickIntoModal(create, "modalObjList", [](QWidget *d) {
-        QTest::keyClicks(child<QLineEdit>(d, "editName"), "Client");
-        addByDoubleClick(d, "String");
-        retype(child<QLineEdit>(d, "editStringName"), "Name");
-        click(child<QRadioButton>(d, "rbStringInFilterYes"));
-        addByDoubleClick(d, "String");
-        retype(child<QLineEdit>(d, "editStringName"), "City");
-        click(child<QRadioButton>(d, "rbStringInListYes"));
-        QTest::mouseClick(child<QPushButton>(d, "ctrl_Save"), Qt::LeftButton);
-    });
+    clickIntoModal(create, "modalObjList", defineClientNameCity);
 
     clickIntoModal(create, "modalObjList", [](QWidget *d) {
         QTest::keyClicks(child<QLineEdit>(d, "editName"), "Order");

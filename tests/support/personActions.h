@@ -135,6 +135,20 @@ inline void selectField(QWidget *dialog, const QString &name)
 
 // A detail tab added on the dialog's tab page and named in its own dialog;
 // the dialog then shows its fields page again.
+// In the object dialog: "Client" of a Name (its main field, in the filter)
+// and a City (in the list), saved.
+inline void defineClientNameCity(QWidget *dialog)
+{
+    QTest::keyClicks(child<QLineEdit>(dialog, "editName"), "Client");
+    addByDoubleClick(dialog, "String");
+    retype(child<QLineEdit>(dialog, "editStringName"), "Name");
+    click(child<QRadioButton>(dialog, "rbStringInFilterYes"));
+    addByDoubleClick(dialog, "String");
+    retype(child<QLineEdit>(dialog, "editStringName"), "City");
+    click(child<QRadioButton>(dialog, "rbStringInListYes"));
+    QTest::mouseClick(child<QPushButton>(dialog, "ctrl_Save"), Qt::LeftButton);
+}
+
 inline void addDetailTab(QWidget *dialog, const QString &name)
 {
     auto *tabs = child<QTabWidget>(dialog, "tabs_PropTabs");
