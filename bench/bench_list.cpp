@@ -16,6 +16,7 @@
 #include "omRadioField.h"
 #include "omStringField.h"
 #include "sdiObjects.h"
+#include "seedCustomers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,29 +81,7 @@ int main(int argc, char *argv[])
     static_cast<omRadioField *>(add(customer, ftSwitch, "Kind"))->variants = QStringList{"private", "company"};
     static_cast<omObjLinkField *>(add(customer, ftObject, "Town"))->sourceObjectId = 1;
     w.structurePage()->saveObj(customer);
-    {
-        QSqlQuery q(*w.database());
-        q.exec("BEGIN");
-        q.prepare("INSERT INTO t1 (f1) VALUES (?)");
-        for (int i = 0; i < towns; ++i) {
-            q.addBindValue(QStringLiteral("Town %1").arg(i));
-            q.exec();
-        }
-        q.prepare("INSERT INTO t2 (f1, f2, f3, f3_d, f3_m, f4, f5) VALUES (?, ?, ?, ?, ?, ?, ?)");
-        quint32 seed = 12345;
-        for (int i = 0; i < records; ++i) {
-            seed = seed * 1103515245u + 12345u;
-            q.addBindValue(QStringLiteral("Customer %1 %2").arg(seed % 100000).arg(i));
-            q.addBindValue((seed % 1000000) / 7.0);
-            q.addBindValue(2456000 + i % 3000);
-            q.addBindValue(1 + i % 28);
-            q.addBindValue(1 + i % 12);
-            q.addBindValue(i % 2);
-            q.addBindValue(1 + int(seed % towns));
-            q.exec();
-        }
-        q.exec("COMMIT");
-    }
+    seedCustomers(*w.database(), 1, 2, towns, records, 2);
     QApplication::processEvents();
 
     const auto before = memory();

@@ -8,6 +8,7 @@
 #include "dbTables.h"
 #include "omObject.h"
 #include "processRequest.h"
+#include "seedCustomers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -67,26 +68,7 @@ int main(int argc, char *argv[])
         q.exec("CREATE TABLE t2 (f0 INTEGER PRIMARY KEY, f1 TEXT)");
         q.exec("CREATE TABLE t1 (f0 INTEGER PRIMARY KEY, f1 TEXT, f2 REAL, f3 INTEGER, f3_d INTEGER, f3_m INTEGER, "
                "f4 INTEGER, f5 INTEGER)");
-        host.db.transaction();
-        q.prepare("INSERT INTO t2 (f1) VALUES (?)");
-        for (int i = 0; i < towns; ++i) {
-            q.addBindValue(QStringLiteral("Town %1").arg(i));
-            q.exec();
-        }
-        q.prepare("INSERT INTO t1 (f1, f2, f3, f3_d, f3_m, f4, f5) VALUES (?, ?, ?, ?, ?, ?, ?)");
-        quint32 seed = 12345;
-        for (int i = 0; i < records; ++i) {
-            seed = seed * 1103515245u + 12345u;
-            q.addBindValue(QStringLiteral("Customer %1 %2").arg(seed % 100000).arg(i));
-            q.addBindValue((seed % 1000000) / 7.0);
-            q.addBindValue(2456000 + i % 3000);
-            q.addBindValue(1 + i % 28);
-            q.addBindValue(1 + i % 12);
-            q.addBindValue(i % 5);
-            q.addBindValue(1 + int(seed % towns));
-            q.exec();
-        }
-        host.db.commit();
+        seedCustomers(host.db, 2, 1, towns, records, 5);
     }
 
     const QString columns = "1|.0|:1|.1|:1|.2|:1|.3|:1|.4|:1|.5|,2|.1";
