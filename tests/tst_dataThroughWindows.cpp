@@ -401,11 +401,7 @@ void tst_dataThroughWindows::defineObjects()
         addByDoubleClick(d, "Date");
         retype(child<QLineEdit>(d, "editDateName"), "When");
         yes(d, "rbDateInListYes");
-        addByDoubleClick(d, "Switch");
-        retype(child<QLineEdit>(d, "editRadioName"), "Kind");
-        QTest::keyClicks(child<QLineEdit>(d, "editRadioValue1"), "A");
-        QTest::keyClicks(child<QLineEdit>(d, "editRadioValue2"), "B");
-        QTest::keyClicks(child<QLineEdit>(d, "editRadioValue3"), "C");
+        addSwitchField(d, "Kind", {"A", "B", "C"});
         yes(d, "rbRadioInListYes");
         for (const auto &link : {qMakePair("Person", "Owner"), qMakePair("Day", "On"), qMakePair("Price", "Cost")}) {
             addByDrop(d, "Object");

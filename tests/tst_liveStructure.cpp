@@ -143,10 +143,7 @@ void tst_liveStructure::defineAndFill()
         addByDoubleClick(d, "String");
         retype(child<QLineEdit>(d, "editStringName"), "Title");
         click(child<QRadioButton>(d, "rbStringInFilterYes"));
-        addByDoubleClick(d, "Switch");
-        retype(child<QLineEdit>(d, "editRadioName"), "Status");
-        QTest::keyClicks(child<QLineEdit>(d, "editRadioValue1"), "New");
-        QTest::keyClicks(child<QLineEdit>(d, "editRadioValue2"), "Paid");
+        addSwitchField(d, "Status", {"New", "Paid"});
         click(child<QRadioButton>(d, "rbRadioInListYes"));
         addByDoubleClick(d, "Object");
         choose(child<QComboBox>(d, "boxObjList"), "Client");
@@ -533,10 +530,7 @@ void tst_liveStructure::linkTextsFollowMainField_data()
                                 << QStringList{"2/24/2023", "10/9/1995"};
 
     QTest::newRow("switch first") << DialogAct([](QWidget *d) {
-        addByDoubleClick(d, "Switch");
-        retype(child<QLineEdit>(d, "editRadioName"), "Kind");
-        QTest::keyClicks(child<QLineEdit>(d, "editRadioValue1"), "Shop");
-        QTest::keyClicks(child<QLineEdit>(d, "editRadioValue2"), "Firm");
+        addSwitchField(d, "Kind", {"Shop", "Firm"});
         moveFieldBefore(d, "Kind", "Name");
         saveDialog(d);
     }) << "UPDATE %1 SET f3 = CASE f0 WHEN 1 THEN 1 ELSE 0 END"

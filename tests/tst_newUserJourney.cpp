@@ -291,11 +291,7 @@ void tst_newUserJourney::defineClientOrderAndConstants()
         QTest::keyClicks(offset, "-60");
         QTest::keyClick(offset, Qt::Key_Tab);
         QCOMPARE(offset->value(), -60);
-        addByDoubleClick(d, "Switch");
-        retype(child<QLineEdit>(d, "editRadioName"), "Status");
-        QTest::keyClicks(child<QLineEdit>(d, "editRadioValue1"), "New");
-        QTest::keyClicks(child<QLineEdit>(d, "editRadioValue2"), "Paid");
-        QTest::keyClicks(child<QLineEdit>(d, "editRadioValue3"), "Sent");
+        addSwitchField(d, "Status", {"New", "Paid", "Sent"});
         inListAndFilter(d, "Radio");
         addByDrop(d, "Object");
         choose(child<QComboBox>(d, "boxObjList"), "Client");

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -135,6 +136,16 @@ inline void selectField(QWidget *dialog, const QString &name)
 
 // A detail tab added on the dialog's tab page and named in its own dialog;
 // the dialog then shows its fields page again.
+// In the object dialog: a switch field of that name and those variants,
+// typed into the variant boxes in order.
+inline void addSwitchField(QWidget *dialog, const QString &name, const QStringList &variants)
+{
+    addByDoubleClick(dialog, "Switch");
+    retype(child<QLineEdit>(dialog, "editRadioName"), name);
+    for (int i = 0; i < variants.size(); ++i)
+        QTest::keyClicks(child<QLineEdit>(dialog, QStringLiteral("editRadioValue%1").arg(i + 1)), variants.at(i));
+}
+
 // In the object dialog: "Client" of a Name (its main field, in the filter)
 // and a City (in the list), saved.
 inline void defineClientNameCity(QWidget *dialog)
