@@ -1,4 +1,5 @@
 #include "sdiObjects.h"
+#include "templateFieldWalk.h"
 #include "ui_sdiObjects.h"
 
 #include "EngineHost.h"
@@ -477,30 +478,16 @@ void sdiObjects::moveObject(int row)
 
 // --- field paths and the progress overlay ---------------------------------------
 
-QStringList sdiObjects::fieldPaths(omObject *object, int excludeObjectId) const
+QStringList sdiObjects::fieldPaths(omObject *object, int excludeObjectId, bool *cut) const
 {
-    return fieldPaths(object, QList<int>{excludeObjectId});
-}
-
-QStringList sdiObjects::fieldPaths(omObject *object, QList<int> above) const
-{
+    const TemplateFieldWalk walk = walkTemplateFields(
+        object, [this](int id) { return objectById(id); }, excludeObjectId);
+    if (cut)
+        *cut = walk.cut;
     QStringList paths;
-    if (!object)
-        return paths;
-    for (const auto &f : object->fields) {
-        if (f->type == ftLabel)
-            continue;
-        if (f->type != ftObject) {
-            paths << object->name + QLatin1Char('.') + f->name;
-            continue;
-        }
-        omObject *source = objectById(static_cast<omObjLinkField *>(f.get())->sourceObjectId);
-        if (!source || source->fields.isEmpty() || above.contains(source->id))
-            continue;
-        const QString prefix = object->name + QLatin1Char('.') + f->name + QLatin1Char('.');
-        for (const QString &sub : fieldPaths(source, above + QList<int>{object->id}))
-            paths << prefix + sub.mid(source->name.size() + 1);
-    }
+    paths.reserve(walk.fields.size());
+    for (const TemplateField &f : walk.fields)
+        paths << f.displayPath;
     return paths;
 }
 

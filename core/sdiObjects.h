@@ -40,7 +40,9 @@ public:
 
     omObject *objectById(int id) const { return document.objectById(id); }
     omObject *objectByName(const QString &name) const { return document.objectByName(name); }
-    QStringList fieldPaths(omObject *object, int excludeObjectId) const;
+    // Display paths of the template fields (templateFieldWalk.h); cut tells
+    // whether the walk stopped at its cap.
+    QStringList fieldPaths(omObject *object, int excludeObjectId, bool *cut = nullptr) const;
     void showProgress();
     EngineHost *host() const { return m_host; }
 
@@ -82,7 +84,6 @@ private:
     void setButtonsEnabled(bool enabled);
     bool canDeleteObject(int id, const QString &name);
     void moveObject(int row);
-    QStringList fieldPaths(omObject *object, QList<int> above) const;
     QStringList objectNames() const;
     void addProperty(const QString &key, const QString &value);
 

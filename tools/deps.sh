@@ -8,6 +8,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6sql6-sqlite
   libsqlite3-dev sqlite3 libicu-dev
   fonts-dejavu-core xvfb xauth imagemagick librsvg2-bin zint
+  libquazip1-qt6-dev libpugixml-dev qt6-translations-l10n
+  libreoffice-writer-nogui libreoffice-calc-nogui
+  python3-docx python3-docxtpl python3-openpyxl poppler-utils zxing-cpp-tools
 )
 
 missing=()
