@@ -15,8 +15,19 @@
 #include "omRadioField.h"
 #include "omStringField.h"
 
+// The blank templates.
+#include "BlankHtmlTemplate.h"
+#include "BlankTemplateOutline.h"
+#include "MainWindow.h"
+#include "OfficeVersions.h"
+#include "UrlOpener.h"
+#include "htmlEscape.h"
+#include "modalTemplate.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSqlQuery>
 
@@ -321,6 +332,17 @@ void sdiObjects::editObject()
 
 void sdiObjects::createTemplate()
 {
+    omObject *o = objectById(selectedObjectId);
+    if (!o)
+        return;
+    auto *window = qobject_cast<MainWindow *>(m_mainWindow);
+    auto *dialog = window ? new modalTemplate(this, window, o->name)
+                          : new modalTemplate(this, m_host, OfficeVersions::wordVersion(),
+                                              OfficeVersions::excelVersion(), o->name);
+    connect(dialog, &modalTemplate::HtmlTemplate, this, &sdiObjects::createHtml);
+    connect(dialog, &modalTemplate::WordTemplate, this, &sdiObjects::createWord);
+    connect(dialog, &modalTemplate::ExcelTemplate, this, &sdiObjects::createExcel);
+    dialog->exec();
 }
 
 void sdiObjects::saveObj(omObject object)
@@ -503,6 +525,27 @@ void sdiObjects::showProgress()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void sdiObjects::createHtml(const QString &, const QString &) {}
+void sdiObjects::createHtml(const QString &path, const QString &name)
+{
+    omObject *o = objectById(selectedObjectId);
+    if (!o)
+        return;
+    const Translator &translator = *m_host->translator();
+    const BlankTemplateOutline outline = BlankTemplateOutline::of(
+        *o, [this](int id) { return objectById(id); }, constants, translator);
+    if (outline.cut)
+        m_host->showMessageBox(
+            t("The object has more than %1 template fields; only the first %1 are used.").arg(maxTemplateFields),
+            this, 1);
+    auto *window = qobject_cast<MainWindow *>(m_mainWindow);
+    const QString encoding = window ? window->settings.exportEncoding : QStringLiteral("UTF-8");
+    if (!BlankHtmlTemplate::write(path, BlankHtmlTemplate::encoded(name, outline, translator, encoding))) {
+        m_host->showMessageBox(
+            t("The template file <b>%1</b> cannot be written.").arg(htmlEscape(QDir::toNativeSeparators(path))), this,
+            0);
+        return;
+    }
+    UrlOpener::openFile(QFileInfo(path).canonicalFilePath());
+}
 void sdiObjects::createWord(const QString &) {}
 void sdiObjects::createExcel(const QString &) {}
