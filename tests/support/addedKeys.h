@@ -21,10 +21,10 @@ inline QStringList addedKeys()
         QStringLiteral("Unable to open file"),
         QStringLiteral("Restart program to apply language"),
         QStringLiteral("The structure was changed by another copy of the program. Restart the program to see the changes."),
-        // The new-template dialog and the blank templates.
+        // Document generation from templates and the page viewer.
+        QStringLiteral("The object has more than %1 template fields; only the first %1 are used."),
         QStringLiteral("A template name cannot contain any of the characters %1, cannot start with \".\" and cannot "
                        "contain \"..\"."),
         QStringLiteral("The template file <b>%1</b> cannot be written."),
-        QStringLiteral("The object has more than %1 template fields; only the first %1 are used."),
     };
 }
