@@ -18,6 +18,7 @@
 #include "sdiObjects.h"
 #include "windowFixture.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -354,8 +355,15 @@ void tst_blankHtmlTemplate::fromTheStructurePage()
         auto w = fixtureWindow("windows-1251");
         QCOMPARE(w->translator()->translate("Inwords"), QString("Inwords"));
         selectObject(w.get(), "Client");
+        // As the office layer reports them: the dialog offers both, Html last.
+        w->wordVersion = 16;
+        w->excelVersion = 16;
         auto *button = w->structurePage()->findChild<QToolButton *>("btn_Template");
         clickIntoModal(button, "modalTemplate", [](QWidget *d) {
+            auto *kinds = d->findChild<QComboBox *>("boxTemplateType");
+            QCOMPARE(kinds->count(), 3);
+            QCOMPARE(kinds->currentText(), QString("MS Word"));
+            kinds->setCurrentIndex(kinds->findData(0));
             // Typed as one key with the whole text, as an input method gives it.
             QTest::sendKeyEvent(QTest::Click, d->findChild<QLineEdit *>("editName"), Qt::Key_unknown, title,
                                 Qt::NoModifier);
