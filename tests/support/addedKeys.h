@@ -26,5 +26,11 @@ inline QStringList addedKeys()
         QStringLiteral("A template name cannot contain any of the characters %1, cannot start with \".\" and cannot "
                        "contain \"..\"."),
         QStringLiteral("The template file <b>%1</b> cannot be written."),
+        QStringLiteral("The template %1 cannot be read."),
+        QStringLiteral("The page cannot be written in the folder %1."),
+        QStringLiteral("Save page"),
+        QStringLiteral("Web page, HTML only (*.%1)"),
+        QStringLiteral("The page cannot be saved over itself."),
+        QStringLiteral("A name cannot contain \"[\" or \"]\"."),
     };
 }
