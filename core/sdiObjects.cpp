@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSqlQuery>
+#include <QStyle>
 
 sdiObjects::sdiObjects(QWidget *mainWindow, EngineHost *host)
     : QWidget(mainWindow), ui(new Ui::sdiObjects), m_host(host), m_mainWindow(mainWindow)
@@ -45,6 +46,10 @@ sdiObjects::sdiObjects(QWidget *mainWindow, EngineHost *host)
     ui->tabWidget_Struct->setTabText(0, t("Object structure"));
     for (QLabel *l : {ui->label_Name, ui->label_Sort, ui->label_FieldsCount, ui->label_FieldProp, ui->label_ObjFields})
         l->setText(t(l->text().toUtf8().constData()));
+    // The sort box shows either word in full, with a tenth to spare for wider fonts.
+    const QFontMetrics metrics = ui->lineSortDir->fontMetrics();
+    const int words = std::max(metrics.horizontalAdvance(t("ascending")), metrics.horizontalAdvance(t("descending")));
+    ui->lineSortDir->setMinimumWidth(int(words * 1.1) + 2 * ui->lineSortDir->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
 
     progress = new percentProgress(mainWindow, m_host ? m_host->translator() : nullptr);
     progress->setCancelVisible(false);

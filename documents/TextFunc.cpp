@@ -138,6 +138,7 @@ TextFunc::TextFunc(const Translator *translator_)
     zeroWord = T(QStringLiteral("zero"));
     const QString language = translator ? translator->language : QString();
     german = language == QLatin1String("German");
+    english = language == QLatin1String("English");
     ukrainian = language == QLatin1String("Ukrainian");
 }
 
@@ -171,6 +172,15 @@ int TextFunc::pluralClass(int n)
     return c > 5 ? 5 : c;
 }
 
+int TextFunc::unitForm(int group, qint64 count) const
+{
+    // English counts the whole amount: only exactly one is singular
+    // ("twenty one dollars", "one thousand one dollars").
+    if (english)
+        return count == 0 ? 0 : count == 1 ? 1 : 5;
+    return pluralClass(group);
+}
+
 QString TextFunc::translateNumber(int n, NumberUnit unit, bool ordinal, bool feminine) const
 {
     // One group only: anything else would index outside the word lists.
@@ -195,7 +205,7 @@ QString TextFunc::translateNumber(int n, NumberUnit unit, bool ordinal, bool fem
         return sp + germanWithUnit(n, unit);
     }
     QString text;
-    appendGroup(text, n, unit, feminine);
+    appendGroup(text, n, n, unit, feminine);
     return text;
 }
 
@@ -264,7 +274,7 @@ QString TextFunc::germanIntegerWords(qint64 value, NumberUnit lastUnit) const
     return QLatin1Char(' ') + parts.join(QLatin1Char(' '));
 }
 
-void TextFunc::appendGroup(QString &out, int n, NumberUnit unit, bool feminine) const
+void TextFunc::appendGroup(QString &out, int n, qint64 count, NumberUnit unit, bool feminine) const
 {
     const int h = n / 100, r = n % 100;
     const bool fem = feminine || unit == nuThousand || unit == nuJunior || (unit == nuSenior && ukrainian);
@@ -277,7 +287,7 @@ void TextFunc::appendGroup(QString &out, int n, NumberUnit unit, bool feminine) 
         addWord(out, units[r]);
     }
     if (unit != nuNone)
-        addWord(out, unitList(unit)[pluralClass(n)]);
+        addWord(out, unitList(unit)[unitForm(n, count)]);
 }
 
 void TextFunc::appendInteger(QString &out, qint64 value, NumberUnit lastUnit, bool feminine) const
@@ -294,12 +304,12 @@ void TextFunc::appendInteger(QString &out, qint64 value, NumberUnit lastUnit, bo
     }
     const int b = int(value / 1000000000), m = int(value / 1000000 % 1000), t = int(value / 1000 % 1000);
     if (b)
-        appendGroup(out, b, nuBillion, false);
+        appendGroup(out, b, b, nuBillion, false);
     if (m)
-        appendGroup(out, m, nuMillion, false);
+        appendGroup(out, m, m, nuMillion, false);
     if (t)
-        appendGroup(out, t, nuThousand, false);
-    appendGroup(out, int(value % 1000), lastUnit, feminine);
+        appendGroup(out, t, t, nuThousand, false);
+    appendGroup(out, int(value % 1000), value, lastUnit, feminine);
 }
 
 QString TextFunc::numberToWords(WordsMode mode, const QString &number, bool capitalize) const
@@ -318,7 +328,7 @@ QString TextFunc::numberToWords(WordsMode mode, const QString &number, bool capi
     QStringView digits = first;
     if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')))
         digits = digits.mid(1);
-    const bool negative = first.startsWith(QLatin1Char('-')) && (ok || allDigits(digits));
+    const bool minusSign = first.startsWith(QLatin1Char('-')) && (ok || allDigits(digits));
     while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
         digits = digits.mid(1);
     // Beyond the spelled range (or beyond 64 bits) the integer part is
@@ -331,6 +341,10 @@ QString TextFunc::numberToWords(WordsMode mode, const QString &number, bool capi
         const QStringView f = parts.at(1);
         fraction = f.size() >= 2 ? f.left(2).toString() : f.toString() + QLatin1Char('0');
     }
+    // An amount that shows as zero ("-0.00") is not negative: no "minus zero".
+    bool fractionRead = false;
+    const bool zeroFraction = fraction.toInt(&fractionRead) == 0 || !fractionRead;
+    const bool negative = minusSign && !(magnitude == 0 && !inDigits && zeroFraction);
 
     switch (mode) {
     case wmSenJun: {
@@ -352,6 +366,7 @@ QString TextFunc::numberToWords(WordsMode mode, const QString &number, bool capi
             v = QLocale::c().toDouble(number, &read);
         if (!read)
             v = 0;
+        v += 0.0; // -0 shows as 0
         return locale.toString(v, 'f', parts.size() == 2 ? int(parts.at(1).size()) : 0);
     }
     case wmWords:
@@ -373,7 +388,7 @@ QString TextFunc::numberToWords(WordsMode mode, const QString &number, bool capi
         result += digits;
         if (unit != nuNone) {
             const int c = pluralClass(digits.right(3).toInt());
-            addWord(result, unitList(unit)[german && c == 1 ? 5 : c]);
+            addWord(result, unitList(unit)[english ? 5 : german && c == 1 ? 5 : c]);
         }
     } else {
         appendInteger(result, magnitude, unit, mode == wmWordsFeminine);

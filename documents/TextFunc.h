@@ -52,9 +52,12 @@ private:
     QString T(const QString &key) const;
     const QStringList &unitList(NumberUnit unit) const;
     static int pluralClass(int n);
+    // The index of the unit word after a group, count being what the unit
+    // word counts (the group itself, or the whole amount for the last unit).
+    int unitForm(int group, qint64 count) const;
     // Append the words with single spaces: one group (0 to 999) with its
     // unit word, or a whole integer part (0 to maxSpelled).
-    void appendGroup(QString &out, int n, NumberUnit unit, bool feminine) const;
+    void appendGroup(QString &out, int n, qint64 count, NumberUnit unit, bool feminine) const;
     void appendInteger(QString &out, qint64 value, NumberUnit lastUnit, bool feminine) const;
     // German writes numbers below a million as one word, units before tens
     // joined by "und", and "eins" only at the very end (finalOne is the word
@@ -81,5 +84,6 @@ private:
     QString zeroWord;
     const Translator *translator;
     bool german;
+    bool english;
     bool ukrainian;
 };

@@ -42,8 +42,12 @@ areaDetail::areaDetail(MainWindow *mainWindow, omObject *object)
     while (tabs->count() > object->detailTabs.count() && tabs->count() > 0)
         tabs->removeTab(tabs->count() - 1);
     const QList<int> order = object->detailTabs.ordered();
-    for (int i = 0; i < tabs->count() && i < order.size(); ++i)
-        tabs->setTabText(i, object->detailTabs.value(order.at(i)));
+    // Each page keeps its tab's real name for lookups; the tab shows it as typed.
+    pageTitles.clear();
+    for (int i = 0; i < tabs->count() && i < order.size(); ++i) {
+        pageTitles << object->detailTabs.value(order.at(i));
+        tabs->setTabText(i, shownAsTyped(pageTitles.last()));
+    }
     tabs->setCurrentIndex(0);
 
     // Fields by tab title; a tab id the map lacks falls to the first tab.
@@ -54,9 +58,10 @@ areaDetail::areaDetail(MainWindow *mainWindow, omObject *object)
         byTitle[title].append(f.get());
     }
     for (int page = tabs->count() - 1; page >= 0; --page) {
-        const QString title = tabs->tabText(page);
+        const QString title = pageTitles.value(page);
         if (!byTitle.contains(title)) {
             tabs->removeTab(page);
+            pageTitles.removeAt(page);
             continue;
         }
         QGridLayout *grid = grids.at(page);
@@ -66,6 +71,7 @@ areaDetail::areaDetail(MainWindow *mainWindow, omObject *object)
             omField *field = fields.at(row);
             if (field->type == ftLabel) {
                 auto *label = new QLabel(field->name);
+                label->setTextFormat(Qt::PlainText);
                 label->setObjectName(QStringLiteral("label"));
                 grid->addWidget(label, row, 0, 1, 2);
                 continue;
@@ -304,7 +310,7 @@ void areaDetail::showFirstTab()
 
 int areaDetail::currentTabCode() const
 {
-    const QString title = ui->tabs_Detail->tabText(ui->tabs_Detail->currentIndex());
+    const QString title = pageTitles.value(ui->tabs_Detail->currentIndex());
     for (int id : object->detailTabs.ordered())
         if (object->detailTabs.value(id) == title)
             return id;
@@ -373,9 +379,9 @@ void areaDetail::loadTemplates()
             button->setIcon(QIcon(QLatin1String(kind.icon)));
             button->setIconSize(QSize(iconSize, iconSize));
             button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-            button->setText(file.completeBaseName());
+            button->setText(shownAsTyped(file.completeBaseName()));
             // The export takes the template by this path, never by the text,
-            // which a desktop theme may give accelerator marks.
+            // which carries doubled "&" and a desktop theme's accelerator marks.
             button->setProperty(templatePathProperty, file.absoluteFilePath());
             connect(button, &QToolButton::clicked, this, kind.slot);
             lay->addWidget(button);

@@ -77,4 +77,5 @@ private:
     MainWindow *mainWindow;
     omObject *object;
     QList<QGridLayout *> grids; // designer order, removed pages included
+    QStringList pageTitles;     // the real name of each shown tab, by page
 };

@@ -112,7 +112,8 @@ void areaFilter::addFilterControl(omField *field)
         auto *layout = new QHBoxLayout(frame);
         layout->setContentsMargins(1, 1, 1, 1);
         QStringList texts{mainWindow->translator()->translate(QStringLiteral("all"))};
-        texts << static_cast<omRadioField *>(field)->variants;
+        for (const QString &variant : static_cast<omRadioField *>(field)->variants)
+            texts << shownAsTyped(variant);
         for (const QString &text : texts) {
             auto *button = new QRadioButton(text, frame);
             connect(button, &QRadioButton::clicked, this, &areaFilter::radioFilterChanged);
@@ -142,7 +143,9 @@ void areaFilter::addFilterControl(omField *field)
     }
     fields.insert(field->id, field);
     controls.insert(field->id, control);
-    ui->filterLayout->addRow(new QLabel(field->name, this), control);
+    auto *label = new QLabel(field->name, this);
+    label->setTextFormat(Qt::PlainText);
+    ui->filterLayout->addRow(label, control);
 }
 
 void areaFilter::applyDefault(omField *field, QWidget *control)

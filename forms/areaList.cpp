@@ -43,7 +43,7 @@ areaList::areaList(MainWindow *mainWindow, omObject *object)
     ui->setupUi(this);
     objectId = object->id;
     ui->tbl_List->setModel(model);
-    ui->tab_List->setTabText(0, object->name);
+    ui->tab_List->setTabText(0, shownAsTyped(object->name));
     for (QAbstractButton *b : {static_cast<QAbstractButton *>(ui->btn_Create), static_cast<QAbstractButton *>(ui->btn_Export),
                                static_cast<QAbstractButton *>(ui->btn_Import)})
         b->setText(mainWindow->translator()->translate(b->text()));
@@ -148,16 +148,19 @@ void areaList::fillList(const QString &section, int selectId, bool notify)
     view->setUpdatesEnabled(false);
     view->hide();
     const int columns = int(visibleFields.size());
+    // A broken link's column was not asked for: it shows an empty cell.
+    const qsizetype answered = columns - visibleColumnSpecs.count(QString());
     model->beginFill(int(rowTexts.size()));
     for (int i = 0; i < rowTexts.size(); ++i) {
         const QList<QStringView> cells = splitView(rowTexts.at(i), QLatin1String(sep::Cell));
-        if (cells.size() != columns + 1)
+        if (cells.size() != answered + 1)
             continue; // an empty row keeps its place
         QStringList texts;
         texts.reserve(columns);
-        for (int j = 0; j < columns; ++j) {
+        for (int j = 0, k = 1; j < columns; ++j) {
             const omField *field = visibleFields.at(j);
-            texts << displayText(mainWindow, cells.at(j + 1).toString(), field);
+            texts << (visibleColumnSpecs.at(j).isEmpty() ? QString()
+                                                         : displayText(mainWindow, cells.at(k++).toString(), field));
         }
         model->fillRow(i, cells.at(0).toInt(), std::move(texts));
     }

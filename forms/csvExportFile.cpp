@@ -114,14 +114,19 @@ bool csvExportFile::build(const QByteArray &answer)
     const QString rows = QString::fromUtf8(answer);
     const QList<QStringView> lines = rows.isEmpty() ? QList<QStringView>() : QStringView(rows).split(u'\n');
     text.reserve(text.size() + rows.size() + rows.size() / 2);
+    // A broken link's column has no cell in the answer: it is exported empty.
+    QList<bool> answered;
+    for (const omField *field : qAsConst(m_fields))
+        answered << hasAnsweredColumn(m_host, field);
+    const qsizetype answeredCount = answered.count(true);
     QStringList shown;
     for (int r = 0; r < lines.size(); ++r) {
         const QList<QStringView> cells = lines.at(r).split(u';');
-        if (cells.size() != m_fields.size())
+        if (cells.size() != answeredCount)
             continue;
         shown.clear();
-        for (int c = 0; c < cells.size(); ++c) {
-            shown << fieldText(m_host, cells.at(c).toString(), m_fields.at(c));
+        for (int c = 0, k = 0; c < m_fields.size(); ++c) {
+            shown << (answered.at(c) ? fieldText(m_host, cells.at(k++).toString(), m_fields.at(c)) : QString());
             // A variant or a linked record's text would break the line as a stored value would.
             if (shown.last().contains(QLatin1Char(';')))
                 return refuseSemicolon(r + 1, shown, c);

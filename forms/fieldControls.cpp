@@ -54,7 +54,9 @@ void fieldControls::calendarPopup(QDateEdit *edit, const Translator *translator)
 
 void fieldControls::addFieldRow(QGridLayout *grid, int row, const omField *field, QLayout *controls)
 {
-    grid->addWidget(new QLabel(field->name), row, 0, field->isLongText() ? Qt::AlignTop : Qt::Alignment());
+    auto *label = new QLabel(field->name);
+    label->setTextFormat(Qt::PlainText); // a name shows as typed, tags and all
+    grid->addWidget(label, row, 0, field->isLongText() ? Qt::AlignTop : Qt::Alignment());
     grid->addLayout(controls, row, 1);
 }
 

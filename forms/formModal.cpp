@@ -130,6 +130,7 @@ void formModal::setRecord(int id, bool copy)
         }
         if (field->type == ftLabel) {
             auto *label = new QLabel(field->name);
+            label->setTextFormat(Qt::PlainText);
             label->setObjectName(QStringLiteral("label"));
             grid->addWidget(label, row++, 0, 1, 2);
             continue;
@@ -310,7 +311,7 @@ QWidget *formModal::createRadioGroup(int index, const QStringList &variants)
     auto *layout = new QHBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < variants.size(); ++i) {
-        auto *button = new QRadioButton(variants.at(i), frame);
+        auto *button = new QRadioButton(shownAsTyped(variants.at(i)), frame);
         button->setObjectName(QStringLiteral("rb_%1").arg(i));
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         layout->addWidget(button, 1);

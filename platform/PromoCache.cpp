@@ -10,6 +10,7 @@ namespace {
 
 const QString keyNextUpdate = QStringLiteral("NextUpdate");
 const QString keyContent = QStringLiteral("Content");
+const QString keyLanguage = QStringLiteral("Language");
 
 std::unique_ptr<QSettings> openStore()
 {
@@ -33,15 +34,25 @@ Entry read()
     // Stored as ISO text; a date value reads too.
     entry.nextUpdate = settings->value(keyNextUpdate).toDate();
     entry.content = settings->value(keyContent).toString();
+    entry.language = settings->value(keyLanguage).toString();
     return entry;
 }
 
-bool store(const QDate &nextUpdate, const QString &content)
+bool store(const QDate &nextUpdate, const QString &content, const QString &language)
 {
     const auto settings = openStore();
     settings->setValue(keyNextUpdate, nextUpdate.toString(Qt::ISODate));
     settings->setValue(keyContent, content);
+    if (language.isEmpty())
+        settings->remove(keyLanguage);
+    else
+        settings->setValue(keyLanguage, language);
     return written(*settings);
+}
+
+bool shownIn(const Entry &entry, const QString &language)
+{
+    return entry.language.isEmpty() || entry.language == language;
 }
 
 bool clear()
@@ -49,6 +60,7 @@ bool clear()
     const auto settings = openStore();
     settings->remove(keyNextUpdate);
     settings->remove(keyContent);
+    settings->remove(keyLanguage);
     return written(*settings);
 }
 

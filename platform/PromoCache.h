@@ -14,11 +14,16 @@ struct Entry {
     bool present = false;  // the store has "NextUpdate" at all
     QDate nextUpdate;      // invalid when the stored text is no date
     QString content;
+    QString language;      // the interface language of the page; empty when not kept
 };
 
 Entry read();
-// Stores the page and its last day; false when the store could not be written.
-bool store(const QDate &nextUpdate, const QString &content);
+// Stores the page, its last day and its language; false when the store
+// could not be written.
+bool store(const QDate &nextUpdate, const QString &content, const QString &language = QString());
+// Whether a stored page may be shown in this interface language: a page in
+// another language is not (a page stored without its language may).
+bool shownIn(const Entry &entry, const QString &language);
 // Removes both keys, so the next start downloads again.
 bool clear();
 

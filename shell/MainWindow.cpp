@@ -1,6 +1,11 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include <QScrollArea>
+
+#include <algorithm>
+#include <QScrollBar>
+
 #include "DbConnection.h"
 #include "Germ.h"
 #include "HtmlPageLedger.h"
@@ -8,7 +13,9 @@
 #include "MessageBoxes.h"
 #include "OfficeVersions.h"
 #include "SiteAddress.h"
+#include "ToolkitTranslations.h"
 #include "Translator.h"
+#include "displayHelpers.h"
 #include "formModal.h"
 #include "formSdi.h"
 #include "modalAbout.h"
@@ -54,11 +61,14 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::MainWindow), m_translator(nullptr), db(nullptr)
 {
     ui->setupUi(this);
+    ui->scrollToolbar->installEventFilter(this);
+    ui->panelToolbar->installEventFilter(this);
     readSettings();
     // Pages the last run handed to the browser have been read by now.
     HtmlPageLedger::removeLeftPages();
     m_translator = new Translator;
     m_translator->load(settings.language);
+    toolkitTexts = std::make_unique<ToolkitTranslations>(settings.language);
     translateUi();
     initDatabase();
 
@@ -76,6 +86,9 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // The panel's filter reads the form record, which goes below.
+    ui->scrollToolbar->removeEventFilter(this);
+    ui->panelToolbar->removeEventFilter(this);
     // Browse forms hold object definitions, which the structure page owns,
     // and every page may still use the connection: so forms, then pages,
     // then the connection.
@@ -127,6 +140,7 @@ void MainWindow::applySettings()
     qApp->setStyleSheet(settings.styleSheet());
     for (QToolButton *b : toolButtons())
         b->setIconSize(QSize(settings.toolIconSize, settings.toolIconSize));
+    fitToolbarWidth();
 }
 
 // --- services ---------------------------------------------------------------
@@ -257,13 +271,41 @@ void MainWindow::createUi()
         button->setIcon(QIcon(QStringLiteral(":/img/img/obj.png")));
         button->setIconSize(QSize(icon, icon));
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        button->setText(object->name);
+        button->setText(shownAsTyped(object->name));
         button->setProperty("objectId", object->id);
         connect(button, &QToolButton::clicked, this, &MainWindow::formToolClicked);
         ui->layoutToolbar->addWidget(button, 0);
     }
     ui->layoutToolbar->addStretch(1);
+    fitToolbarWidth();
     setUpdatesEnabled(true);
+}
+
+void MainWindow::fitToolbarWidth()
+{
+    // The panel scrolls when the buttons are taller than the window; its
+    // width is the widest button's, with room for the scroll bar then.
+    // Measured on the buttons themselves: new ones are not shown yet, and
+    // the layout leaves hidden widgets out.
+    QScrollArea *area = ui->scrollToolbar;
+    const QList<QToolButton *> buttons = toolButtons();
+    int width = 0, height = 0;
+    for (const QToolButton *b : buttons) {
+        width = std::max({width, b->sizeHint().width(), b->minimumWidth()});
+        height += b->sizeHint().height();
+    }
+    if (!buttons.isEmpty() && height > area->viewport()->height())
+        width += area->verticalScrollBar()->sizeHint().width();
+    if (area->width() != width || area->minimumWidth() != width)
+        area->setFixedWidth(width);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == ui->scrollToolbar && event->type() == QEvent::Resize)
+        || (watched == ui->panelToolbar && event->type() == QEvent::LayoutRequest))
+        fitToolbarWidth();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::hideForms()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "EngineHost.h"
 #include "Settings.h"
 #include "Types.h"
@@ -11,6 +13,7 @@
 
 class DbConnection;
 class Translator;
+class ToolkitTranslations;
 class formSdi;
 class sdiConstants;
 class sdiObjects;
@@ -68,8 +71,10 @@ private Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitToolbarWidth();
     void readSettings();
     void saveWindowState();
     void translateUi();
@@ -83,6 +88,7 @@ private:
 
     Ui::MainWindow *ui;
     Translator *m_translator;
+    std::unique_ptr<ToolkitTranslations> toolkitTexts;
     DbConnection *db;
     sdiObjects *structureForm = nullptr;
     sdiConstants *constantsForm = nullptr;

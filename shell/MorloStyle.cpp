@@ -1,10 +1,19 @@
 #include "MorloStyle.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
 #include <QLine>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTextDocument>
+#include <QToolButton>
 
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -35,6 +44,96 @@ bool has(QStyle::State state, QStyle::State flags)
     return (state & flags) == flags;
 }
 
+// The spare part of a text's width.
+int spare(int textWidth)
+{
+    // A pixel more for what measuring and painting round differently.
+    return (textWidth + 9) / 10 + 1;
+}
+
+// Widest line; a single "&" marks a mnemonic and is not painted.
+int linesWidth(const QFontMetrics &metrics, QString text, bool mnemonic)
+{
+    if (mnemonic)
+        text.replace(QLatin1String("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+int labelRoom(const QLabel *label)
+{
+    if (label->text().isEmpty() || label->wordWrap())
+        return 0;
+    int width = 0;
+    if (label->textFormat() == Qt::RichText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()))) {
+        QTextDocument doc;
+        doc.setDefaultFont(label->font());
+        doc.setDocumentMargin(0);
+        doc.setHtml(label->text());
+        width = int(std::ceil(doc.idealWidth()));
+    } else {
+        width = linesWidth(label->fontMetrics(), label->text(), label->buddy() != nullptr);
+    }
+    const QMargins m = label->contentsMargins();
+    return m.left() + m.right() + 2 * std::max(0, label->margin()) + std::max(0, label->indent()) + width
+           + spare(width);
+}
+
+int buttonRoom(const QAbstractButton *button)
+{
+    if (button->text().trimmed().isEmpty())
+        return 0;
+    const int width = linesWidth(button->fontMetrics(), button->text(), true);
+    if (auto *push = qobject_cast<const QPushButton *>(button)) {
+        // The style may give a least width of its own: the spare part goes
+        // onto the text, not onto that.
+        QStyleOptionButton option;
+        option.initFrom(push);
+        option.text = push->text();
+        option.icon = push->icon();
+        option.iconSize = push->iconSize();
+        if (push->isDefault() || push->autoDefault())
+            option.features |= QStyleOptionButton::AutoDefaultButton;
+        QSize contents(width + spare(width), push->fontMetrics().height());
+        if (!push->icon().isNull())
+            contents.rwidth() += push->iconSize().width() + 4;
+        return push->style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, push).width();
+    }
+    if (auto *tool = qobject_cast<const QToolButton *>(button)) {
+        if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            return 0;
+        if (tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) {
+            const int icon = tool->iconSize().width();
+            return tool->sizeHint().width() - std::max(icon, width) + std::max(icon, width + spare(width));
+        }
+    }
+    return button->sizeHint().width() + spare(width);
+}
+
+int comboRoom(const QComboBox *combo)
+{
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+        int width = linesWidth(combo->fontMetrics(), combo->itemText(i), false);
+        width += spare(width);
+        if (!combo->itemIcon(i).isNull())
+            width += combo->iconSize().width() + 4;
+        widest = std::max(widest, width);
+    }
+    if (widest == 0)
+        return 0;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    option.subControls = QStyle::SC_All;
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    return option.rect.width() - field.width() + widest;
+}
+
 }
 
 MorloStyle::MorloStyle()
@@ -43,6 +142,43 @@ MorloStyle::MorloStyle()
 }
 
 MorloStyle::~MorloStyle() = default;
+
+int MorloStyle::roomForText(const QWidget *widget)
+{
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        return labelRoom(label);
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return buttonRoom(button);
+    if (auto *combo = qobject_cast<const QComboBox *>(widget))
+        return comboRoom(combo);
+    return 0;
+}
+
+void MorloStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget))
+        widget->installEventFilter(this);
+}
+
+void MorloStyle::unpolish(QWidget *widget)
+{
+    widget->removeEventFilter(this);
+    QProxyStyle::unpolish(widget);
+}
+
+bool MorloStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    // Each time a control comes into sight its text may have changed (a
+    // translated text, a filled list): it takes the room that text needs.
+    if (event->type() == QEvent::Show || event->type() == QEvent::FontChange) {
+        auto *widget = static_cast<QWidget *>(watched);
+        const int room = roomForText(widget);
+        if (room > widget->minimumWidth() && room <= QWIDGETSIZE_MAX)
+            widget->setMinimumWidth(room);
+    }
+    return QProxyStyle::eventFilter(watched, event);
+}
 
 void MorloStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                const QWidget *widget) const

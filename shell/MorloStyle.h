@@ -4,7 +4,10 @@
 
 // The program's widget style: the classic Windows style with flat check box
 // and radio button indicators (both a square with a tick) and a light hover
-// background behind a whole radio button. Everything else is the base style.
+// background behind a whole radio button. Every label, button and combo box
+// keeps a tenth of its text's width to spare, so that a wider font than the
+// one the windows were laid out with does not cut the text. Everything else
+// is the base style.
 class MorloStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -17,4 +20,15 @@ public:
                        const QWidget *widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget = nullptr) const override;
+    void polish(QWidget *widget) override;
+    void unpolish(QWidget *widget) override;
+    using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
+
+    // The least width at which the control shows its text with the spare
+    // tenth; 0 for a control without such a text.
+    static int roomForText(const QWidget *widget);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -68,6 +68,16 @@ QString columnSpec(EngineHost *host, int objectId, const omField *field)
     return own + QLatin1String(sep::Cell) + step(linked->id, mainField);
 }
 
+bool hasAnsweredColumn(EngineHost *host, const omField *field)
+{
+    return !columnSpec(host, 0, field).isEmpty();
+}
+
+QString shownAsTyped(const QString &name)
+{
+    return QString(name).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 QString dateFormat()
 {
     QString format = QLocale().dateFormat(QLocale::ShortFormat);

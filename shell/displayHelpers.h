@@ -10,6 +10,11 @@ class omField;
 // step. Empty when the linked object is missing or has no field.
 QString columnSpec(EngineHost *host, int objectId, const omField *field);
 
+// Whether the data core answers a cell for the field's column: false for a
+// link whose linked object is missing or has no field (its spec is empty
+// and the request leaves it out, so the caller shows an empty cell there).
+bool hasAnsweredColumn(EngineHost *host, const omField *field);
+
 // The default locale's short date format, always with a four-digit year.
 QString dateFormat();
 
@@ -23,3 +28,7 @@ QString fieldText(EngineHost *host, const QString &value, const omField *field);
 // object's main field, in the default locale with the field's decimal places
 // (fieldText keeps it as stored, as the export writes it).
 QString displayText(EngineHost *host, const QString &value, const omField *field);
+
+// A name as the person typed it, for a text that takes "&" as a keyboard
+// mnemonic (buttons, tabs, menu entries): every "&" doubled so it shows.
+QString shownAsTyped(const QString &name);

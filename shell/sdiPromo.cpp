@@ -30,7 +30,10 @@ sdiPromo::sdiPromo(QWidget *parent, const Translator *translator, const QString 
 
     showLocalPage();
     const PromoCache::Entry cache = PromoCache::read();
-    if (!cache.present || !cache.nextUpdate.isValid() || cache.nextUpdate < QDate::currentDate())
+    // A page kept in another language is the old language's news: fetch
+    // the page of this one.
+    if (!cache.present || !cache.nextUpdate.isValid() || cache.nextUpdate < QDate::currentDate()
+        || !PromoCache::shownIn(cache, this->language))
         download();
     else if (!cache.content.isEmpty())
         ui->htmlDetail->setHtml(cache.content);
@@ -99,7 +102,7 @@ void sdiPromo::downloadFinished(QNetworkReply *reply)
 void sdiPromo::saveCache()
 {
     // A store that cannot be written only costs a download at the next start.
-    PromoCache::store(QDate::currentDate().addDays(cacheDays), html);
+    PromoCache::store(QDate::currentDate().addDays(cacheDays), html, language);
 }
 
 void sdiPromo::linkClicked(const QUrl &url)

@@ -31,7 +31,9 @@ bool sizeSavingDialog::restoreSize()
 
 void sizeSavingDialog::adjustSlot()
 {
-    adjustSize();
+    // Never smaller than designed: fitting to the content alone would cut a
+    // long value while it is typed.
+    resize(size().expandedTo(sizeHint()));
 }
 
 void sizeSavingDialog::writeSize()

@@ -149,6 +149,7 @@ private Q_SLOTS:
     void translated();
     void dialogShape();
     void dialogSizeRemembered();
+    void dialogFirstOpensAtDesignedSize();
     void storedAcrossRestart();
     void pictures();
 };
@@ -468,6 +469,24 @@ void tst_constants::dialogShape()
     d->show();
     d->reject();
     QTRY_VERIFY(guard.isNull());
+}
+
+// With no size kept, the dialog opens as designed (349 x 101), or larger when
+// its content asks for more: a long value is not cut while it is typed.
+void tst_constants::dialogFirstOpensAtDesignedSize()
+{
+    QFile::remove(QStringLiteral("Vesk.ini"));
+    Fixture f(hashOf({"A"}));
+    QSize opened, wanted;
+    onDialog(f.page, [&](modalConst *d) {
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        opened = d->size();
+        wanted = d->sizeHint();
+    });
+    f.button("btn_Create")->click();
+    QVERIFY(opened.isValid());
+    QCOMPARE(opened, QSize(349, 101).expandedTo(wanted));
 }
 
 // A dialog closed at some size, saved or cancelled, opens at that size next time.

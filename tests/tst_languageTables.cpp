@@ -28,6 +28,8 @@ private Q_SLOTS:
     void textsTranslated();
     void markupKept_data();
     void markupKept();
+    void nativeTexts_data();
+    void nativeTexts();
 };
 
 namespace {
@@ -385,6 +387,42 @@ void tst_languageTables::markupKept()
         QVERIFY2(sortedMatches(entity, e.text) == sortedMatches(entity, e.key), qPrintable(e.key));
     }
     QCOMPARE(checked, 69 + 40 + 43 + 2 + int(addedKeys().size()));
+}
+
+// Texts a native reader found stiff or wrong, as they now read.
+void tst_languageTables::nativeTexts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    const QString encoding = QStringLiteral("The encoding %1 cannot hold the characters <b>%2</b> in line %3");
+    const QString backup = QStringLiteral("The stored structure could not be read completely. A copy of it is kept in "
+                                          "the database (table struct_backup).");
+    QTest::newRow("ru encoding") << "Russian" << encoding
+                                 << "Кодировка %1 не поддерживает символы <b>%2</b> в строке %3";
+    QTest::newRow("uk encoding") << "Ukrainian" << encoding
+                                 << "Кодування %1 не підтримує символи <b>%2</b> у рядку %3";
+    QTest::newRow("ru backup") << "Russian" << backup
+                               << "Сохранённую структуру не удалось прочитать полностью. Её копия хранится в базе "
+                                  "данных (таблица struct_backup).";
+    QTest::newRow("uk backup") << "Ukrainian" << backup
+                               << "Збережену структуру не вдалося прочитати повністю. Її копія зберігається в базі "
+                                  "даних (таблиця struct_backup).";
+    QTest::newRow("uk delete all") << "Ukrainian" << "Delete all" << "Видалити всі";
+    QTest::newRow("de internal") << "German" << "internal" << "intern";
+    QTest::newRow("de system") << "German" << "system" << "Systemstandard";
+    QTest::newRow("de initial value") << "German" << "Initial value" << "Standardwert";
+    QTest::newRow("de header") << "German" << "Header" << "Fenstertitel";
+}
+
+void tst_languageTables::nativeTexts()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    Translator t;
+    t.load(language);
+    QCOMPARE(t.translate(key), text);
 }
 
 VESK_TEST_MAIN(tst_languageTables)

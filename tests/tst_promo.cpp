@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -114,10 +115,14 @@ private Q_SLOTS:
     void cleanup();
     void builtInPages_data();
     void builtInPages();
+    void builtInPagesNameControlsAsWindows_data();
+    void builtInPagesNameControlsAsWindows();
     void download_data();
     void download();
     void freshCache_data();
     void freshCache();
+    void cacheOfAnotherLanguage_data();
+    void cacheOfAnotherLanguage();
     void promoUrl_data();
     void promoUrl();
     void links_data();
@@ -173,6 +178,41 @@ void tst_promo::builtInPages()
     QVERIFY(plainTextOf(page).startsWith(heading));
     // Written as UTF-8: nothing was lost on the way in.
     QVERIFY(!page.contains(QChar::ReplacementCharacter));
+}
+
+void tst_promo::builtInPagesNameControlsAsWindows_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("named"); // a few of the controls the page must name
+    QTest::newRow("English") << "English" << QStringList{"On left panel", "Switch", "Label", "Structure"};
+    QTest::newRow("German") << "German" << QStringList{"In der linken Leiste", "Auswahl", "Beschriftung", "Struktur"};
+    QTest::newRow("Russian") << "Russian" << QStringList{"На левой панели", "Переключатель", "Надпись", "Структура"};
+    QTest::newRow("Ukrainian") << "Ukrainian" << QStringList{"На лівій панелі", "Перемикач", "Рядок", "Напис"};
+}
+
+// The page names each control (in bold) by the very text its window shows.
+void tst_promo::builtInPagesNameControlsAsWindows()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, named);
+    Translator table;
+    table.load(language);
+    QSet<QString> texts;
+    for (auto it = table.table.cbegin(); it != table.table.cend(); ++it)
+        texts.insert(it.value());
+    static const QRegularExpression bold(QStringLiteral("<b>(.*?)</b>"), QRegularExpression::DotMatchesEverythingOption);
+    QStringList shown, strange;
+    for (auto it = bold.globalMatch(builtInPage(language)); it.hasNext();) {
+        const QString text = it.next().captured(1).simplified();
+        shown << text;
+        if (!texts.contains(text))
+            strange << text;
+    }
+    QVERIFY2(strange.isEmpty(), qPrintable(strange.join(QStringLiteral(", "))));
+    for (const QString &name : named)
+        QVERIFY2(shown.contains(name), qPrintable(name));
+    // Ukrainian takes "в" before a vowel.
+    QVERIFY(!builtInPage(language).contains(QStringLiteral("у об'єкта")));
 }
 
 void tst_promo::download_data()
@@ -283,6 +323,38 @@ void tst_promo::freshCache()
     // Showing the cache leaves it as it was.
     QCOMPARE(PromoCache::read().content, content);
     QCOMPARE(PromoCache::read().nextUpdate, QDate::currentDate().addDays(daysLeft));
+}
+
+void tst_promo::cacheOfAnotherLanguage_data()
+{
+    QTest::addColumn<QString>("cachedIn"); // the language the page was kept in
+    QTest::addColumn<bool>("downloads");
+    QTest::newRow("kept in English, shown in Russian") << "English" << true;
+    QTest::newRow("kept in Russian") << "Russian" << false;
+    QTest::newRow("kept without its language") << "" << false;
+}
+
+void tst_promo::cacheOfAnotherLanguage()
+{
+    QFETCH(QString, cachedIn);
+    QFETCH(bool, downloads);
+    QVERIFY(PromoCache::store(QDate::currentDate().addDays(2), QStringLiteral("<p>cached news</p>"), cachedIn));
+    server->status = 200;
+    server->body = "<html><body><p>Новости</p></body></html>";
+    Translator translator;
+    translator.language = QStringLiteral("Russian");
+    sdiPromo page(nullptr, &translator, QString());
+    if (!downloads) {
+        QVERIFY(!downloading(page));
+        QCOMPARE(shownText(page), QStringLiteral("cached news"));
+        return;
+    }
+    // The other language's page is not shown, not even while the download runs.
+    QCOMPARE(shownText(page), plainTextOf(builtInPage(QStringLiteral("Russian"))));
+    QTRY_VERIFY(!downloading(page));
+    QCOMPARE(server->paths, QStringList(QStringLiteral("/promo/Russian.html")));
+    QCOMPARE(shownText(page), QStringLiteral("Новости"));
+    QCOMPARE(PromoCache::read().language, QStringLiteral("Russian"));
 }
 
 void tst_promo::promoUrl_data()

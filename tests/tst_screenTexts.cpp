@@ -1,10 +1,15 @@
 #include "FileDialogSeam.h"
 #include "MainWindow.h"
+#include "MorloStyle.h"
 #include "Settings.h"
 #include "TestEnv.h"
 #include "Translator.h"
 #include "Types.h"
 #include "cmn.h"
+#include "areaDetail.h"
+#include "areaFilter.h"
+#include "areaList.h"
+#include "formModal.h"
 #include "formSdi.h"
 #include "modalImport.h"
 #include "omDateField.h"
@@ -23,6 +28,12 @@
 #include <QSpinBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -37,7 +48,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QToolButton>
+
 
 // A person who chose another language sees every window of the program in
 // it: every text a window shows is that language's table text, apart from
@@ -47,12 +61,18 @@ class tst_screenTexts : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void windowTexts_data();
     void windowTexts();
     void messageBoxes_data();
     void messageBoxes();
+    void namesAsTyped();
+    void manyObjectButtons();
+    void brokenLinkColumn();
+    void toolkitDialogs_data();
+    void toolkitDialogs();
 
 private:
     QuietPromo promo;
@@ -64,8 +84,13 @@ namespace {
 
 struct Shown
 {
+    Shown(const QString &where, const QString &text, const QString &misfit = QString())
+        : where(where), text(text), misfit(misfit)
+    {
+    }
     QString where;
     QString text;
+    QString misfit; // how the text does not fit its control, when it does not
 };
 
 QString nameOf(const QObject *o)
@@ -127,7 +152,137 @@ void collectActions(QList<Shown> &out, const QWidget *owner)
         }
 }
 
-// Every text the window root and its children show.
+// --- whether the texts fit -------------------------------------------------------
+
+// Fonts on other machines are often wider than the test's: each text must
+// fit its control with this much to spare.
+constexpr double fitMargin = 1.1;
+
+// The text a mnemonic-taking control paints: "&&" shows as "&", a single
+// "&" marks the next letter.
+QString paintedText(const QString &text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        out += text.at(i);
+    }
+    return out;
+}
+
+// The width of the widest line of a text in a font.
+int textWidth(const QFontMetrics &metrics, const QString &text)
+{
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+int withMargin(int width)
+{
+    // In whole pixels, rounded up, without floating-point surprises.
+    return (width * int(fitMargin * 10 + 0.5) + 9) / 10;
+}
+
+void addMisfit(QList<Shown> &out, const QObject *o, const QString &text, int room, int needed)
+{
+    if (room < needed)
+        out.append({nameOf(o) + QStringLiteral(".fit"), text,
+                    QStringLiteral("needs %1 px with its margin, has %2").arg(needed).arg(room)});
+}
+
+// Labels and buttons: the program's style reckons the width that shows the
+// text with its margin (text, spare tenth and the control's own chrome).
+void fitTextControl(QList<Shown> &out, const QWidget *w, const QString &text)
+{
+    if (const int needed = MorloStyle::roomForText(w); needed > 0)
+        addMisfit(out, w, text, w->width(), needed);
+}
+
+void fitCombo(QList<Shown> &out, const QComboBox *combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    option.subControls = QStyle::SC_All;
+    const int room
+        = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString text = combo->itemText(i);
+        if (text.trimmed().isEmpty())
+            continue;
+        int needed = withMargin(textWidth(combo->fontMetrics(), text));
+        if (!combo->itemIcon(i).isNull())
+            needed += combo->iconSize().width() + 4;
+        addMisfit(out, combo, text, room, needed);
+    }
+}
+
+void fitTabs(QList<Shown> &out, const QTabBar *bar)
+{
+    const int space = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    for (int i = 0; i < bar->count(); ++i) {
+        const QString text = paintedText(bar->tabText(i));
+        if (text.trimmed().isEmpty())
+            continue;
+        const QRect tab = bar->tabRect(i);
+        int needed = withMargin(textWidth(bar->fontMetrics(), text)) + space;
+        if (!bar->tabIcon(i).isNull())
+            needed += bar->iconSize().width() + 4;
+        // A tab pushed out of the bar's sight is as good as cut.
+        const int room = std::min(tab.width(), bar->width() - tab.left());
+        addMisfit(out, bar, bar->tabText(i), room, needed);
+    }
+}
+
+void fitLineEdit(QList<Shown> &out, const QLineEdit *edit)
+{
+    // Only what the program writes: what the person types scrolls as it grows.
+    if (!edit->isReadOnly() || edit->text().trimmed().isEmpty()
+        || qobject_cast<const QAbstractSpinBox *>(edit->parentWidget())
+        || qobject_cast<const QComboBox *>(edit->parentWidget()))
+        return;
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QMargins margins = edit->textMargins();
+    // The line edit keeps two pixels on either side of its text.
+    const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width()
+                     - margins.left() - margins.right() - 4;
+    addMisfit(out, edit, edit->text(), room, withMargin(textWidth(edit->fontMetrics(), edit->text())));
+}
+
+// How the texts of the root and its children fit their controls, for every
+// control the person sees now (pages not chosen have no final geometry).
+void collectFit(QList<Shown> &out, QWidget *root)
+{
+    // Dialogs fit themselves once the event loop runs.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QList<QWidget *> widgets{root};
+    widgets += root->findChildren<QWidget *>();
+    for (QWidget *w : std::as_const(widgets)) {
+        if (w != root && !w->isVisibleTo(root))
+            continue;
+        if (w->window() != root->window() && w->window() != w)
+            continue; // popups are measured when they are up
+        if (auto *label = qobject_cast<QLabel *>(w))
+            fitTextControl(out, label, label->text());
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            fitTextControl(out, button, button->text());
+        else if (auto *combo = qobject_cast<QComboBox *>(w))
+            fitCombo(out, combo);
+        else if (auto *bar = qobject_cast<QTabBar *>(w))
+            fitTabs(out, bar);
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            fitLineEdit(out, edit);
+    }
+}
+
+// Every text the window root and its children show, and how each fits.
 QList<Shown> collect(QWidget *root)
 {
     QList<Shown> out;
@@ -184,6 +339,7 @@ QList<Shown> collect(QWidget *root)
         if (!qobject_cast<QMenu *>(w))
             collectActions(out, w);
     }
+    collectFit(out, root);
     return out;
 }
 
@@ -445,6 +601,12 @@ QList<Shown> shotAndCollect(QWidget *w, const QString &shot)
 
 } // namespace
 
+void tst_screenTexts::initTestCase()
+{
+    // Measured in the program's own style, as the person sees the windows.
+    QApplication::setStyle(new MorloStyle);
+}
+
 void tst_screenTexts::init()
 {
     windowFixture::enterFreshFolder(QStringLiteral("case"));
@@ -467,7 +629,7 @@ void tst_screenTexts::windowTexts_data()
     const char *windows[] = {"main window",   "structure page", "constants page", "browse form",
                              "record editor", "object dialog",  "name dialog",    "constant dialog",
                              "import dialog", "options dialog", "about page",     "progress overlay"};
-    for (const char *language : {"Russian", "Ukrainian", "German"})
+    for (const char *language : {"English", "Russian", "Ukrainian", "German"})
         for (const char *window : windows)
             QTest::addRow("%s %s", language, window) << QString::fromLatin1(language) << QString::fromLatin1(window);
 }
@@ -596,7 +758,7 @@ void tst_screenTexts::windowTexts()
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         shown += {{QStringLiteral("file dialog caption"), caption}};
         for (const Shown &s : shotAndCollect(dialog, shot))
-            if (!s.where.contains(QLatin1String("boxEncoding"))) // names of encodings
+            if (!s.misfit.isEmpty() || !s.where.contains(QLatin1String("boxEncoding"))) // names of encodings
                 shown << s;
         dialog->reject();
     } else if (window == QLatin1String("options dialog")) {
@@ -609,8 +771,9 @@ void tst_screenTexts::windowTexts()
             for (const Shown &s : collect(d))
                 // The language names are the values stored; encodings and
                 // fonts are names of their own.
-                if (!s.where.contains(QLatin1String("boxLanguage")) && !s.where.contains(QLatin1String("boxExportEncoding"))
-                    && !s.where.contains(QLatin1String("boxFontName")))
+                if (!s.misfit.isEmpty()
+                    || (!s.where.contains(QLatin1String("boxLanguage")) && !s.where.contains(QLatin1String("boxExportEncoding"))
+                        && !s.where.contains(QLatin1String("boxFontName"))))
                     out << s;
             return out;
         });
@@ -619,6 +782,10 @@ void tst_screenTexts::windowTexts()
             saveShot(d, shot);
             QList<Shown> out;
             for (const Shown &s : collect(d)) {
+                if (!s.misfit.isEmpty()) {
+                    out << s;
+                    continue;
+                }
                 // The site's address, and the maker's notice, which is a name.
                 if (s.where.contains(QLatin1String("gui_labelSite")) || s.where.contains(QLatin1String("Copyright")))
                     continue;
@@ -651,7 +818,7 @@ void tst_screenTexts::windowTexts()
     const TextCheck check(language, userData());
     QStringList wrong;
     for (const Shown &s : std::as_const(shown))
-        if (const QString p = check.problem(s.text); !p.isEmpty())
+        if (const QString p = s.misfit.isEmpty() ? check.problem(s.text) : s.misfit; !p.isEmpty())
             wrong << s.where + QStringLiteral(": \"") + s.text + QStringLiteral("\" ") + p;
     wrong.removeDuplicates();
     QVERIFY2(wrong.isEmpty(), qPrintable(QLatin1Char('\n') + wrong.join(QLatin1Char('\n'))));
@@ -755,6 +922,198 @@ void tst_screenTexts::messageBoxes()
                 wrong << s.where + QStringLiteral(": \"") + s.text + QStringLiteral("\" ") + p;
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(QLatin1Char('\n') + wrong.join(QLatin1Char('\n'))));
+}
+
+// --- names as typed --------------------------------------------------------------
+
+// "&" in a person's names is no keyboard mark: buttons, tabs and variants
+// show the names exactly, and what they open is still found by the real name.
+void tst_screenTexts::namesAsTyped()
+{
+    auto w = windowFixture::startWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    omObject object(1, QStringLiteral("R&D"), 4);
+    object.detailTabs.insert(0, QStringLiteral("Контакты & more"));
+    object.detailTabs.insert(1, QStringLiteral("Tom && Jerry"));
+    object.fields << omFieldPtr(createField(ftString, 1, QStringLiteral("A & B"), true, 0));
+    auto *kind = static_cast<omRadioField *>(createField(ftSwitch, 2, QStringLiteral("<b>Kind</b>"), true, 1));
+    kind->variants = QStringList{QStringLiteral("Tom && Jerry"), QStringLiteral("R&D")};
+    kind->inFilter = true;
+    object.fields << omFieldPtr(kind);
+    w->structurePage()->saveObj(object);
+    QSqlQuery(*w->database()).exec(QStringLiteral("INSERT INTO t1 (f0, f1, f2) VALUES (1, 'x', 1)"));
+    QVERIFY(QDir().mkdir(QStringLiteral("R&D")));
+    QFile page(QStringLiteral("R&D/Q&A.html"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.close();
+
+    auto *tool = w->findChild<QToolButton *>(QStringLiteral("tool_1"));
+    QVERIFY(tool);
+    QCOMPARE(paintedText(tool->text()), QStringLiteral("R&D"));
+    formSdi *form = visit(w.get(), 1);
+    QVERIFY(form);
+    QCOMPARE(paintedText(form->findChild<QTabWidget *>(QStringLiteral("tab_List"))->tabText(0)), QStringLiteral("R&D"));
+    auto *tabs = form->findChild<QTabWidget *>(QStringLiteral("tabs_Detail"));
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(paintedText(tabs->tabText(0)), QStringLiteral("Контакты & more"));
+    QCOMPARE(paintedText(tabs->tabText(1)), QStringLiteral("Tom && Jerry"));
+    QStringList labels;
+    for (QLabel *label : form->findChildren<QLabel *>())
+        if (label->textFormat() == Qt::PlainText)
+            labels << label->text();
+    QVERIFY2(labels.contains(QStringLiteral("A & B")) && labels.contains(QStringLiteral("<b>Kind</b>")),
+             qPrintable(labels.join(QLatin1Char(','))));
+    QStringList filterVariants;
+    for (QRadioButton *b : form->filterArea->findChildren<QRadioButton *>())
+        filterVariants << paintedText(b->text());
+    QCOMPARE(filterVariants.mid(1), kind->variants);
+
+    // The template's button shows its name and hands on its file.
+    QToolButton *templateButton = nullptr;
+    for (QToolButton *b : form->findChildren<QToolButton *>(QStringLiteral("tool_")))
+        templateButton = b;
+    QVERIFY(templateButton);
+    QCOMPARE(paintedText(templateButton->text()), QStringLiteral("Q&A"));
+    QObject::disconnect(form->detail, &areaDetail::ExportToHWE, nullptr, nullptr);
+    QSignalSpy exported(form->detail, &areaDetail::ExportToHWE);
+    templateButton->click();
+    QCOMPARE(exported.count(), 1);
+    QCOMPARE(exported.first().first().toString(), QStringLiteral("Q&A.html"));
+
+    // The second tab's editor is that tab's, its variants shown as typed.
+    tabs->setCurrentIndex(1);
+    QString title;
+    QStringList variants;
+    collectModal(form->findChild<QToolButton *>(QStringLiteral("btn_Edit2")), [&](QWidget *d) {
+        title = d->windowTitle();
+        for (QRadioButton *b : d->findChildren<QRadioButton *>())
+            variants << paintedText(b->text());
+        saveShot(d, QStringLiteral("names-as-typed-editor"));
+        return QList<Shown>();
+    });
+    QCOMPARE(title, QStringLiteral("R&D - Tom && Jerry"));
+    QCOMPARE(variants, kind->variants);
+    saveShot(w.get(), QStringLiteral("names-as-typed"));
+}
+
+// --- more object buttons than the window is high ------------------------------------
+
+void tst_screenTexts::manyObjectButtons()
+{
+    auto w = windowFixture::startWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    for (int id = 1; id <= 30; ++id) {
+        omObject object(id, QStringLiteral("Object number %1").arg(id), 2);
+        object.detailTabs.insert(0, QStringLiteral("Home"));
+        object.fields << omFieldPtr(createField(ftString, 1, QStringLiteral("Surname"), true, 0));
+        w->structurePage()->saveObj(object);
+    }
+    QCoreApplication::processEvents();
+    auto *last = w->findChild<QToolButton *>(QStringLiteral("tool_30"));
+    QVERIFY(last);
+    auto *area = w->findChild<QScrollArea *>(QStringLiteral("scrollToolbar"));
+    QVERIFY(area);
+    QTRY_VERIFY2(area->verticalScrollBar()->isVisible(),
+             qPrintable(QStringLiteral("window %1, area %2, panel %3")
+                            .arg(w->height())
+                            .arg(area->height())
+                            .arg(area->widget()->height())));
+    // The last button can be scrolled to and clicked; no button is squeezed by the bar.
+    area->ensureWidgetVisible(last);
+    const QRect seen(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());
+    QVERIFY(area->viewport()->rect().contains(seen));
+    for (QToolButton *b : area->findChildren<QToolButton *>())
+        QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
+    saveShot(w.get(), QStringLiteral("many-object-buttons"));
+    QTest::mouseClick(last, Qt::LeftButton);
+    QVERIFY(w->browseForm(30));
+    QVERIFY(w->browseForm(30)->isVisible());
+}
+
+// --- a link to an object without fields --------------------------------------------
+
+// A link column whose object has no field shows empty cells; every other cell
+// of the row shows, the rows can be chosen and the export writes them.
+void tst_screenTexts::brokenLinkColumn()
+{
+    auto w = windowFixture::startWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    omObject empty(2, QStringLiteral("Empty"), 1);
+    empty.detailTabs.insert(0, QStringLiteral("Home"));
+    omObject person(1, QStringLiteral("Person"), 4);
+    person.importExportButtons = true;
+    person.detailTabs.insert(0, QStringLiteral("Home"));
+    person.fields << omFieldPtr(createField(ftString, 1, QStringLiteral("Surname"), true, 0));
+    auto *link = static_cast<omObjLinkField *>(createField(ftObject, 2, QStringLiteral("Ref"), true, 0));
+    link->sourceObjectId = 2;
+    person.fields << omFieldPtr(link);
+    person.fields << omFieldPtr(createField(ftString, 3, QStringLiteral("Town"), true, 0));
+    w->structurePage()->saveObj(empty);
+    w->structurePage()->saveObj(person);
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO t2 (f0) VALUES (1)")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO t1 (f0, f1, f2, f3) VALUES (1, 'Smith', 1, 'Oslo'), (2, 'Jones', NULL, 'Bergen')")));
+
+    formSdi *form = visit(w.get(), 1);
+    QVERIFY(form);
+    QTableView *table = form->list->table();
+    const QAbstractItemModel *model = table->model();
+    QStringList rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data().toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    QCOMPARE(rows, (QStringList{"Jones||Bergen", "Smith||Oslo"}));
+    QVERIFY(table->selectionModel()->hasSelection());
+    table->selectRow(1);
+    QCOMPARE(form->selectId, 1);
+    saveShot(w.get(), QStringLiteral("broken-link-column"));
+
+    const QString path = QDir().absoluteFilePath(QStringLiteral("out.csv"));
+    FileDialogSeam::setHandler([&](const FileDialogSeam::Request &) { return path; });
+    form->findChild<QToolButton *>(QStringLiteral("btn_Export"))->click();
+    QFile csv(path);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(csv.readAll()), QStringLiteral("Surname;Ref;Town\nJones;;Bergen\nSmith;;Oslo\n"));
+}
+
+// --- the toolkit's own dialogs ------------------------------------------------------
+
+// The file dialogs are the toolkit's: they speak the interface language too.
+void tst_screenTexts::toolkitDialogs_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("lookIn");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("Russian") << "Russian" << "Перейти к:" << "Отмена";
+    QTest::newRow("German") << "German" << "Suchen in:" << "Abbrechen";
+    QTest::newRow("Ukrainian") << "Ukrainian" << "Перегляд в:" << "Скасувати";
+    QTest::newRow("English") << "English" << "Look in:" << "Cancel";
+}
+
+void tst_screenTexts::toolkitDialogs()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, lookIn);
+    QFETCH(QString, cancel);
+    writeLanguage(language);
+    {
+        auto w = windowFixture::startWindow();
+        QFileDialog dialog(w.get(), QStringLiteral("x"), QDir::currentPath());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lookInLabel"))->text(), lookIn);
+        QStringList buttons;
+        for (QPushButton *b : dialog.findChildren<QPushButton *>())
+            buttons << paintedText(b->text());
+        QVERIFY2(buttons.contains(cancel), qPrintable(buttons.join(QLatin1Char(','))));
+        saveShot(&dialog, language + QStringLiteral("-file-dialog"));
+    }
+    // The window takes its toolkit texts along when it goes.
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
 }
 
 VESK_TEST_MAIN(tst_screenTexts)

@@ -29,13 +29,13 @@ public:
 class TestDialog : public sizeSavingDialog
 {
 public:
-    explicit TestDialog(const QString &name, bool *stored = nullptr)
+    explicit TestDialog(const QString &name, bool *stored = nullptr, const QSize &designed = QSize(100, 100))
     {
         setObjectName(name);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new Content(this));
-        resize(100, 100);
+        resize(designed);
         const bool result = restoreSize();
         if (stored)
             *stored = result;
@@ -79,6 +79,8 @@ private Q_SLOTS:
     void cleanup();
     void dialogFlags();
     void firstOpenAdjusts();
+    void firstOpenKeepsDesignedSize_data();
+    void firstOpenKeepsDesignedSize();
     void sizeWrittenHoweverItEnds_data();
     void sizeWrittenHoweverItEnds();
     void reopeningRestores();
@@ -117,6 +119,25 @@ void tst_sharedDialogs::firstOpenAdjusts()
     d.show();
     QTRY_COMPARE(d.size(), QSize(321, 123));
     QVERIFY(!QFile::exists(Settings::fileName()));
+}
+
+void tst_sharedDialogs::firstOpenKeepsDesignedSize_data()
+{
+    QTest::addColumn<QSize>("designed");
+    QTest::addColumn<QSize>("opened"); // the content would like 321 x 123
+    QTest::newRow("larger than the content") << QSize(400, 150) << QSize(400, 150);
+    QTest::newRow("wider, not as tall") << QSize(349, 101) << QSize(349, 123);
+    QTest::newRow("taller, not as wide") << QSize(200, 300) << QSize(321, 300);
+}
+
+void tst_sharedDialogs::firstOpenKeepsDesignedSize()
+{
+    // A dialog never opens below the size it was designed with.
+    QFETCH(QSize, designed);
+    QFETCH(QSize, opened);
+    TestDialog d("modalDesigned", nullptr, designed);
+    d.show();
+    QTRY_COMPARE(d.size(), opened);
 }
 
 void tst_sharedDialogs::sizeWrittenHoweverItEnds_data()

@@ -246,7 +246,7 @@ void tst_textFunc::english_data()
     QTest::newRow("10^12 mode 2") << "en_US" << 2 << "1000000000000.5" << false
                                   << "1000000000000 dollars fifty cents";
     QTest::newRow("10^12 mode 1 negative") << "en_US" << 1 << "-1000000000001" << true
-                                           << "Minus 1000000000001 dollar 00 cents.";
+                                           << "Minus 1000000000001 dollars 00 cents.";
     QTest::newRow("beyond 64 bits") << "en_US" << 0 << "123456789012345678901234" << false
                                     << "123456789012345678901234";
     QTest::newRow("beyond 64 bits mode 3") << "en_US" << 3 << "123456789012345678901234" << false
@@ -259,6 +259,16 @@ void tst_textFunc::english_data()
     QTest::newRow("-0,50 mode 2") << "de_DE" << 2 << "-0,50" << false << "minus zero dollars fifty cents";
     QTest::newRow("-0.50 mode 3") << "en_US" << 3 << "-0.50" << false << "$ -0 50 cents";
     QTest::newRow("-0.5 mode 4") << "en_US" << 4 << "-0.5" << false << "-0.5";
+    // English money is singular for exactly one only; a zero amount has no minus.
+    QTest::newRow("21.21 mode 2") << "en_US" << 2 << "21.21" << false << "twenty one dollars twenty one cents";
+    QTest::newRow("101 mode 2") << "en_US" << 2 << "101" << false << "one hundred one dollars zero cents";
+    QTest::newRow("1001 mode 1") << "en_US" << 1 << "1001" << false << "one thousand one dollars 00 cents.";
+    QTest::newRow("1.01 mode 2") << "en_US" << 2 << "1.01" << false << "one dollar one cent";
+    QTest::newRow("-0.00 mode 2") << "en_US" << 2 << "-0.00" << false << "zero dollars zero cents";
+    QTest::newRow("-0 mode 1") << "en_US" << 1 << "-0" << false << "zero dollars 00 cents.";
+    QTest::newRow("-0.00 mode 0") << "en_US" << 0 << "-0.00" << false << "zero";
+    QTest::newRow("-0.00 mode 3") << "en_US" << 3 << "-0.00" << false << "$ 0 00 cents";
+    QTest::newRow("-0.00 mode 4") << "en_US" << 4 << "-0.00" << false << "0.00";
     QTest::newRow("fraction not a number") << "en_US" << 2 << "7.x" << false << "seven dollars zero cents";
     QTest::newRow("text counts as 0") << "en_US" << 1 << "abc" << false << "zero dollars 00 cents.";
     QTest::newRow("-9223372036854775808") << "en_US" << 0 << "-9223372036854775808" << false
@@ -372,6 +382,8 @@ void tst_textFunc::otherModes_data()
     QTest::newRow("ru mode 1") << "Russian" << 1 << "1001,5" << true << "Одна тысяча один рубль 50 коп.";
     QTest::newRow("ru mode 1 zero") << "Russian" << 1 << "0" << false << "ноль рублей 00 коп.";
     QTest::newRow("ru mode 2 minus") << "Russian" << 2 << "-0,5" << true << "Минус ноль рублей пятьдесят копеек";
+    QTest::newRow("ru mode 2 zero amount") << "Russian" << 2 << "-0,00" << false << "ноль рублей ноль копеек";
+    QTest::newRow("de mode 2 zero amount") << "German" << 2 << "-0,00" << false << "null Euro null Cent";
     QTest::newRow("ru mode 2 eleven") << "Russian" << 2 << "111,11" << false
                                       << "сто одиннадцать рублей одиннадцать копеек";
     QTest::newRow("ru mode 3") << "Russian" << 3 << "1234567,891" << false
