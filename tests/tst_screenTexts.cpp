@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QFile>
@@ -978,7 +979,7 @@ void tst_screenTexts::namesAsTyped()
     QSignalSpy exported(form->detail, &areaDetail::ExportToHWE);
     templateButton->click();
     QCOMPARE(exported.count(), 1);
-    QCOMPARE(exported.first().first().toString(), QStringLiteral("Q&A.html"));
+    QCOMPARE(QFileInfo(exported.first().first().toString()).fileName(), QStringLiteral("Q&A.html"));
 
     // The second tab's editor is that tab's, its variants shown as typed.
     tabs->setCurrentIndex(1);
