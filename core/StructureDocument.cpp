@@ -1,4 +1,5 @@
 #include "StructureDocument.h"
+#include "DbTransaction.h"
 #include "EngineHost.h"
 #include "Translator.h"
 #include "dbTables.h"
@@ -149,18 +150,22 @@ bool StructureDocument::store(EngineHost *host, QObject *parent)
     QSqlDatabase *db = host ? host->database() : nullptr;
     if (!db)
         return false;
-    QSqlQuery q(*db);
     // Check and write under one write lock: another copy of the program in
-    // the same folder cannot slip its own structure in between.
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        errorBox(host, parent, q);
+    // the same folder cannot slip its own structure in between. Inside a
+    // structure change the lock is already held, and the text commits with
+    // the change's table changes.
+    DbTransaction transaction(*db);
+    if (!transaction.isOpen()) {
+        host->showMessageBox(transaction.errorText(), parent, 0);
         return false;
     }
+    QSqlQuery q(*db);
     const QString pendingBackup = m_pendingBackup;
     auto fail = [&](const QSqlQuery *failed) {
         if (failed)
             errorBox(host, parent, *failed);
-        QSqlQuery(*db).exec(QStringLiteral("ROLLBACK"));
+        q.finish();
+        transaction.rollback();
         m_pendingBackup = pendingBackup; // the copy went back with the rest
         return false;
     };
@@ -188,10 +193,31 @@ bool StructureDocument::store(EngineHost *host, QObject *parent)
     q.addBindValue(stored);
     if (!prepared || !q.exec())
         return fail(&q);
-    if (!q.exec(QStringLiteral("COMMIT")))
-        return fail(&q);
+    q.finish();
+    if (!transaction.commit()) {
+        host->showMessageBox(transaction.errorText(), parent, 0);
+        m_pendingBackup = pendingBackup;
+        return false;
+    }
     m_lastStored = stored;
     return true;
+}
+
+StructureDocument::Snapshot StructureDocument::snapshot() const
+{
+    return {m_objects, nextObjectId, m_lastStored, m_pendingBackup};
+}
+
+void StructureDocument::restore(const Snapshot &before)
+{
+    // Objects made since stay allocated: a pointer to one may be held.
+    for (omObject *o : qAsConst(m_objects))
+        if (!before.objects.contains(o))
+            m_retired.append(o);
+    m_objects = before.objects;
+    nextObjectId = before.nextObjectId;
+    m_lastStored = before.lastStored;
+    m_pendingBackup = before.pendingBackup;
 }
 
 bool StructureDocument::compareStored(EngineHost *host, QObject *parent, bool *changed)

@@ -50,10 +50,22 @@ public:
     static QString fromStoredForm(const QString &stored);
 
     // Writes the document into "struct" (updating the row, or inserting the
-    // first). False, after a critical box through the host with the failing
-    // statement's error, when it could not; false without a box when the host
-    // gives no connection. `parent` is the parent of the boxes.
+    // first), in a transaction of its own or inside the caller's. False,
+    // after a critical box through the host with the failing statement's
+    // error, when it could not; false without a box when the host gives no
+    // connection. `parent` is the parent of the boxes.
     bool store(EngineHost *host, QObject *parent = nullptr);
+    // What a structure change may alter: taken before it, put back when the
+    // change does not commit, so memory never runs ahead of the database.
+    struct Snapshot {
+        QList<omObject *> objects;
+        int nextObjectId = 1;
+        QString lastStored;
+        QString pendingBackup;
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot &before);
+
     // Reads the stored document once, at start. A document that reads only
     // in part is told to the user with one critical box, and its stored text
     // is kept in "struct_backup" before anything overwrites it.

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QToolButton>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
@@ -214,6 +215,13 @@ void MainWindow::dispatchAnswer(int code, const QString &answer)
     dispatchAnswer(code, answer.toUtf8());
 }
 
+void MainWindow::listReadFailed()
+{
+    if (std::exchange(listErrorShown, true))
+        return;
+    showMessageBox(QStringLiteral("Data read error"), nullptr, 0);
+}
+
 // --- pages and buttons ------------------------------------------------------
 
 QList<QToolButton *> MainWindow::toolButtons() const
@@ -363,6 +371,7 @@ void MainWindow::showSdi(omObject *object, int recordId, bool notify)
     }
     hideForms();
     form->show();
+    listErrorShown = false; // a new visit
     takeKeyboard(form);
     if (recordId == -1)
         form->LoadData(form->selectId, false);

@@ -265,11 +265,16 @@ void tst_mainWindow::failedColumnRemovalIsShown()
     omObject edited(*page->objectById(1));
     edited.fields.removeLast();
     page->saveEditedObj(edited);
-    QCOMPARE(TestEnv::boxes().size(), 1);
+    QCOMPARE(TestEnv::boxes().size(), 2);
     QCOMPARE(TestEnv::boxes().at(0).title, QString("Database error"));
     QVERIFY(TestEnv::boxes().at(0).text.contains("v1"));
+    QCOMPARE(TestEnv::boxes().at(1).text, QString("Failed to save the structure"));
     QCOMPARE(tableColumns(w.get(), 1), (QStringList{"f0", "f1", "f2"})); // the data stays
-    QCOMPARE(w->objectById(1)->fields.size(), 1);                        // the definition is stored
+    // The change is not made by half: the old definition is back, as stored.
+    QCOMPARE(w->objectById(1)->fields.size(), 2);
+    w.reset();
+    w = start();
+    QCOMPARE(w->objectById(1)->fields.size(), 2);
 }
 
 void tst_mainWindow::routing_data()
