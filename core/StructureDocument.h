@@ -82,6 +82,9 @@ public:
 
     // The last load read a document that it could not read whole.
     bool loadedInPart() const { return m_loadedInPart; }
+    // The XML reader's steps (tokens) of the last readText: in proportion
+    // to the text, whatever its damage.
+    qint64 parseSteps() const { return m_parseSteps; }
 
 private:
     // Reads the stored text into *changed (whether it differs from the one
@@ -89,11 +92,12 @@ private:
     bool compareStored(EngineHost *host, QObject *parent, bool *changed);
 
     void clear();
-    bool keepBackup(EngineHost *host, QObject *parent, bool quiet);
+    bool keepBackup(EngineHost *host, QObject *parent, bool quiet, QString *error = nullptr);
 
     QList<omObject *> m_objects;
     QList<omObject *> m_retired;
     bool m_loadedInPart = false;
+    qint64 m_parseSteps = 0;
     QString m_pendingBackup; // stored text still to be copied to struct_backup
     QString m_lastStored;    // the stored form as last read or written here; empty: no row
 };

@@ -21,5 +21,10 @@ inline QStringList addedKeys()
         QStringLiteral("Unable to open file"),
         QStringLiteral("Restart program to apply language"),
         QStringLiteral("The structure was changed by another copy of the program. Restart the program to see the changes."),
+        // Start-up hazards: a copy that could not be kept, a database another program holds.
+        QStringLiteral("The stored structure could not be read completely, and keeping a copy of it failed (%1). "
+                       "Changes to the structure are refused until a copy can be kept."),
+        QStringLiteral("The database is in use by another program. Close it and start this program again once the "
+                       "database is free."),
     };
 }
