@@ -4,6 +4,7 @@
 #include "DbConnection.h"
 #include "Germ.h"
 #include "processRequest.h"
+#include "protocolText.h"
 #include "MessageBoxes.h"
 #include "OfficeVersions.h"
 #include "SiteAddress.h"
@@ -180,7 +181,8 @@ void MainWindow::sendRequest(RCode code, const QByteArray &payload)
     case rcInsert:
     case rcUpdate:
     case rcDelete:
-        Germ(this, code, Germ::batchItems(QString::fromUtf8(payload)));
+        // Read as the engine's own entry reads it: the request ends at its first NUL.
+        Germ(this, code, Germ::batchItems(requestText(payload)));
         break;
     default:
         processRequest(this, code, payload);
