@@ -285,6 +285,11 @@ void formSdi::importData(int objId, const QByteArray &payload)
     Q_EMIT RequestData(rcImport, text.toUtf8());
 }
 
+void formSdi::selectForFilter(int, int, bool)
+{
+    qDebug() << "formSdi::selectForFilter";
+}
+
 void formSdi::exportToHWE(const QString &, int, int)
 {
     // Document generation fills this in; until then a template button does nothing.
