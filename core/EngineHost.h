@@ -26,4 +26,8 @@ public:
     virtual void showMessageBox(const QString &text, QObject *parent, int kind) = 0;
     // Hands an answer to the form that sent the request being answered.
     virtual void dispatchAnswer(int code, const QByteArray &answer) = 0;
+    // A list statement failed (a table or column the structure names is
+    // missing, a damaged file). The main window tells it once per visit of
+    // a browse form, not at every filter keystroke.
+    virtual void listReadFailed() { showMessageBox(QStringLiteral("Data read error"), nullptr, 0); }
 };

@@ -179,7 +179,14 @@ QByteArray Germ::listRows(const QString &kind, const QStringList &parts)
     qint64 firstId = -1;
     bool anyRow = false;
     bool selectedFound = false;
-    if (rows.start(condition, order)) {
+    // A statement that fails must not show the records it could not read as
+    // gone (a table without a column its structure names).
+    const bool started = rows.start(condition, order);
+    if (!started && rows.hasOwnColumns()) {
+        m_host->listReadFailed();
+        return QByteArray();
+    }
+    if (started) {
         const int columns = rows.columnCount();
         out.reserve(out.size() + qMin<qint64>(total * columns * 10, 256 * 1024 * 1024));
         while (rows.next()) {
@@ -200,6 +207,10 @@ QByteArray Germ::listRows(const QString &kind, const QStringList &parts)
         }
     }
     m_recordId = selectedFound ? condition.recordId : anyRow ? int(firstId) : -1;
+    if (rows.failed()) {
+        m_host->listReadFailed();
+        return QByteArray();
+    }
     if (rows.problem() == RowSelect::MalformedChain) {
         critical(dataReadError);
         return QByteArray();

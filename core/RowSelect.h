@@ -37,6 +37,8 @@ public:
     // Starts the statement; false when it could not be prepared.
     bool start(const SqlCondition &condition, const QString &orderClause);
     bool next() { return m_statement && m_statement->step(); }
+    // The rows ended by an error rather than at their end.
+    bool failed() const { return m_statement && m_statement->failed(); }
     // The first column read as a record id.
     qint64 rowId() const { return m_statement->integer(0); }
     void appendCell(QByteArray &out, int column) const { m_statement->appendText(out, column); }

@@ -1,4 +1,5 @@
 #include "StructureDocument.h"
+#include "DbTransaction.h"
 #include "EngineHost.h"
 #include "Translator.h"
 #include "dbTables.h"
@@ -11,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -18,6 +20,11 @@ namespace {
 
 const char *const kPartialLoad =
     "The stored structure could not be read completely. A copy of it is kept in the database (table struct_backup).";
+const char *const kPartialLoadNoCopy =
+    "The stored structure could not be read completely, and keeping a copy of it failed (%1). Changes to the "
+    "structure are refused until a copy can be kept.";
+const char *const kDatabaseInUse =
+    "The database is in use by another program. Close it and start this program again once the database is free.";
 const char *const kChangedElsewhere =
     "The structure was changed by another copy of the program. Restart the program to see the changes.";
 
@@ -31,6 +38,58 @@ QString translated(EngineHost *host, const char *key)
 void errorBox(EngineHost *host, QObject *parent, const QSqlQuery &query)
 {
     host->showMessageBox(sqlErrorText(query.lastError()), parent, 0);
+}
+
+// Another program holds a lock on the file beyond the busy timeout.
+bool lockedOut(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("5") || code == QLatin1String("6"); // SQLITE_BUSY, SQLITE_LOCKED
+}
+
+// The structure document nests a few levels; what a damaged one nests
+// deeper is never read, and is not built.
+constexpr int kReadDepth = 32;
+
+// The elements of a document that is not well-formed, up to where it stops
+// being so, in one pass: the DOM parser takes time far beyond proportion over
+// thousands of unclosed elements. Counts the reader's steps into *steps.
+QDomDocument partialTree(const QString &text, qint64 *steps)
+{
+    QDomDocument dom;
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    QDomElement current; // null at the document's own level
+    int depth = 0;
+    int unbuilt = 0; // open elements below the depth read
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        ++*steps;
+        if (token == QXmlStreamReader::StartElement) {
+            // A document has one root: a second one is not well-formed.
+            if (unbuilt || depth >= kReadDepth || (depth == 0 && !dom.documentElement().isNull())) {
+                ++unbuilt;
+                continue;
+            }
+            QDomElement element = dom.createElement(reader.qualifiedName().toString());
+            for (const QXmlStreamAttribute &a : reader.attributes())
+                element.setAttribute(a.qualifiedName().toString(), a.value().toString());
+            if (depth == 0)
+                dom.appendChild(element);
+            else
+                current.appendChild(element);
+            current = element;
+            ++depth;
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (unbuilt) {
+                --unbuilt;
+                continue;
+            }
+            current = current.parentNode().toElement();
+            --depth;
+        }
+    }
+    return dom;
 }
 
 }
@@ -149,18 +208,22 @@ bool StructureDocument::store(EngineHost *host, QObject *parent)
     QSqlDatabase *db = host ? host->database() : nullptr;
     if (!db)
         return false;
-    QSqlQuery q(*db);
     // Check and write under one write lock: another copy of the program in
-    // the same folder cannot slip its own structure in between.
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        errorBox(host, parent, q);
+    // the same folder cannot slip its own structure in between. Inside a
+    // structure change the lock is already held, and the text commits with
+    // the change's table changes.
+    DbTransaction transaction(*db);
+    if (!transaction.isOpen()) {
+        host->showMessageBox(transaction.errorText(), parent, 0);
         return false;
     }
+    QSqlQuery q(*db);
     const QString pendingBackup = m_pendingBackup;
     auto fail = [&](const QSqlQuery *failed) {
         if (failed)
             errorBox(host, parent, *failed);
-        QSqlQuery(*db).exec(QStringLiteral("ROLLBACK"));
+        q.finish();
+        transaction.rollback();
         m_pendingBackup = pendingBackup; // the copy went back with the rest
         return false;
     };
@@ -188,10 +251,31 @@ bool StructureDocument::store(EngineHost *host, QObject *parent)
     q.addBindValue(stored);
     if (!prepared || !q.exec())
         return fail(&q);
-    if (!q.exec(QStringLiteral("COMMIT")))
-        return fail(&q);
+    q.finish();
+    if (!transaction.commit()) {
+        host->showMessageBox(transaction.errorText(), parent, 0);
+        m_pendingBackup = pendingBackup;
+        return false;
+    }
     m_lastStored = stored;
     return true;
+}
+
+StructureDocument::Snapshot StructureDocument::snapshot() const
+{
+    return {m_objects, nextObjectId, m_lastStored, m_pendingBackup};
+}
+
+void StructureDocument::restore(const Snapshot &before)
+{
+    // Objects made since stay allocated: a pointer to one may be held.
+    for (omObject *o : qAsConst(m_objects))
+        if (!before.objects.contains(o))
+            m_retired.append(o);
+    m_objects = before.objects;
+    nextObjectId = before.nextObjectId;
+    m_lastStored = before.lastStored;
+    m_pendingBackup = before.pendingBackup;
 }
 
 bool StructureDocument::compareStored(EngineHost *host, QObject *parent, bool *changed)
@@ -226,11 +310,21 @@ void StructureDocument::load(EngineHost *host, QObject *parent)
     if (!db)
         return;
     QSqlQuery q(*db);
+    auto failed = [&]() {
+        if (lockedOut(q.lastError()))
+            host->showMessageBox(translated(host, kDatabaseInUse), parent, 0);
+        else
+            errorBox(host, parent, q);
+    };
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS struct (xml TEXT)"))) {
-        errorBox(host, parent, q);
+        failed();
         return;
     }
-    if (!q.exec(QStringLiteral("SELECT xml from struct LIMIT 1")) || !q.next())
+    if (!q.exec(QStringLiteral("SELECT xml from struct LIMIT 1"))) {
+        failed();
+        return;
+    }
+    if (!q.next())
         return;
     const QString stored = q.value(0).toString();
     q.finish();
@@ -244,13 +338,16 @@ void StructureDocument::load(EngineHost *host, QObject *parent)
     m_pendingBackup = stored;
     // Tried now so the copy exists as the box says; should it fail, store()
     // tries again and refuses to overwrite until it succeeds.
-    keepBackup(host, parent, true);
-    host->showMessageBox(translated(host, kPartialLoad), parent, 0);
+    QString backupError;
+    if (keepBackup(host, parent, true, &backupError))
+        host->showMessageBox(translated(host, kPartialLoad), parent, 0);
+    else
+        host->showMessageBox(translated(host, kPartialLoadNoCopy).arg(backupError.toHtmlEscaped()), parent, 0);
 }
 
 // Copies the stored text of a document read in part into struct_backup,
 // once: a copy already there (from an earlier run) is not added again.
-bool StructureDocument::keepBackup(EngineHost *host, QObject *parent, bool quiet)
+bool StructureDocument::keepBackup(EngineHost *host, QObject *parent, bool quiet, QString *error)
 {
     if (m_pendingBackup.isEmpty())
         return true;
@@ -269,6 +366,8 @@ bool StructureDocument::keepBackup(EngineHost *host, QObject *parent, bool quiet
         ok = ok && q.exec();
     }
     if (!ok) {
+        if (error)
+            *error = q.lastError().databaseText();
         if (!quiet)
             errorBox(host, parent, q);
         return false;
@@ -286,12 +385,22 @@ bool StructureDocument::readText(const QString &text, const QString &defaultTabN
 {
     clear();
     bool complete = true;
+    // Checked in one linear pass first: only a well-formed text goes to the
+    // DOM parser, a damaged one is built as far as it reads.
+    m_parseSteps = 0;
+    QXmlStreamReader check(text);
+    check.setNamespaceProcessing(false);
+    while (!check.atEnd()) {
+        check.readNext();
+        ++m_parseSteps;
+    }
     QDomDocument dom;
-    QString error;
-    int line = 0;
-    int column = 0;
-    if (!dom.setContent(text, false, &error, &line, &column)) {
-        qDebug() << "Structure document not well-formed:" << error << line << column;
+    if (check.hasError()) {
+        qDebug() << "Structure document not well-formed:" << check.errorString() << check.lineNumber()
+                 << check.columnNumber();
+        complete = false;
+        dom = partialTree(text, &m_parseSteps);
+    } else if (!dom.setContent(text, false)) {
         complete = false;
     }
     const QDomElement root = dom.documentElement();

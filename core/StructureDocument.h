@@ -50,10 +50,22 @@ public:
     static QString fromStoredForm(const QString &stored);
 
     // Writes the document into "struct" (updating the row, or inserting the
-    // first). False, after a critical box through the host with the failing
-    // statement's error, when it could not; false without a box when the host
-    // gives no connection. `parent` is the parent of the boxes.
+    // first), in a transaction of its own or inside the caller's. False,
+    // after a critical box through the host with the failing statement's
+    // error, when it could not; false without a box when the host gives no
+    // connection. `parent` is the parent of the boxes.
     bool store(EngineHost *host, QObject *parent = nullptr);
+    // What a structure change may alter: taken before it, put back when the
+    // change does not commit, so memory never runs ahead of the database.
+    struct Snapshot {
+        QList<omObject *> objects;
+        int nextObjectId = 1;
+        QString lastStored;
+        QString pendingBackup;
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot &before);
+
     // Reads the stored document once, at start. A document that reads only
     // in part is told to the user with one critical box, and its stored text
     // is kept in "struct_backup" before anything overwrites it.
@@ -70,6 +82,9 @@ public:
 
     // The last load read a document that it could not read whole.
     bool loadedInPart() const { return m_loadedInPart; }
+    // The XML reader's steps (tokens) of the last readText: in proportion
+    // to the text, whatever its damage.
+    qint64 parseSteps() const { return m_parseSteps; }
 
 private:
     // Reads the stored text into *changed (whether it differs from the one
@@ -77,11 +92,12 @@ private:
     bool compareStored(EngineHost *host, QObject *parent, bool *changed);
 
     void clear();
-    bool keepBackup(EngineHost *host, QObject *parent, bool quiet);
+    bool keepBackup(EngineHost *host, QObject *parent, bool quiet, QString *error = nullptr);
 
     QList<omObject *> m_objects;
     QList<omObject *> m_retired;
     bool m_loadedInPart = false;
+    qint64 m_parseSteps = 0;
     QString m_pendingBackup; // stored text still to be copied to struct_backup
     QString m_lastStored;    // the stored form as last read or written here; empty: no row
 };

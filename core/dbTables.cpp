@@ -1,4 +1,5 @@
 #include "dbTables.h"
+#include "DbTransaction.h"
 #include "sqlNames.h"
 #include "MessageSeam.h"
 #include "Types.h"
@@ -140,24 +141,25 @@ bool db_addColumns(QSqlDatabase db, omObject *object, Translator *translator)
 
     QElapsedTimer timer;
     timer.start();
-    if (!db.transaction()) {
-        criticalBox(kDatabaseError, QStringLiteral("Edit table error: %1.").arg(db.lastError().databaseText()));
+    DbTransaction transaction(db);
+    if (!transaction.isOpen()) {
+        criticalBox(kDatabaseError, QStringLiteral("Edit table error: %1.").arg(transaction.errorText()));
         return false;
     }
     QSqlQuery q(db);
     for (const QString &statement : statements) {
         if (!q.exec(statement)) {
             const QString text = q.lastError().databaseText();
-            db.rollback();
+            q.finish();
+            transaction.rollback();
             criticalBox(kDatabaseError, existing.isEmpty() ? QStringLiteral("Create table error: %1.").arg(text)
                                                            : QStringLiteral("Edit table error: %1.").arg(text));
             return false;
         }
     }
-    if (!db.commit()) {
-        const QString text = db.lastError().databaseText();
-        db.rollback();
-        criticalBox(kDatabaseError, QStringLiteral("Edit table error: %1.").arg(text));
+    q.finish();
+    if (!transaction.commit()) {
+        criticalBox(kDatabaseError, QStringLiteral("Edit table error: %1.").arg(transaction.errorText()));
         return false;
     }
     if (timer.elapsed() > 500)
@@ -193,23 +195,23 @@ QString db_deleteColumn(QSqlDatabase db, int objectId, const QString &column)
         QStringLiteral("DROP TABLE %1").arg(table),
         QStringLiteral("ALTER TABLE %1_new RENAME TO %1").arg(table)};
 
-    if (!db.transaction())
-        return db.lastError().databaseText();
+    DbTransaction transaction(db);
+    if (!transaction.isOpen())
+        return transaction.errorText();
     QSqlQuery q(db);
     for (const QString &statement : statements) {
         const bool ok = q.exec(statement);
         qDebug() << statement << ok;
         if (!ok) {
             const QString text = q.lastError().databaseText();
-            db.rollback();
-            return text.isEmpty() ? db.lastError().databaseText() : text;
+            q.finish();
+            transaction.rollback();
+            return text.isEmpty() ? QStringLiteral("%1 failed").arg(statement) : text;
         }
     }
-    if (!db.commit()) {
-        const QString text = db.lastError().databaseText();
-        db.rollback();
-        return text;
-    }
+    q.finish();
+    if (!transaction.commit())
+        return transaction.errorText();
     qDebug("#db_deleteColumn. Time elapsed: %d ms", int(timer.elapsed()));
     return QString();
 }

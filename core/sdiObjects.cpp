@@ -2,7 +2,9 @@
 #include "templateFieldWalk.h"
 #include "ui_sdiObjects.h"
 
+#include "DbTransaction.h"
 #include "EngineHost.h"
+#include "FaultPoint.h"
 #include "MessageSeam.h"
 #include "Translator.h"
 #include "Types.h"
@@ -350,52 +352,118 @@ void sdiObjects::createTemplate()
     dialog->exec();
 }
 
-void sdiObjects::saveObj(omObject object)
+// Under the write lock, and only on the structure this copy last read;
+// null when the change cannot begin (the user has been told).
+std::unique_ptr<DbTransaction> sdiObjects::beginChange()
 {
     QSqlDatabase *db = m_host->database();
-    if (!db || !structureIsCurrent())
+    if (!db)
+        return nullptr;
+    auto change = std::make_unique<DbTransaction>(*db);
+    if (!change->isOpen()) {
+        m_host->showMessageBox(change->errorText(), this, 0);
+        m_host->showMessageBox(t("Failed to save the structure"), this, 0);
+        return nullptr;
+    }
+    faultPoint("change-begun");
+    return structureIsCurrent() ? std::move(change) : nullptr;
+}
+
+bool sdiObjects::commitChange(DbTransaction &change, const StructureDocument::Snapshot &before, int selectId)
+{
+    if (writeStructureXml()) {
+        faultPoint("structure-written");
+        if (change.commit()) {
+            faultPoint("change-committed");
+            return true;
+        }
+        m_host->showMessageBox(change.errorText(), this, 0);
+    }
+    undoChange(change, before, selectId);
+    return false;
+}
+
+void sdiObjects::undoChange(DbTransaction &change, const StructureDocument::Snapshot &before, int selectId)
+{
+    change.rollback();
+    document.restore(before);
+    fillObjectList();
+    selectObject(selectId);
+    m_host->showMessageBox(t("Failed to save the structure"), this, 0);
+}
+
+QListWidgetItem *sdiObjects::selectObject(int id)
+{
+    for (int i = 0; i < ui->listObj->count(); ++i) {
+        QListWidgetItem *item = ui->listObj->item(i);
+        if (item->data(Qt::UserRole).toInt() != id)
+            continue;
+        ui->listObj->clearSelection();
+        item->setSelected(true);
+        return item;
+    }
+    return nullptr;
+}
+
+void sdiObjects::saveObj(omObject object)
+{
+    const std::unique_ptr<DbTransaction> change = beginChange();
+    if (!change)
         return;
+    QSqlDatabase *db = m_host->database();
+    const StructureDocument::Snapshot before = document.snapshot();
     if (!db_createTable(*db, object.id))
         return;
+    faultPoint("table-created");
+    const int shownBefore = selectedObjectId;
     auto *stored = new omObject(object);
     document.append(stored);
     addObjectItem(stored->id, stored->name, true);
-    if (!stored->fields.isEmpty())
-        db_addColumns(*db, stored, m_host->translator());
-    saveStructure(true);
+    if (!stored->fields.isEmpty() && !db_addColumns(*db, stored, m_host->translator())) {
+        undoChange(*change, before, shownBefore);
+        return;
+    }
+    faultPoint("columns-added");
+    if (!commitChange(*change, before, shownBefore))
+        return;
+    Q_EMIT StructChanged();
 }
 
 void sdiObjects::saveEditedObj(omObject edited)
 {
-    QSqlDatabase *db = m_host->database();
-    if (!db || !structureIsCurrent())
+    const std::unique_ptr<DbTransaction> change = beginChange();
+    if (!change)
         return;
+    QSqlDatabase *db = m_host->database();
     const int index = document.indexOfId(edited.id);
     if (index < 0)
         return;
+    const StructureDocument::Snapshot before = document.snapshot();
     omObject *stored = objects.at(index);
-    QStringList failures;
     for (const auto &f : stored->fields) {
         if (edited.fieldById(f->id))
             continue;
         const QString error = db_deleteColumn(*db, edited.id, QStringLiteral("f%1").arg(f->id));
-        if (!error.isEmpty())
-            failures << error;
+        if (!error.isEmpty()) {
+            change->rollback(); // before the box: the lock is not held while it is open
+            MessageSeam::show(MessageSeam::Critical, QStringLiteral("Database error"), error, this);
+            undoChange(*change, before, edited.id);
+            return;
+        }
+        faultPoint("column-removed");
     }
     auto *copy = new omObject(edited);
     document.replace(index, copy);
-    db_addColumns(*db, copy, m_host->translator());
-    // A column that could not be removed keeps its data; the user should know.
-    for (const QString &error : failures)
-        MessageSeam::show(MessageSeam::Critical, QStringLiteral("Database error"), error, this);
+    if (!db_addColumns(*db, copy, m_host->translator())) {
+        undoChange(*change, before, edited.id);
+        return;
+    }
+    faultPoint("columns-added");
+    if (!commitChange(*change, before, edited.id))
+        return;
 
-    for (int i = 0; i < ui->listObj->count(); ++i) {
-        QListWidgetItem *item = ui->listObj->item(i);
-        if (item->data(Qt::UserRole).toInt() != copy->id)
-            continue;
+    if (QListWidgetItem *item = selectObject(copy->id)) {
         item->setText(copy->name);
-        ui->listObj->clearSelection();
-        item->setSelected(true);
         const QString field = selectedFieldName;
         ui->listFields->clearSelection();
         for (int j = 0; j < ui->listFields->count(); ++j)
@@ -403,9 +471,8 @@ void sdiObjects::saveEditedObj(omObject edited)
                 ui->listFields->item(j)->setSelected(true);
                 break;
             }
-        break;
     }
-    saveStructure(true);
+    Q_EMIT StructChanged();
 }
 
 bool sdiObjects::canDeleteObject(int id, const QString &name)
@@ -441,14 +508,20 @@ void sdiObjects::deleteObject()
         return;
     if (!canDeleteObject(o->id, o->name))
         return;
-    QSqlDatabase *db = m_host->database();
-    if (!db || !structureIsCurrent())
+    const std::unique_ptr<DbTransaction> change = beginChange();
+    if (!change)
         return;
-    db_deleteTable(*db, selectedObjectId);
-    document.removeAt(document.indexOfId(selectedObjectId));
+    QSqlDatabase *db = m_host->database();
+    const StructureDocument::Snapshot before = document.snapshot();
+    const int id = selectedObjectId;
+    db_deleteTable(*db, id);
+    faultPoint("table-dropped");
+    document.removeAt(document.indexOfId(id));
+    if (!commitChange(*change, before, id))
+        return;
     selectedObjectId = -1;
     delete ui->listObj->selectedItems().first();
-    saveStructure(true);
+    Q_EMIT StructChanged();
     if (ui->listObj->count() > 0) {
         ui->listObj->item(ui->listObj->count() - 1)->setSelected(true);
     } else {

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "StructureDocument.h"
+
+#include <memory>
+
+class DbTransaction;
+class QListWidgetItem;
 #include "omObject.h"
 
 #include <QHash>
@@ -86,6 +91,12 @@ private:
     void moveObject(int row);
     QStringList objectNames() const;
     void addProperty(const QString &key, const QString &value);
+    // A change of the structure and of its tables is one transaction: it
+    // commits whole, or memory, the lists and the database stay as before.
+    std::unique_ptr<DbTransaction> beginChange();
+    bool commitChange(DbTransaction &change, const StructureDocument::Snapshot &before, int selectId);
+    void undoChange(DbTransaction &change, const StructureDocument::Snapshot &before, int selectId);
+    QListWidgetItem *selectObject(int id);
 
     Ui::sdiObjects *ui;
     QMenu *objectMenu;

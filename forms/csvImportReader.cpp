@@ -82,19 +82,42 @@ csvImportReader::Cell csvImportReader::convert(const omField *field, QStringView
     }
 }
 
-QString csvImportReader::lineError(int fileLine, QStringView line, bool bar) const
+QString csvImportReader::lineError(int fileLine, QStringView line, QChar mark) const
 {
+    // A NUL is shown by its name: the message box would end the text there.
+    const QString markText = mark == QChar(0) ? QStringLiteral("NUL") : QString(mark);
     const QString head =
-        bar ? translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2"))
-                  .arg(QStringLiteral("|"), QString::number(fileLine))
-            : translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>;</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%1"))
-                  .arg(fileLine);
+        mark == u';' ? translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>;</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%1"))
+                           .arg(fileLine)
+                     : translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2"))
+                           .arg(markText, QString::number(fileLine));
     // The line is the file's text: shown as it stands, not read as markup.
-    QStringList pieces = line.toString().split(bar ? QLatin1Char('|') : QLatin1Char(';'));
+    QStringList pieces = line.toString().split(mark);
     for (QString &piece : pieces)
         piece = piece.toHtmlEscaped();
     return head + translated(QStringLiteral(" - data will not be imported<br/>"))
-           + pieces.join(bar ? QStringLiteral("<b>|</b>") : QStringLiteral(";"));
+           + pieces.join(mark == u';' ? QStringLiteral(";") : QLatin1String("<b>") + markText + QLatin1String("</b>"));
+}
+
+QList<QStringView> csvImportReader::splitLines(QStringView text)
+{
+    // LF, CR LF and a lone CR (old spreadsheet exports) each end a line.
+    QList<QStringView> lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text[i];
+        if (c != u'\n' && c != u'\r')
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    // The line break that ends the last line starts no line of its own.
+    if (start < size || lines.isEmpty())
+        lines << text.mid(start);
+    return lines;
 }
 
 QString csvImportReader::shown(int row, int position) const
@@ -117,13 +140,12 @@ void csvImportReader::read(QStringView text)
     m_dates.clear();
     m_dateFormat = dateFormat();
 
-    QList<QStringView> lines = text.split(u'\n');
-    // The line break that ends the last line starts no line of its own.
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
-    for (QStringView &line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+    const QList<QStringView> lines = splitLines(text);
+    // The request that carries the import ends at a NUL: a file holding one
+    // would lose everything after it, so it is refused where it shows.
+    if (lines.first().contains(QChar(0))) {
+        m_error = lineError(1, lines.first(), QChar(0));
+        return;
     }
 
     m_header = lines.first().toString().split(QLatin1Char(';'));
@@ -153,9 +175,13 @@ void csvImportReader::read(QStringView text)
     bool quoteSeen = false;
     for (int r = 0; r + 1 < lines.size(); ++r) {
         const QStringView line = lines.at(r + 1);
+        if (line.contains(QChar(0))) {
+            m_error = lineError(r + 2, line, QChar(0));
+            break;
+        }
         const QList<QStringView> cells = line.split(u';');
         if (cells.size() != width) {
-            m_error = lineError(r + 2, line, false);
+            m_error = lineError(r + 2, line, u';');
             break;
         }
         const int rowStart = int(m_shown.size());
@@ -174,7 +200,7 @@ void csvImportReader::read(QStringView text)
         if (bar) {
             m_shown.erase(m_shown.begin() + rowStart, m_shown.end());
             m_converted.truncate(convertedStart);
-            m_error = lineError(r + 2, line, true);
+            m_error = lineError(r + 2, line, u'|');
             break;
         }
         m_converted += QLatin1Char('\n');

@@ -13,7 +13,7 @@ class omObject;
 // header with the object's fields, converts each cell of a matched column to
 // the form the data core stores, and keeps what the preview shows. The
 // reading stops at the first line it cannot import (a wrong number of cells,
-// or a "|" in an imported cell) and keeps the message naming it.
+// a "|" in an imported cell, or a NUL anywhere) and keeps the message naming it.
 class csvImportReader
 {
 public:
@@ -46,7 +46,8 @@ private:
         int position;
     };
     QString translated(const QString &key) const;
-    QString lineError(int fileLine, QStringView line, bool bar) const;
+    QString lineError(int fileLine, QStringView line, QChar mark) const;
+    static QList<QStringView> splitLines(QStringView text);
 
     const omObject *m_object;
     const Translator *m_translator;

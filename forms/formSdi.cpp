@@ -297,6 +297,11 @@ void formSdi::importData(int objId, const QByteArray &payload)
     Q_EMIT RequestData(rcImport, text.toUtf8());
 }
 
+void formSdi::selectForFilter(int, int, bool)
+{
+    qDebug() << "formSdi::selectForFilter";
+}
+
 // --- Documents from templates ------------------------------------------------
 
 void formSdi::exportToHWE(const QString &templateFile, int objId, int recordId)

@@ -77,6 +77,8 @@ private Q_SLOTS:
     void exportToCSV();
     void importFromCSV();
     void importData(int objId, const QByteArray &payload);
+    // Reached by no connection: kept so the slot table is complete.
+    void selectForFilter(int, int, bool);
 
 private:
     void applyListDetailRatio();

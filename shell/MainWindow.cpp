@@ -10,6 +10,7 @@
 #include "Germ.h"
 #include "HtmlPageLedger.h"
 #include "processRequest.h"
+#include "protocolText.h"
 #include "MessageBoxes.h"
 #include "OfficeVersions.h"
 #include "SiteAddress.h"
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QToolButton>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
@@ -196,7 +198,8 @@ void MainWindow::sendRequest(RCode code, const QByteArray &payload)
     case rcInsert:
     case rcUpdate:
     case rcDelete:
-        Germ(this, code, Germ::batchItems(QString::fromUtf8(payload)));
+        // Read as the engine's own entry reads it: the request ends at its first NUL.
+        Germ(this, code, Germ::batchItems(requestText(payload)));
         break;
     default:
         processRequest(this, code, payload);
@@ -229,6 +232,13 @@ void MainWindow::dispatchAnswer(int code, const QByteArray &answer)
 void MainWindow::dispatchAnswer(int code, const QString &answer)
 {
     dispatchAnswer(code, answer.toUtf8());
+}
+
+void MainWindow::listReadFailed()
+{
+    if (std::exchange(listErrorShown, true))
+        return;
+    showMessageBox(QStringLiteral("Data read error"), nullptr, 0);
 }
 
 // --- pages and buttons ------------------------------------------------------
@@ -408,6 +418,7 @@ void MainWindow::showSdi(omObject *object, int recordId, bool notify)
     }
     hideForms();
     form->show();
+    listErrorShown = false; // a new visit
     takeKeyboard(form);
     if (recordId == -1)
         form->LoadData(form->selectId, false);

@@ -48,6 +48,7 @@ public:
     void showMessageBox(const QString &text, QObject *parent, int kind) override;
     void dispatchAnswer(int code, const QByteArray &answer) override;
     void dispatchAnswer(int code, const QString &answer);
+    void listReadFailed() override;
 
     sdiObjects *structurePage() const { return structureForm; }
     formSdi *browseForm(int objectId) const { return forms.value(objectId); }
@@ -96,4 +97,5 @@ private:
     QMap<int, formSdi *> forms; // by object id
     QPointer<QObject> requester;
     int requesterKind = 0; // 1 browse form, 3 record editor, 0 anything else
+    bool listErrorShown = false; // during this visit of a browse form
 };

@@ -147,6 +147,8 @@ QCalendarWidget QAbstractItemView:disabled {color: #bbbbbb;}
 
 const char *const kDesign = "Design";
 const int kLargestToolIcon = 256;
+const int kSmallestFont = 6;
+const int kLargestFont = 72;
 
 }
 
@@ -171,6 +173,11 @@ void Settings::read(const QFont &listFont, const std::function<void(const Settin
     // object button wider than any screen and leave the window unusable.
     if (toolIconSize < 0 || toolIconSize > kLargestToolIcon)
         toolIconSize = 32;
+    // Likewise a font size no text can be read in: every text would draw as
+    // empty boxes, Settings among them. 0 (not a number) leaves the sheet's
+    // size out, so the toolkit's font shows.
+    if (fontSize != 0 && (fontSize < kSmallestFont || fontSize > kLargestFont))
+        fontSize = listFont.pointSize();
     if (has("HtmlViewer"))
         htmlViewer = value("HtmlViewer").toBool();
     if (applyLook)

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "DebugOutput.h"
 #include "TestEnv.h"
 #include "Types.h"
 #include "areaDetail.h"
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void cleanup();
     void firstAndLaterVisits();
     void hiddenFormIgnoresAnswers();
+    void selectForFilterOnlyWritesItsLine();
     void filterInitialValues_data();
     void filterInitialValues();
     void filterChangesAndClear();
@@ -230,6 +232,19 @@ void tst_browseForm::hiddenFormIgnoresAnswers()
     form->HandleAnswer(rcDelete, "-106");
     QCOMPARE(form->list->rows()->rowCount(), 1);
     QCOMPARE(form->list->rows()->recordId(0), 1);
+    QVERIFY(TestEnv::boxes().isEmpty());
+}
+
+void tst_browseForm::selectForFilterOnlyWritesItsLine()
+{
+    start();
+    townsAndPeople(w.get());
+    formSdi *form = visit(2);
+    rec->sent.clear();
+    enableDebugOutput();
+    QTest::ignoreMessage(QtDebugMsg, "formSdi::selectForFilter");
+    QVERIFY(QMetaObject::invokeMethod(form, "selectForFilter", Q_ARG(int, 1), Q_ARG(int, 2), Q_ARG(bool, true)));
+    QVERIFY(rec->sent.isEmpty());
     QVERIFY(TestEnv::boxes().isEmpty());
 }
 

@@ -78,8 +78,9 @@ void tst_germList::listAnswer_data()
     QTest::newRow("no record passes") << "1|;L|;1|.0|:1|.1|;1|,1|.ZZZ|;" << noBox << "L|;5|;";
     QTest::newRow("object without records") << "4|;L|;4|.0|;|;" << noBox << "L|;0|;";
     QTest::newRow("object without table") << "9|;L|;9|.0|;|;" << noBox << "L|;0|;";
-    QTest::newRow("column of no field") << "1|;L|;1|.0|:1|.9|;|;" << noBox << "L|;5|;";
-    QTest::newRow("filter on no field") << "1|;L|;1|.0|;8|,9|.1|;" << noBox << "L|;5|;";
+    // A statement that fails is told, not answered as a list without rows.
+    QTest::newRow("column of no field") << "1|;L|;1|.0|:1|.9|;|;" << QStringList{"Data read error"} << "";
+    QTest::newRow("filter on no field") << "1|;L|;1|.0|;8|,9|.1|;" << QStringList{"Data read error"} << "";
     QTest::newRow("chain through a missing table") << "1|;L|;1|.0|:1|.5|,8|.1|;10|,5|.2|;" << noBox
         << "L|;5|;2|,";
     QTest::newRow("chain through a missing column") << "1|;L|;1|.0|:1|.5|,2|.7|;10|,5|.2|;" << noBox

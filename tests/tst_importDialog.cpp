@@ -154,6 +154,11 @@ void tst_importDialog::reading_data()
     QTest::newRow("a bar in an imported cell")
         << QByteArray("Name;Amount;Nope\nA;1;x\nB|b;2;y\n") << "Name|Amount|Nope" << "A|1.00|" << ""
         << barKey.arg("|", "3") + notImported + "B<b>|</b>b;2;y";
+    QTest::newRow("a NUL, named in the box")
+        << QByteArray("Name;Amount\nA;1\nB\0<b>;2\n", 23) << "Name|Amount" << "A|1.00" << ""
+        << barKey.arg("NUL", "3") + notImported + "B<b>NUL</b>&lt;b&gt;;2";
+    QTest::newRow("CR line ends") << QByteArray("Name;Amount\rA;1\rB;2") << "Name|Amount" << "A|1.00 / B|2.00"
+                                  << "Name;Amount\nA;1.00\nB;2.00\n" << "";
     QTest::newRow("a bar in a column not imported")
         << QByteArray("Name;Nope\nA;x|y\n") << "Name|Nope" << "A|" << "Name\nA\n" << "";
 }

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void failedColumnRemovalIsShown();
     void routing_data();
     void routing();
+    void batchEndsAtNul();
     void errorAnswersShowBox();
     void windowStateSurvivesRestart();
     void structurePageEdit();
@@ -265,11 +266,16 @@ void tst_mainWindow::failedColumnRemovalIsShown()
     omObject edited(*page->objectById(1));
     edited.fields.removeLast();
     page->saveEditedObj(edited);
-    QCOMPARE(TestEnv::boxes().size(), 1);
+    QCOMPARE(TestEnv::boxes().size(), 2);
     QCOMPARE(TestEnv::boxes().at(0).title, QString("Database error"));
     QVERIFY(TestEnv::boxes().at(0).text.contains("v1"));
+    QCOMPARE(TestEnv::boxes().at(1).text, QString("Failed to save the structure"));
     QCOMPARE(tableColumns(w.get(), 1), (QStringList{"f0", "f1", "f2"})); // the data stays
-    QCOMPARE(w->objectById(1)->fields.size(), 1);                        // the definition is stored
+    // The change is not made by half: the old definition is back, as stored.
+    QCOMPARE(w->objectById(1)->fields.size(), 2);
+    w.reset();
+    w = start();
+    QCOMPARE(w->objectById(1)->fields.size(), 2);
 }
 
 void tst_mainWindow::routing_data()
@@ -299,6 +305,22 @@ void tst_mainWindow::routing()
     QCOMPARE(in.answers.size(), answers);
     if (answers)
         QCOMPARE(in.answers.first().first, code);
+}
+
+// A batch that reaches the main window ends at its first NUL, as the
+// engine's own entry reads it: nothing after it is read or answered.
+void tst_mainWindow::batchEndsAtNul()
+{
+    auto w = start();
+    w->structurePage()->saveObj(makeObject(1, "Client", {{ftString, "Name"}}));
+    StandIn in("formSdi_1");
+    connect(&in, &StandIn::RequestData, w.get(), &MainWindow::sendRequest);
+    const QByteArray list = "1|;L|;1|.1|;|;";
+    Q_EMIT in.RequestData(rcData, list);
+    Q_EMIT in.RequestData(rcData, list + QByteArray(1, '\0') + "||1|;L|;1|.1|;|;");
+    QCOMPARE(in.answers.size(), 2);
+    QCOMPARE(in.answers.at(1), in.answers.at(0));
+    QVERIFY(TestEnv::boxes().isEmpty());
 }
 
 void tst_mainWindow::errorAnswersShowBox()

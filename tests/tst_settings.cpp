@@ -99,6 +99,12 @@ void tst_settings::readsStoredValues_data()
     QTest::newRow("family") << "FontFamily" << "Liberation Serif" << "fontFamily" << QVariant("Liberation Serif");
     QTest::newRow("size") << "FontSize" << "14" << "fontSize" << QVariant(14);
     QTest::newRow("size abc") << "FontSize" << "abc" << "fontSize" << QVariant(0);
+    QTest::newRow("size 6") << "FontSize" << "6" << "fontSize" << QVariant(6);
+    QTest::newRow("size 72") << "FontSize" << "72" << "fontSize" << QVariant(72);
+    const QVariant fallback(listFont().pointSize()); // no text could be read at that size
+    QTest::newRow("size 100000 is the default") << "FontSize" << "100000" << "fontSize" << fallback;
+    QTest::newRow("size 5 is the default") << "FontSize" << "5" << "fontSize" << fallback;
+    QTest::newRow("size -12 is the default") << "FontSize" << "-12" << "fontSize" << fallback;
     QTest::newRow("size empty") << "FontSize" << "" << "fontSize" << QVariant(0);
     QTest::newRow("icon") << "ToolIconSize" << "48" << "toolIconSize" << QVariant(48);
     QTest::newRow("icon abc") << "ToolIconSize" << "abc" << "toolIconSize" << QVariant(0);

@@ -289,6 +289,9 @@ private Q_SLOTS:
     void constantsSorted();
     void partialLoadTellsOnceAndKeepsBackup();
     void backupFailureBlocksOverwrite();
+    void deeplyDamaged_data();
+    void deeplyDamaged();
+    void partialLoadTellsAFailedCopy();
     void storeFailures();
     void loadFailsToCreateTable();
     void noConnection();
@@ -777,6 +780,55 @@ void tst_structureDocument::backupFailureBlocksOverwrite()
     QCOMPARE(host.boxes.size(), 2);
     QVERIFY2(host.boxes.at(1).text.contains("struct_backup"), qPrintable(host.boxes.at(1).text));
     QCOMPARE(column("SELECT xml FROM struct"), QStringList{stored});
+}
+
+void tst_structureDocument::deeplyDamaged_data()
+{
+    QTest::addColumn<QString>("damage");
+    const int n = 50000;
+    QTest::newRow("unclosed elements") << QString("<x>").repeated(n);
+    QTest::newRow("unclosed objects") << QString("<O id=\"7\" n=\"Z\">").repeated(n);
+    QTest::newRow("unclosed, with attributes and text")
+        << QString("<F id=\"1\" t=\"1\" n=\"f\">text ").repeated(n);
+    QTest::newRow("closed deep, then unclosed") << QString("<y>").repeated(n) + QString("</y>").repeated(n / 2);
+}
+
+// A damaged document of any shape reads in steps proportional to its size,
+// and what can be read of it is kept, with the box and the backup.
+void tst_structureDocument::deeplyDamaged()
+{
+    QFETCH(QString, damage);
+    const QString good = "<O id=\"1\" n=\"A\"><FF nid=\"2\"><F id=\"1\" t=\"1\" n=\"x\"/></FF></O>";
+    const QString text = "<DB><OO nid=\"5\">" + good + damage;
+    const QString stored = StructureDocument::storedForm(text);
+    putStored(stored);
+    StructureDocument doc;
+    doc.load(&host);
+    QVERIFY(doc.loadedInPart());
+    QCOMPARE(doc.objects().value(0) ? doc.objects().first()->name : QString(), QString("A"));
+    QCOMPARE(host.boxes.size(), 1);
+    QCOMPARE(column("SELECT xml FROM struct_backup"), QStringList{stored});
+    // Every element and text is one reader step at most, in each of two passes.
+    const qint64 tags = text.count('<');
+    QVERIFY2(doc.parseSteps() <= 2 * (2 * tags + 8), qPrintable(QString::number(doc.parseSteps())));
+}
+
+// On a full disk the box says that the copy could not be kept.
+void tst_structureDocument::partialLoadTellsAFailedCopy()
+{
+    putStored(StructureDocument::storedForm("<DB><OO nid=\"2\"><O id=\"1\" n=\"A\">"));
+    QSqlQuery q(host.db);
+    QVERIFY(q.exec("CREATE TABLE struct_backup (saved TEXT, xml TEXT)"));
+    QVERIFY(q.exec("CREATE TRIGGER full BEFORE INSERT ON struct_backup BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    StructureDocument doc;
+    doc.load(&host);
+    QVERIFY(doc.loadedInPart());
+    QCOMPARE(host.boxes.size(), 1);
+    QCOMPARE(host.boxes.at(0).text, QString("The stored structure could not be read completely, and keeping a copy of "
+                                            "it failed (disk is full). Changes to the structure are refused until a "
+                                            "copy can be kept."));
+    QVERIFY(!doc.store(&host));
+    QCOMPARE(column("SELECT COUNT(*) FROM struct_backup"), QStringList{"0"});
 }
 
 void tst_structureDocument::storeFailures()

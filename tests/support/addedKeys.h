@@ -32,5 +32,10 @@ inline QStringList addedKeys()
         QStringLiteral("Web page, HTML only (*.%1)"),
         QStringLiteral("The page cannot be saved over itself."),
         QStringLiteral("A name cannot contain \"[\" or \"]\"."),
+        // Start-up hazards: a copy that could not be kept, a database another program holds.
+        QStringLiteral("The stored structure could not be read completely, and keeping a copy of it failed (%1). "
+                       "Changes to the structure are refused until a copy can be kept."),
+        QStringLiteral("The database is in use by another program. Close it and start this program again once the "
+                       "database is free."),
     };
 }
