@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 class EngineHost;
@@ -23,3 +24,22 @@ QString fieldText(EngineHost *host, const QString &value, const omField *field);
 // object's main field, in the default locale with the field's decimal places
 // (fieldText keeps it as stored, as the export writes it).
 QString displayText(EngineHost *host, const QString &value, const omField *field);
+
+// displayText and fieldText for the many values of one field: the field's link chain, the
+// locale and the date format are read once, when it is made, so that a list
+// of many rows does not build them again for every cell it shows.
+class CellFormat
+{
+public:
+    CellFormat(EngineHost *host, const omField *field);
+    // What displayText gives.
+    QString text(const QString &value) const;
+    // What fieldText gives.
+    QString fieldText(const QString &value) const;
+
+private:
+    const omField *m_field;
+    const omField *m_shown;
+    QLocale m_locale;
+    QString m_dateFormat;
+};
