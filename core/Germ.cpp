@@ -5,6 +5,7 @@
 #include "RowSelect.h"
 #include "dateColumns.h"
 #include "SqlStatement.h"
+#include "WorkProgress.h"
 #include "filterToWhere.h"
 #include "omObjLinkField.h"
 #include "omObject.h"
@@ -179,10 +180,13 @@ QByteArray Germ::listRows(const QString &kind, const QStringList &parts)
     qint64 firstId = -1;
     bool anyRow = false;
     bool selectedFound = false;
+    WorkProgress work(db, QStringLiteral("Loading"), total);
+    qint64 done = 0;
     if (rows.start(condition, order)) {
         const int columns = rows.columnCount();
-        out.reserve(out.size() + qMin<qint64>(total * columns * 10, 256 * 1024 * 1024));
+        out.reserve(out.size() + qMin<qint64>(total * columns * 12, 1024 * 1024 * 1024));
         while (rows.next()) {
+            work.step(++done);
             const qint64 id = rows.rowId();
             if (anyRow) {
                 out.append(sep::Element);
@@ -547,6 +551,7 @@ QByteArray Germ::deleteRows(const QString &ids)
     sqlite3 *db = connection();
     if (!db)
         return QByteArray();
+    WorkProgress work(db, QStringLiteral("Records deletion"), numbers.size());
     SqlStatement::exec(db, QStringLiteral("BEGIN"));
     const bool done = SqlStatement::exec(db, QLatin1String("DELETE FROM ") + sqlNames::table(m_objectId)
                                                  + QLatin1String(" WHERE f0 IN (") + idList + QLatin1Char(')'))

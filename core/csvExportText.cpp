@@ -5,6 +5,7 @@
 #include "SqlStatement.h"
 #include "Translator.h"
 #include "Types.h"
+#include "WorkProgress.h"
 #include "filterToWhere.h"
 #include "protocolText.h"
 #include "sortSpecOrderClause.h"
@@ -89,13 +90,14 @@ void csvExportText(EngineHost *host, const QString &payload)
         return;
     }
     QByteArray out;
+    WorkProgress work(db, QStringLiteral("Export"), count);
     if (rows.start(condition, order)) {
         const int columns = rows.columnCount();
         out.reserve(int(qMin<qint64>(count * columns * 12, 256 * 1024 * 1024)));
         int line = 0;
         QByteArray cell;
         while (rows.next()) {
-            ++line;
+            work.step(++line);
             if (line > 1)
                 out.append('\n');
             for (int c = 1; c < columns; ++c) {

@@ -8,6 +8,7 @@
 #include "OfficeVersions.h"
 #include "SiteAddress.h"
 #include "Translator.h"
+#include "WorkOverlay.h"
 #include "formModal.h"
 #include "formSdi.h"
 #include "modalAbout.h"
@@ -57,6 +58,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_translator = new Translator;
     m_translator->load(settings.language);
     translateUi();
+    workOverlay = new WorkOverlay(this, m_translator);
     initDatabase();
 
     structureForm = new sdiObjects(this, this);
