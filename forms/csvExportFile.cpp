@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextCodec>
+#include <vector>
 
 namespace {
 
@@ -114,6 +115,10 @@ bool csvExportFile::build(const QByteArray &answer)
     const QString rows = QString::fromUtf8(answer);
     const QList<QStringView> lines = rows.isEmpty() ? QList<QStringView>() : QStringView(rows).split(u'\n');
     text.reserve(text.size() + rows.size() + rows.size() / 2);
+    std::vector<CellFormat> formats;
+    formats.reserve(size_t(m_fields.size()));
+    for (const omField *field : qAsConst(m_fields))
+        formats.emplace_back(m_host, field);
     QStringList shown;
     for (int r = 0; r < lines.size(); ++r) {
         const QList<QStringView> cells = lines.at(r).split(u';');
@@ -121,7 +126,7 @@ bool csvExportFile::build(const QByteArray &answer)
             continue;
         shown.clear();
         for (int c = 0; c < cells.size(); ++c) {
-            shown << fieldText(m_host, cells.at(c).toString(), m_fields.at(c));
+            shown << formats[size_t(c)].fieldText(cells.at(c).toString());
             // A variant or a linked record's text would break the line as a stored value would.
             if (shown.last().contains(QLatin1Char(';')))
                 return refuseSemicolon(r + 1, shown, c);
