@@ -180,9 +180,8 @@ QByteArray Germ::listRows(const QString &kind, const QStringList &parts)
     qint64 firstId = -1;
     bool anyRow = false;
     bool selectedFound = false;
-    WorkProgress work(db, QStringLiteral("Loading"), total);
-    qint64 done = 0;
-    if (rows.start(condition, order)) {
+    if (WorkProgress work(db, QStringLiteral("Loading"), total); rows.start(condition, order)) {
+        qint64 done = 0;
         const int columns = rows.columnCount();
         out.reserve(out.size() + qMin<qint64>(total * columns * 12, 1024 * 1024 * 1024));
         while (rows.next()) {

@@ -90,8 +90,8 @@ void csvExportText(EngineHost *host, const QString &payload)
         return;
     }
     QByteArray out;
-    WorkProgress work(db, QStringLiteral("Export"), count);
-    if (rows.start(condition, order)) {
+    QString refused; // a box is shown once the work is over
+    if (WorkProgress work(db, QStringLiteral("Export"), count); rows.start(condition, order)) {
         const int columns = rows.columnCount();
         out.reserve(int(qMin<qint64>(count * columns * 12, 256 * 1024 * 1024)));
         int line = 0;
@@ -104,10 +104,8 @@ void csvExportText(EngineHost *host, const QString &payload)
                 cell.clear();
                 rows.appendCell(cell, c);
                 if (cell.contains(';')) {
-                    host->dispatchAnswer(rcErrExport, refusal(host, line, names, QString::fromUtf8(rows.cell(1)), c,
-                                                              QString::fromUtf8(cell))
-                                                          .toUtf8());
-                    return;
+                    refused = refusal(host, line, names, QString::fromUtf8(rows.cell(1)), c, QString::fromUtf8(cell));
+                    break;
                 }
                 if (c > 1)
                     out.append(';');
@@ -115,7 +113,13 @@ void csvExportText(EngineHost *host, const QString &payload)
                     cell.replace('\n', "  ");
                 out.append(cell);
             }
+            if (!refused.isEmpty())
+                break;
         }
+    }
+    if (!refused.isEmpty()) {
+        host->dispatchAnswer(rcErrExport, refused.toUtf8());
+        return;
     }
     host->dispatchAnswer(rcExportCsv, out);
 }

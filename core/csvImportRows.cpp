@@ -69,7 +69,8 @@ public:
     }
 
     // The whole import inside one transaction; false when a statement failed.
-    bool run(bool replaceDuplicates, const std::map<int, const omField *> &columns, const QList<QStringView> &rows);
+    bool run(bool replaceDuplicates, const std::map<int, const omField *> &columns, const QList<QStringView> &rows,
+             WorkProgress &work);
 
 private:
     void indexColumn(int objectId, int fieldId);
@@ -302,7 +303,7 @@ void ImportRun::bindRow(SqlStatement *statement, const PendingRow &row, const Va
 }
 
 bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *> &columns,
-                    const QList<QStringView> &rows)
+                    const QList<QStringView> &rows, WorkProgress &work)
 {
     // Column slots, in position order: a date field fills three columns.
     struct Position {
@@ -352,8 +353,6 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
     std::vector<Value> values;
     pending.reserve(size_t(rows.size()));
     values.reserve(size_t(rows.size()) * m_slotColumns.size());
-    // Both passes count: the reading, then the writing.
-    WorkProgress work(m_db, QStringLiteral("Data import"), 2 * qint64(rows.size()));
     qint64 read = 0;
     for (const QStringView line : rows) {
         work.step(read++);
@@ -518,8 +517,15 @@ void csvImportRows(EngineHost *host, const QString &payload)
     sqlite3 *db = database ? SqlStatement::handleOf(*database) : nullptr;
     if (!db)
         return;
-    ImportRun run(host, db, object);
-    if (!run.run(policy != 0, columns, rows))
+    bool imported = false;
+    {
+        // Both passes count: the reading, then the writing. The work is over
+        // before any answer: a box must take the user's input.
+        WorkProgress work(db, QStringLiteral("Data import"), 2 * qint64(rows.size()));
+        ImportRun run(host, db, object);
+        imported = run.run(policy != 0, columns, rows, work);
+    }
+    if (!imported)
         host->dispatchAnswer(rcErrImport, operationFailed.toUtf8());
     host->dispatchAnswer(rcImport, QByteArray::number(int(rcImport)));
 }

@@ -58,7 +58,8 @@ MainWindow::MainWindow(QWidget *parent)
     m_translator = new Translator;
     m_translator->load(settings.language);
     translateUi();
-    workOverlay = new WorkOverlay(this, m_translator);
+    // Long work of the data core shows over the window; the window owns it.
+    new WorkOverlay(this, m_translator);
     initDatabase();
 
     structureForm = new sdiObjects(this, this);

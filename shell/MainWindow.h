@@ -83,7 +83,6 @@ private:
 
     Ui::MainWindow *ui;
     Translator *m_translator;
-    class WorkOverlay *workOverlay = nullptr; // long work of the data core, shown over the window
     DbConnection *db;
     sdiObjects *structureForm = nullptr;
     sdiConstants *constantsForm = nullptr;

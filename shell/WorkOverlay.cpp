@@ -30,6 +30,7 @@ void WorkOverlay::workStarted(const QString &titleKey, qint64 total)
         m_overlay->setCancelVisible(false);
     }
     m_busy = true;
+    m_modalAtStart = QApplication::activeModalWidget();
     qApp->installEventFilter(this);
     m_focus = QApplication::focusWidget();
     m_overlay->setGeometry(m_window->rect());
@@ -73,6 +74,9 @@ void WorkOverlay::turn()
 bool WorkOverlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_busy)
+        return QObject::eventFilter(watched, event);
+    // A box that the work itself opens takes the user's answer.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != m_modalAtStart)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:

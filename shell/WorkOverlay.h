@@ -41,5 +41,6 @@ private:
     const Translator *m_translator;
     QPointer<percentProgress> m_overlay;
     QPointer<QWidget> m_focus;
+    QPointer<QWidget> m_modalAtStart;
     bool m_busy = false;
 };
