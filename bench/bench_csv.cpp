@@ -169,8 +169,13 @@ int main(int argc, char *argv[])
     QElapsedTimer sinceTurn;
     qint64 longestGapUs = 0;
     int turns = 0;
+    qint64 gapEndsUs = 0; // when the longest gap ended, from the click
     auto turned = [&]() {
-        longestGapUs = std::max(longestGapUs, sinceTurn.nsecsElapsed() / 1000);
+        const qint64 gap = sinceTurn.nsecsElapsed() / 1000;
+        if (gap > longestGapUs) {
+            longestGapUs = gap;
+            gapEndsUs = t.nsecsElapsed() / 1000;
+        }
         sinceTurn.restart();
         ++turns;
     };
@@ -193,8 +198,8 @@ int main(int argc, char *argv[])
     std::printf("sqlite3 .import into :memory:: %lld ms\n", (long long)shellImportMs);
     std::printf("sqlite3 CSV export to a file: %lld ms\n", (long long)shellExportMs);
     std::printf("import through the browse form, click to refreshed list: %lld ms, %d rows listed, %d turns of "
-                "the event loop, longest gap %.1f ms\n",
-                (long long)wholeImportMs, listed, turns, longestGapUs / 1000.0);
+                "the event loop, longest gap %.1f ms (ending %.1f ms after the click)\n",
+                (long long)wholeImportMs, listed, turns, longestGapUs / 1000.0, gapEndsUs / 1000.0);
     const double readRatio = double(readMs) / double(std::max<qint64>(1, shellImportMs));
     const double writeRatio = double(writeMs) / double(std::max<qint64>(1, shellExportMs));
     std::printf("read ratio %.2f, export ratio %.2f\n", readRatio, writeRatio);
