@@ -292,8 +292,8 @@ void formSdi::importFromCSV()
 
 void formSdi::importData(int objId, const QByteArray &payload)
 {
-    const QString text = QString::number(objId) + QLatin1String(sep::Part) + QString::fromUtf8(payload);
-    Q_EMIT RequestData(rcImport, text.toUtf8());
+    // The import text is UTF-8 already: it goes on as it is, not decoded and encoded again.
+    Q_EMIT RequestData(rcImport, QByteArray::number(objId) + sep::Part + payload);
 }
 
 void formSdi::exportToHWE(const QString &, int, int)
