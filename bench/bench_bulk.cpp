@@ -1,8 +1,14 @@
-// CSV import and export of 100,000 records of seven columns (texts with
-// Cyrillic and German letters, numbers with a decimal comma, dates, a switch
-// and a link), each beside the sqlite3 shell doing the same job on the same
-// file: .import into a table of the same columns, and a CSV export of it.
+// The data core's CSV import and export of N records (default 100,000) of
+// seven columns (texts with Cyrillic and German letters, numbers, dates, a
+// switch and a link), each beside the sqlite3 shell doing the same work on
+// a database of the same tables, in one transaction: for the import,
+// .import of the same import text into a staging table, then dates through
+// julianday(), links joined on the linked main field (missing ones made),
+// duplicates checked by the main column; for the replace, the same plus an
+// index on the main column and an update by it, the rest inserted; for the
+// export, a CSV export of the same columns with the link's text.
 #include "EngineHost.h"
+#include "benchMemory.h"
 #include "sqliteShell.h"
 #include "Translator.h"
 #include "Types.h"
@@ -28,7 +34,7 @@
 
 namespace {
 
-const int records = 100000;
+int records = 100000;
 const int towns = 1000;
 const QStringList variants{"Neu", "In Arbeit", "Erledigt", "Отменено"};
 
@@ -103,6 +109,37 @@ QByteArray convertLikeTheDialog(const QByteArray &file, int policy)
     return out.toUtf8();
 }
 
+// The shell's import of the same import text (the policy line dropped),
+// staged and then written the way the data core writes it.
+QString shellImport(const QString &file, bool replace)
+{
+    QString script = QStringLiteral("BEGIN;\nCREATE TEMP TABLE s (name TEXT, note TEXT, amount TEXT, price TEXT, day "
+                                    "TEXT, state TEXT, town TEXT);\n.mode csv\n.separator \";\"\n.import --skip 1 ")
+                     + file + QStringLiteral(" s\n");
+    // Links: the linked records the cells name, missing ones made.
+    script += QStringLiteral("INSERT INTO t2 (f1) SELECT DISTINCT town FROM s WHERE town <> '' AND NOT EXISTS "
+                             "(SELECT 1 FROM t2 WHERE t2.f1 = s.town);\n");
+    // Every cell in its stored form: dates through julianday(), links joined.
+    script += QStringLiteral("CREATE TEMP TABLE v AS SELECT s.name AS name, s.note AS note, CAST(s.amount AS REAL) AS "
+                             "amount, CAST(s.price AS REAL) AS price, CAST(julianday(s.day) AS INTEGER) AS day, "
+                             "CAST(strftime('%d', s.day) AS INTEGER) AS d, CAST(strftime('%m', s.day) AS INTEGER) AS "
+                             "m, CAST(s.state AS INTEGER) AS state, l.f0 AS town FROM s LEFT JOIN t2 AS l ON l.f1 = "
+                             "s.town;\nCREATE INDEX temp.vn ON v (name);\n");
+    if (replace) {
+        script += QStringLiteral("CREATE INDEX main_f1 ON t1 (f1);\n");
+        script += QStringLiteral("UPDATE t1 SET (f2, f3, f4, f5, f5_d, f5_m, f6, f7) = (SELECT note, amount, price, "
+                                 "day, d, m, state, town FROM v WHERE v.name = t1.f1) WHERE f1 IN (SELECT name FROM "
+                                 "v);\n");
+    }
+    // Duplicates checked by the main column; the rest inserted.
+    script += QStringLiteral("INSERT INTO t1 (f1, f2, f3, f4, f5, f5_d, f5_m, f6, f7) SELECT name, note, amount, price, "
+                             "day, d, m, state, town FROM v WHERE NOT EXISTS (SELECT 1 FROM t1 WHERE t1.f1 = "
+                             "v.name);\n");
+    if (replace)
+        script += QStringLiteral("DROP INDEX main_f1;\n");
+    return script + QStringLiteral("COMMIT;\n");
+}
+
 qint64 count(QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
@@ -115,11 +152,15 @@ qint64 count(QSqlDatabase &db, const QString &sql)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    records = benchCount(argc, argv, records);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QString ours = QStringLiteral("bench_bulk.dat");
     const QString theirs = QStringLiteral("bench_bulk_shell.dat");
     const QString csvFile = QStringLiteral("bench_bulk.csv");
-    for (const QString &f : {ours, theirs, csvFile, QStringLiteral("bench_bulk_export.csv"), QStringLiteral("bench_bulk_shell.csv")})
+    const QString importFile = QStringLiteral("bench_bulk_import.csv");
+    const QStringList files{ours, theirs, csvFile, importFile, QStringLiteral("bench_bulk_export.csv"),
+                            QStringLiteral("bench_bulk_shell.csv")};
+    for (const QString &f : files)
         QFile::remove(f);
 
     const QByteArray csv = makeCsv();
@@ -157,6 +198,21 @@ int main(int argc, char *argv[])
     const QByteArray firstText = convertLikeTheDialog(csv, 0);
     const qint64 convertMs = t.elapsed();
     const QByteArray secondText = convertLikeTheDialog(csv, 1);
+    {
+        // The shell reads the same import text, without the policy line.
+        QFile f(importFile);
+        f.open(QIODevice::WriteOnly);
+        f.write(firstText.mid(firstText.indexOf('\n') + 1));
+    }
+    // The shell's database starts with the same tables, still empty.
+    {
+        QSqlQuery schema(host.db);
+        schema.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name IN ('t1', 't2')"));
+        QString script;
+        while (schema.next())
+            script += schema.value(0).toString() + QStringLiteral(";\n");
+        runSqliteShell(theirs, script);
+    }
 
     t.restart();
     processRequest(&host, rcImport, "1|;" + firstText);
@@ -185,22 +241,29 @@ int main(int argc, char *argv[])
     const bool exportOk = host.codes == QList<int>{rcExportCsv} && host.answer.count('\n') == records - 1;
     host.db.close();
 
-    const QString table = QStringLiteral("CREATE TABLE r (name TEXT, note TEXT, amount REAL, price REAL, "
-                                         "day INTEGER, state INTEGER, town INTEGER);\n");
-    const QString import = QStringLiteral(".mode csv\n.separator \";\"\n.import --skip 1 ") + csvFile + QStringLiteral(" r\n");
-    const qint64 shellImportMs = runSqliteShell(theirs, table + import);
-    const qint64 shellReplaceMs = runSqliteShell(theirs, import);
+    const qint64 shellImportMs = runSqliteShell(theirs, shellImport(importFile, false));
+    const qint64 shellReplaceMs = runSqliteShell(theirs, shellImport(importFile, true));
     const qint64 shellExportMs = runSqliteShell(
-        theirs, QStringLiteral(".mode csv\n.separator \";\"\n.once bench_bulk_shell.csv\nSELECT * FROM r;\n"));
+        theirs, QStringLiteral(".mode csv\n.separator \";\"\n.once bench_bulk_shell.csv\nSELECT t1.f1, t1.f2, t1.f3, t1.f4, "
+                               "t1.f5, t1.f6, j.f1 FROM t1 LEFT JOIN t2 AS j ON j.f0 = t1.f7;\n"));
+    QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+    check.setDatabaseName(theirs);
+    check.open();
+    const qint64 shellRecords = count(check, QStringLiteral("SELECT COUNT(*) FROM t1"));
+    const qint64 shellTowns = count(check, QStringLiteral("SELECT COUNT(*) FROM t2"));
+    check.close();
+    check = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
 
     std::printf("records: %d, seven columns, %d linked records\n", records, towns);
     std::printf("checks: first import %s (%lld records, %lld towns), replace %s (%lld records), export %s\n",
                 firstOk ? "ok" : "FAILED", (long long)afterFirst, (long long)townCount, secondOk ? "ok" : "FAILED",
                 (long long)afterSecond, exportOk ? "ok" : "FAILED");
+    std::printf("shell side: %lld records, %lld towns\n", (long long)shellRecords, (long long)shellTowns);
     std::printf("file to import text (the dialog's conversion, not timed below): %lld ms\n", (long long)convertMs);
-    std::printf("import into an empty object:  %6lld ms   sqlite3 .import:               %6lld ms\n",
+    std::printf("import into an empty object:  %6lld ms   sqlite3 import (staged, same work): %6lld ms\n",
                 (long long)importMs, (long long)shellImportMs);
-    std::printf("import again, replace policy: %6lld ms   sqlite3 .import into the full table: %lld ms\n",
+    std::printf("import again, replace policy: %6lld ms   sqlite3 replace (staged, same work): %lld ms\n",
                 (long long)replaceMs, (long long)shellReplaceMs);
     std::printf("export (request, file written): %4lld ms   sqlite3 CSV export:            %6lld ms\n",
                 (long long)exportMs, (long long)shellExportMs);
@@ -211,7 +274,7 @@ int main(int argc, char *argv[])
                 ratio(replaceMs, shellReplaceMs), ratio(exportMs, shellExportMs));
     host.db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-    for (const QString &f : {ours, theirs, csvFile, QStringLiteral("bench_bulk_export.csv"), QStringLiteral("bench_bulk_shell.csv")})
+    for (const QString &f : files)
         QFile::remove(f);
     std::printf("ratio: %.2f\n", worst);
     return firstOk && secondOk && exportOk ? 0 : 1;

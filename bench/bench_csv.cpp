@@ -1,11 +1,19 @@
-// The browse form's side of CSV import and export for 100,000 records of
+// The browse form's side of CSV import and export for N records (default
+// 100,000) of
 // six columns (texts with Cyrillic letters, a number, a date, a switch and
 // a link): the import dialog reading a file for its preview and the import
 // text, and the export file written from the data core's answer. Beside
-// them the sqlite3 shell's .import of the same file and its CSV export of
-// the same rows, in the same run.
+// them, in the same run: the sqlite3 shell's .import of the same file into
+// :memory:, and its CSV export of the same rows to a file. Last, the whole
+// import through the browse form: the longest the event loop goes without
+// a turn from the click on Import to the refreshed list.
+#include "FileDialogSeam.h"
 #include "MainWindow.h"
+#include "areaList.h"
+#include "areaListModel.h"
+#include "formSdi.h"
 #include "MessageBoxes.h"
+#include "benchMemory.h"
 #include "csvExportFile.h"
 #include "modalImport.h"
 #include "omNumberField.h"
@@ -15,7 +23,9 @@
 #include "sdiObjects.h"
 #include "sqliteShell.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QToolButton>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,7 +36,7 @@
 
 namespace {
 
-const int records = 100000;
+int records = 100000;
 const QStringList variants{"Новий", "В роботі", "Готово", "Скасовано"};
 
 omObject makeObject(int id, const QString &name)
@@ -78,6 +88,7 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    records = benchCount(argc, argv, records);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
         if (type != QtDebugMsg)
@@ -137,21 +148,61 @@ int main(int argc, char *argv[])
     const bool saved = built && file.save(QStringLiteral("export.csv"));
     const qint64 writeMs = t.elapsed();
 
+    const QString table = QStringLiteral("CREATE TABLE t (Name TEXT, Note TEXT, Amount REAL, Date TEXT, State TEXT, "
+                                         "Town TEXT);\n.mode csv\n.separator ;\n.import --skip 1 import.csv t\n");
+    const qint64 shellImportMs = runSqliteShell(QStringLiteral(":memory:"), table);
+    // The rows to export, in a file; the export alone is timed.
     const QString shellDb = QStringLiteral("shell.db");
-    const qint64 shellImportMs = runSqliteShell(
-        shellDb, QStringLiteral("CREATE TABLE t (Name TEXT, Note TEXT, Amount REAL, Date TEXT, State TEXT, Town TEXT);\n"
-                                ".mode csv\n.separator ;\n.import --skip 1 import.csv t\n"));
+    runSqliteShell(shellDb, table);
     const qint64 shellExportMs =
         runSqliteShell(shellDb, QStringLiteral(".headers on\n.mode csv\n.separator ;\n.output shell_export.csv\n"
-                                         "SELECT * FROM t;\n"));
+                                               "SELECT * FROM t;\n"));
+
+    // The whole import through the browse form, the window turning meanwhile.
+    object->importExportButtons = true;
+    w.resize(1000, 700);
+    w.findChild<QToolButton *>(QStringLiteral("tool_1"))->click();
+    formSdi *form = w.browseForm(1);
+    FileDialogSeam::setHandler([](const FileDialogSeam::Request &) { return QDir().absoluteFilePath("import.csv"); });
+    form->list->findChild<QToolButton *>(QStringLiteral("btn_Import"))->click();
+    auto *importDialog = form->findChild<modalImport *>();
+    QElapsedTimer sinceTurn;
+    qint64 longestGapUs = 0;
+    int turns = 0;
+    qint64 gapEndsUs = 0; // when the longest gap ended, from the click
+    auto turned = [&]() {
+        const qint64 gap = sinceTurn.nsecsElapsed() / 1000;
+        if (gap > longestGapUs) {
+            longestGapUs = gap;
+            gapEndsUs = t.nsecsElapsed() / 1000;
+        }
+        sinceTurn.restart();
+        ++turns;
+    };
+    const auto connection =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, turned);
+    t.restart();
+    sinceTurn.start();
+    if (importDialog)
+        importDialog->findChild<QPushButton *>(QStringLiteral("ctrl_Ok"))->click();
+    turned();
+    const qint64 wholeImportMs = t.elapsed();
+    QObject::disconnect(connection);
+    FileDialogSeam::setHandler(nullptr);
+    const int listed = form->list->rows()->rowCount();
 
     std::printf("records: %d, file %.1f MB\n", records, csv.size() / 1048576.0);
     std::printf("dialog read (preview + import text): %lld ms, %d rows\n", (long long)readMs, rows);
     std::printf("export file written: %lld ms (%s, %.1f MB)\n", (long long)writeMs, saved ? "ok" : "FAILED",
                 file.bytes().size() / 1048576.0);
-    std::printf("sqlite3 .import: %lld ms\n", (long long)shellImportMs);
-    std::printf("sqlite3 CSV export: %lld ms\n", (long long)shellExportMs);
-    const double ratio = double(readMs + writeMs) / double(std::max<qint64>(1, shellImportMs + shellExportMs));
-    std::printf("ratio: %.2f\n", ratio);
-    return rows == records && saved ? 0 : 1;
+    std::printf("sqlite3 .import into :memory:: %lld ms\n", (long long)shellImportMs);
+    std::printf("sqlite3 CSV export to a file: %lld ms\n", (long long)shellExportMs);
+    std::printf("import through the browse form, click to refreshed list: %lld ms, %d rows listed, %d turns of "
+                "the event loop, longest gap %.1f ms (ending %.1f ms after the click)\n",
+                (long long)wholeImportMs, listed, turns, longestGapUs / 1000.0, gapEndsUs / 1000.0);
+    const double readRatio = double(readMs) / double(std::max<qint64>(1, shellImportMs));
+    const double writeRatio = double(writeMs) / double(std::max<qint64>(1, shellExportMs));
+    std::printf("read ratio %.2f, export ratio %.2f\n", readRatio, writeRatio);
+    std::printf("ratio: %.2f\n", std::max(readRatio, writeRatio));
+    return rows == records && saved && listed == records ? 0 : 1;
 }

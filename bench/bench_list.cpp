@@ -1,12 +1,16 @@
-// The browse form of an object of 100,000 records (five list columns, one a
-// link to an object of 1,000 records): the first visit (filter lists, list
-// request, answer, rows filled and the form painted) and one filter change,
-// with the memory they add, beside the sqlite3 shell reading the same rows
-// in the same order from the same file.
+// The browse form of an object of N records (default 100,000; five list
+// columns, one a link to an object of 1,000 records): the first visit
+// (filter lists, list request, answer, rows filled, form painted) and one
+// filter change, with the memory the visit adds. Beside it, in the same run
+// and on the same file: a stock QSqlQueryModel + QTableView running the same
+// query (every row fetched, columns sized to contents, shown and painted),
+// and the sqlite3 shell running the same SELECT and the same filter into
+// /dev/null (with its own ASCII upper()).
 #include "MainWindow.h"
 #include "areaFilter.h"
 #include "areaList.h"
 #include "areaListModel.h"
+#include "benchMemory.h"
 #include "cmn.h"
 #include "formSdi.h"
 #include "omDateField.h"
@@ -17,35 +21,20 @@
 #include "omStringField.h"
 #include "sdiObjects.h"
 #include "seedCustomers.h"
+#include "sqliteShell.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
-#include <QProcess>
-#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cstdio>
 
 namespace {
-
-// VmHWM (peak) and VmRSS (now) in MB.
-QPair<double, double> memory()
-{
-    QFile f("/proc/self/status");
-    f.open(QIODevice::ReadOnly);
-    double hwm = 0, rss = 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const QList<QByteArray> parts = line.simplified().split(' ');
-        if (parts.size() >= 2 && parts.at(0) == "VmHWM:")
-            hwm = parts.at(1).toDouble() / 1024;
-        if (parts.size() >= 2 && parts.at(0) == "VmRSS:")
-            rss = parts.at(1).toDouble() / 1024;
-    }
-    return {hwm, rss};
-}
 
 omField *add(omObject &o, int type, const QString &name)
 {
@@ -55,6 +44,49 @@ omField *add(omObject &o, int type, const QString &name)
     return f;
 }
 
+// The list request's own statement, as the data core builds it; `upper`
+// names the case function and `where` the filter.
+QString listSql(const QString &upper, const QString &where)
+{
+    return QStringLiteral("SELECT t2.f0, t2.f1, t2.f2, t2.f3, t2.f4, j1.f1 FROM t2 LEFT JOIN t1 AS j1 ON j1.f0 = t2.f5")
+           + where + QStringLiteral(" ORDER BY ") + upper + QStringLiteral("(t2.f1) COLLATE BINARY ASC");
+}
+
+QString filterWhere(const QString &upper)
+{
+    return QStringLiteral(" WHERE ") + upper + QStringLiteral("(t2.f1) LIKE '%CUSTOMER 1%' ESCAPE '\\'");
+}
+
+// The stock table: the same query in a QSqlQueryModel, every row fetched,
+// a QTableView sized to contents, shown and painted.
+qint64 stockTable(QSqlDatabase db, QWidget *parent, int *rows)
+{
+    QElapsedTimer t;
+    t.start();
+    auto *model = new QSqlQueryModel;
+    model->setQuery(listSql(QStringLiteral("qupper"), QString()), db);
+    while (model->canFetchMore())
+        model->fetchMore();
+    auto *view = new QTableView(parent);
+    view->setModel(model);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->resize(parent->size());
+    view->show();
+    view->repaint();
+    QApplication::processEvents();
+    const qint64 us = t.nsecsElapsed() / 1000;
+    *rows = model->rowCount();
+    delete view;
+    delete model;
+    return us;
+}
+
+double ratio(qint64 a, qint64 b)
+{
+    return b > 0 ? double(a) / double(b) : 0.0;
+}
+
 }
 
 int main(int argc, char *argv[])
@@ -62,9 +94,9 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const int records = benchCount(argc, argv, 100000), towns = 1000;
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
-    const int records = 100000, towns = 1000;
 
     MainWindow w;
     w.resize(1000, 700);
@@ -84,7 +116,15 @@ int main(int argc, char *argv[])
     seedCustomers(*w.database(), 1, 2, towns, records, 2);
     QApplication::processEvents();
 
-    const auto before = memory();
+    // The shell first: it warms the file's pages for both sides alike.
+    const QString file = QDir::current().absoluteFilePath("Vesk.dat");
+    const qint64 shellVisitUs
+        = runSqliteShell(file, ".output /dev/null\n" + listSql("upper", QString()) + ";\n") * 1000;
+    const qint64 shellFilterUs
+        = runSqliteShell(file, ".output /dev/null\n" + listSql("upper", filterWhere("upper")) + ";\n") * 1000;
+
+    resetPeakMemory();
+    const auto before = processMemory();
     QElapsedTimer t;
     t.start();
     w.findChild<QToolButton *>("tool_2")->click();
@@ -93,7 +133,7 @@ int main(int argc, char *argv[])
     QApplication::processEvents();
     const qint64 loadUs = t.nsecsElapsed() / 1000;
     const int rows = form->list->rows()->rowCount();
-    const auto afterLoad = memory();
+    const auto afterLoad = processMemory();
 
     auto *name = static_cast<QLineEdit *>(form->filterArea->control(1));
     t.start();
@@ -103,27 +143,25 @@ int main(int argc, char *argv[])
     QApplication::processEvents();
     const qint64 filterUs = t.nsecsElapsed() / 1000;
     const int filteredRows = form->list->rows()->rowCount();
-    const auto afterFilter = memory();
+    const auto afterFilter = processMemory();
 
-    const QString sql = "SELECT t2.f0, t2.f1, t2.f2, t2.f3, t2.f4, j.f1 FROM t2 LEFT JOIN t1 AS j ON j.f0 = t2.f5 "
-                        "ORDER BY upper(t2.f1);";
-    QProcess shell;
-    t.start();
-    shell.start("sqlite3", {QDir::current().absoluteFilePath("Vesk.dat"), sql});
-    shell.waitForFinished(-1);
-    const qsizetype shellRows = shell.readAllStandardOutput().count('\n');
-    const qint64 shellUs = t.nsecsElapsed() / 1000;
+    int stockRows = 0;
+    const qint64 stockUs = stockTable(*w.database(), form, &stockRows);
 
+    const double perRow = (afterLoad.first - before.first) * 1048576.0 / std::max(1, rows);
     std::printf("records: %d, linked records: %d\n", records, towns);
-    std::printf("first visit (filter lists, list request, answer, %d rows filled, painted): %.1f ms\n", rows,
-                loadUs / 1000.0);
+    std::printf("first visit (filter lists, list request, answer, %d rows, painted): %.1f ms\n", rows, loadUs / 1000.0);
+    std::printf("  stock QSqlQueryModel + QTableView, same query (%d rows): %.1f ms\n", stockRows, stockUs / 1000.0);
+    std::printf("  sqlite3 shell, same SELECT into /dev/null: %.1f ms (ratio %.2f)\n", shellVisitUs / 1000.0,
+                ratio(loadUs, shellVisitUs));
     std::printf("filter change (%d rows): %.1f ms\n", filteredRows, filterUs / 1000.0);
+    std::printf("  sqlite3 shell, same filter and sort, ASCII upper(): %.1f ms (ratio %.2f)\n",
+                shellFilterUs / 1000.0, ratio(filterUs, shellFilterUs));
     std::printf("memory before: peak %.1f MB, resident %.1f MB\n", before.first, before.second);
-    std::printf("after the visit: peak %.1f MB (+%.1f), resident %.1f MB (+%.1f)\n", afterLoad.first,
-                afterLoad.first - before.first, afterLoad.second, afterLoad.second - before.second);
-    std::printf("after the filter change: peak %.1f MB (+%.1f), resident %.1f MB (+%.1f)\n", afterFilter.first,
-                afterFilter.first - before.first, afterFilter.second, afterFilter.second - before.second);
-    std::printf("sqlite3 shell, same rows and order (%lld rows): %.1f ms\n", (long long)shellRows, shellUs / 1000.0);
-    std::printf("ratio: %.2f\n", shellUs > 0 ? double(loadUs) / double(shellUs) : 0.0);
+    std::printf("after the visit: peak +%.1f MB (%.0f bytes per row), resident +%.1f MB\n",
+                afterLoad.first - before.first, perRow, afterLoad.second - before.second);
+    std::printf("after the filter change: peak +%.1f MB, resident +%.1f MB\n", afterFilter.first - before.first,
+                afterFilter.second - before.second);
+    std::printf("ratio: %.2f\n", ratio(loadUs, stockUs));
     return 0;
 }

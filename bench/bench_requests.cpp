@@ -1,10 +1,11 @@
-// A list-and-detail request on an object of 100,000 records (five fields,
-// one a link to an object of 1,000 records), the whole answer text built,
+// A list-and-detail request on an object of N records (default 100,000;
+// five fields, one a link to an object of 1,000 records), the whole answer text built,
 // beside the sqlite3 shell reading the same columns of the same rows in the
 // same order from the same file.
 #include "EngineHost.h"
 #include "Translator.h"
 #include "Types.h"
+#include "benchMemory.h"
 #include "dbTables.h"
 #include "omObject.h"
 #include "processRequest.h"
@@ -51,7 +52,7 @@ qint64 median(QList<qint64> times)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int records = 100000;
+    const int records = benchCount(argc, argv, 100000);
     const int towns = 1000;
     const int runs = 5;
     const QString file = QStringLiteral("bench_requests.dat");

@@ -5,6 +5,7 @@
 #include "RowSelect.h"
 #include "dateColumns.h"
 #include "SqlStatement.h"
+#include "WorkProgress.h"
 #include "filterToWhere.h"
 #include "omObjLinkField.h"
 #include "omObject.h"
@@ -181,30 +182,36 @@ QByteArray Germ::listRows(const QString &kind, const QStringList &parts)
     bool selectedFound = false;
     // A statement that fails must not show the records it could not read as
     // gone (a table without a column its structure names).
-    const bool started = rows.start(condition, order);
+    bool started = false;
+    {
+        WorkProgress work(db, QStringLiteral("Loading"), total);
+        started = rows.start(condition, order);
+        qint64 done = 0;
+        if (started) {
+            const int columns = rows.columnCount();
+            out.reserve(out.size() + qMin<qint64>(total * columns * 12, 1024 * 1024 * 1024));
+            while (rows.next()) {
+                work.step(++done);
+                const qint64 id = rows.rowId();
+                if (anyRow) {
+                    out.append(sep::Element);
+                } else {
+                    firstId = id;
+                    anyRow = true;
+                }
+                if (condition.namesRecord && id == condition.recordId)
+                    selectedFound = true;
+                for (int c = 0; c < columns; ++c) {
+                    if (c)
+                        out.append(sep::Cell);
+                    rows.appendCell(out, c);
+                }
+            }
+        }
+    }
     if (!started && rows.hasOwnColumns()) {
         m_host->listReadFailed();
         return QByteArray();
-    }
-    if (started) {
-        const int columns = rows.columnCount();
-        out.reserve(out.size() + qMin<qint64>(total * columns * 10, 256 * 1024 * 1024));
-        while (rows.next()) {
-            const qint64 id = rows.rowId();
-            if (anyRow) {
-                out.append(sep::Element);
-            } else {
-                firstId = id;
-                anyRow = true;
-            }
-            if (condition.namesRecord && id == condition.recordId)
-                selectedFound = true;
-            for (int c = 0; c < columns; ++c) {
-                if (c)
-                    out.append(sep::Cell);
-                rows.appendCell(out, c);
-            }
-        }
     }
     m_recordId = selectedFound ? condition.recordId : anyRow ? int(firstId) : -1;
     if (rows.failed()) {
@@ -558,6 +565,7 @@ QByteArray Germ::deleteRows(const QString &ids)
     sqlite3 *db = connection();
     if (!db)
         return QByteArray();
+    WorkProgress work(db, QStringLiteral("Records deletion"), numbers.size());
     SqlStatement::exec(db, QStringLiteral("BEGIN"));
     const bool done = SqlStatement::exec(db, QLatin1String("DELETE FROM ") + sqlNames::table(m_objectId)
                                                  + QLatin1String(" WHERE f0 IN (") + idList + QLatin1Char(')'))

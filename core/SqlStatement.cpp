@@ -3,7 +3,7 @@
 #include <QDebug>
 #include <QSqlDatabase>
 #include <QSqlDriver>
-#include <cstdio>
+#include <charconv>
 #include <sqlite3.h>
 
 SqlStatement::SqlStatement(sqlite3 *handle, const QString &sql) : m_handle(handle)
@@ -79,6 +79,13 @@ void SqlStatement::bindView(int index, QStringView text)
                             int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
 }
 
+void SqlStatement::bindUtf8(int index, const char *text, qsizetype size)
+{
+    // A null pointer would bind NULL; an empty text stays an empty text.
+    if (m_stmt)
+        sqlite3_bind_text(m_stmt, index, size > 0 ? text : "", int(size), SQLITE_STATIC);
+}
+
 void SqlStatement::reset()
 {
     if (!m_stmt)
@@ -140,12 +147,12 @@ void SqlStatement::appendText(QByteArray &out, int column) const
         return;
     case SQLITE_INTEGER: {
         char buf[24];
-        const int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(sqlite3_column_int64(m_stmt, column)));
-        out.append(buf, n);
+        const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(sqlite3_column_int64(m_stmt, column)));
+        out.append(buf, end.ptr - buf);
         return;
     }
     case SQLITE_FLOAT:
-        out.append(realText(sqlite3_column_double(m_stmt, column)));
+        appendRealText(out, sqlite3_column_double(m_stmt, column));
         return;
     default: {
         const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
@@ -163,9 +170,21 @@ QByteArray SqlStatement::text(int column) const
     return out;
 }
 
+void appendRealText(QByteArray &out, double value)
+{
+    // std::to_chars writes printf's "%.15g" but always with a point: unlike
+    // printf it ignores the C locale, which the application object sets from
+    // the environment (a German one writes ","). No text is made per value.
+    char buf[40];
+    if (value == 0)
+        value = 0; // Qt writes no sign on a zero
+    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    out.append(buf, end.ptr - buf);
+}
+
 QByteArray realText(double value)
 {
-    // Qt's own conversion: unlike printf it ignores the C locale, which the
-    // application object sets from the environment (a German one writes ",").
-    return QByteArray::number(value, 'g', 15);
+    QByteArray out;
+    appendRealText(out, value);
+    return out;
 }

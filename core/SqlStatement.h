@@ -35,6 +35,8 @@ public:
     // Binds the characters themselves, without a copy: they must stay
     // unchanged until the statement has run or been reset.
     void bindView(int index, QStringView text);
+    // Binds UTF-8 bytes without a copy, on the same terms as bindView.
+    void bindUtf8(int index, const char *text, qsizetype size);
     // Ready to run again; the bindings stay until replaced.
     void reset();
     // Next row: true while there is one. A failure also ends the rows; see failed().
@@ -62,3 +64,4 @@ private:
 // A REAL as the answers carry it: general format, 15 significant digits,
 // trailing zeros dropped ("3" for 3.0, "0.333333333333333" for 1/3).
 QByteArray realText(double value);
+void appendRealText(QByteArray &out, double value);

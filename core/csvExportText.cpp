@@ -5,6 +5,7 @@
 #include "SqlStatement.h"
 #include "Translator.h"
 #include "Types.h"
+#include "WorkProgress.h"
 #include "filterToWhere.h"
 #include "protocolText.h"
 #include "sortSpecOrderClause.h"
@@ -89,23 +90,22 @@ void csvExportText(EngineHost *host, const QString &payload)
         return;
     }
     QByteArray out;
-    if (rows.start(condition, order)) {
+    QString refused; // a box is shown once the work is over
+    if (WorkProgress work(db, QStringLiteral("Export"), count); rows.start(condition, order)) {
         const int columns = rows.columnCount();
         out.reserve(int(qMin<qint64>(count * columns * 12, 256 * 1024 * 1024)));
         int line = 0;
         QByteArray cell;
         while (rows.next()) {
-            ++line;
+            work.step(++line);
             if (line > 1)
                 out.append('\n');
             for (int c = 1; c < columns; ++c) {
                 cell.clear();
                 rows.appendCell(cell, c);
                 if (cell.contains(';')) {
-                    host->dispatchAnswer(rcErrExport, refusal(host, line, names, QString::fromUtf8(rows.cell(1)), c,
-                                                              QString::fromUtf8(cell))
-                                                          .toUtf8());
-                    return;
+                    refused = refusal(host, line, names, QString::fromUtf8(rows.cell(1)), c, QString::fromUtf8(cell));
+                    break;
                 }
                 if (c > 1)
                     out.append(';');
@@ -113,7 +113,13 @@ void csvExportText(EngineHost *host, const QString &payload)
                     cell.replace('\n', "  ");
                 out.append(cell);
             }
+            if (!refused.isEmpty())
+                break;
         }
+    }
+    if (!refused.isEmpty()) {
+        host->dispatchAnswer(rcErrExport, refused.toUtf8());
+        return;
     }
     host->dispatchAnswer(rcExportCsv, out);
 }

@@ -4,6 +4,7 @@
 #include "SqlStatement.h"
 #include "Translator.h"
 #include "Types.h"
+#include "WorkProgress.h"
 #include "dateColumns.h"
 #include "displayHelpers.h"
 #include "omObjLinkField.h"
@@ -16,6 +17,7 @@
 #include <QLocale>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QStringEncoder>
 #include <QStringList>
 #include <map>
 #include <memory>
@@ -67,7 +69,8 @@ public:
     }
 
     // The whole import inside one transaction; false when a statement failed.
-    bool run(bool replaceDuplicates, const std::map<int, const omField *> &columns, const QList<QStringView> &rows);
+    bool run(bool replaceDuplicates, const std::map<int, const omField *> &columns, const QList<QStringView> &rows,
+             WorkProgress &work);
 
 private:
     void indexColumn(int objectId, int fieldId);
@@ -76,6 +79,9 @@ private:
     LinkTarget *linkTarget(int objectId);
     QString storedForm(const omField *mainField, QStringView cell) const;
     SqlStatement *rowStatement(bool replace, const Value *values, size_t count);
+    SqlStatement *cachedRowStatement(bool replace, const Value *values, size_t count);
+    // Binds the row's values, its texts as UTF-8 (the database's own encoding).
+    void bindRow(SqlStatement *statement, const PendingRow &row, const Value *values);
     bool fail(const QString &error);
     void releaseStatements();
 
@@ -89,6 +95,12 @@ private:
     QString m_mainColumn;
     std::map<int, LinkTarget> m_links;
     std::map<QByteArray, std::unique_ptr<SqlStatement>> m_rowStatements;
+    // The last row's statement and its slots: most rows fill the same ones.
+    SqlStatement *m_lastStatement = nullptr;
+    bool m_lastReplace = false;
+    std::vector<int> m_lastSlots;
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    std::vector<char> m_rowText; // the row's texts in UTF-8, while it is bound
     std::unique_ptr<SqlStatement> m_duplicate;
     QStringList m_indexes;
     bool m_indexing = false;
@@ -97,6 +109,8 @@ private:
 // Before the transaction ends: no statement of the import stays open.
 void ImportRun::releaseStatements()
 {
+    m_lastStatement = nullptr;
+    m_lastSlots.clear();
     m_rowStatements.clear();
     m_links.clear();
     m_duplicate.reset();
@@ -221,6 +235,23 @@ qint64 ImportRun::linkedRecord(const omObjLinkField *field, QStringView cell)
 
 SqlStatement *ImportRun::rowStatement(bool replace, const Value *values, size_t count)
 {
+    if (m_lastStatement && replace == m_lastReplace && count == m_lastSlots.size()) {
+        size_t same = 0;
+        while (same < count && values[same].slot == m_lastSlots[same])
+            ++same;
+        if (same == count)
+            return m_lastStatement;
+    }
+    m_lastReplace = replace;
+    m_lastSlots.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        m_lastSlots[i] = values[i].slot;
+    m_lastStatement = cachedRowStatement(replace, values, count);
+    return m_lastStatement;
+}
+
+SqlStatement *ImportRun::cachedRowStatement(bool replace, const Value *values, size_t count)
+{
     QByteArray key(1, replace ? 'U' : 'I');
     for (size_t i = 0; i < count; ++i)
         key.append(QByteArray::number(values[i].slot)).append(',');
@@ -247,8 +278,32 @@ SqlStatement *ImportRun::rowStatement(bool replace, const Value *values, size_t 
     return statement.get();
 }
 
+void ImportRun::bindRow(SqlStatement *statement, const PendingRow &row, const Value *values)
+{
+    qsizetype chars = row.replace ? row.mainValue.size() : 0;
+    for (size_t i = 0; i < row.count; ++i)
+        chars += values[i].isNumber ? 0 : values[i].text.size();
+    // One buffer for the row: nothing moves while the statement holds it.
+    m_rowText.resize(size_t(m_utf8.requiredSpace(chars)) + 1);
+    char *out = m_rowText.data();
+    auto bindText = [&](int index, QStringView text) {
+        char *start = out;
+        out = m_utf8.appendToBuffer(out, text);
+        statement->bindUtf8(index, start, qsizetype(out - start));
+    };
+    for (size_t i = 0; i < row.count; ++i) {
+        const Value &v = values[i];
+        if (v.isNumber)
+            statement->bindInt(int(i) + 1, v.number);
+        else
+            bindText(int(i) + 1, v.text);
+    }
+    if (row.replace)
+        bindText(int(row.count) + 1, row.mainValue);
+}
+
 bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *> &columns,
-                    const QList<QStringView> &rows)
+                    const QList<QStringView> &rows, WorkProgress &work)
 {
     // Column slots, in position order: a date field fills three columns.
     struct Position {
@@ -298,7 +353,9 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
     std::vector<Value> values;
     pending.reserve(size_t(rows.size()));
     values.reserve(size_t(rows.size()) * m_slotColumns.size());
+    qint64 read = 0;
     for (const QStringView line : rows) {
+        work.step(read++);
         const QList<QStringView> cells = line.split(u';');
         PendingRow row;
         if (mainPosition >= 0 && mainPosition < cells.size()) {
@@ -350,23 +407,17 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
             pending.push_back(row);
     }
 
+    qint64 written = 0;
     for (const PendingRow &row : pending) {
         const Value *rowValues = values.data() + row.first;
         SqlStatement *statement = rowStatement(row.replace, rowValues, row.count);
         if (!statement->isValid())
             return fail(statement->errorText());
         statement->reset();
-        for (size_t i = 0; i < row.count; ++i) {
-            const Value &v = rowValues[i];
-            if (v.isNumber)
-                statement->bindInt(int(i) + 1, v.number);
-            else
-                statement->bindView(int(i) + 1, v.text);
-        }
-        if (row.replace)
-            statement->bindView(int(row.count) + 1, row.mainValue);
+        bindRow(statement, row, rowValues);
         if (!statement->run())
             return fail(statement->errorText());
+        work.step(qint64(rows.size()) + ++written);
     }
 
     releaseStatements();
@@ -466,8 +517,15 @@ void csvImportRows(EngineHost *host, const QString &payload)
     sqlite3 *db = database ? SqlStatement::handleOf(*database) : nullptr;
     if (!db)
         return;
-    ImportRun run(host, db, object);
-    if (!run.run(policy != 0, columns, rows))
+    bool imported = false;
+    {
+        // Both passes count: the reading, then the writing. The work is over
+        // before any answer: a box must take the user's input.
+        WorkProgress work(db, QStringLiteral("Data import"), 2 * qint64(rows.size()));
+        ImportRun run(host, db, object);
+        imported = run.run(policy != 0, columns, rows, work);
+    }
+    if (!imported)
         host->dispatchAnswer(rcErrImport, operationFailed.toUtf8());
     host->dispatchAnswer(rcImport, QByteArray::number(int(rcImport)));
 }

@@ -52,7 +52,27 @@ void caseFunction(sqlite3_context *context, sqlite3_value **argv, bool upper)
         sqlite3_result_text(context, "", 0, SQLITE_STATIC);
         return;
     }
-    const QString s = QString::fromUtf8(reinterpret_cast<const char *>(text), sqlite3_value_bytes(argv[0]));
+    const int size = sqlite3_value_bytes(argv[0]);
+    // Plain ASCII, the common case of a sort or a filter, folds byte by byte
+    // exactly as QString does, without the round trip through UTF-16.
+    bool ascii = true;
+    for (int i = 0; i < size && ascii; ++i)
+        ascii = text[i] < 0x80;
+    if (ascii) {
+        char *out = static_cast<char *>(sqlite3_malloc(size + 1));
+        if (!out) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+        for (int i = 0; i < size; ++i) {
+            const char c = char(text[i]);
+            out[i] = upper ? (c >= 'a' && c <= 'z' ? char(c - 32) : c) : (c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+        }
+        out[size] = 0;
+        sqlite3_result_text(context, out, size, sqlite3_free);
+        return;
+    }
+    const QString s = QString::fromUtf8(reinterpret_cast<const char *>(text), size);
     const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
     sqlite3_result_text(context, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }

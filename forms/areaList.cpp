@@ -15,24 +15,19 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QStringView>
+#include <QByteArrayView>
+#include <QTableView>
 
 namespace {
 
-// The pieces of text between separators, empty ones kept.
-QList<QStringView> splitView(QStringView text, QLatin1String separator)
+// Whether the rows part holds any row: anything besides row separators.
+bool hasRowText(QByteArrayView rows)
 {
-    QList<QStringView> out;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = text.indexOf(separator, from);
-        if (at < 0) {
-            out.append(text.mid(from));
-            return out;
-        }
-        out.append(text.mid(from, at - from));
-        from = at + separator.size();
-    }
+    const QByteArrayView element(sep::Element);
+    for (qsizetype i = 0; i < rows.size(); i += element.size())
+        if (i + element.size() > rows.size() || rows.sliced(i, element.size()) != element)
+            return true;
+    return false;
 }
 
 }
@@ -111,29 +106,41 @@ QString areaList::translated(const char *key) const
     return mainWindow->translator()->translate(QString::fromUtf8(key));
 }
 
-void areaList::fillList(const QString &section, int selectId, bool notify)
+void areaList::fillList(const QByteArray &answer, qsizetype from, qsizetype to, int selectId, bool notify)
 {
     QTableView *view = ui->tbl_List;
     // Rows are as tall as a line edit in the current font and style.
     ui->widget4height->adjustSize();
     view->verticalHeader()->setDefaultSectionSize(ui->widget4height->height());
 
-    const QList<QStringView> parts = splitView(section, QLatin1String(sep::Part));
-    if (parts.size() != 3) {
+    // "L|;total|;rows": exactly three parts.
+    const QByteArrayView section(answer.constData() + from, to - from);
+    const QByteArrayView part(sep::Part);
+    const qsizetype first = section.indexOf(part);
+    const qsizetype second = first < 0 ? -1 : section.indexOf(part, first + part.size());
+    if (second < 0 || section.indexOf(part, second + part.size()) >= 0) {
         model->blankRows();
         return;
     }
     bool ok = false;
-    totalCount = parts.at(1).toInt(&ok);
+    totalCount = section.sliced(first + part.size(), second - first - part.size()).toByteArray().toInt(&ok);
     if (!ok)
         totalCount = 0;
-    QList<QStringView> rowTexts = splitView(parts.at(2), QLatin1String(sep::Element));
-    rowTexts.removeIf([](QStringView r) { return r.isEmpty(); });
+
+    const qsizetype rowsFrom = from + second + part.size();
+    // A broken link's column was not asked for: it shows an empty cell.
+    QList<bool> answered;
+    for (const QString &spec : qAsConst(visibleColumnSpecs))
+        answered << !spec.isEmpty();
+    model->setAnsweredColumns(answered);
+    std::vector<CellFormat> formats;
+    formats.reserve(size_t(visibleFields.size()));
+    for (const omField *field : qAsConst(visibleFields))
+        formats.emplace_back(mainWindow, field);
 
     loading = true;
-    if (rowTexts.isEmpty()) {
-        model->beginFill(0);
-        model->endFill();
+    if (!hasRowText(QByteArrayView(answer.constData() + rowsFrom, to - rowsFrom))) {
+        model->fill(answer, rowsFrom, rowsFrom, std::move(formats));
         selectedId = -1;
         loading = false;
         if (selectId != -1 && notify)
@@ -147,24 +154,7 @@ void areaList::fillList(const QString &section, int selectId, bool notify)
     const bool hadFocus = view->hasFocus();
     view->setUpdatesEnabled(false);
     view->hide();
-    const int columns = int(visibleFields.size());
-    // A broken link's column was not asked for: it shows an empty cell.
-    const qsizetype answered = columns - visibleColumnSpecs.count(QString());
-    model->beginFill(int(rowTexts.size()));
-    for (int i = 0; i < rowTexts.size(); ++i) {
-        const QList<QStringView> cells = splitView(rowTexts.at(i), QLatin1String(sep::Cell));
-        if (cells.size() != answered + 1)
-            continue; // an empty row keeps its place
-        QStringList texts;
-        texts.reserve(columns);
-        for (int j = 0, k = 1; j < columns; ++j) {
-            const omField *field = visibleFields.at(j);
-            texts << (visibleColumnSpecs.at(j).isEmpty() ? QString()
-                                                         : displayText(mainWindow, cells.at(k++).toString(), field));
-        }
-        model->fillRow(i, cells.at(0).toInt(), std::move(texts));
-    }
-    model->endFill();
+    model->fill(answer, rowsFrom, to, std::move(formats));
     updateCounter();
     selectedId = -1;
     const int row = selectId == -1 ? -1 : model->rowOfRecord(selectId);

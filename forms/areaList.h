@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -27,9 +28,10 @@ public:
     areaList(MainWindow *mainWindow, omObject *object);
     ~areaList() override;
 
-    // Fills the rows from an "L" answer section and selects selectId's row
-    // (the first row when it is not listed; with notify a notice says so).
-    void fillList(const QString &section, int selectId, bool notify);
+    // Fills the rows from the "L" section of an answer, its bytes from
+    // `from` to `to`, and selects selectId's row (the first row when it is
+    // not listed; with notify a notice says so). The list keeps the answer.
+    void fillList(const QByteArray &answer, qsizetype from, qsizetype to, int selectId, bool notify);
     // "number:field:direction" of the object's main field.
     QString sortSpec() const;
 

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextCodec>
+#include <vector>
 
 namespace {
 
@@ -116,8 +117,12 @@ bool csvExportFile::build(const QByteArray &answer)
     text.reserve(text.size() + rows.size() + rows.size() / 2);
     // A broken link's column has no cell in the answer: it is exported empty.
     QList<bool> answered;
-    for (const omField *field : qAsConst(m_fields))
+    std::vector<CellFormat> formats;
+    formats.reserve(size_t(m_fields.size()));
+    for (const omField *field : qAsConst(m_fields)) {
         answered << hasAnsweredColumn(m_host, field);
+        formats.emplace_back(m_host, field);
+    }
     const qsizetype answeredCount = answered.count(true);
     QStringList shown;
     for (int r = 0; r < lines.size(); ++r) {
@@ -126,7 +131,7 @@ bool csvExportFile::build(const QByteArray &answer)
             continue;
         shown.clear();
         for (int c = 0, k = 0; c < m_fields.size(); ++c) {
-            shown << (answered.at(c) ? fieldText(m_host, cells.at(k++).toString(), m_fields.at(c)) : QString());
+            shown << (answered.at(c) ? formats[size_t(c)].fieldText(cells.at(k++).toString()) : QString());
             // A variant or a linked record's text would break the line as a stored value would.
             if (shown.last().contains(QLatin1Char(';')))
                 return refuseSemicolon(r + 1, shown, c);

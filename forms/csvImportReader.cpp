@@ -14,6 +14,17 @@
 csvImportReader::csvImportReader(const omObject *object, const Translator *translator)
     : m_object(object), m_translator(translator), m_dateFormat(dateFormat())
 {
+    setLocales();
+}
+
+void csvImportReader::setLocales()
+{
+    // Numbers are read in the user's locale, else with a point; never with
+    // group separators. Made once a reading, not once a cell.
+    m_local = QLocale();
+    m_local.setNumberOptions(QLocale::RejectGroupSeparator);
+    m_point = QLocale::c();
+    m_point.setNumberOptions(QLocale::RejectGroupSeparator);
 }
 
 QString csvImportReader::translated(const QString &key) const
@@ -38,15 +49,10 @@ csvImportReader::Cell csvImportReader::convert(const omField *field, QStringView
 {
     switch (field->type) {
     case ftNumber: {
-        QLocale local;
-        local.setNumberOptions(QLocale::RejectGroupSeparator);
         bool ok = false;
-        double number = local.toDouble(cell, &ok);
-        if (!ok) {
-            QLocale point = QLocale::c();
-            point.setNumberOptions(QLocale::RejectGroupSeparator);
-            number = point.toDouble(cell, &ok);
-        }
+        double number = m_local.toDouble(cell, &ok);
+        if (!ok)
+            number = m_point.toDouble(cell, &ok);
         if (!ok || number == 0)
             number = 0; // no "-0.00"
         const QString value = QString::number(number, 'f', static_cast<const omNumberField *>(field)->decimals);
@@ -77,8 +83,10 @@ csvImportReader::Cell csvImportReader::convert(const omField *field, QStringView
             return {QString::number(index), variants.at(index)};
         return {QStringLiteral("-1"), QString()};
     }
-    default: // ftString, ftObject: the data core takes a link's text as it is
-        return {cell.toString(), cell.toString()};
+    default: { // ftString, ftObject: the data core takes a link's text as it is
+        const QString text = cell.toString();
+        return {text, text};
+    }
     }
 }
 
@@ -139,6 +147,7 @@ void csvImportReader::read(QStringView text)
     m_rows = 0;
     m_dates.clear();
     m_dateFormat = dateFormat();
+    setLocales();
 
     const QList<QStringView> lines = splitLines(text);
     // The request that carries the import ends at a NUL: a file holding one

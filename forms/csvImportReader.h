@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -46,12 +47,15 @@ private:
         int position;
     };
     QString translated(const QString &key) const;
+    void setLocales();
     QString lineError(int fileLine, QStringView line, QChar mark) const;
     static QList<QStringView> splitLines(QStringView text);
 
     const omObject *m_object;
     const Translator *m_translator;
     QString m_dateFormat;
+    QLocale m_local;
+    QLocale m_point;
     QStringList m_header;
     std::vector<Column> m_columns;
     std::vector<int> m_columnAt; // header position -> imported column, -1 for none

@@ -157,21 +157,32 @@ void formSdi::HandleAnswer(int code, const QByteArray &answer)
 {
     if (isHidden())
         return;
-    const QString text = QString::fromUtf8(answer);
+    // The list keeps the answer's bytes: only the other parts become text.
+    const QString text = code == rcData ? QString() : QString::fromUtf8(answer);
     switch (code) {
-    case rcData:
-        for (const QString &section : text.split(QLatin1String(sep::Item), Qt::SkipEmptyParts)) {
-            const QString kind = section.section(QLatin1String(sep::Part), 0, 0);
-            if (kind == QLatin1String("L"))
-                list->fillList(section, selectId, notify);
-            else if (kind == QLatin1String("D"))
-                detail->showRecord(section.section(QLatin1String(sep::Part), 1, 1));
+    case rcData: {
+        const QByteArrayView item(sep::Item), part(sep::Part);
+        for (qsizetype from = 0; from < answer.size();) {
+            qsizetype to = QByteArrayView(answer).indexOf(item, from);
+            if (to < 0)
+                to = answer.size();
+            const QByteArrayView section = QByteArrayView(answer).sliced(from, to - from);
+            const qsizetype kindEnd = section.indexOf(part);
+            const QByteArrayView kind = kindEnd < 0 ? section : section.first(kindEnd);
+            if (kind == QByteArrayView("L")) {
+                list->fillList(answer, from, to, selectId, notify);
+            } else if (kind == QByteArrayView("D")) {
+                const QString detailSection = QString::fromUtf8(section.data(), section.size());
+                detail->showRecord(detailSection.section(QLatin1String(sep::Part), 1, 1));
+            }
+            from = to + item.size();
         }
         // The next tab's editor is for the record just saved, even when the
         // list selected another because the filter leaves the saved one out.
         if (std::exchange(openNext, false) && !detail->editNextTab(savedId))
             detail->showFirstTab();
         break;
+    }
     case rcFilterLists:
         filterArea->setComboData(text);
         break;
@@ -293,8 +304,8 @@ void formSdi::importFromCSV()
 
 void formSdi::importData(int objId, const QByteArray &payload)
 {
-    const QString text = QString::number(objId) + QLatin1String(sep::Part) + QString::fromUtf8(payload);
-    Q_EMIT RequestData(rcImport, text.toUtf8());
+    // The import text is UTF-8 already: it goes on as it is, not decoded and encoded again.
+    Q_EMIT RequestData(rcImport, QByteArray::number(objId) + sep::Part + payload);
 }
 
 void formSdi::selectForFilter(int, int, bool)

@@ -17,6 +17,7 @@
 #include "ToolkitTranslations.h"
 #include "Translator.h"
 #include "displayHelpers.h"
+#include "WorkOverlay.h"
 #include "formModal.h"
 #include "formSdi.h"
 #include "modalAbout.h"
@@ -72,6 +73,8 @@ MainWindow::MainWindow(QWidget *parent)
     m_translator->load(settings.language);
     toolkitTexts = std::make_unique<ToolkitTranslations>(settings.language);
     translateUi();
+    // Long work of the data core shows over the window; the window owns it.
+    new WorkOverlay(this, m_translator);
     initDatabase();
 
     structureForm = new sdiObjects(this, this);

@@ -23,13 +23,20 @@ QString step(int objectId, int fieldId)
     return QString::number(objectId) + QLatin1String(sep::Step) + QString::number(fieldId);
 }
 
+// A stored number as the C locale reads it; the common plain form first.
+double storedNumber(const QString &value, bool *ok)
+{
+    const double number = value.toDouble(ok);
+    return *ok ? number : QLocale::c().toDouble(value, ok);
+}
+
 // The value shown by a field that is not a link.
-QString plainText(const QString &value, const omField *field)
+QString plainText(const QString &value, const omField *field, const QLocale &locale, const QString &format)
 {
     switch (field->type) {
     case ftNumber: {
         bool ok = false;
-        const double number = value.toDouble(&ok);
+        const double number = storedNumber(value, &ok);
         return ok && number == 0 ? QString() : value;
     }
     case ftDate: {
@@ -39,7 +46,7 @@ QString plainText(const QString &value, const omField *field)
         const QDate date = QDate::fromJulianDay(day);
         if (!date.isValid() || date.year() > 9999)
             return QString();
-        return QLocale().toString(date, dateFormat());
+        return locale.toString(date, format);
     }
     case ftSwitch: {
         bool ok = false;
@@ -104,18 +111,34 @@ static const omField *shownField(EngineHost *host, const omField *field)
 
 QString fieldText(EngineHost *host, const QString &value, const omField *field)
 {
-    const omField *shown = shownField(host, field);
-    return shown ? plainText(value, shown) : value;
+    return CellFormat(host, field).fieldText(value);
 }
 
 QString displayText(EngineHost *host, const QString &value, const omField *field)
 {
-    const omField *shown = shownField(host, field);
-    if (!shown || shown->type != ftNumber)
-        return shown ? plainText(value, shown) : value;
+    return CellFormat(host, field).text(value);
+}
+
+CellFormat::CellFormat(EngineHost *host, const omField *field)
+    : m_field(field), m_shown(shownField(host, field)),
+      m_dateFormat(m_shown && m_shown->type == ftDate ? dateFormat() : QString())
+{
+}
+
+QString CellFormat::fieldText(const QString &value) const
+{
+    return m_shown ? plainText(value, m_shown, m_locale, m_dateFormat) : value;
+}
+
+QString CellFormat::text(const QString &value) const
+{
+    if (!m_shown || m_shown->type != ftNumber)
+        return m_shown ? plainText(value, m_shown, m_locale, m_dateFormat) : value;
     // No linked record shows nothing; a number, its own or a linked one,
     // shows in the user's locale with its field's decimal places.
-    if (field->type == ftObject && value.isEmpty())
+    if (m_field->type == ftObject && value.isEmpty())
         return value;
-    return QLocale().toString(QLocale::c().toDouble(value), 'f', static_cast<const omNumberField *>(shown)->decimals);
+    bool ok = false;
+    const double number = storedNumber(value, &ok);
+    return m_locale.toString(ok ? number : 0.0, 'f', static_cast<const omNumberField *>(m_shown)->decimals);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 class EngineHost;
@@ -32,3 +33,22 @@ QString displayText(EngineHost *host, const QString &value, const omField *field
 // A name as the person typed it, for a text that takes "&" as a keyboard
 // mnemonic (buttons, tabs, menu entries): every "&" doubled so it shows.
 QString shownAsTyped(const QString &name);
+
+// displayText and fieldText for the many values of one field: the field's link chain, the
+// locale and the date format are read once, when it is made, so that a list
+// of many rows does not build them again for every cell it shows.
+class CellFormat
+{
+public:
+    CellFormat(EngineHost *host, const omField *field);
+    // What displayText gives.
+    QString text(const QString &value) const;
+    // What fieldText gives.
+    QString fieldText(const QString &value) const;
+
+private:
+    const omField *m_field;
+    const omField *m_shown;
+    QLocale m_locale;
+    QString m_dateFormat;
+};

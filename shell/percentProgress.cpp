@@ -45,6 +45,11 @@ void percentProgress::step()
     ui->progressBar->setValue(ui->progressBar->value() + 1);
 }
 
+void percentProgress::setValue(int value)
+{
+    ui->progressBar->setValue(value);
+}
+
 QString percentProgress::text() const
 {
     return ui->labelTitle->text();

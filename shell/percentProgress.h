@@ -22,6 +22,7 @@ public:
     void setText(const QString &text);
     void setMaximum(int maximum); // value 0
     void step();
+    void setValue(int value);
 
     QString text() const;
     int value() const;

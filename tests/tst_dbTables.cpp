@@ -206,6 +206,9 @@ void tst_dbTables::caseFunctions_data()
     QTest::newRow("cyrillic lower") << QString::fromUtf8("qlower('ҐРУНТ Ёлка')") << QVariant(QString::fromUtf8("ґрунт ёлка"));
     QTest::newRow("sharp s upper") << QString::fromUtf8("qupper('Straße')") << QVariant(QString("STRASSE"));
     QTest::newRow("sharp s lower") << QString::fromUtf8("qlower('Straße')") << QVariant(QString::fromUtf8("straße"));
+    QTest::newRow("ascii upper") << "qupper('Smith, j. [x]_z 42')" << QVariant(QString("SMITH, J. [X]_Z 42"));
+    QTest::newRow("ascii lower") << "qlower('Smith, J. [X]@Z 42')" << QVariant(QString("smith, j. [x]@z 42"));
+    QTest::newRow("empty") << "qupper('')" << QVariant(QString(""));
     QTest::newRow("null") << "qupper(NULL)" << QVariant(QString(""));
     QTest::newRow("null lower") << "qlower(NULL)" << QVariant(QString(""));
     QTest::newRow("integer") << "qupper(12)" << QVariant(QString("12"));

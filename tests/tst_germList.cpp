@@ -5,6 +5,8 @@
 #include "SqlStatement.h"
 #include "sortSpecOrderClause.h"
 
+#include <cmath>
+
 // List and detail requests on a seeded database: exact answer texts, the
 // filter conditions with their bound values, and the sort spec.
 class tst_germList : public QObject
@@ -289,6 +291,16 @@ void tst_germList::realText_data()
     QTest::newRow("exponent from 15 digits") << 1e15 << QByteArray("1e+15");
     QTest::newRow("small fixed") << 0.0001 << QByteArray("0.0001");
     QTest::newRow("small exponent") << 0.00001 << QByteArray("1e-05");
+    QTest::newRow("negative zero") << -0.0 << QByteArray("0");
+    QTest::newRow("big exponent") << 1.5e300 << QByteArray("1.5e+300");
+    // The answer's form is Qt's general format with 15 digits: the same
+    // text for values of every size and sign.
+    quint32 seed = 7;
+    for (int i = 0; i < 40; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double value = (double(seed % 2000003) - 1000000.0) / 7.0 * std::pow(10.0, int(seed % 41) - 20);
+        QTest::addRow("qt form %d", i) << value << QByteArray::number(value, 'g', 15);
+    }
 }
 
 void tst_germList::realText()

@@ -1,0 +1,78 @@
+#include "WorkProgress.h"
+
+#include <sqlite3.h>
+
+namespace {
+qint64 itemThreshold = 20000;
+WorkProgressSink *progressSink = nullptr;
+const WorkProgress *outermost = nullptr;
+// A turn of the event loop while one statement runs, at most this often.
+constexpr qint64 statementTurnMs = 40;
+// SQLite calls the handler every so many virtual machine steps.
+constexpr int sqliteSteps = 20000;
+}
+
+WorkProgress::WorkProgress(sqlite3 *db, const QString &titleKey, qint64 total) : m_db(db)
+{
+    if (!progressSink || outermost || total < itemThreshold)
+        return;
+    m_shown = true;
+    outermost = this;
+    // About two hundred reports over the whole work, however long.
+    m_every = qMax<qint64>(250, total / 200);
+    progressSink->workStarted(titleKey, total);
+    m_sinceTurn.start();
+    if (m_db)
+        sqlite3_progress_handler(m_db, sqliteSteps, &WorkProgress::sqliteProgress, this);
+}
+
+WorkProgress::~WorkProgress()
+{
+    if (!m_shown)
+        return;
+    if (m_db)
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    outermost = nullptr;
+    if (progressSink)
+        progressSink->workEnded();
+}
+
+void WorkProgress::report(qint64 done)
+{
+    m_reported = done;
+    m_done = done;
+    m_sinceTurn.restart();
+    if (progressSink)
+        progressSink->workStep(done);
+}
+
+int WorkProgress::sqliteProgress(void *self)
+{
+    auto *work = static_cast<WorkProgress *>(self);
+    if (work->m_sinceTurn.elapsed() >= statementTurnMs) {
+        work->m_sinceTurn.restart();
+        if (progressSink)
+            progressSink->workStep(work->m_done);
+    }
+    return 0; // never interrupts the statement
+}
+
+qint64 WorkProgress::threshold()
+{
+    return itemThreshold;
+}
+
+void WorkProgress::setThreshold(qint64 items)
+{
+    itemThreshold = items;
+}
+
+void WorkProgress::setSink(WorkProgressSink *sink)
+{
+    progressSink = sink;
+}
+
+WorkProgressSink *WorkProgress::sink()
+{
+    return progressSink;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QtGlobal>
+
+struct sqlite3;
+
+// Whoever shows long work to the user (the main window's overlay). It is
+// told of the work's start, of its count now and then, and of its end;
+// between those it keeps the window painting and drops the user's input.
+class WorkProgressSink
+{
+public:
+    virtual ~WorkProgressSink() = default;
+    // `titleKey` is an English key of the language tables.
+    virtual void workStarted(const QString &titleKey, qint64 total) = 0;
+    virtual void workStep(qint64 done) = 0;
+    virtual void workEnded() = 0;
+};
+
+// One piece of long work of the data core: an import, an export, a
+// deletion, a list read. Work of fewer items than threshold() shows
+// nothing. Otherwise the sink hears of the count every few hundred items,
+// and, through SQLite's progress handler, while one long statement runs
+// (the sort of a million rows), so the window never stops painting.
+// Nested work reports through the outermost one.
+class WorkProgress
+{
+public:
+    WorkProgress(sqlite3 *db, const QString &titleKey, qint64 total);
+    ~WorkProgress();
+    WorkProgress(const WorkProgress &) = delete;
+    WorkProgress &operator=(const WorkProgress &) = delete;
+
+    bool shown() const { return m_shown; }
+    // The count of items done so far.
+    void step(qint64 done)
+    {
+        if (m_shown && done - m_reported >= m_every)
+            report(done);
+    }
+
+    // 20,000 items; tests lower it.
+    static qint64 threshold();
+    static void setThreshold(qint64 items);
+    static void setSink(WorkProgressSink *sink);
+    static WorkProgressSink *sink();
+
+private:
+    void report(qint64 done);
+    static int sqliteProgress(void *self);
+
+    sqlite3 *m_db;
+    bool m_shown = false;
+    qint64 m_every = 1;
+    qint64 m_reported = 0;
+    qint64 m_done = 0;
+    QElapsedTimer m_sinceTurn;
+};

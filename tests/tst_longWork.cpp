@@ -1,0 +1,184 @@
+#include "FileDialogSeam.h"
+#include "MainWindow.h"
+#include "TestEnv.h"
+#include "WorkProgress.h"
+#include "areaList.h"
+#include "areaListModel.h"
+#include "csvObjects.h"
+#include "formSdi.h"
+#include "modalImport.h"
+#include "percentProgress.h"
+#include "windowFixture.h"
+
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QToolButton>
+
+// Long work through the real windows: an import of many rows through the
+// real dialog shows the progress overlay with a growing count while the
+// window keeps painting, and a click made meanwhile is dropped, not run
+// afterwards. The threshold is lowered so that the import counts as long.
+class tst_longWork : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void importShowsGrowingCount();
+    void shortImportShowsNothing();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    formSdi *visit();
+    void writeCsv(const QString &path, int rows);
+    void importFile(formSdi *form, const QString &path);
+    int count(const QString &table);
+    percentProgress *overlay() const { return w->findChild<percentProgress *>(QStringLiteral("workOverlay")); }
+
+    std::unique_ptr<MainWindow> w;
+    QList<FileDialogSeam::Request> asked;
+    QString answerPath;
+    // What the paints during the work showed.
+    int paintsWhileBusy = 0;
+    QList<int> countsPainted;
+    bool clickedMeanwhile = false;
+};
+
+void tst_longWork::init()
+{
+    TestEnv::clearBoxes();
+    // A database of its own for every test.
+    windowFixture::enterFreshFolder(QStringLiteral("run"));
+    w = csvObjects::window();
+    w->resize(900, 600);
+    w->objectById(1)->importExportButtons = true;
+    asked.clear();
+    paintsWhileBusy = 0;
+    countsPainted.clear();
+    clickedMeanwhile = false;
+    FileDialogSeam::setHandler([this](const FileDialogSeam::Request &r) {
+        asked << r;
+        return r.mode == FileDialogSeam::OpenFile ? answerPath : QString();
+    });
+}
+
+void tst_longWork::cleanup()
+{
+    qApp->removeEventFilter(this);
+    WorkProgress::setThreshold(20000);
+    FileDialogSeam::setHandler(nullptr);
+    w.reset();
+    QDir::setCurrent("..");
+    windowFixture::leaveFolder();
+}
+
+formSdi *tst_longWork::visit()
+{
+    w->findChild<QToolButton *>("tool_1")->click();
+    return w->browseForm(1);
+}
+
+void tst_longWork::writeCsv(const QString &path, int rows)
+{
+    QByteArray text = "Name;Amount;Born;State;Town\n";
+    for (int i = 0; i < rows; ++i)
+        text += "Person " + QByteArray::number(100000 + i) + ";" + QByteArray::number(i % 977) + ".5;3/14/2012;Gamma;Town "
+                + QByteArray::number(i % 40) + "\n";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+void tst_longWork::importFile(formSdi *form, const QString &path)
+{
+    answerPath = QDir().absoluteFilePath(path);
+    form->list->findChild<QToolButton *>("btn_Import")->click();
+    auto *dialog = form->findChild<modalImport *>();
+    QVERIFY(dialog);
+    qApp->installEventFilter(this);
+    dialog->findChild<QPushButton *>("ctrl_Ok")->click();
+    qApp->removeEventFilter(this);
+}
+
+int tst_longWork::count(const QString &table)
+{
+    QSqlQuery q(*w->database());
+    q.exec("SELECT COUNT(*) FROM " + table);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+bool tst_longWork::eventFilter(QObject *watched, QEvent *event)
+{
+    percentProgress *shown = overlay();
+    if (event->type() == QEvent::Paint && shown && shown->isVisible() && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == w.get()) {
+        ++paintsWhileBusy;
+        if (watched == shown->findChild<QProgressBar *>())
+            countsPainted << shown->value();
+        if (!clickedMeanwhile) {
+            // A person clicks Export while the import runs.
+            clickedMeanwhile = true;
+            QTest::mouseClick(w->browseForm(1)->list->findChild<QToolButton *>("btn_Export"), Qt::LeftButton);
+        }
+    }
+    return false;
+}
+
+void tst_longWork::importShowsGrowingCount()
+{
+    const int rows = 20000;
+    WorkProgress::setThreshold(1000);
+    formSdi *form = visit();
+    QVERIFY(form);
+    // One record already there, so that Export is enabled while the import runs.
+    QSqlQuery(*w->database()).exec("INSERT INTO t1 (f1) VALUES ('Somebody')");
+    form->LoadData();
+    QVERIFY(form->list->findChild<QToolButton *>("btn_Export")->isEnabled());
+    writeCsv("many.csv", rows);
+    importFile(form, "many.csv");
+
+    // The overlay was painted many times with a count that grew each time.
+    QVERIFY2(countsPainted.size() >= 10, qPrintable(QString::number(countsPainted.size())));
+    QVERIFY(paintsWhileBusy >= countsPainted.size());
+    int growing = 0;
+    for (int i = 1; i < countsPainted.size(); ++i)
+        growing += countsPainted.at(i) > countsPainted.at(i - 1);
+    QVERIFY2(growing >= 10, qPrintable(QString::number(growing)));
+    QVERIFY(countsPainted.first() < countsPainted.last());
+
+    // The import is whole, the list refreshed, the overlay gone.
+    QCOMPARE(count("t1"), rows + 1);
+    QCOMPARE(count("t2"), 40);
+    QCOMPARE(form->list->rows()->rowCount(), rows + 1);
+    QVERIFY(!overlay()->isVisible());
+
+    // The click made meanwhile was dropped: no export was asked for, then or after.
+    QVERIFY(clickedMeanwhile);
+    QCoreApplication::processEvents();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().mode, FileDialogSeam::OpenFile);
+    // And the window takes input again.
+    QTest::mouseClick(form->list->findChild<QToolButton *>("btn_Export"), Qt::LeftButton);
+    QCOMPARE(asked.size(), 2);
+}
+
+void tst_longWork::shortImportShowsNothing()
+{
+    formSdi *form = visit();
+    QVERIFY(form);
+    writeCsv("few.csv", 300);
+    importFile(form, "few.csv");
+    QCOMPARE(count("t1"), 300);
+    QCOMPARE(form->list->rows()->rowCount(), 300);
+    QVERIFY(!overlay());
+    QCOMPARE(paintsWhileBusy, 0);
+}
+
+VESK_TEST_MAIN(tst_longWork)
+#include "tst_longWork.moc"
