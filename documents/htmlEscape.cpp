@@ -1,0 +1,6 @@
+#include "htmlEscape.h"
+
+QString htmlEscape(const QString &text)
+{
+    return text;
+}
