@@ -2,6 +2,8 @@
 #include "templateFieldWalk.h"
 #include "ui_sdiObjects.h"
 
+#include "BlankWordTemplate.h"
+#include "DocxWord.h"
 #include "EngineHost.h"
 #include "MessageSeam.h"
 #include "Translator.h"
@@ -14,8 +16,10 @@
 #include "omObjLinkField.h"
 #include "omRadioField.h"
 #include "omStringField.h"
+#include "OverlayProgress.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QMenu>
 #include <QSqlQuery>
@@ -504,5 +508,23 @@ void sdiObjects::showProgress()
 }
 
 void sdiObjects::createHtml(const QString &, const QString &) {}
-void sdiObjects::createWord(const QString &) {}
+void sdiObjects::createWord(const QString &path)
+{
+    omObject *object = objectById(selectedObjectId);
+    if (!object)
+        return;
+    DocxWord word;
+    OverlayProgress overlay(progress, [this] { showProgress(); });
+    createBlankWord(word, &overlay, path, wordTemplateText(object), QDir::currentPath(),
+                    m_host ? m_host->translator() : nullptr, [this](const QString &text) {
+                        if (m_host)
+                            m_host->showMessageBox(text, nullptr, 0);
+                    });
+}
+
+QString sdiObjects::wordTemplateText(omObject *object) const
+{
+    return ::wordTemplateText(object, [this](int id) { return objectById(id); }, constants,
+                              m_host ? m_host->translator() : nullptr);
+}
 void sdiObjects::createExcel(const QString &) {}

@@ -1,6 +1,7 @@
 #include "formSdi.h"
 #include "ui_formSdi.h"
 
+#include "DocxWord.h"
 #include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "Translator.h"
@@ -9,10 +10,15 @@
 #include "areaList.h"
 #include "csvExportFile.h"
 #include "modalImport.h"
+#include "OfficeOutput.h"
+#include "OverlayProgress.h"
+#include "WordFiller.h"
+#include "displayHelpers.h"
 #include "omObject.h"
 #include "percentProgress.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -312,9 +318,33 @@ void formSdi::fillHtmlTemplate(const QString &, const QString &)
 {
 }
 
-void formSdi::fillWordTemplate(const QString &, const QString &)
+void formSdi::fillWordTemplate(const QString &path, const QString &suffix)
 {
-    // The Word filler comes here.
+    WordFillJob job;
+    job.templatePath = path;
+    job.suffix = suffix;
+    job.objectName = object->name;
+    job.mainKey = mainFieldKey(object, [this](int id) { return mainWindow->objectById(id); });
+    job.context = officeContext();
+    DocxWord word;
+    word.setVersion(mainWindow->wordVersion);
+    OverlayProgress overlay(progress, [this] { showProgressOverlay(); });
+    WordFiller(word, &overlay, [this](const QString &text) { mainWindow->showMessageBox(text, nullptr, 0); })
+        .fill(job);
+}
+
+TemplateContext formSdi::officeContext() const
+{
+    TemplateContext context;
+    for (int i = 0; i < templatePaths.size(); ++i)
+        context.fields.append({templatePaths.value(i), templateRequestPaths.value(i), templateFields.value(i)});
+    context.values = exportFieldValues;
+    context.constants = *mainWindow->constants();
+    context.translator = mainWindow->translator();
+    context.dateFormat = dateFormat();
+    context.workDir = QDir::currentPath();
+    context.exportEncoding = mainWindow->settings.exportEncoding;
+    return context;
 }
 
 void formSdi::fillExcelTemplate(const QString &, const QString &)

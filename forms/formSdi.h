@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TemplateContext.h"
 #include "Types.h"
 
 #include <QByteArray>
@@ -86,6 +87,9 @@ private:
     void fillHtmlTemplate(const QString &path, const QString &name);
     void fillWordTemplate(const QString &path, const QString &suffix);
     void fillExcelTemplate(const QString &path, const QString &suffix);
+    // What the office fillers evaluate tokens with: the last export's
+    // fields and values, the constants, the work folder.
+    TemplateContext officeContext() const;
 
     Ui::formSdi *ui;
     MainWindow *mainWindow;

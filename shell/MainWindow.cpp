@@ -5,6 +5,7 @@
 #include "Germ.h"
 #include "processRequest.h"
 #include "MessageBoxes.h"
+#include "DocxWord.h"
 #include "OfficeVersions.h"
 #include "SiteAddress.h"
 #include "Translator.h"
@@ -67,6 +68,7 @@ MainWindow::MainWindow(QWidget *parent)
     createUi();
     openPromo();
     currentDir = QDir::currentPath();
+    DocxWord::registerVersion(); // Word files are written by the program itself
     wordVersion = OfficeVersions::wordVersion();
     excelVersion = OfficeVersions::excelVersion();
 }
