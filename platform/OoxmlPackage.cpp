@@ -9,6 +9,8 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
+#include <zlib.h>
+
 
 namespace {
 
@@ -25,7 +27,71 @@ QString normalName(const QString &name)
     return n;
 }
 
-bool readZip(QIODevice *device, QStringList &order, QHash<QString, QByteArray> &parts)
+// One deflate and one inflate stream per thread, reset for each part: a
+// stream's 256 KiB of state allocated and freed per part makes the heap
+// grow and shrink on every save.
+struct Codecs
+{
+    z_stream deflater{};
+    z_stream inflater{};
+    bool deflaterReady = false;
+    bool inflaterReady = false;
+    ~Codecs()
+    {
+        if (deflaterReady)
+            deflateEnd(&deflater);
+        if (inflaterReady)
+            inflateEnd(&inflater);
+    }
+};
+
+Codecs &codecs()
+{
+    thread_local Codecs c;
+    return c;
+}
+
+bool deflateRaw(const QByteArray &data, QByteArray *out)
+{
+    Codecs &c = codecs();
+    if (!c.deflaterReady) {
+        if (deflateInit2(&c.deflater, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return false;
+        c.deflaterReady = true;
+    } else {
+        deflateReset(&c.deflater);
+    }
+    out->resize(qsizetype(deflateBound(&c.deflater, uLong(data.size()))));
+    c.deflater.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    c.deflater.avail_in = uInt(data.size());
+    c.deflater.next_out = reinterpret_cast<Bytef *>(out->data());
+    c.deflater.avail_out = uInt(out->size());
+    if (deflate(&c.deflater, Z_FINISH) != Z_STREAM_END)
+        return false;
+    out->resize(qsizetype(c.deflater.total_out));
+    return true;
+}
+
+bool inflateRaw(const QByteArray &raw, qint64 size, QByteArray *out)
+{
+    Codecs &c = codecs();
+    if (!c.inflaterReady) {
+        if (inflateInit2(&c.inflater, -MAX_WBITS) != Z_OK)
+            return false;
+        c.inflaterReady = true;
+    } else {
+        inflateReset(&c.inflater);
+    }
+    out->resize(qsizetype(size));
+    c.inflater.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData()));
+    c.inflater.avail_in = uInt(raw.size());
+    c.inflater.next_out = reinterpret_cast<Bytef *>(out->data());
+    c.inflater.avail_out = uInt(out->size());
+    const int rc = inflate(&c.inflater, Z_FINISH);
+    return rc == Z_STREAM_END && qint64(c.inflater.total_out) == size;
+}
+
+bool readZip(QIODevice *device, QStringList &order, QHash<QString, OoxmlPackage::Entry> &parts)
 {
     QuaZip zip(device);
     if (!zip.open(QuaZip::mdUnzip))
@@ -34,16 +100,30 @@ bool readZip(QIODevice *device, QStringList &order, QHash<QString, QByteArray> &
         const QString name = zip.getCurrentFileName();
         if (name.endsWith(QLatin1Char('/')))
             continue; // a folder entry
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::ReadOnly))
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
             return false;
-        const QByteArray data = file.readAll();
+        OoxmlPackage::Entry entry;
+        entry.method = info.method;
+        entry.crc = info.crc;
+        entry.size = qint64(info.uncompressedSize);
+        if (entry.method != 0 && entry.method != Z_DEFLATED)
+            return false; // no other method belongs in an office file
+        QuaZipFile file(&zip);
+        int method = 0, level = 0;
+        if (!file.open(QIODevice::ReadOnly, &method, &level, true))
+            return false;
+        entry.raw = file.readAll();
         file.close();
-        if (file.getZipError() != UNZ_OK)
-            return false; // a broken entry (bad checksum)
+        if (entry.method == 0) {
+            entry.data = entry.raw;
+            entry.inflated = true;
+            if (crc32(0, reinterpret_cast<const Bytef *>(entry.data.constData()), uInt(entry.data.size())) != entry.crc)
+                return false;
+        }
         if (!parts.contains(name))
             order.append(name);
-        parts.insert(name, data);
+        parts.insert(name, entry);
     }
     zip.close();
     return zip.getZipError() == UNZ_OK;
@@ -64,7 +144,7 @@ bool OoxmlPackage::openData(const QByteArray &zipData)
     QByteArray copy = zipData;
     QBuffer buffer(&copy);
     QStringList order;
-    QHash<QString, QByteArray> parts;
+    QHash<QString, Entry> parts;
     if (!readZip(&buffer, order, parts) || order.isEmpty())
         return false;
     m_order = order;
@@ -77,9 +157,28 @@ bool OoxmlPackage::has(const QString &name) const
     return m_parts.contains(normalName(name));
 }
 
+const QByteArray &OoxmlPackage::partData(const QString &name) const
+{
+    static const QByteArray none;
+    const auto it = m_parts.constFind(normalName(name));
+    if (it == m_parts.constEnd())
+        return none;
+    const Entry &e = it.value();
+    if (!e.inflated) {
+        // A broken entry reads as empty, as a missing one does.
+        QByteArray data;
+        if (!inflateRaw(e.raw, e.size, &data)
+            || crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())) != e.crc)
+            data.clear();
+        e.data = data;
+        e.inflated = true;
+    }
+    return e.data;
+}
+
 QByteArray OoxmlPackage::part(const QString &name) const
 {
-    return m_parts.value(normalName(name));
+    return partData(name);
 }
 
 void OoxmlPackage::setPart(const QString &name, const QByteArray &data)
@@ -87,7 +186,10 @@ void OoxmlPackage::setPart(const QString &name, const QByteArray &data)
     const QString n = normalName(name);
     if (!m_parts.contains(n))
         m_order.append(n);
-    m_parts.insert(n, data);
+    Entry entry;
+    entry.data = data;
+    entry.inflated = true;
+    m_parts.insert(n, entry);
 }
 
 void OoxmlPackage::removePart(const QString &name)
@@ -122,14 +224,31 @@ bool OoxmlPackage::save(const QString &path, QString *error) const
         if (!zip.open(QuaZip::mdCreate))
             return fail(QStringLiteral("cannot start the zip"));
         for (const QString &name : std::as_const(order)) {
+            const Entry &e = *m_parts.constFind(name);
+            QByteArray compressed = e.raw;
+            int method = e.method;
+            quint32 crc = e.crc;
+            qint64 size = e.size;
+            if (compressed.isEmpty() && !e.data.isEmpty()) {
+                // Changed or new: deflated here (an unchanged part keeps its bytes).
+                method = Z_DEFLATED;
+                crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(e.data.constData()), uInt(e.data.size())));
+                size = e.data.size();
+                if (!deflateRaw(e.data, &compressed))
+                    return fail(QStringLiteral("cannot compress %1").arg(name));
+            } else if (compressed.isEmpty()) {
+                method = 0;
+                crc = 0;
+                size = 0;
+            }
             QuaZipFile file(&zip);
             QuaZipNewInfo info(name);
             info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                 | QFileDevice::ReadOther);
-            if (!file.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION))
+            info.uncompressedSize = ulong(size);
+            if (!file.open(QIODevice::WriteOnly, info, nullptr, crc, method, Z_DEFAULT_COMPRESSION, true))
                 return fail(QStringLiteral("cannot add %1").arg(name));
-            const QByteArray &data = m_parts[name];
-            if (file.write(data) != data.size())
+            if (file.write(compressed) != compressed.size())
                 return fail(QStringLiteral("cannot write %1").arg(name));
             file.close();
             if (file.getZipError() != ZIP_OK)

@@ -48,7 +48,22 @@ public:
     // A target relative to a part's folder resolved to a part name ("../media/a.png").
     static QString resolveTarget(const QString &sourcePart, const QString &target);
 
+    // One entry of the zip. A part read and not changed keeps its
+    // compressed bytes and is written back as they are; it is inflated only
+    // when read.
+    struct Entry
+    {
+        mutable QByteArray data;
+        mutable bool inflated = false;
+        QByteArray raw; // compressed as in the file; empty once changed
+        int method = 0;
+        quint32 crc = 0;
+        qint64 size = 0;
+    };
+
 private:
+    const QByteArray &partData(const QString &name) const;
+
     QStringList m_order;
-    QHash<QString, QByteArray> m_parts;
+    QHash<QString, Entry> m_parts;
 };

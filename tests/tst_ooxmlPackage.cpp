@@ -18,6 +18,7 @@ private Q_SLOTS:
     void contentTypesAndRelationships();
     void resolveTarget_data();
     void resolveTarget();
+    void unchangedPartsRoundTrip();
     void notAZipIsRefused();
     void missingSofficeIsReported();
 };
@@ -124,6 +125,27 @@ void tst_ooxmlPackage::resolveTarget()
     QFETCH(QString, target);
     QFETCH(QString, part);
     QCOMPARE(OoxmlPackage::resolveTarget(source, target), part);
+}
+
+void tst_ooxmlPackage::unchangedPartsRoundTrip()
+{
+    // Parts not changed are written back as they were compressed.
+    OoxmlPackage original;
+    QVERIFY(original.open(QFINDTESTDATA("fixtures/word/template.docx")));
+    OoxmlPackage pkg = original;
+    pkg.setPart("word/document.xml", "<changed/>");
+    QVERIFY(pkg.save("copy.docx"));
+    OoxmlPackage back;
+    QVERIFY(back.open("copy.docx"));
+    QStringList order = original.partNames();
+    order.removeAll("[Content_Types].xml");
+    order.prepend("[Content_Types].xml");
+    QCOMPARE(back.partNames(), order);
+    for (const QString &name : original.partNames())
+        if (name != "word/document.xml")
+            QCOMPARE(back.part(name), original.part(name));
+    QCOMPARE(back.part("word/document.xml"), QByteArray("<changed/>"));
+    QVERIFY(back.part("word/styles.xml").contains("<w:styles"));
 }
 
 void tst_ooxmlPackage::notAZipIsRefused()
