@@ -3,6 +3,8 @@
 #include "ui_sdiObjects.h"
 
 #include "DbTransaction.h"
+#include "BlankWordTemplate.h"
+#include "DocxWord.h"
 #include "EngineHost.h"
 #include "FaultPoint.h"
 #include "MessageSeam.h"
@@ -16,6 +18,7 @@
 #include "omObjLinkField.h"
 #include "omRadioField.h"
 #include "omStringField.h"
+#include "OverlayProgress.h"
 
 // The blank templates.
 #include "BlankHtmlTemplate.h"
@@ -625,5 +628,24 @@ void sdiObjects::createHtml(const QString &path, const QString &name)
     }
     UrlOpener::openFile(QFileInfo(path).canonicalFilePath());
 }
-void sdiObjects::createWord(const QString &) {}
+
+void sdiObjects::createWord(const QString &path)
+{
+    omObject *object = objectById(selectedObjectId);
+    if (!object)
+        return;
+    DocxWord word;
+    OverlayProgress overlay(progress, [this] { showProgress(); });
+    createBlankWord(word, &overlay, path, wordTemplateText(object), QDir::currentPath(),
+                    m_host ? m_host->translator() : nullptr, [this](const QString &text) {
+                        if (m_host)
+                            m_host->showMessageBox(text, nullptr, 0);
+                    });
+}
+
+QString sdiObjects::wordTemplateText(omObject *object) const
+{
+    return ::wordTemplateText(object, [this](int id) { return objectById(id); }, constants,
+                              m_host ? m_host->translator() : nullptr);
+}
 void sdiObjects::createExcel(const QString &) {}

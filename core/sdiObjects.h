@@ -49,6 +49,8 @@ public:
     // whether the walk stopped at its cap.
     QStringList fieldPaths(omObject *object, int excludeObjectId, bool *cut = nullptr) const;
     void showProgress();
+    // The blank Word template's text for an object.
+    QString wordTemplateText(omObject *object) const;
     EngineHost *host() const { return m_host; }
 
     // A drop of the selected object at a point of the object list's viewport

@@ -1,6 +1,7 @@
 #include "formSdi.h"
 #include "ui_formSdi.h"
 
+#include "DocxWord.h"
 #include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "Translator.h"
@@ -16,6 +17,9 @@
 #include "UrlOpener.h"
 #include "displayHelpers.h"
 #include "formHtmlView.h"
+#include "OfficeOutput.h"
+#include "OverlayProgress.h"
+#include "WordFiller.h"
 #include "omObject.h"
 #include "percentProgress.h"
 
@@ -460,9 +464,19 @@ void formSdi::showTemplateUnreadable(const QString &path)
                                0);
 }
 
-void formSdi::fillWordTemplate(const QString &, const QString &)
+void formSdi::fillWordTemplate(const QString &path, const QString &suffix)
 {
-    // The Word filler comes here.
+    WordFillJob job;
+    job.templatePath = path;
+    job.suffix = suffix;
+    job.objectName = object->name;
+    job.mainKey = mainFieldKey(object, [this](int id) { return mainWindow->objectById(id); });
+    job.context = templateContext();
+    DocxWord word;
+    word.setVersion(mainWindow->wordVersion);
+    OverlayProgress overlay(progress, [this] { showProgressOverlay(); });
+    WordFiller(word, &overlay, [this](const QString &text) { mainWindow->showMessageBox(text, nullptr, 0); })
+        .fill(job);
 }
 
 void formSdi::fillExcelTemplate(const QString &, const QString &)

@@ -12,6 +12,7 @@
 #include "processRequest.h"
 #include "protocolText.h"
 #include "MessageBoxes.h"
+#include "DocxWord.h"
 #include "OfficeVersions.h"
 #include "SiteAddress.h"
 #include "ToolkitTranslations.h"
@@ -85,6 +86,7 @@ MainWindow::MainWindow(QWidget *parent)
     createUi();
     openPromo();
     currentDir = QDir::currentPath();
+    DocxWord::registerVersion(); // Word files are written by the program itself
     wordVersion = OfficeVersions::wordVersion();
     excelVersion = OfficeVersions::excelVersion();
 }

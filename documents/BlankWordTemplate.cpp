@@ -1,0 +1,148 @@
+#include "BlankWordTemplate.h"
+
+#include "OfficeOutput.h"
+#include "OfficeProgress.h"
+#include "Translator.h"
+#include "Types.h"
+#include "WordAutomation.h"
+#include "omField.h"
+#include "omObject.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+QString tr(const Translator *translator, const char *key)
+{
+    const QString k = QString::fromUtf8(key);
+    return translator ? translator->translate(k) : k;
+}
+
+// By code point: UTF-16 order puts U+10000 and above before U+E000.
+bool codePointLess(const QString &a, const QString &b)
+{
+    const QList<uint> ua = a.toUcs4();
+    const QList<uint> ub = b.toUcs4();
+    return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
+}
+
+QString functionSection(const QString &heading, const QStringList &names, const QString &objectName,
+                        const omField *field)
+{
+    QString out = QStringLiteral("\n\n%1:").arg(heading);
+    const QString argument = QStringLiteral("(%1.%2)").arg(objectName, field->name);
+    for (const QString &name : names)
+        out += QStringLiteral("\n%1 - [%1%2]").arg(name, argument);
+    return out;
+}
+
+} // namespace
+
+QString wordTemplateText(const omObject *object, const ObjectLookup &objectById,
+                         const QHash<QString, QString> &constants, const Translator *translator)
+{
+    if (!object)
+        return QString();
+    QString text;
+    for (const TemplateField &f : walkTemplateFields(object, objectById).fields) {
+        const qsizetype dot = f.displayPath.indexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            text += QStringLiteral("\n%1 - [%2]").arg(f.displayPath.mid(dot + 1), f.displayPath);
+    }
+
+    if (!constants.isEmpty()) {
+        QStringList names = constants.keys();
+        std::sort(names.begin(), names.end(), codePointLess);
+        text += QStringLiteral("\n\n%1:").arg(tr(translator, "Constants"));
+        for (const QString &name : std::as_const(names))
+            text += QStringLiteral("\n%1: [%1]").arg(name);
+    }
+
+    const QList<omField *> numbers = object->fieldsOfType(ftNumber);
+    if (!numbers.isEmpty()) {
+        const QString inwords = tr(translator, "Inwords");
+        const QStringList names{inwords,
+                                inwords.toLower(),
+                                tr(translator, "InwordsW"),
+                                tr(translator, "inwordsW"),
+                                tr(translator, "Groups"),
+                                tr(translator, "SenJun"),
+                                tr(translator, "InwordsSeniorJun"),
+                                tr(translator, "inwordsSeniorJun"),
+                                tr(translator, "InwordsSeniorJunior"),
+                                tr(translator, "inwordsSeniorJunior")};
+        text += functionSection(tr(translator, "Functions for number"), names, object->name, numbers.first());
+    }
+    const QList<omField *> dates = object->fieldsOfType(ftDate);
+    if (!dates.isEmpty()) {
+        const QStringList names{tr(translator, "LongDate"), QStringLiteral("Day"),         QStringLiteral("Month"),
+                                QStringLiteral("month"),    QStringLiteral("MonthNumber"), QStringLiteral("Year")};
+        text += functionSection(tr(translator, "Functions for date"), names, object->name, dates.first());
+    }
+
+    if (!object->fields.isEmpty()) {
+        QStringList examples;
+        const QList<omField *> strings = object->fieldsOfType(ftString);
+        if (!strings.isEmpty())
+            examples << QStringLiteral("[%1(%2.%3)]").arg(tr(translator, "Lower"), object->name, strings.first()->name);
+        // "Client.Name)": the call's closing parenthesis, nothing else when the main field leads nowhere.
+        const QString mainPath = mainFieldPath(object, objectById);
+        const QString argument = mainPath.isEmpty() ? QString() : mainPath + QLatin1Char(')');
+        for (const char *picker : {"1(", "2(", "-1(", "-2(", "image(", "text("})
+            examples << QStringLiteral("[%1%2]").arg(QString::fromLatin1(picker), argument);
+        examples << QStringLiteral("[%1(%2.%3)]").arg(tr(translator, "Barcode"), object->name, tr(translator, "Field"));
+        text += QStringLiteral("\n\n%1:\n").arg(tr(translator, "Other functions")) + examples.join(QLatin1Char('\n'));
+    }
+    return text;
+}
+
+bool createBlankWord(WordAutomation &word, OfficeProgress *progress, const QString &path, const QString &text,
+                     const QString &workDir, const Translator *translator,
+                     const std::function<void(const QString &)> &message)
+{
+    // The folders image( and text( read from.
+    QDir work(workDir);
+    for (const char *folder : {".img", ".txt"})
+        if (!work.exists(QString::fromLatin1(folder)))
+            work.mkdir(QString::fromLatin1(folder));
+
+    progress->setMaximum(3);
+    progress->step();
+    progress->setText(tr(translator, "Opening Word"));
+    progress->show();
+    if (!word.create()) {
+        progress->hide();
+        return false;
+    }
+    word.setVisible(false);
+    progress->step();
+    progress->setText(tr(translator, "Creating structure"));
+    auto fail = [&]() {
+        word.quit();
+        progress->hide();
+        return false;
+    };
+    if (!word.documents() || !word.addDocument())
+        return fail();
+    if (!word.options())
+        return fail();
+    word.setCheckSpellingAsYouType(false);
+    word.setCheckGrammarAsYouType(false);
+    if (!word.activeDocument() || !word.range())
+        return fail();
+    word.insertAfter(text);
+    if (!word.saveAsFormat(path, WordAutomation::formatForSuffix(QFileInfo(path).suffix()))) {
+        fail();
+        if (message)
+            message(tr(translator, "Unable to save file") + QLatin1Char('\n') + QDir::toNativeSeparators(path));
+        return false;
+    }
+    progress->step();
+    word.setVisible(true);
+    progress->hide();
+    return true;
+}

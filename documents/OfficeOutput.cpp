@@ -1,0 +1,93 @@
+#include "OfficeOutput.h"
+
+#include "Types.h"
+#include "cmn.h"
+#include "omField.h"
+#include "omObjLinkField.h"
+#include "omObject.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString mainFieldPath(const omObject *object, const ObjectLookup &objectById)
+{
+    if (!object)
+        return QString();
+    const omField *main = object->fieldById(object->mainFieldId());
+    if (!main)
+        return QString();
+    if (main->type != ftObject)
+        return QStringLiteral("%1.%2").arg(object->name, main->name);
+    const auto *link = static_cast<const omObjLinkField *>(main);
+    const omObject *linked = objectById ? objectById(link->sourceObjectId) : nullptr;
+    const omField *linkedMain = linked ? linked->fieldById(linked->mainFieldId()) : nullptr;
+    if (!linkedMain)
+        return QString();
+    return QStringLiteral("%1.%2.%3").arg(object->name, main->name, linkedMain->name);
+}
+
+QString mainFieldKey(const omObject *object, const ObjectLookup &objectById)
+{
+    const QString path = mainFieldPath(object, objectById);
+    return path.isEmpty() ? QString() : QLatin1Char('[') + path + QLatin1Char(']');
+}
+
+QString officeOutputName(const QString &objectName, const QString &templatePath, const QString &suffix,
+                         const QHash<QString, QString> &values, const QString &mainKey)
+{
+    const auto found = mainKey.isEmpty() ? values.constEnd() : values.constFind(mainKey);
+    if (found == values.constEnd())
+        return QStringLiteral("temp.") + suffix;
+    QString value = cmn::safeFileName(found.value());
+    // A multi-line value carries line breaks; no control character belongs
+    // in a file name.
+    for (QChar &c : value)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    const QString base = QFileInfo(templatePath).fileName().section(QLatin1Char('.'), 0, 0);
+    QString stem = QStringLiteral("%1.%2.%3").arg(objectName, base, value);
+    const int room = maxOfficeOutputBytes - int(suffix.toUtf8().size()) - 1;
+    while (!stem.isEmpty() && stem.toUtf8().size() > room) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    return stem + QLatin1Char('.') + suffix;
+}
+
+QString officeLockFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(QStringLiteral(".~lock.") + info.fileName() + QLatin1Char('#'));
+}
+
+bool prepareOfficeCopy(const QString &workDir, const QString &templatePath, const QString &name,
+                       QString *outputPath)
+{
+    QDir work(workDir);
+    for (const char *folder : {".img", ".txt", ".doc"})
+        if (!work.exists(QString::fromLatin1(folder)))
+            work.mkdir(QString::fromLatin1(folder));
+    const QString path = QDir(work.filePath(QStringLiteral(".doc"))).filePath(name);
+    *outputPath = path;
+    // Open in LibreOffice: deleting it would pull the file from under the editor.
+    if (QFileInfo::exists(officeLockFile(path)))
+        return false;
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        if (!QFile::remove(path))
+            return false;
+    if (!QFile::copy(templatePath, path))
+        return false;
+    // The copy is filled and saved in place, even from a read-only template.
+    QFile copy(path);
+    copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner);
+    return true;
+}
+
+void removeBarcodeImages(const QStringList &written)
+{
+    for (const QString &file : written)
+        if (QFileInfo(file).isFile())
+            QFile::remove(file);
+}

@@ -1,0 +1,741 @@
+#include "DocxDocument.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QSize>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+const char *const relOfficeDocument =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+const char *const relImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+const char *const relFootnotes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes";
+const char *const relEndnotes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes";
+const char *const nsR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const char *const nsWp = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+
+bool is(const pugi::xml_node &node, const char *name)
+{
+    return std::strcmp(node.name(), name) == 0;
+}
+
+QString nodeText(const pugi::xml_node &t)
+{
+    return QString::fromUtf8(t.text().get());
+}
+
+void setNodeText(pugi::xml_node t, const QString &text)
+{
+    t.text().set(text.toUtf8().constData());
+    if (!t.attribute("xml:space"))
+        t.append_attribute("xml:space") = "preserve";
+}
+
+// A run's content: anything but its properties.
+bool runIsEmpty(const pugi::xml_node &run)
+{
+    for (pugi::xml_node c = run.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && !is(c, "w:rPr"))
+            return false;
+    return true;
+}
+
+// A manual line break (not a page or column break).
+bool isLineBreak(const pugi::xml_node &node)
+{
+    if (is(node, "w:cr"))
+        return true;
+    if (!is(node, "w:br"))
+        return false;
+    const char *type = node.attribute("w:type").value();
+    return std::strcmp(type, "page") != 0 && std::strcmp(type, "column") != 0;
+}
+
+void removeIfEmptyRun(pugi::xml_node run)
+{
+    if (run && is(run, "w:r") && runIsEmpty(run))
+        run.parent().remove_child(run);
+}
+
+// Property children ("w:rPr", "w:sdtPr", ...) travel with a shallow copy.
+pugi::xml_node shallowCopy(pugi::xml_node into, pugi::xml_node before, const pugi::xml_node &source)
+{
+    pugi::xml_node copy = before ? into.insert_child_before(source.name(), before) : into.append_child(source.name());
+    for (pugi::xml_attribute a : source.attributes())
+        copy.append_attribute(a.name()) = a.value();
+    for (pugi::xml_node c : source.children()) {
+        const QByteArray name(c.name());
+        if (c.type() == pugi::node_element && name.endsWith("Pr"))
+            copy.append_copy(c);
+    }
+    return copy;
+}
+
+// Appends text to a run as w:t, w:tab and w:br nodes; returns how many
+// characters of paragraph text it makes. Characters XML cannot hold go.
+int appendRunText(pugi::xml_node run, const QString &text)
+{
+    QString buffer;
+    int length = 0;
+    auto flush = [&]() {
+        if (buffer.isEmpty())
+            return;
+        setNodeText(run.append_child("w:t"), buffer);
+        length += buffer.size();
+        buffer.clear();
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const ushort u = c.unicode();
+        if (u == '\t') {
+            flush();
+            run.append_child("w:tab");
+            ++length;
+        } else if (u == '\v' || u == '\n' || u == '\r') {
+            if (u == '\r' && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            flush();
+            run.append_child("w:br");
+            ++length;
+        } else if (u == '\f') {
+            flush();
+            run.append_child("w:br").append_attribute("w:type") = "page";
+            ++length;
+        } else if (u < 0x20 || u == 0xFFFE || u == 0xFFFF) {
+            continue; // not an XML character
+        } else if (c.isHighSurrogate()) {
+            if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                buffer += c;
+                buffer += text.at(++i);
+            }
+        } else if (c.isLowSurrogate()) {
+            continue; // a lone half
+        } else {
+            buffer += c;
+        }
+    }
+    flush();
+    return length;
+}
+
+// The physical size a PNG states (pHYs, in dots per metre), 0 when none.
+QSize pngDotsPerMetre(const QByteArray &data)
+{
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (!data.startsWith(signature))
+        return {};
+    qsizetype pos = 8;
+    auto be32 = [&data](qsizetype at) {
+        return (quint32(uchar(data[at])) << 24) | (quint32(uchar(data[at + 1])) << 16)
+               | (quint32(uchar(data[at + 2])) << 8) | quint32(uchar(data[at + 3]));
+    };
+    while (pos + 8 <= data.size()) {
+        const quint32 length = be32(pos);
+        const QByteArray type = data.mid(pos + 4, 4);
+        if (type == "pHYs" && length >= 9 && pos + 8 + 9 <= data.size()) {
+            if (uchar(data[pos + 8 + 8]) != 1)
+                return {}; // no unit: an aspect ratio only
+            return QSize(int(be32(pos + 8)), int(be32(pos + 12)));
+        }
+        if (type == "IDAT" || type == "IEND")
+            break;
+        pos += 12 + qsizetype(length);
+    }
+    return {};
+}
+
+const char *const blankContentTypes =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/word/document.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+    "<Override PartName=\"/word/styles.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
+    "</Types>";
+const char *const blankRootRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"word/document.xml\"/></Relationships>";
+const char *const blankDocumentRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+    "Target=\"styles.xml\"/></Relationships>";
+const char *const blankDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+    "<w:body><w:p/><w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+    "<w:pgMar w:top=\"1134\" w:right=\"850\" w:bottom=\"1134\" w:left=\"1701\" w:header=\"708\" w:footer=\"708\" "
+    "w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
+const char *const blankStyles =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+    "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\" "
+    "w:eastAsia=\"Times New Roman\" w:cs=\"Times New Roman\"/><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/></w:rPr>"
+    "</w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr>"
+    "</w:pPrDefault></w:docDefaults>"
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/><w:qFormat/>"
+    "</w:style></w:styles>";
+
+} // namespace
+
+struct DocxDocument::Part
+{
+    QString name;
+    pugi::xml_document doc;
+    bool dirty = false;
+};
+
+struct DocxDocument::Piece
+{
+    pugi::xml_node node; // w:t, or the w:tab / w:br / w:cr / w:noBreakHyphen standing for one character
+    int start = 0;
+    int length = 0;
+    bool isText = false;
+};
+
+struct DocxDocument::Paragraph
+{
+    Part *part = nullptr;
+    pugi::xml_node node;
+    QString text;
+    std::vector<Piece> pieces;
+};
+
+DocxDocument::DocxDocument() = default;
+DocxDocument::~DocxDocument() = default;
+
+void DocxDocument::clear()
+{
+    m_package = OoxmlPackage();
+    m_parts.clear();
+    m_paragraphs.clear();
+    m_selParagraph = -1;
+    m_selStart = m_selLength = 0;
+    m_nextDrawingId = 1;
+    m_nextImage = 1;
+}
+
+bool DocxDocument::open(const QString &path)
+{
+    OoxmlPackage package;
+    if (!package.open(path)) {
+        clear();
+        return false;
+    }
+    return load(package);
+}
+
+DocxDocument::Part *DocxDocument::addPart(const QString &name)
+{
+    for (const auto &p : m_parts)
+        if (p->name == name)
+            return p.get();
+    if (!m_package.has(name))
+        return nullptr;
+    auto part = std::make_unique<Part>();
+    part->name = name;
+    if (!OoxmlPackage::parseXml(m_package.part(name), part->doc))
+        return nullptr;
+    m_parts.push_back(std::move(part));
+    return m_parts.back().get();
+}
+
+bool DocxDocument::load(const OoxmlPackage &package)
+{
+    clear();
+    m_package = package;
+    const QStringList main = m_package.relationshipTargets(QString(), QString::fromLatin1(relOfficeDocument));
+    Part *body = main.isEmpty() ? nullptr : addPart(main.first());
+    if (!body || !body->doc.document_element().child("w:body")) {
+        clear();
+        return false;
+    }
+    // Headers and footers in the order the sections name them, then the notes.
+    const pugi::xpath_node_set refs = body->doc.select_nodes("//w:headerReference | //w:footerReference");
+    for (const pugi::xpath_node &ref : refs) {
+        const QString target =
+            m_package.relationshipTarget(body->name, QString::fromUtf8(ref.node().attribute("r:id").value()));
+        if (!target.isEmpty())
+            addPart(target);
+    }
+    for (const char *type : {relFootnotes, relEndnotes})
+        for (const QString &target : m_package.relationshipTargets(body->name, QString::fromLatin1(type)))
+            addPart(target);
+    int maxId = 0;
+    for (const auto &part : m_parts)
+        for (const pugi::xpath_node &d : part->doc.select_nodes("//wp:docPr"))
+            maxId = qMax(maxId, d.node().attribute("id").as_int());
+    m_nextDrawingId = maxId + 1;
+    collectStories();
+    return true;
+}
+
+void DocxDocument::createBlank()
+{
+    OoxmlPackage package;
+    package.setPart(QStringLiteral("[Content_Types].xml"), blankContentTypes);
+    package.setPart(QStringLiteral("_rels/.rels"), blankRootRels);
+    package.setPart(QStringLiteral("word/document.xml"), blankDocument);
+    package.setPart(QStringLiteral("word/_rels/document.xml.rels"), blankDocumentRels);
+    package.setPart(QStringLiteral("word/styles.xml"), blankStyles);
+    load(package);
+}
+
+void DocxDocument::collectStories()
+{
+    m_paragraphs.clear();
+    m_selParagraph = -1;
+    for (const auto &part : m_parts) {
+        pugi::xml_node root = part->doc.document_element();
+        if (is(root, "w:document"))
+            root = root.child("w:body");
+        // Each text box is a story of its own, after the one holding it.
+        QList<pugi::xml_node> boxes;
+        collectParagraphs(part.get(), root, &boxes);
+        for (int i = 0; i < boxes.size(); ++i)
+            collectParagraphs(part.get(), boxes.at(i), &boxes);
+    }
+}
+
+void DocxDocument::collectParagraphs(Part *part, pugi::xml_node root, QList<pugi::xml_node> *textBoxes)
+{
+    std::function<void(pugi::xml_node)> visit = [&](pugi::xml_node node) {
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (is(c, "w:txbxContent")) {
+                textBoxes->append(c);
+                continue;
+            }
+            if (is(c, "w:p")) {
+                Paragraph para;
+                para.part = part;
+                para.node = c;
+                buildParagraph(para);
+                m_paragraphs.push_back(std::move(para));
+            }
+            visit(c);
+        }
+    };
+    visit(root);
+}
+
+void DocxDocument::buildParagraph(Paragraph &para) const
+{
+    para.text.clear();
+    para.pieces.clear();
+    auto add = [&para](pugi::xml_node node, const QString &text, bool isText) {
+        if (text.isEmpty())
+            return;
+        Piece piece;
+        piece.node = node;
+        piece.start = int(para.text.size());
+        piece.length = int(text.size());
+        piece.isText = isText;
+        para.text += text;
+        para.pieces.push_back(piece);
+    };
+    std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (is(c, "w:r")) {
+                for (pugi::xml_node rc = c.first_child(); rc; rc = rc.next_sibling()) {
+                    if (is(rc, "w:t")) {
+                        add(rc, nodeText(rc), true);
+                    } else if (is(rc, "w:tab") || is(rc, "w:ptab")) {
+                        add(rc, QStringLiteral("\t"), false);
+                    } else if (is(rc, "w:br") || is(rc, "w:cr")) {
+                        add(rc, isLineBreak(rc) ? QStringLiteral("\v") : QStringLiteral("\f"), false);
+                    } else if (is(rc, "w:noBreakHyphen")) {
+                        add(rc, QString(QChar(0x2011)), false);
+                    }
+                }
+                continue;
+            }
+            // Not text: properties, tracked deletions, the second rendering
+            // of alternate content, text boxes (stories of their own).
+            if (is(c, "w:pPr") || is(c, "w:rPr") || is(c, "w:del") || is(c, "w:moveFrom") || is(c, "w:sdtPr")
+                || is(c, "w:sdtEndPr") || is(c, "mc:Fallback") || is(c, "w:txbxContent") || is(c, "w:p"))
+                continue;
+            walk(c);
+        }
+    };
+    walk(para.node);
+}
+
+QString DocxDocument::text() const
+{
+    QString out;
+    for (const Paragraph &p : m_paragraphs) {
+        out += p.text;
+        out += QLatin1Char('\r');
+    }
+    return out;
+}
+
+QStringList DocxDocument::paragraphTexts() const
+{
+    QStringList out;
+    for (const Paragraph &p : m_paragraphs)
+        out << p.text;
+    return out;
+}
+
+// Cuts [start, end) of the paragraph's text out of its runs and returns,
+// through the arguments, where new content goes: before insertBefore in
+// insertParent, formatted like formatRun (the run of the first character).
+void DocxDocument::splice(Paragraph &para, int start, int end, pugi::xml_node *insertParent,
+                          pugi::xml_node *insertBefore, pugi::xml_node *formatRun)
+{
+    *insertParent = pugi::xml_node();
+    size_t first = 0;
+    while (first < para.pieces.size() && para.pieces[first].start + para.pieces[first].length <= start)
+        ++first;
+    if (first == para.pieces.size())
+        return;
+    Piece &p0 = para.pieces[first];
+    pugi::xml_node run0 = p0.node.parent();
+
+    // The run of the first character is split so that the cut starts it.
+    const int offset = start - p0.start;
+    QString firstText = p0.isText ? nodeText(p0.node) : QString();
+    bool contentBefore = offset > 0;
+    for (pugi::xml_node c = run0.first_child(); c && c != p0.node && !contentBefore; c = c.next_sibling())
+        contentBefore = c.type() == pugi::node_element && !is(c, "w:rPr");
+    if (contentBefore) {
+        pugi::xml_node before = shallowCopy(run0.parent(), run0, run0);
+        for (pugi::xml_node c = run0.first_child(); c && c != p0.node;) {
+            pugi::xml_node next = c.next_sibling();
+            if (!(c.type() == pugi::node_element && is(c, "w:rPr")))
+                before.append_move(c);
+            c = next;
+        }
+        if (offset > 0) {
+            setNodeText(before.append_child("w:t"), firstText.left(offset));
+            firstText = firstText.mid(offset);
+            setNodeText(p0.node, firstText);
+        }
+        removeIfEmptyRun(before);
+    }
+    *insertParent = run0.parent();
+    *insertBefore = run0;
+    *formatRun = run0;
+
+    QList<pugi::xml_node> touched;
+    for (size_t j = first; j < para.pieces.size() && para.pieces[j].start < end; ++j) {
+        Piece &pc = para.pieces[j];
+        pugi::xml_node run = pc.node.parent();
+        if (!touched.contains(run))
+            touched << run;
+        if (pc.isText) {
+            const int base = j == first ? start : pc.start;
+            QString t = j == first ? firstText : nodeText(pc.node);
+            const int cut = qMin(end, base + int(t.size())) - base;
+            t.remove(0, cut);
+            if (t.isEmpty())
+                run.remove_child(pc.node);
+            else
+                setNodeText(pc.node, t);
+        } else {
+            run.remove_child(pc.node);
+        }
+    }
+    // Runs left without content go, except the one new content is placed
+    // before: the caller copies its formatting first.
+    for (const pugi::xml_node &run : std::as_const(touched))
+        if (run != run0)
+            removeIfEmptyRun(run);
+}
+
+int DocxDocument::replaceIn(int index, const QString &findText, const QString &replaceWith, int from)
+{
+    Paragraph &para = m_paragraphs[size_t(index)];
+    const int start = int(para.text.indexOf(findText, from));
+    if (start < 0)
+        return -1;
+    pugi::xml_node parent, before, formatRun;
+    splice(para, start, start + int(findText.size()), &parent, &before, &formatRun);
+    int length = 0;
+    if (parent) {
+        pugi::xml_node run = shallowCopy(parent, before, formatRun);
+        length = appendRunText(run, replaceWith);
+        removeIfEmptyRun(run);
+        removeIfEmptyRun(formatRun);
+    }
+    para.part->dirty = true;
+    buildParagraph(para);
+    return start + length;
+}
+
+int DocxDocument::replaceAll(const QString &findText, const QString &replaceWith)
+{
+    if (findText.isEmpty())
+        return 0;
+    int count = 0;
+    for (int i = 0; i < int(m_paragraphs.size()); ++i) {
+        if (!m_paragraphs[size_t(i)].text.contains(findText))
+            continue;
+        for (int pos = 0; (pos = replaceIn(i, findText, replaceWith, pos)) >= 0;)
+            ++count;
+    }
+    return count;
+}
+
+namespace {
+
+// Splits paragraph p at the break node br (inside one of its runs): what
+// follows the break moves into a new paragraph after p, in copies of the
+// elements that held it. The section properties stay with the last part.
+pugi::xml_node splitParagraph(pugi::xml_node p, pugi::xml_node br)
+{
+    QList<pugi::xml_node> chain; // br's ancestors below p, deepest first
+    for (pugi::xml_node n = br.parent(); n && n != p; n = n.parent())
+        chain << n;
+    pugi::xml_node p2 = p.parent().insert_child_after("w:p", p);
+    if (pugi::xml_node pPr = p.child("w:pPr")) {
+        p2.append_copy(pPr);
+        pPr.remove_child("w:sectPr");
+    }
+    QList<pugi::xml_node> copies; // same order as chain
+    pugi::xml_node into = p2;
+    for (int i = int(chain.size()) - 1; i >= 0; --i) {
+        into = shallowCopy(into, pugi::xml_node(), chain.at(i));
+        copies.prepend(into);
+    }
+    // What follows the break, level by level upwards.
+    pugi::xml_node after = br.next_sibling();
+    pugi::xml_node target = copies.isEmpty() ? p2 : copies.first();
+    while (after) {
+        pugi::xml_node next = after.next_sibling();
+        target.append_move(after);
+        after = next;
+    }
+    for (int i = 0; i < chain.size(); ++i) {
+        pugi::xml_node level = chain.at(i);
+        pugi::xml_node levelTarget = i + 1 < copies.size() ? copies.at(i + 1) : p2;
+        for (pugi::xml_node n = level.next_sibling(); n;) {
+            pugi::xml_node next = n.next_sibling();
+            levelTarget.append_move(n);
+            n = next;
+        }
+    }
+    pugi::xml_node run = br.parent();
+    run.remove_child(br);
+    removeIfEmptyRun(run);
+    if (!copies.isEmpty())
+        removeIfEmptyRun(copies.first());
+    return p2;
+}
+
+} // namespace
+
+int DocxDocument::lineBreaksToParagraphs()
+{
+    int count = 0;
+    std::vector<std::pair<Part *, pugi::xml_node>> todo;
+    for (const Paragraph &para : m_paragraphs)
+        if (para.text.contains(QLatin1Char('\v')))
+            todo.emplace_back(para.part, para.node);
+    for (auto &[part, node] : todo) {
+        Paragraph para;
+        para.part = part;
+        para.node = node;
+        for (;;) {
+            buildParagraph(para);
+            auto it = std::find_if(para.pieces.begin(), para.pieces.end(),
+                                   [](const Piece &pc) { return !pc.isText && pc.node.parent() && isLineBreak(pc.node); });
+            if (it == para.pieces.end())
+                break;
+            para.node = splitParagraph(para.node, it->node);
+            part->dirty = true;
+            ++count;
+        }
+    }
+    if (count)
+        collectStories();
+    return count;
+}
+
+bool DocxDocument::findNext(const QString &text)
+{
+    if (text.isEmpty() || m_paragraphs.empty())
+        return false;
+    const int n = int(m_paragraphs.size());
+    const int startPara = m_selParagraph < 0 ? 0 : m_selParagraph;
+    const int startPos = m_selParagraph < 0 ? 0 : m_selStart + m_selLength;
+    for (int step = 0; step <= n; ++step) {
+        const int i = (startPara + step) % n;
+        const QString &t = m_paragraphs[size_t(i)].text;
+        int from = 0;
+        if (step == 0)
+            from = startPos;
+        int found = int(t.indexOf(text, from));
+        if (step == n) // back at the start paragraph: only what lies before the selection
+            found = int(t.left(startPos).indexOf(text));
+        if (found >= 0) {
+            m_selParagraph = i;
+            m_selStart = found;
+            m_selLength = int(text.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+QString DocxDocument::addImagePart(Part *part, const QString &imagePath, int *widthEmu, int *heightEmu)
+{
+    QFile file(imagePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray data = file.readAll();
+    QImageReader reader(imagePath);
+    const QSize pixels = reader.size();
+    if (!pixels.isValid() || pixels.isEmpty())
+        return QString();
+    QString format = QString::fromLatin1(reader.format()).toLower();
+    if (format == QLatin1String("jpg"))
+        format = QStringLiteral("jpeg");
+    if (format != QLatin1String("png") && format != QLatin1String("jpeg") && format != QLatin1String("gif"))
+        return QString();
+    // Its own size: the resolution it states, else 96 dots per inch.
+    QSize dpm = format == QLatin1String("png") ? pngDotsPerMetre(data) : QSize();
+    if (dpm.isEmpty()) {
+        const QImage probe = reader.read();
+        if (probe.dotsPerMeterX() > 0 && probe.dotsPerMeterY() > 0 && format != QLatin1String("png"))
+            dpm = QSize(probe.dotsPerMeterX(), probe.dotsPerMeterY());
+        else
+            dpm = QSize(3780, 3780);
+    }
+    *widthEmu = int(qint64(pixels.width()) * 36000000 / dpm.width());
+    *heightEmu = int(qint64(pixels.height()) * 36000000 / dpm.height());
+
+    const QString extension = format == QLatin1String("jpeg") ? QStringLiteral("jpeg") : format;
+    QString name;
+    do
+        name = QStringLiteral("word/media/vesk_image%1.%2").arg(QString::number(m_nextImage++), extension);
+    while (m_package.has(name));
+    m_package.setPart(name, data);
+    m_package.addDefaultContentType(extension, QStringLiteral("image/") + format);
+    // The relationship's target is relative to the story part's folder.
+    const QString folder = part->name.section(QLatin1Char('/'), 0, -2);
+    const QString target = folder.isEmpty() || !name.startsWith(folder + QLatin1Char('/'))
+                               ? QLatin1Char('/') + name
+                               : name.mid(folder.size() + 1);
+    return m_package.addRelationship(part->name, QString::fromLatin1(relImage), target);
+}
+
+bool DocxDocument::replaceSelectionWithPicture(const QString &imagePath)
+{
+    if (m_selParagraph < 0 || m_selParagraph >= int(m_paragraphs.size()))
+        return false;
+    Paragraph &para = m_paragraphs[size_t(m_selParagraph)];
+    int cx = 0, cy = 0;
+    const QString rId = addImagePart(para.part, imagePath, &cx, &cy);
+    if (rId.isEmpty())
+        return false;
+    pugi::xml_node root = para.part->doc.document_element();
+    if (!root.attribute("xmlns:wp"))
+        root.append_attribute("xmlns:wp") = nsWp;
+    if (!root.attribute("xmlns:r"))
+        root.append_attribute("xmlns:r") = nsR;
+
+    pugi::xml_node parent, before, formatRun;
+    splice(para, m_selStart, m_selStart + m_selLength, &parent, &before, &formatRun);
+    if (!parent)
+        return false;
+    pugi::xml_node run = shallowCopy(parent, before, formatRun);
+    removeIfEmptyRun(formatRun);
+
+    const int id = m_nextDrawingId++;
+    const QString name = QStringLiteral("Picture %1").arg(id);
+    const QString xml =
+        QStringLiteral(
+            "<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"%1\" cy=\"%2\"/>"
+            "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:docPr id=\"%3\" name=\"%4\"/>"
+            "<wp:cNvGraphicFramePr><a:graphicFrameLocks "
+            "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" noChangeAspect=\"1\"/>"
+            "</wp:cNvGraphicFramePr><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+            "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+            "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:nvPicPr>"
+            "<pic:cNvPr id=\"%3\" name=\"%4\"/><pic:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></pic:cNvPicPr>"
+            "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"%5\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+            "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%1\" cy=\"%2\"/></a:xfrm>"
+            "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>"
+            "</wp:inline></w:drawing>")
+            .arg(QString::number(cx), QString::number(cy), QString::number(id), name, rId);
+    pugi::xml_document fragment;
+    // The prefixes are declared on the part's root; the fragment parses alone.
+    const QByteArray wrapped = "<x xmlns:w=\"w\" xmlns:wp=\"wp\" xmlns:r=\"r\">" + xml.toUtf8() + "</x>";
+    if (!OoxmlPackage::parseXml(wrapped, fragment)) {
+        run.parent().remove_child(run);
+        return false;
+    }
+    run.append_copy(fragment.document_element().first_child());
+    para.part->dirty = true;
+    buildParagraph(para);
+    m_selLength = 0;
+    return true;
+}
+
+void DocxDocument::insertAfter(const QString &text)
+{
+    if (m_parts.empty())
+        return;
+    Part *main = m_parts.front().get();
+    pugi::xml_node body = main->doc.document_element().child("w:body");
+    pugi::xml_node last;
+    for (pugi::xml_node p = body.child("w:p"); p; p = p.next_sibling("w:p"))
+        last = p;
+    if (!last) {
+        pugi::xml_node sect = body.child("w:sectPr");
+        last = sect ? body.insert_child_before("w:p", sect) : body.append_child("w:p");
+    }
+    static const QRegularExpression paragraphBreak(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = text.split(paragraphBreak);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            pugi::xml_node next = body.insert_child_after("w:p", last);
+            if (pugi::xml_node pPr = last.child("w:pPr"))
+                next.append_copy(pPr).remove_child("w:sectPr");
+            last = next;
+        }
+        if (!lines.at(i).isEmpty())
+            appendRunText(last.append_child("w:r"), lines.at(i));
+    }
+    main->dirty = true;
+    collectStories();
+}
+
+OoxmlPackage DocxDocument::package()
+{
+    for (const auto &part : m_parts) {
+        if (!part->dirty)
+            continue;
+        m_package.setPart(part->name, OoxmlPackage::writeXml(part->doc));
+        part->dirty = false;
+    }
+    return m_package;
+}
+
+bool DocxDocument::save(const QString &path, QString *error)
+{
+    if (m_parts.empty()) {
+        if (error)
+            *error = QStringLiteral("no document");
+        return false;
+    }
+    return package().save(path, error);
+}

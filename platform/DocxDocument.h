@@ -1,0 +1,81 @@
+#pragma once
+
+#include "OoxmlPackage.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// A word-processing document (.docx) opened for filling: the text of its
+// stories (the body, each text box, each header and footer, the notes) as
+// paragraphs, found and replaced across the runs that hold it, so a token
+// is found although proofing marks, bookmarks, revision marks or a change
+// of formatting split it. Text deleted under tracked changes and field
+// codes are not text.
+class DocxDocument
+{
+public:
+    DocxDocument();
+    ~DocxDocument();
+
+    bool open(const QString &path);
+    bool load(const OoxmlPackage &package);
+    // A new empty document (one empty paragraph, A4).
+    void createBlank();
+    bool isOpen() const { return !m_parts.empty(); }
+    void close() { clear(); }
+
+    // Every story's text, stories in document order, each paragraph ended
+    // by "\\r"; a tab is "\\t", a line break "\\v", a page break "\\f".
+    QString text() const;
+    QStringList paragraphTexts() const;
+
+    // Every occurrence of findText (case-sensitive, inside one paragraph)
+    // becomes replaceWith, taking the formatting of the occurrence's first
+    // character. The replacement is literal text: "\\v", "\\n" and "\\r"
+    // become line breaks, "\\t" a tab; characters XML cannot hold are
+    // dropped. Returns the number of occurrences replaced.
+    int replaceAll(const QString &findText, const QString &replaceWith);
+    // Every manual line break becomes a paragraph break.
+    int lineBreaksToParagraphs();
+
+    // The next occurrence after the selection, wrapping to the start; it
+    // becomes the selection.
+    bool findNext(const QString &text);
+    // The selection becomes an inline picture of the PNG (or JPEG) file,
+    // at its own size. False when there is no selection or no picture.
+    bool replaceSelectionWithPicture(const QString &imagePath);
+
+    // Appends text at the end of the body; each "\\n" starts a paragraph.
+    void insertAfter(const QString &text);
+
+    bool save(const QString &path, QString *error = nullptr);
+    // The package with every edited part written back.
+    OoxmlPackage package();
+
+private:
+    struct Part;
+    struct Piece;
+    struct Paragraph;
+
+    void clear();
+    Part *addPart(const QString &name);
+    void collectStories();
+    void collectParagraphs(Part *part, pugi::xml_node root, QList<pugi::xml_node> *textBoxes);
+    void buildParagraph(Paragraph &para) const;
+    void splice(Paragraph &para, int start, int end, pugi::xml_node *insertParent, pugi::xml_node *insertBefore,
+                pugi::xml_node *formatRun);
+    int replaceIn(int paragraph, const QString &findText, const QString &replaceWith, int from);
+    QString addImagePart(Part *part, const QString &imagePath, int *widthEmu, int *heightEmu);
+
+    OoxmlPackage m_package;
+    std::vector<std::unique_ptr<Part>> m_parts;
+    std::vector<Paragraph> m_paragraphs;
+    int m_selParagraph = -1;
+    int m_selStart = 0;
+    int m_selLength = 0;
+    int m_nextDrawingId = 1;
+    int m_nextImage = 1;
+};

@@ -1,0 +1,421 @@
+#include "OoxmlPackage.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <zlib.h>
+
+
+namespace {
+
+const char *const contentTypesPart = "[Content_Types].xml";
+const char *const contentTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
+const char *const relationshipsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+
+// A part name as the zip holds it: no leading slash.
+QString normalName(const QString &name)
+{
+    QString n = name;
+    while (n.startsWith(QLatin1Char('/')))
+        n.remove(0, 1);
+    return n;
+}
+
+// One deflate and one inflate stream per thread, reset for each part: a
+// stream's 256 KiB of state allocated and freed per part makes the heap
+// grow and shrink on every save.
+struct Codecs
+{
+    z_stream deflater{};
+    z_stream inflater{};
+    bool deflaterReady = false;
+    bool inflaterReady = false;
+    ~Codecs()
+    {
+        if (deflaterReady)
+            deflateEnd(&deflater);
+        if (inflaterReady)
+            inflateEnd(&inflater);
+    }
+};
+
+Codecs &codecs()
+{
+    thread_local Codecs c;
+    return c;
+}
+
+bool deflateRaw(const QByteArray &data, QByteArray *out)
+{
+    Codecs &c = codecs();
+    if (!c.deflaterReady) {
+        if (deflateInit2(&c.deflater, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            return false;
+        c.deflaterReady = true;
+    } else {
+        deflateReset(&c.deflater);
+    }
+    out->resize(qsizetype(deflateBound(&c.deflater, uLong(data.size()))));
+    c.deflater.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    c.deflater.avail_in = uInt(data.size());
+    c.deflater.next_out = reinterpret_cast<Bytef *>(out->data());
+    c.deflater.avail_out = uInt(out->size());
+    if (deflate(&c.deflater, Z_FINISH) != Z_STREAM_END)
+        return false;
+    out->resize(qsizetype(c.deflater.total_out));
+    return true;
+}
+
+bool inflateRaw(const QByteArray &raw, qint64 size, QByteArray *out)
+{
+    Codecs &c = codecs();
+    if (!c.inflaterReady) {
+        if (inflateInit2(&c.inflater, -MAX_WBITS) != Z_OK)
+            return false;
+        c.inflaterReady = true;
+    } else {
+        inflateReset(&c.inflater);
+    }
+    out->resize(qsizetype(size));
+    c.inflater.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData()));
+    c.inflater.avail_in = uInt(raw.size());
+    c.inflater.next_out = reinterpret_cast<Bytef *>(out->data());
+    c.inflater.avail_out = uInt(out->size());
+    const int rc = inflate(&c.inflater, Z_FINISH);
+    return rc == Z_STREAM_END && qint64(c.inflater.total_out) == size;
+}
+
+bool readZip(QIODevice *device, QStringList &order, QHash<QString, OoxmlPackage::Entry> &parts)
+{
+    QuaZip zip(device);
+    if (!zip.open(QuaZip::mdUnzip))
+        return false;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        const QString name = zip.getCurrentFileName();
+        if (name.endsWith(QLatin1Char('/')))
+            continue; // a folder entry
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return false;
+        OoxmlPackage::Entry entry;
+        entry.method = info.method;
+        entry.crc = info.crc;
+        entry.size = qint64(info.uncompressedSize);
+        if (entry.method != 0 && entry.method != Z_DEFLATED)
+            return false; // no other method belongs in an office file
+        QuaZipFile file(&zip);
+        int method = 0, level = 0;
+        if (!file.open(QIODevice::ReadOnly, &method, &level, true))
+            return false;
+        entry.raw = file.readAll();
+        file.close();
+        if (entry.method == 0) {
+            entry.data = entry.raw;
+            entry.inflated = true;
+            if (crc32(0, reinterpret_cast<const Bytef *>(entry.data.constData()), uInt(entry.data.size())) != entry.crc)
+                return false;
+        }
+        if (!parts.contains(name))
+            order.append(name);
+        parts.insert(name, entry);
+    }
+    zip.close();
+    return zip.getZipError() == UNZ_OK;
+}
+
+} // namespace
+
+bool OoxmlPackage::open(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return openData(file.readAll());
+}
+
+bool OoxmlPackage::openData(const QByteArray &zipData)
+{
+    QByteArray copy = zipData;
+    QBuffer buffer(&copy);
+    QStringList order;
+    QHash<QString, Entry> parts;
+    if (!readZip(&buffer, order, parts) || order.isEmpty())
+        return false;
+    m_order = order;
+    m_parts = parts;
+    return true;
+}
+
+bool OoxmlPackage::has(const QString &name) const
+{
+    return m_parts.contains(normalName(name));
+}
+
+const QByteArray &OoxmlPackage::partData(const QString &name) const
+{
+    static const QByteArray none;
+    const auto it = m_parts.constFind(normalName(name));
+    if (it == m_parts.constEnd())
+        return none;
+    const Entry &e = it.value();
+    if (!e.inflated) {
+        // A broken entry reads as empty, as a missing one does.
+        QByteArray data;
+        if (!inflateRaw(e.raw, e.size, &data)
+            || crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())) != e.crc)
+            data.clear();
+        e.data = data;
+        e.inflated = true;
+    }
+    return e.data;
+}
+
+QByteArray OoxmlPackage::part(const QString &name) const
+{
+    return partData(name);
+}
+
+void OoxmlPackage::setPart(const QString &name, const QByteArray &data)
+{
+    const QString n = normalName(name);
+    if (!m_parts.contains(n))
+        m_order.append(n);
+    Entry entry;
+    entry.data = data;
+    entry.inflated = true;
+    m_parts.insert(n, entry);
+}
+
+void OoxmlPackage::removePart(const QString &name)
+{
+    const QString n = normalName(name);
+    if (m_parts.remove(n))
+        m_order.removeAll(n);
+}
+
+QStringList OoxmlPackage::partNames() const
+{
+    return m_order;
+}
+
+bool OoxmlPackage::save(const QString &path, QString *error) const
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(out.errorString());
+    QStringList order = m_order;
+    const QString types = QString::fromLatin1(contentTypesPart);
+    if (order.removeAll(types))
+        order.prepend(types);
+    {
+        QuaZip zip(&out);
+        zip.setAutoClose(false); // QSaveFile commits, it is never closed
+        if (!zip.open(QuaZip::mdCreate))
+            return fail(QStringLiteral("cannot start the zip"));
+        for (const QString &name : std::as_const(order)) {
+            const Entry &e = *m_parts.constFind(name);
+            QByteArray compressed = e.raw;
+            int method = e.method;
+            quint32 crc = e.crc;
+            qint64 size = e.size;
+            if (compressed.isEmpty() && !e.data.isEmpty()) {
+                // Changed or new: deflated here (an unchanged part keeps its bytes).
+                method = Z_DEFLATED;
+                crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(e.data.constData()), uInt(e.data.size())));
+                size = e.data.size();
+                if (!deflateRaw(e.data, &compressed))
+                    return fail(QStringLiteral("cannot compress %1").arg(name));
+            } else if (compressed.isEmpty()) {
+                method = 0;
+                crc = 0;
+                size = 0;
+            }
+            QuaZipFile file(&zip);
+            QuaZipNewInfo info(name);
+            info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                | QFileDevice::ReadOther);
+            info.uncompressedSize = ulong(size);
+            if (!file.open(QIODevice::WriteOnly, info, nullptr, crc, method, Z_DEFAULT_COMPRESSION, true))
+                return fail(QStringLiteral("cannot add %1").arg(name));
+            if (file.write(compressed) != compressed.size())
+                return fail(QStringLiteral("cannot write %1").arg(name));
+            file.close();
+            if (file.getZipError() != ZIP_OK)
+                return fail(QStringLiteral("cannot write %1").arg(name));
+        }
+        zip.close();
+        if (zip.getZipError() != ZIP_OK)
+            return fail(QStringLiteral("cannot finish the zip"));
+    }
+    if (!out.commit())
+        return fail(out.errorString());
+    return true;
+}
+
+bool OoxmlPackage::parseXml(const QByteArray &data, pugi::xml_document &doc)
+{
+    const pugi::xml_parse_result result =
+        doc.load_buffer(data.constData(), size_t(data.size()), pugi::parse_default | pugi::parse_ws_pcdata
+                                                                 | pugi::parse_declaration,
+                        pugi::encoding_utf8);
+    return bool(result);
+}
+
+QByteArray OoxmlPackage::writeXml(const pugi::xml_document &doc)
+{
+    struct Writer : pugi::xml_writer
+    {
+        QByteArray out;
+        void write(const void *data, size_t size) override
+        {
+            out.append(static_cast<const char *>(data), qsizetype(size));
+        }
+    } writer;
+    // A parsed declaration is a node and written as it was; a document
+    // without one gets pugixml's plain one.
+    doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return writer.out;
+}
+
+namespace {
+
+pugi::xml_node documentRoot(pugi::xml_document &doc, const char *name, const char *ns)
+{
+    pugi::xml_node root = doc.document_element();
+    if (!root) {
+        pugi::xml_node decl = doc.prepend_child(pugi::node_declaration);
+        decl.append_attribute("version") = "1.0";
+        decl.append_attribute("encoding") = "UTF-8";
+        decl.append_attribute("standalone") = "yes";
+        root = doc.append_child(name);
+        root.append_attribute("xmlns") = ns;
+    }
+    return root;
+}
+
+} // namespace
+
+void OoxmlPackage::addDefaultContentType(const QString &extension, const QString &contentType)
+{
+    pugi::xml_document doc;
+    parseXml(part(QString::fromLatin1(contentTypesPart)), doc);
+    pugi::xml_node root = documentRoot(doc, "Types", contentTypesNs);
+    const QByteArray ext = extension.toUtf8();
+    for (pugi::xml_node d : root.children("Default"))
+        if (QString::fromUtf8(d.attribute("Extension").value()).compare(extension, Qt::CaseInsensitive) == 0)
+            return; // an extension has one type
+    // Defaults come before overrides, as office programs write them.
+    pugi::xml_node before = root.child("Override");
+    pugi::xml_node node = before ? root.insert_child_before("Default", before) : root.append_child("Default");
+    node.append_attribute("Extension") = ext.constData();
+    node.append_attribute("ContentType") = contentType.toUtf8().constData();
+    setPart(QString::fromLatin1(contentTypesPart), writeXml(doc));
+}
+
+void OoxmlPackage::addOverrideContentType(const QString &partName, const QString &contentType)
+{
+    pugi::xml_document doc;
+    parseXml(part(QString::fromLatin1(contentTypesPart)), doc);
+    pugi::xml_node root = documentRoot(doc, "Types", contentTypesNs);
+    const QByteArray name = (QLatin1Char('/') + normalName(partName)).toUtf8();
+    pugi::xml_node node;
+    for (pugi::xml_node o : root.children("Override"))
+        if (qstrcmp(o.attribute("PartName").value(), name.constData()) == 0)
+            node = o;
+    if (!node) {
+        node = root.append_child("Override");
+        node.append_attribute("PartName") = name.constData();
+        node.append_attribute("ContentType");
+    }
+    node.attribute("ContentType") = contentType.toUtf8().constData();
+    setPart(QString::fromLatin1(contentTypesPart), writeXml(doc));
+}
+
+QString OoxmlPackage::relsPartName(const QString &sourcePart)
+{
+    const QString n = normalName(sourcePart);
+    const int slash = n.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : n.left(slash + 1);
+    return folder + QStringLiteral("_rels/") + n.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+QString OoxmlPackage::resolveTarget(const QString &sourcePart, const QString &target)
+{
+    QStringList parts;
+    if (!target.startsWith(QLatin1Char('/'))) {
+        parts = normalName(sourcePart).split(QLatin1Char('/'));
+        parts.removeLast(); // the source's own name
+    }
+    for (const QString &piece : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (piece == QLatin1String("..")) {
+            if (!parts.isEmpty())
+                parts.removeLast();
+        } else if (piece != QLatin1String("."))
+            parts.append(piece);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+QString OoxmlPackage::addRelationship(const QString &sourcePart, const QString &type, const QString &target)
+{
+    const QString relsName = relsPartName(sourcePart);
+    pugi::xml_document doc;
+    parseXml(part(relsName), doc);
+    pugi::xml_node root = documentRoot(doc, "Relationships", relationshipsNs);
+    QSet<QString> used;
+    for (pugi::xml_node r : root.children("Relationship"))
+        used.insert(QString::fromUtf8(r.attribute("Id").value()));
+    int n = used.size() + 1;
+    while (used.contains(QStringLiteral("rId%1").arg(n)))
+        ++n;
+    const QString id = QStringLiteral("rId%1").arg(n);
+    pugi::xml_node node = root.append_child("Relationship");
+    node.append_attribute("Id") = id.toUtf8().constData();
+    node.append_attribute("Type") = type.toUtf8().constData();
+    node.append_attribute("Target") = target.toUtf8().constData();
+    if (target.contains(QLatin1String("://")) || target.startsWith(QLatin1String("mailto:")))
+        node.append_attribute("TargetMode") = "External";
+    setPart(relsName, writeXml(doc));
+    return id;
+}
+
+QString OoxmlPackage::relationshipTarget(const QString &sourcePart, const QString &rId) const
+{
+    pugi::xml_document doc;
+    if (!parseXml(part(relsPartName(sourcePart)), doc))
+        return QString();
+    const QByteArray id = rId.toUtf8();
+    for (pugi::xml_node r : doc.document_element().children("Relationship")) {
+        if (qstrcmp(r.attribute("Id").value(), id.constData()) != 0)
+            continue;
+        if (qstrcmp(r.attribute("TargetMode").value(), "External") == 0)
+            return QString();
+        return resolveTarget(sourcePart, QString::fromUtf8(r.attribute("Target").value()));
+    }
+    return QString();
+}
+
+QStringList OoxmlPackage::relationshipTargets(const QString &sourcePart, const QString &type) const
+{
+    QStringList targets;
+    pugi::xml_document doc;
+    if (!parseXml(part(relsPartName(sourcePart)), doc))
+        return targets;
+    const QByteArray t = type.toUtf8();
+    for (pugi::xml_node r : doc.document_element().children("Relationship"))
+        if (qstrcmp(r.attribute("Type").value(), t.constData()) == 0
+            && qstrcmp(r.attribute("TargetMode").value(), "External") != 0)
+            targets << resolveTarget(sourcePart, QString::fromUtf8(r.attribute("Target").value()));
+    return targets;
+}

@@ -1,0 +1,38 @@
+#include "OverlayProgress.h"
+
+#include "percentProgress.h"
+
+OverlayProgress::OverlayProgress(percentProgress *overlay, std::function<void()> showOverlay)
+    : m_overlay(overlay), m_show(std::move(showOverlay))
+{
+}
+
+void OverlayProgress::setMaximum(int maximum)
+{
+    if (m_overlay)
+        m_overlay->setMaximum(maximum);
+}
+
+void OverlayProgress::step()
+{
+    if (m_overlay)
+        m_overlay->step();
+}
+
+void OverlayProgress::show()
+{
+    if (m_show)
+        m_show();
+}
+
+void OverlayProgress::setText(const QString &text)
+{
+    if (m_overlay)
+        m_overlay->setText(text);
+}
+
+void OverlayProgress::hide()
+{
+    if (m_overlay)
+        m_overlay->hide();
+}
