@@ -285,7 +285,39 @@ void formSdi::importData(int objId, const QByteArray &payload)
     Q_EMIT RequestData(rcImport, text.toUtf8());
 }
 
+// --- Documents from templates ------------------------------------------------
+
 void formSdi::exportToHWE(const QString &, int, int)
 {
-    // Document generation fills this in; until then a template button does nothing.
+}
+
+bool formSdi::collectTemplateFields(int)
+{
+    return true;
+}
+
+void formSdi::templateAnswer(const QByteArray &)
+{
+}
+
+void formSdi::showProgressOverlay()
+{
+    progress->resize(mainWindow->width(), mainWindow->height());
+    progress->move(0, 0);
+    progress->show();
+    progress->raise();
+}
+
+void formSdi::fillHtmlTemplate(const QString &, const QString &)
+{
+}
+
+void formSdi::fillWordTemplate(const QString &, const QString &)
+{
+    // The Word filler comes here.
+}
+
+void formSdi::fillExcelTemplate(const QString &, const QString &)
+{
+    // The Excel filler comes here.
 }

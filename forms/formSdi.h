@@ -3,6 +3,7 @@
 #include "Types.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMultiHash>
 #include <QWidget>
 
@@ -35,12 +36,29 @@ public:
     QMultiHash<FieldType, QString> filter; // the last filter the filter area gave
     int selectId = -1;                     // the record to select at the next load, then the one selected
 
+    // The last template export's fields, by template field index, and its
+    // values by token ("[" + display path + "]"); the fillers read them.
+    QHash<int, QString> templatePaths;
+    QHash<int, omField *> templateFields;
+    QHash<int, QString> templateRequestPaths;
+    QHash<QString, QString> exportFieldValues;
+
+    // Numbers the template fields of the object; false when the walk was
+    // cut at maxTemplateFields (the caller tells the user).
+    bool collectTemplateFields(int objectId);
+    void templateAnswer(const QByteArray &answer);
+    // The progress overlay over the whole main window, for the office fillers.
+    void showProgressOverlay();
+
 Q_SIGNALS:
     void OpenModal(int objectId, int recordId, int tabCode, bool autoOpened, bool copy);
     void OpenSdi(int objectId, int recordId);
     void RequestData(RCode code, const QByteArray &payload);
 
 public Q_SLOTS:
+    // templateFile is the template's path (a bare file name is looked up in
+    // the object's template folder).
+    void exportToHWE(const QString &templateFile, int objId, int recordId);
     void LoadData_AfterAddEdit(int recordId, bool openNext);
     void LoadData(int recordId = -1, bool notify = false);
     void HandleAnswer(int code, const QByteArray &answer);
@@ -51,7 +69,6 @@ private Q_SLOTS:
     void listRecordDblClicked(int recordId);
     void deleteRecord(int recordId);
     void deleteVisibleRecords(const QString &ids);
-    void exportToHWE(const QString &templateFile, int objId, int recordId);
     void applyFilter(const QMultiHash<FieldType, QString> &filter);
     void exportToCSV();
     void importFromCSV();
@@ -65,6 +82,10 @@ private:
     // The list's visible fields, then its hidden ones; false when the object lacks one.
     bool exportedFields(QList<const omField *> *fields) const;
     void saveCsvAnswer(const QByteArray &answer);
+    // The fillers by template kind; each reads exportFieldValues.
+    void fillHtmlTemplate(const QString &path, const QString &name);
+    void fillWordTemplate(const QString &path, const QString &suffix);
+    void fillExcelTemplate(const QString &path, const QString &suffix);
 
     Ui::formSdi *ui;
     MainWindow *mainWindow;
@@ -75,4 +96,5 @@ private:
     bool openNext = false;      // set only while the list request after a save is answered
     bool openNextAsked = false; // the editor that saved asked for the next tab's editor
     int savedId = -1;           // the record that editor saved
+    QString exportTemplatePath; // the template of the export under way
 };
