@@ -7,12 +7,16 @@
 #include "areaDetail.h"
 #include "areaFilter.h"
 #include "areaList.h"
+#include "ExcelFiller.h"
+#include "XlsxExcelBackend.h"
 #include "csvExportFile.h"
+#include "displayHelpers.h"
 #include "modalImport.h"
 #include "omObject.h"
 #include "percentProgress.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -317,7 +321,26 @@ void formSdi::fillWordTemplate(const QString &, const QString &)
     // The Word filler comes here.
 }
 
-void formSdi::fillExcelTemplate(const QString &, const QString &)
+void formSdi::fillExcelTemplate(const QString &path, const QString &suffix)
 {
-    // The Excel filler comes here.
+    TemplateContext context;
+    for (auto it = templatePaths.constBegin(); it != templatePaths.constEnd(); ++it) {
+        if (it.key() >= context.fields.size())
+            context.fields.resize(it.key() + 1);
+        context.fields[it.key()] = {it.value(), templateRequestPaths.value(it.key()), templateFields.value(it.key())};
+    }
+    context.values = exportFieldValues;
+    context.constants = *mainWindow->constants();
+    context.translator = mainWindow->translator();
+    context.dateFormat = dateFormat();
+    context.workDir = QDir::currentPath();
+    context.exportEncoding = mainWindow->settings.exportEncoding;
+
+    XlsxExcelBackend excel;
+    ExcelFiller filler(excel, context);
+    filler.progress = {[this](int m) { progress->setMaximum(m); }, [this] { progress->step(); },
+                       [this] { showProgressOverlay(); }, [this](const QString &t) { progress->setText(t); },
+                       [this] { progress->hide(); }};
+    filler.message = [this](const QString &text) { mainWindow->showMessageBox(text, nullptr, 0); };
+    filler.fill(path, suffix, object, [this](int id) { return mainWindow->objectById(id); });
 }
