@@ -122,3 +122,20 @@ void EanBarcode::paintCode(const QRectF &rect, QPainter *painter, bool antialias
     setCode(text);
     paint(rect, painter, antialias);
 }
+
+QImage EanBarcode::picture(int pixelsPerModule)
+{
+    if (code.isEmpty())
+        return QImage();
+    const int perModule = qMax(3, pixelsPerModule);
+    const int width = 113 * perModule;
+    const int dotsPerMeter = qRound(width * 1000.0 / widthMM);
+    const int height = int(heightMM / 1000.0 * dotsPerMeter);
+    QImage image(width, height, QImage::Format_Mono);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paint(QRectF(0, 0, width, height), &painter, false);
+    return image;
+}

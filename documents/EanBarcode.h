@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,11 @@ public:
     // nothing is drawn and the painter is left as it is.
     void paint(const QRectF &rect, QPainter *painter, bool antialias);
     void paintCode(const QRectF &rect, QPainter *painter, bool antialias, const QString &text);
+    // The picture a filler inserts: widthMM by heightMM, monochrome, drawn at
+    // a whole number of pixels per module (3 or more) with that resolution
+    // stored in the image, so that the printed size holds and a reader finds
+    // sharp bars. A null image when there is no code.
+    QImage picture(int pixelsPerModule = 3);
 
     QStringList codesL;
     QStringList codesG;

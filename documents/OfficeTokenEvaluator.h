@@ -2,8 +2,13 @@
 
 #include "TemplateContext.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+class TextFunc;
 
 enum class OfficeKind { Word, Excel };
 
@@ -17,11 +22,13 @@ struct OfficeTokenResult
 };
 
 // Turns one bracketed token of a Word or Excel template into what the
-// filler puts in its place.
+// filler puts in its place. Tokens that match nothing write a diagnostic
+// line to the debug output, never shown to the user.
 class OfficeTokenEvaluator
 {
 public:
     OfficeTokenEvaluator(const TemplateContext &context, OfficeKind kind);
+    ~OfficeTokenEvaluator();
     // token with its brackets: "[Invoice.Number]", "[Inwords(Invoice.Sum)]",
     // "[string(A.b=x?y:z)]". Looked up whole first (fields, then constants),
     // only then parsed as a call.
@@ -31,7 +38,26 @@ public:
     QStringList writtenBarcodes() const;
 
 private:
+    struct WordsCall
+    {
+        int mode = 0;
+        bool capitalize = false;
+    };
+
+    OfficeTokenResult call(const QString &function, const QString &argument);
+    OfficeTokenResult conditional(const QString &function, const QString &argument);
+    OfficeTokenResult onField(const QString &function, const QString &path, const QString &value);
+    OfficeTokenResult onDate(const QString &function, const QString &value, bool numberOk, int number);
+    OfficeTokenResult picture(const QString &name, bool reportMissing);
+    OfficeTokenResult textFile(const QString &name, bool reportMissing);
+    OfficeTokenResult barcode(const QString &value);
+    // The debug line of a situation, in the filler's own wording.
+    void report(const QString &word, const QString &excel) const;
+
     const TemplateContext &context;
     OfficeKind kind;
+    std::unique_ptr<TextFunc> words;
+    QHash<QString, WordsCall> wordsCalls;     // call name with "(" -> numberToWords mode
+    QHash<QString, const omField *> pathField; // display path -> the first field with it
     QStringList barcodes;
 };
