@@ -24,6 +24,14 @@
 #include <cstdio>
 
 namespace {
+// The system's Python, which has the Debian python3-openpyxl (a python3
+// earlier on PATH may be another one).
+QString python()
+{
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                              : QStringLiteral("python3");
+}
+
 QString script()
 {
     return QStringLiteral(VESK_BENCH_DIR "/xlsx_fill_reference.py");
@@ -32,7 +40,7 @@ QString script()
 QByteArray dump(const QString &path)
 {
     QProcess p;
-    p.start(QStringLiteral("python3"), {script(), QStringLiteral("dump"), path});
+    p.start(python(), {script(), QStringLiteral("dump"), path});
     p.waitForFinished(-1);
     return p.readAllStandardOutput();
 }
@@ -49,7 +57,7 @@ int main(int argc, char *argv[])
 
     omObject object(1, QStringLiteral("T"), 101);
     for (int k = 0; k < 100; ++k)
-        object.fields << omFieldPtr(cmn::createField(ftString, k + 1, QStringLiteral("f%1").arg(k), true, 0));
+        object.fields << omFieldPtr(createField(ftString, k + 1, QStringLiteral("f%1").arg(k), true, 0));
     TemplateContext context;
     context.fields = walkTemplateFields(&object, [](int) { return nullptr; }).fields;
     QJsonObject json;
@@ -92,7 +100,7 @@ int main(int argc, char *argv[])
 
     const QString reference = dir.filePath(QStringLiteral(".doc/reference.xlsx"));
     QProcess p;
-    p.start(QStringLiteral("python3"), {script(), QStringLiteral("fill"), templatePath, values.fileName(), reference,
+    p.start(python(), {script(), QStringLiteral("fill"), templatePath, values.fileName(), reference,
                                         QString::number(fills)});
     p.waitForFinished(-1);
     const double refPerFill = p.readAllStandardOutput().trimmed().toDouble();

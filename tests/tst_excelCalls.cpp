@@ -31,8 +31,8 @@ struct Fixture
     Fixture()
     {
         translator.load(QStringLiteral("English"));
-        object.fields << omFieldPtr(cmn::createField(ftString, 1, QStringLiteral("Name"), true, 0))
-                      << omFieldPtr(cmn::createField(ftNumber, 2, QStringLiteral("Num"), true, 0));
+        object.fields << omFieldPtr(createField(ftString, 1, QStringLiteral("Name"), true, 0))
+                      << omFieldPtr(createField(ftNumber, 2, QStringLiteral("Num"), true, 0));
         context.fields = walkTemplateFields(&object, [](int) { return nullptr; }).fields;
         context.values = {{QStringLiteral("[Inv.Name]"), QStringLiteral("Bob")},
                           {QStringLiteral("[Inv.Num]"), QStringLiteral("17")}};
@@ -306,10 +306,10 @@ void tst_excelCalls::outputName()
     QFETCH(QString, name);
     Fixture fx;
     omObject town(4, QStringLiteral("Town"), 2);
-    town.fields << omFieldPtr(cmn::createField(ftString, 1, QStringLiteral("Title"), true, 0));
+    town.fields << omFieldPtr(createField(ftString, 1, QStringLiteral("Title"), true, 0));
     QHash<QString, QString> values;
     if (linkMain) {
-        auto *link = static_cast<omObjLinkField *>(cmn::createField(ftObject, 5, QStringLiteral("Town"), true, 0));
+        auto *link = static_cast<omObjLinkField *>(createField(ftObject, 5, QStringLiteral("Town"), true, 0));
         link->sourceObjectId = 4;
         fx.object.fields.prepend(omFieldPtr(link));
         values.insert(QStringLiteral("[Inv.Town.Title]"), value);
@@ -328,8 +328,8 @@ void tst_excelCalls::blankTemplate()
     Translator translator;
     translator.load(QStringLiteral("English"));
     omObject client(1, QStringLiteral("Client"), 3);
-    client.fields << omFieldPtr(cmn::createField(ftString, 1, QStringLiteral("Name"), true, 0))
-                  << omFieldPtr(cmn::createField(ftNumber, 2, QStringLiteral("Sum"), true, 0));
+    client.fields << omFieldPtr(createField(ftString, 1, QStringLiteral("Name"), true, 0))
+                  << omFieldPtr(createField(ftNumber, 2, QStringLiteral("Sum"), true, 0));
     const QList<BlankExcelTemplate::CellText> cells =
         BlankExcelTemplate::layout(&client, [](int) { return nullptr; }, {}, &translator);
     QStringList shown;

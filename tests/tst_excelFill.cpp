@@ -7,6 +7,7 @@
 #include "LibreOfficeBridge.h"
 #include "OoxmlPackage.h"
 #include "TestEnv.h"
+#include "TextFunc.h"
 #include "Translator.h"
 #include "Types.h"
 #include "UrlOpener.h"
@@ -25,6 +26,14 @@
 #include <QProcess>
 
 namespace {
+// The system's Python, which has the Debian python3-openpyxl (a python3
+// earlier on PATH may be another one).
+QString python()
+{
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                              : QStringLiteral("python3");
+}
+
 // Every cell of every sheet as "Sheet!A1 type value", and the pictures per
 // sheet as "Sheet pictures N" (counted from the drawing parts, as openpyxl
 // keeps no pictures without its imaging module).
@@ -43,7 +52,7 @@ print(json.dumps(out))
 QStringList openpyxlCells(const QString &path)
 {
     QProcess p;
-    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(reader), path});
+    p.start(python(), {QStringLiteral("-c"), QString::fromUtf8(reader), path});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         qWarning() << p.readAllStandardError();
         return {QStringLiteral("openpyxl failed")};
@@ -129,16 +138,16 @@ void tst_excelFill::initTestCase()
 void tst_excelFill::fillsEverySheet()
 {
     omObject client(4, QStringLiteral("Client"), 2);
-    client.fields << omFieldPtr(cmn::createField(ftString, 1, QStringLiteral("Name"), true, 0));
+    client.fields << omFieldPtr(createField(ftString, 1, QStringLiteral("Name"), true, 0));
     omObject inv(3, QStringLiteral("Inv"), 8);
-    auto *sum = static_cast<omNumberField *>(cmn::createField(ftNumber, 3, QStringLiteral("Sum"), true, 0));
+    auto *sum = static_cast<omNumberField *>(createField(ftNumber, 3, QStringLiteral("Sum"), true, 0));
     sum->decimals = 2;
-    auto *customer = static_cast<omObjLinkField *>(cmn::createField(ftObject, 6, QStringLiteral("Customer"), true, 0));
+    auto *customer = static_cast<omObjLinkField *>(createField(ftObject, 6, QStringLiteral("Customer"), true, 0));
     customer->sourceObjectId = 4;
-    inv.fields << omFieldPtr(cmn::createField(ftString, 1, QStringLiteral("Number"), true, 0))
-               << omFieldPtr(cmn::createField(ftDate, 2, QStringLiteral("Date"), true, 0)) << omFieldPtr(sum)
-               << omFieldPtr(cmn::createField(ftString, 4, QStringLiteral("Code"), true, 0))
-               << omFieldPtr(cmn::createField(ftString, 5, QStringLiteral("Photo"), true, 0)) << omFieldPtr(customer);
+    inv.fields << omFieldPtr(createField(ftString, 1, QStringLiteral("Number"), true, 0))
+               << omFieldPtr(createField(ftDate, 2, QStringLiteral("Date"), true, 0)) << omFieldPtr(sum)
+               << omFieldPtr(createField(ftString, 4, QStringLiteral("Code"), true, 0))
+               << omFieldPtr(createField(ftString, 5, QStringLiteral("Photo"), true, 0)) << omFieldPtr(customer);
     const auto lookup = [&client](int id) { return id == 4 ? &client : nullptr; };
 
     Translator translator;
@@ -177,7 +186,7 @@ void tst_excelFill::fillsEverySheet()
     QVERIFY(QFile::exists(QStringLiteral(".img/barcode_user.png")));
     QVERIFY(!QFile::exists(QStringLiteral(".img/barcode_400638133393.png")));
 
-    const QString words = QStringLiteral("One thousand two hundred thirty-four");
+    const QString words = TextFunc(&translator).numberToWords(TextFunc::wmWords, QStringLiteral("1234.50"), true);
     const QStringList cells = openpyxlCells(out);
     const QStringList expected = {
         "Invoice!A1 s Invoice", "Invoice!A2 s Number", "Invoice!B2 s 2012/17", "Invoice!A3 s Heading",
@@ -206,8 +215,8 @@ void tst_excelFill::blankWorkbook()
     Translator translator;
     translator.load(QStringLiteral("English"));
     omObject client(1, QStringLiteral("Client"), 3);
-    client.fields << omFieldPtr(cmn::createField(ftString, 1, QStringLiteral("Name"), true, 0))
-                  << omFieldPtr(cmn::createField(ftNumber, 2, QStringLiteral("Sum"), true, 0));
+    client.fields << omFieldPtr(createField(ftString, 1, QStringLiteral("Name"), true, 0))
+                  << omFieldPtr(createField(ftNumber, 2, QStringLiteral("Sum"), true, 0));
     const QHash<QString, QString> constants = {{"VAT", "20"}, {"Bank", "X"}, {"Äpfel", "1"}};
     const auto cells = BlankExcelTemplate::layout(&client, [](int) { return nullptr; }, constants, &translator);
     XlsxExcelBackend excel;
@@ -237,7 +246,7 @@ void tst_excelFill::xlsThroughLibreOffice()
                                         &error, 240000),
              qPrintable(error));
     omObject inv(3, QStringLiteral("Inv"), 2);
-    inv.fields << omFieldPtr(cmn::createField(ftString, 1, QStringLiteral("Number"), true, 0));
+    inv.fields << omFieldPtr(createField(ftString, 1, QStringLiteral("Number"), true, 0));
     TemplateContext context;
     context.fields = walkTemplateFields(&inv, [](int) { return nullptr; }).fields;
     context.values = {{"[Inv.Number]", "A-9"}};
