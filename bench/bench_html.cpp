@@ -18,12 +18,14 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -225,41 +227,67 @@ int main(int argc, char *argv[])
                                                     {QStringLiteral("results"), work.results}})
                               .toJson(QJsonDocument::Compact));
 
-    const int rounds = 5;
-    const QString oursPath = dir.filePath(QStringLiteral("ours.html"));
-    const Timing bigRun = bestOf(rounds, bigPath, oursPath, work.context);
-    const qint64 bigNs = bigRun.total;
-    const QByteArray ours = readFile(oursPath);
-    const qint64 smallNs =
-        bestOf(rounds, smallPath, dir.filePath(QStringLiteral("ours-small.html")), work.context).total;
+    // First as a fill in a fresh process meets memory, then with the
+    // allocator keeping what is freed: on virtual machines a page touched for
+    // the first time costs tens of microseconds, which the second run leaves
+    // out (for the reference too).
+    double ratio = 0;
+    for (const bool keepMemory : {false, true}) {
+        if (keepMemory) {
+            mallopt(M_MMAP_THRESHOLD, 256 << 20);
+            mallopt(M_TRIM_THRESHOLD, 1024 << 20);
+        }
+        const int rounds = 5;
+        const QString oursPath = dir.filePath(QStringLiteral("ours.html"));
+        const Timing bigRun = bestOf(rounds, bigPath, oursPath, work.context);
+        const qint64 bigNs = bigRun.total;
+        const QByteArray ours = readFile(oursPath);
+        const qint64 smallNs =
+            bestOf(rounds, smallPath, dir.filePath(QStringLiteral("ours-small.html")), work.context).total;
 
-    const QString pythonPath = dir.filePath(QStringLiteral("python.html"));
-    QProcess process;
-    process.start(python, {QStringLiteral(VESK_BENCH_DIR "/html_fill_reference.py"), bigPath, tablesPath, pythonPath,
-                           QStringLiteral("cp1251"), QString::fromLatin1(codec->name()), QString::number(rounds)});
-    if (!process.waitForFinished(600000) || process.exitCode() != 0) {
-        std::fprintf(stderr, "reference failed: %s\n", process.readAllStandardError().constData());
-        return 1;
-    }
-    const double pythonMs = process.readAllStandardOutput().trimmed().toDouble();
-    const QByteArray reference = readFile(pythonPath);
-    if (bigNs < 0 || smallNs < 0 || pythonMs <= 0) {
-        std::fprintf(stderr, "a run failed\n");
-        return 1;
-    }
+        const QString pythonPath = dir.filePath(QStringLiteral("python.html"));
+        QProcess process;
+        if (keepMemory) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("GLIBC_TUNABLES"),
+                               QStringLiteral("glibc.malloc.mmap_threshold=%1:glibc.malloc.trim_threshold=%2")
+                                   .arg(256 << 20)
+                                   .arg(1024 << 20));
+            process.setProcessEnvironment(environment);
+        }
+        process.start(python, {QStringLiteral(VESK_BENCH_DIR "/html_fill_reference.py"), bigPath, tablesPath,
+                               pythonPath, QStringLiteral("cp1251"), QString::fromLatin1(codec->name()),
+                               QString::number(rounds)});
+        if (!process.waitForFinished(600000) || process.exitCode() != 0) {
+            std::fprintf(stderr, "reference failed: %s\n", process.readAllStandardError().constData());
+            return 1;
+        }
+        const double pythonMs = process.readAllStandardOutput().trimmed().toDouble();
+        const QByteArray reference = readFile(pythonPath);
+        if (bigNs < 0 || smallNs < 0 || pythonMs <= 0) {
+            std::fprintf(stderr, "a run failed\n");
+            return 1;
+        }
 
-    std::printf("template: %lld bytes, %lld field tokens (%d distinct), %lld function calls, %s\n",
-                static_cast<long long>(codec->fromUnicode(big).size()), static_cast<long long>(size / 100),
-                distinctFields, static_cast<long long>(size / 1000), qPrintable(encoding));
-    std::printf("ours (read, decode, fill, encode, write): %.2f ms (%.2f + %.2f + %.2f + %.2f + %.2f)\n", bigNs / 1e6,
-                bigRun.read / 1e6, bigRun.decode / 1e6, bigRun.fill / 1e6, bigRun.encode / 1e6, bigRun.write / 1e6);
-    std::printf("ours on the template cut to a tenth: %.2f ms (10x the template costs %.1fx the time)\n",
-                smallNs / 1e6, double(bigNs) / double(smallNs));
-    std::printf("Python single-pass reference: %.2f ms\n", pythonMs);
-    std::printf("pages byte for byte: %s (%lld bytes)\n", ours == reference ? "equal" : "DIFFERENT",
-                static_cast<long long>(ours.size()));
-    if (ours != reference)
-        return 1;
-    std::printf("ratio: %.2f\n", bigNs / 1e6 / pythonMs);
+        if (!keepMemory) {
+            std::printf("template: %lld bytes, %lld field tokens (%d distinct), %lld function calls, %s\n",
+                        static_cast<long long>(codec->fromUnicode(big).size()), static_cast<long long>(size / 100),
+                        distinctFields, static_cast<long long>(size / 1000), qPrintable(encoding));
+        }
+        std::printf("%s\n", keepMemory ? "allocator keeping freed memory:" : "default allocator:");
+        std::printf("  ours (read, decode, fill, encode, write): %.2f ms (%.2f + %.2f + %.2f + %.2f + %.2f)\n",
+                    bigNs / 1e6, bigRun.read / 1e6, bigRun.decode / 1e6, bigRun.fill / 1e6, bigRun.encode / 1e6,
+                    bigRun.write / 1e6);
+        std::printf("  ours on the template cut to a tenth: %.2f ms (10x the template costs %.1fx the time)\n",
+                    smallNs / 1e6, double(bigNs) / double(smallNs));
+        std::printf("  Python single-pass reference: %.2f ms (ours / Python %.2f)\n", pythonMs, bigNs / 1e6 / pythonMs);
+        std::printf("  pages byte for byte: %s (%lld bytes)\n", ours == reference ? "equal" : "DIFFERENT",
+                    static_cast<long long>(ours.size()));
+        if (ours != reference)
+            return 1;
+        if (!keepMemory)
+            ratio = bigNs / 1e6 / pythonMs;
+    }
+    std::printf("ratio: %.2f\n", ratio);
     return 0;
 }

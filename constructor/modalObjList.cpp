@@ -179,7 +179,7 @@ void modalObjList::loadObject(const omObject &stored, const QString &fieldName)
 // Empty, taken by another object, or unusable as a folder name.
 bool modalObjList::nameRefused(const QString &name) const
 {
-    return name.isEmpty() || (name != storedName && objectNames.contains(name))
+    return name.isEmpty() || (name != storedName && (objectNames.contains(name) || !nameRules::bracketFree(name)))
         || !nameRules::objectNameAllowed(name);
 }
 
@@ -187,10 +187,13 @@ void modalObjList::objectNameEdited(const QString &text)
 {
     const QString name = text.trimmed();
     ui->editName->setStyleSheet(nameRefused(name) ? QString(nameRules::errorStyle()) : QString());
-    ui->editName->setToolTip(nameRules::objectNameAllowed(name)
-                                 ? QString()
-                                 : translator->translate(QStringLiteral(
-                                     "An object name cannot contain \"/\" or \"\\\" and cannot be \".\" or \"..\".")));
+    QString hint;
+    if (!nameRules::objectNameAllowed(name))
+        hint = translator->translate(QStringLiteral(
+            "An object name cannot contain \"/\" or \"\\\" and cannot be \".\" or \"..\"."));
+    else if (name != storedName && !nameRules::bracketFree(name))
+        hint = translator->translate(QStringLiteral("A name cannot contain \"[\" or \"]\"."));
+    ui->editName->setToolTip(hint);
 }
 
 void modalObjList::sliderRatioMoved(int position)

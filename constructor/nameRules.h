@@ -31,6 +31,13 @@ inline bool variantAllowed(const QString &text)
     return !text.contains(QLatin1Char(';'));
 }
 
+// A template names a field as [Object.Field]: a bracket inside a new name
+// would end or start a token. Names stored before keep their brackets.
+inline bool bracketFree(const QString &name)
+{
+    return !name.contains(QLatin1Char('[')) && !name.contains(QLatin1Char(']'));
+}
+
 // The object name is also the name of its template folder.
 inline bool objectNameAllowed(const QString &name)
 {

@@ -302,7 +302,11 @@ void propField::fieldNameEdited(const QString &text)
     if (newName == currentField->name)
         return;
     auto *edit = qobject_cast<QLineEdit *>(sender());
-    if (names.contains(newName)) {
+    const bool bracketed = !nameRules::bracketFree(newName);
+    if (edit)
+        edit->setToolTip(bracketed ? translator->translate(QStringLiteral("A name cannot contain \"[\" or \"]\"."))
+                                   : QString());
+    if (names.contains(newName) || bracketed) {
         if (edit)
             edit->setStyleSheet(nameRules::errorStyle());
         return;

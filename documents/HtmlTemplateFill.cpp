@@ -11,6 +11,7 @@
 #include <QTextCodec>
 
 #include <functional>
+#include <vector>
 #include <optional>
 
 namespace {
@@ -30,9 +31,8 @@ struct Page
     QList<Range> opaque; // sorted, not overlapping, none empty
 };
 
-// Appending with room to grow: a page is built from many pieces, and
-// QString's and QByteArray's += of a view or array does not grow the
-// capacity geometrically in Qt 6.4.
+// Appending with room to grow in doubling steps: a page is built from many
+// thousand pieces, and each move of a megabyte-sized buffer costs.
 template<typename Text, typename Char>
 void appendGrowing(Text &out, const Char *data, qsizetype size)
 {
@@ -499,15 +499,28 @@ private:
     // a page has few distinct ones.
     bool canHold(QStringView c)
     {
-        const uint code = c.size() == 2 ? QChar::surrogateToUcs4(c.at(0), c.at(1)) : c.at(0).unicode();
+        if (c.size() == 1) {
+            if (bmp.empty())
+                bmp.assign(0x10000, 0);
+            uchar &known = bmp[c.at(0).unicode()];
+            if (!known)
+                known = tryAlone(c) ? 1 : 2;
+            return known == 1;
+        }
+        const uint code = QChar::surrogateToUcs4(c.at(0), c.at(1));
         const auto known = held.constFind(code);
         if (known != held.constEnd())
             return known.value();
-        QTextCodec::ConverterState probe(QTextCodec::IgnoreHeader);
-        codec->fromUnicode(c.constData(), int(c.size()), &probe);
-        const bool holds = probe.invalidChars == 0;
+        const bool holds = tryAlone(c);
         held.insert(code, holds);
         return holds;
+    }
+
+    bool tryAlone(QStringView c) const
+    {
+        QTextCodec::ConverterState probe(QTextCodec::IgnoreHeader);
+        codec->fromUnicode(c.constData(), int(c.size()), &probe);
+        return probe.invalidChars == 0;
     }
 
     void encodeByCharacter(QByteArray &out, QStringView text)
@@ -535,7 +548,8 @@ private:
 
     QTextCodec *codec;
     QTextCodec::ConverterState state;
-    QHash<uint, bool> held;
+    std::vector<uchar> bmp;  // 0 not tried yet, 1 held, 2 not held
+    QHash<uint, bool> held;   // beyond the basic plane
 };
 
 }

@@ -23,7 +23,8 @@ struct OfficeTokenResult
 
 // Turns one bracketed token of a Word or Excel template into what the
 // filler puts in its place. Tokens that match nothing write a diagnostic
-// line to the debug output, never shown to the user.
+// line to the debug output, never shown to the user. The context is read,
+// not copied: it must outlive the evaluator.
 class OfficeTokenEvaluator
 {
 public:

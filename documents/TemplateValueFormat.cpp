@@ -55,7 +55,7 @@ QString formatTemplateValue(const QString &raw, const omField *field, const QLoc
         return ok && index >= 0 && index < variants.size() ? variants.at(index) : raw;
     }
     case ftNumber:
-        return numberText(raw, static_cast<const omNumberField *>(field)->decimals, locale);
+        return numberText(raw, qMax(0, static_cast<const omNumberField *>(field)->decimals), locale);
     default:
         return raw;
     }

@@ -374,6 +374,9 @@ void areaDetail::loadTemplates()
             button->setIconSize(QSize(iconSize, iconSize));
             button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             button->setText(file.completeBaseName());
+            // The export takes the template by this path, never by the text,
+            // which a desktop theme may give accelerator marks.
+            button->setProperty(templatePathProperty, file.absoluteFilePath());
             connect(button, &QToolButton::clicked, this, kind.slot);
             lay->addWidget(button);
             any = true;
@@ -385,18 +388,18 @@ void areaDetail::loadTemplates()
     static_cast<QVBoxLayout *>(lay)->addStretch(1);
 }
 
-void areaDetail::templateClicked(const char *suffix)
+void areaDetail::templateClicked()
 {
     auto *button = qobject_cast<QToolButton *>(sender());
     if (button)
-        Q_EMIT ExportToHWE(button->text() + QLatin1Char('.') + QLatin1String(suffix), objectId, recordId);
+        Q_EMIT ExportToHWE(button->property(templatePathProperty).toString(), objectId, recordId);
 }
 
-void areaDetail::templateHtmlClicked() { templateClicked("html"); }
-void areaDetail::templateWordClicked() { templateClicked("doc"); }
-void areaDetail::templateWord2Clicked() { templateClicked("docx"); }
-void areaDetail::templateExcelClicked() { templateClicked("xls"); }
-void areaDetail::templateExcel2Clicked() { templateClicked("xlsx"); }
+void areaDetail::templateHtmlClicked() { templateClicked(); }
+void areaDetail::templateWordClicked() { templateClicked(); }
+void areaDetail::templateWord2Clicked() { templateClicked(); }
+void areaDetail::templateExcelClicked() { templateClicked(); }
+void areaDetail::templateExcel2Clicked() { templateClicked(); }
 
 void areaDetail::gotoObjForm()
 {

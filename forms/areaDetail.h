@@ -44,11 +44,15 @@ public:
     bool editNextTab(int forRecordId = -1);
     void setButtonsEnabled(bool on);
 
+    // The dynamic property in which a template button keeps its template's path.
+    static constexpr const char *templatePathProperty = "templatePath";
+
 Q_SIGNALS:
     void OpenModal(int objId, int recordId, int tabCode, bool autoOpened, bool copy);
     void DeleteRecord(int recordId);
     void GotoObj(int linkedObjectId, int linkedRecordId);
-    void ExportToHWE(const QString &templateFileName, int objId, int recordId);
+    // The template button's template, by its absolute path.
+    void ExportToHWE(const QString &templatePath, int objId, int recordId);
 
 public Q_SLOTS:
     void btnCopyClicked();
@@ -66,7 +70,7 @@ private:
     void addFieldControl(QHBoxLayout *row, omField *field);
     QWidget *findControl(const QString &col) const;
     void loadTemplates();
-    void templateClicked(const char *suffix);
+    void templateClicked();
     int currentTabCode() const;
 
     Ui::areaDetail *ui;

@@ -10,13 +10,20 @@
 #include "ExcelFiller.h"
 #include "XlsxExcelBackend.h"
 #include "csvExportFile.h"
-#include "displayHelpers.h"
 #include "modalImport.h"
+#include "HtmlPage.h"
+#include "HtmlPageLedger.h"
+#include "TemplateRequest.h"
+#include "TemplateValueFormat.h"
+#include "UrlOpener.h"
+#include "displayHelpers.h"
+#include "formHtmlView.h"
 #include "omObject.h"
 #include "percentProgress.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -186,6 +193,9 @@ void formSdi::HandleAnswer(int code, const QByteArray &answer)
     case rcExportCsv:
         saveCsvAnswer(answer);
         break;
+    case rcTemplateData:
+        templateAnswer(answer);
+        break;
     default:
         qDebug() << "formSdi::HandleAnswer unknown code" << code;
     }
@@ -291,17 +301,107 @@ void formSdi::importData(int objId, const QByteArray &payload)
 
 // --- Documents from templates ------------------------------------------------
 
-void formSdi::exportToHWE(const QString &, int, int)
+void formSdi::exportToHWE(const QString &templateFile, int objId, int recordId)
 {
+    templatePaths.clear();
+    templateFields.clear();
+    templateRequestPaths.clear();
+    exportFieldValues.clear();
+    const bool complete = collectTemplateFields(objId);
+    if (templateRequestPaths.isEmpty())
+        return;
+    if (!complete)
+        mainWindow->showMessageBox(
+            translated("The object has more than %1 template fields; only the first %1 are used.")
+                .arg(maxTemplateFields),
+            this, 1);
+    // The button gave the template's own path; a bare name is looked up in
+    // the object's folder. The answer echoes only a name, which nothing reads.
+    const QFileInfo info(templateFile);
+    exportTemplatePath = info.isAbsolute() ? templateFile : templateInObjectFolder(templateFile);
+    const QString payload = TemplateRequest::payload(objId, recordId, info.fileName(), templateFieldList());
+    Q_EMIT RequestData(rcTemplateData, payload.toUtf8());
+    exportTemplatePath.clear();
 }
 
-bool formSdi::collectTemplateFields(int)
+bool formSdi::collectTemplateFields(int objectId)
 {
-    return true;
+    const TemplateFieldWalk walk
+        = walkTemplateFields(mainWindow->objectById(objectId), [this](int id) { return mainWindow->objectById(id); });
+    for (int i = 0; i < walk.fields.size(); ++i) {
+        const TemplateField &f = walk.fields.at(i);
+        templatePaths.insert(i, f.displayPath);
+        templateFields.insert(i, f.field);
+        templateRequestPaths.insert(i, f.requestPath);
+    }
+    return !walk.cut;
 }
 
-void formSdi::templateAnswer(const QByteArray &)
+QList<TemplateField> formSdi::templateFieldList() const
 {
+    QList<TemplateField> out;
+    out.reserve(templatePaths.size());
+    for (int i = 0; i < templatePaths.size(); ++i)
+        out << TemplateField{templatePaths.value(i), templateRequestPaths.value(i), templateFields.value(i)};
+    return out;
+}
+
+TemplateContext formSdi::templateContext() const
+{
+    TemplateContext context;
+    context.fields = templateFieldList();
+    context.values = exportFieldValues;
+    context.constants = *mainWindow->constants();
+    context.translator = mainWindow->translator();
+    context.dateFormat = dateFormat();
+    context.workDir = QDir::currentPath();
+    context.exportEncoding = mainWindow->settings.exportEncoding;
+    return context;
+}
+
+QString formSdi::templateInObjectFolder(const QString &fileName) const
+{
+    QDir dir = QDir::current();
+    if (!dir.cd(object->name))
+        return QString();
+    for (const QFileInfo &file : dir.entryInfoList(QDir::Files))
+        if (file.fileName() == fileName)
+            return file.absoluteFilePath();
+    return QString();
+}
+
+void formSdi::templateAnswer(const QByteArray &answer)
+{
+    const QString path = exportTemplatePath.isEmpty()
+                             ? templateInObjectFolder(QString::fromUtf8(answer).section(QLatin1String(sep::Part), 0, 0))
+                             : exportTemplatePath;
+    const QMap<int, QString> raw = TemplateRequest::readAnswer(QString::fromUtf8(answer), templatePaths.size());
+    if (raw.isEmpty())
+        return;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    const QLocale locale;
+    const QString format = dateFormat();
+    for (auto it = raw.cbegin(); it != raw.cend(); ++it) {
+        // Two fields with one token (a "." inside a name): the first fills.
+        const QString token = QLatin1Char('[') + templatePaths.value(it.key()) + QLatin1Char(']');
+        if (!exportFieldValues.contains(token))
+            exportFieldValues.insert(token,
+                                     templateValueFor(it.value(), templateFields.value(it.key()), suffix, locale, format));
+    }
+    if (path.isEmpty())
+        return;
+    if (!info.isFile()) {
+        // Its button was made before the file went.
+        showTemplateUnreadable(path);
+        return;
+    }
+    if (suffix.compare(QLatin1String("html"), Qt::CaseInsensitive) == 0)
+        fillHtmlTemplate(info.absoluteFilePath(), info.completeBaseName());
+    else if (suffix.contains(QLatin1String("doc"), Qt::CaseInsensitive))
+        fillWordTemplate(info.absoluteFilePath(), suffix);
+    else if (suffix.contains(QLatin1String("xls"), Qt::CaseInsensitive))
+        fillExcelTemplate(info.absoluteFilePath(), suffix);
 }
 
 void formSdi::showProgressOverlay()
@@ -312,8 +412,38 @@ void formSdi::showProgressOverlay()
     progress->raise();
 }
 
-void formSdi::fillHtmlTemplate(const QString &, const QString &)
+void formSdi::fillHtmlTemplate(const QString &path, const QString &name)
 {
+    QString page;
+    switch (HtmlPage::write(path, templateContext(), &page)) {
+    case HtmlPage::TemplateUnreadable:
+        showTemplateUnreadable(path);
+        return;
+    case HtmlPage::PageUnwritable:
+        mainWindow->showMessageBox(
+            translated("The page cannot be written in the folder %1.")
+                .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())),
+            this, 0);
+        return;
+    case HtmlPage::Written:
+        break;
+    }
+    if (mainWindow->settings.htmlViewer) {
+        auto *viewer = new formHtmlView(this, mainWindow, name, page);
+        connect(viewer, &QDialog::finished, viewer, &QObject::deleteLater);
+        viewer->show();
+        viewer->raise();
+        viewer->activateWindow();
+    } else {
+        HtmlPageLedger::leaveForNextStart(page);
+        UrlOpener::openFile(page);
+    }
+}
+
+void formSdi::showTemplateUnreadable(const QString &path)
+{
+    mainWindow->showMessageBox(translated("The template %1 cannot be read.").arg(QDir::toNativeSeparators(path)), this,
+                               0);
 }
 
 void formSdi::fillWordTemplate(const QString &, const QString &)
@@ -323,19 +453,7 @@ void formSdi::fillWordTemplate(const QString &, const QString &)
 
 void formSdi::fillExcelTemplate(const QString &path, const QString &suffix)
 {
-    TemplateContext context;
-    for (auto it = templatePaths.constBegin(); it != templatePaths.constEnd(); ++it) {
-        if (it.key() >= context.fields.size())
-            context.fields.resize(it.key() + 1);
-        context.fields[it.key()] = {it.value(), templateRequestPaths.value(it.key()), templateFields.value(it.key())};
-    }
-    context.values = exportFieldValues;
-    context.constants = *mainWindow->constants();
-    context.translator = mainWindow->translator();
-    context.dateFormat = dateFormat();
-    context.workDir = QDir::currentPath();
-    context.exportEncoding = mainWindow->settings.exportEncoding;
-
+    const TemplateContext context = templateContext();
     XlsxExcelBackend excel;
     ExcelFiller filler(excel, context);
     filler.progress = {[this](int m) { progress->setMaximum(m); }, [this] { progress->step(); },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TemplateContext.h"
 #include "Types.h"
 
 #include <QByteArray>
@@ -49,6 +50,9 @@ public:
     void templateAnswer(const QByteArray &answer);
     // The progress overlay over the whole main window, for the office fillers.
     void showProgressOverlay();
+    // What the fillers fill from: the last export's fields and values, the
+    // constants, the date pattern, the working folder, the export encoding.
+    TemplateContext templateContext() const;
 
 Q_SIGNALS:
     void OpenModal(int objectId, int recordId, int tabCode, bool autoOpened, bool copy);
@@ -82,6 +86,10 @@ private:
     // The list's visible fields, then its hidden ones; false when the object lacks one.
     bool exportedFields(QList<const omField *> *fields) const;
     void saveCsvAnswer(const QByteArray &answer);
+    QList<TemplateField> templateFieldList() const;
+    // The file of that exact name in the object's template folder, or "".
+    QString templateInObjectFolder(const QString &fileName) const;
+    void showTemplateUnreadable(const QString &path);
     // The fillers by template kind; each reads exportFieldValues.
     void fillHtmlTemplate(const QString &path, const QString &name);
     void fillWordTemplate(const QString &path, const QString &suffix);

@@ -3,6 +3,7 @@
 
 #include "DbConnection.h"
 #include "Germ.h"
+#include "HtmlPageLedger.h"
 #include "processRequest.h"
 #include "MessageBoxes.h"
 #include "OfficeVersions.h"
@@ -54,6 +55,8 @@ MainWindow::MainWindow(QWidget *parent)
 {
     ui->setupUi(this);
     readSettings();
+    // Pages the last run handed to the browser have been read by now.
+    HtmlPageLedger::removeLeftPages();
     m_translator = new Translator;
     m_translator->load(settings.language);
     translateUi();

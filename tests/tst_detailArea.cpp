@@ -244,11 +244,11 @@ void tst_detailArea::templateButtons_data()
 {
     QTest::addColumn<int>("word");
     QTest::addColumn<int>("excel");
-    QTest::addColumn<QStringList>("buttons"); // text and icon-less kind by request name
+    QTest::addColumn<QStringList>("buttons"); // the templates the buttons send, as the files are named
     QTest::newRow("Word 11, Excel 14") << 11 << 14
-                                       << QStringList{"A.doc", "b.html", "c.xlsx", "f.xls", "my.report.html", "Report.doc"};
+                                       << QStringList{"A.doc", "b.html", "c.XLSX", "f.xls", "my.report.html", "Report.DOC"};
     QTest::newRow("Word 14, Excel 11") << 14 << 11
-                                       << QStringList{"A.doc", "b.html", "e.docx", "f.xls", "my.report.html", "Report.doc"};
+                                       << QStringList{"A.doc", "b.html", "e.docx", "f.xls", "my.report.html", "Report.DOC"};
     QTest::newRow("no office") << -1 << -1 << QStringList{"b.html", "my.report.html"};
 }
 
@@ -257,6 +257,9 @@ void tst_detailArea::templateButtons()
     QFETCH(int, word);
     QFETCH(int, excel);
     QFETCH(QStringList, buttons);
+    // Each button sends its template's own path, whatever its text shows.
+    for (QString &name : buttons)
+        name = QDir("Client").absoluteFilePath(name);
     w->wordVersion = word;
     w->excelVersion = excel;
     std::unique_ptr<areaDetail> area(makeClient());

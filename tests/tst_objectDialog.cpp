@@ -36,6 +36,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void newObjectDefaults();
+    void storedBracketNameStays();
     void nameChecks_data();
     void nameChecks();
     void validatorRefusesMarkup();
@@ -199,6 +200,11 @@ void tst_objectDialog::nameChecks_data()
     QTest::newRow("dot") << "." << false << "";
     QTest::newRow("dot dot") << " .. " << false << "";
     QTest::newRow("three dots") << "..." << true << "...";
+    // A template writes [Object.Field]: brackets would end or start a token.
+    QTest::newRow("opening bracket") << "Price [EUR" << false << "";
+    QTest::newRow("closing bracket") << "Price]" << false << "";
+    QTest::newRow("brackets") << "[X]" << false << "";
+    QTest::newRow("parentheses") << "Sum (EUR)" << true << "Sum (EUR)";
 }
 
 void tst_objectDialog::nameChecks()
@@ -325,6 +331,25 @@ void tst_objectDialog::editKeepsNameAndPreselects()
     QCOMPARE(saved.size(), 1);
     QCOMPARE(saved.first().id, 7);
     QCOMPARE(page->nextObjectId, 5);
+}
+
+// A name stored before brackets were refused stays as it is.
+void tst_objectDialog::storedBracketNameStays()
+{
+    omObject stored = storedOrder();
+    stored.name = "Order [old]";
+    openEdit(stored, "Number");
+    QLineEdit *edit = w<QLineEdit>("editName");
+    edit->clear();
+    QTest::keyClicks(edit, "Order [old]");
+    QVERIFY(edit->styleSheet().isEmpty());
+    QTest::keyClicks(edit, "x");
+    QVERIFY(!edit->styleSheet().isEmpty());
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QVERIFY(edit->styleSheet().isEmpty());
+    QTest::mouseClick(w<QPushButton>("ctrl_Save"), Qt::LeftButton);
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first().name, QString("Order [old]"));
 }
 
 // Opens the stored order, renames Number to No and gives it 2 decimals.

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void pageOfEachKind();
     void nameStyleWhenShown();
     void renameWhileTyping();
+    void bracketsRefused();
     void clearingTheName();
     void uniqueName_data();
     void uniqueName();
@@ -181,6 +182,31 @@ void tst_propField::renameWhileTyping()
     QCOMPARE(price->name, QString("Totals"));
     type("editNumberName", "total");
     QCOMPARE(price->name, QString("total"));
+}
+
+// Brackets in a new field name are refused like a taken name; a stored
+// name that holds them stays.
+void tst_propField::bracketsRefused()
+{
+    omField *sum = add(ftNumber, "Sum");
+    omField *old = add(ftString, "Old [x]");
+    editor->showField(sum);
+    QLineEdit *edit = w<QLineEdit>("editNumberName");
+    type("editNumberName", " [EUR]", false);
+    QCOMPARE(sum->name, QString("Sum"));
+    QVERIFY(!edit->styleSheet().isEmpty());
+    QCOMPARE(edit->toolTip(), QString("A name cannot contain \"[\" or \"]\"."));
+    type("editNumberName", "Sum (EUR)");
+    QCOMPARE(sum->name, QString("Sum (EUR)"));
+    QVERIFY(edit->styleSheet().isEmpty());
+    QVERIFY(edit->toolTip().isEmpty());
+
+    editor->showField(old);
+    QLineEdit *oldEdit = w<QLineEdit>("editStringName");
+    QVERIFY(oldEdit->styleSheet().isEmpty());
+    type("editStringName", "y", false);
+    QCOMPARE(old->name, QString("Old [x]"));
+    QVERIFY(!oldEdit->styleSheet().isEmpty());
 }
 
 void tst_propField::clearingTheName()

@@ -21,5 +21,13 @@ inline QStringList addedKeys()
         QStringLiteral("Unable to open file"),
         QStringLiteral("Restart program to apply language"),
         QStringLiteral("The structure was changed by another copy of the program. Restart the program to see the changes."),
+        // Document generation from templates and the page viewer.
+        QStringLiteral("The object has more than %1 template fields; only the first %1 are used."),
+        QStringLiteral("The template %1 cannot be read."),
+        QStringLiteral("The page cannot be written in the folder %1."),
+        QStringLiteral("Save page"),
+        QStringLiteral("Web page, HTML only (*.%1)"),
+        QStringLiteral("The page cannot be saved over itself."),
+        QStringLiteral("A name cannot contain \"[\" or \"]\"."),
     };
 }

@@ -1,0 +1,131 @@
+#include "formHtmlView.h"
+#include "ui_formHtmlView.h"
+
+#include "FileDialogSeam.h"
+#include "HtmlPageLedger.h"
+#include "HtmlTemplateFill.h"
+#include "MainWindow.h"
+#include "PrintDialogSeam.h"
+#include "Translator.h"
+#include "UrlOpener.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <QUrl>
+
+formHtmlView::formHtmlView(QWidget *parent, MainWindow *mainWindow, const QString &title, const QString &page)
+    : sizeSavingDialog(parent), ui(new Ui::formHtmlView), mainWindow(mainWindow), pagePath(page)
+{
+    ui->setupUi(this);
+    // A window of its own: it outlives the browse form that opened it.
+    setParent(nullptr);
+    setWindowTitle(title);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowMinMaxButtonsHint);
+    setWindowModality(Qt::NonModal);
+    setModal(false);
+    setAttribute(Qt::WA_DeleteOnClose);
+    restoreSize();
+
+    ui->btn_Save->setText(translated("Save"));
+    ui->btn_Print->setText(translated("Print"));
+    ui->btn_Browser->setText(translated("Browser"));
+    ui->ctrl_Close->setText(translated("Close"));
+
+    // The page belongs to its window, which goes when the program goes.
+    connect(mainWindow, &QObject::destroyed, this, [this] { delete this; });
+
+    QFile file(pagePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    // The filler wrote the page in the export encoding.
+    const QString html = decodeHtmlTemplate(file.readAll(), mainWindow->settings.exportEncoding);
+    file.close();
+    // Relative pictures and style sheets resolve from the page's folder.
+    ui->textBrowser->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(pagePath).absolutePath() + QLatin1Char('/')));
+    ui->textBrowser->setHtml(html);
+    connect(ui->textBrowser, &QTextBrowser::anchorClicked, this, &formHtmlView::linkClicked);
+    connect(ui->btn_Save, &QToolButton::clicked, this, &formHtmlView::savePage);
+    connect(ui->btn_Print, &QToolButton::clicked, this, &formHtmlView::printPage);
+    connect(ui->btn_Browser, &QToolButton::clicked, this, &formHtmlView::openInBrowser);
+    connect(ui->ctrl_Close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+formHtmlView::~formHtmlView()
+{
+    delete ui;
+    if (!handedToBrowser && !pagePath.isEmpty())
+        QFile::remove(pagePath);
+}
+
+QString formHtmlView::translated(const char *key) const
+{
+    return mainWindow ? mainWindow->translator()->translate(QString::fromUtf8(key)) : QString::fromUtf8(key);
+}
+
+namespace {
+bool samePath(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.absoluteFilePath() == fb.absoluteFilePath())
+        return true;
+    const QString ca = fa.canonicalFilePath();
+    return !ca.isEmpty() && ca == fb.canonicalFilePath();
+}
+}
+
+void formHtmlView::savePage()
+{
+    if (!mainWindow)
+        return;
+    const QString filter = translated("Web page, HTML only (*.%1)").arg(QFileInfo(pagePath).suffix());
+    const QString name = FileDialogSeam::getSaveFileName(this, translated("Save page"), mainWindow->currentDir, filter);
+    if (name.isEmpty())
+        return;
+    if (samePath(name, pagePath)) {
+        mainWindow->showMessageBox(translated("The page cannot be saved over itself."), this, 1);
+        return;
+    }
+    // The old file stays until the new one is complete.
+    QFile page(pagePath);
+    QSaveFile out(name);
+    bool saved = page.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
+    if (saved) {
+        const QByteArray bytes = page.readAll();
+        saved = page.error() == QFileDevice::NoError && out.write(bytes) == bytes.size() && out.commit();
+    }
+    if (!saved)
+        mainWindow->showMessageBox(translated("Unable to save file") + QLatin1Char(' ') + name, this, 0);
+}
+
+void formHtmlView::printPage()
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    if (PrintDialogSeam::exec(&printer, this))
+        ui->textBrowser->print(&printer);
+}
+
+void formHtmlView::openInBrowser()
+{
+    // The browser may read the page after this window has gone.
+    handedToBrowser = true;
+    HtmlPageLedger::leaveForNextStart(pagePath);
+    UrlOpener::openFile(pagePath);
+}
+
+void formHtmlView::linkClicked(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
+        UrlOpener::open(url);
+        return;
+    }
+    // A link within the page: scroll to its anchor. Any other target (a
+    // file, a program's scheme) is not followed from a filled page.
+    if (scheme.isEmpty() && url.path().isEmpty() && url.hasFragment())
+        ui->textBrowser->scrollToAnchor(url.fragment());
+}
