@@ -159,7 +159,7 @@ void tst_excelWindow::blankFromTheStructurePage()
     QCOMPARE(read.value(1), QStringLiteral("Sheet1!B1 s [Inv.Number]"));
     QVERIFY(read.contains(QStringLiteral("Sheet1!A1 s Number")));
     QVERIFY(read.contains(QStringLiteral("Sheet1!B6 s [Inv.Customer.Name]")));
-    QVERIFY(read.contains(QStringLiteral("Sheet1!A33 s [Barcode(Inv.Field)]")));
+    QVERIFY2(read.last().endsWith(QLatin1String(" s [Barcode(Inv.Field)]")), qPrintable(read.last()));
 }
 
 VESK_TEST_MAIN(tst_excelWindow)

@@ -29,5 +29,7 @@ inline QStringList addedKeys()
         QStringLiteral("Web page, HTML only (*.%1)"),
         QStringLiteral("The page cannot be saved over itself."),
         QStringLiteral("A name cannot contain \"[\" or \"]\"."),
+        // Office documents.
+        QStringLiteral("Cannot save file"),
     };
 }
