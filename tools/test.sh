@@ -7,4 +7,5 @@ build=${BUILD_DIR:-$here/build}
 "$here/tools/deps.sh"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# CTEST_ARGS: more ctest options (the sanitizer pass leaves out the soffice label).
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ${CTEST_ARGS:-}
