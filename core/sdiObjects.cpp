@@ -5,11 +5,13 @@
 #include "DbTransaction.h"
 #include "BlankWordTemplate.h"
 #include "DocxWord.h"
+#include "BlankExcelTemplate.h"
 #include "EngineHost.h"
 #include "FaultPoint.h"
 #include "MessageSeam.h"
 #include "Translator.h"
 #include "Types.h"
+#include "XlsxExcelBackend.h"
 #include "dbTables.h"
 #include "modalObjList.h"
 #include "percentProgress.h"
@@ -648,4 +650,25 @@ QString sdiObjects::wordTemplateText(omObject *object) const
     return ::wordTemplateText(object, [this](int id) { return objectById(id); }, constants,
                               m_host ? m_host->translator() : nullptr);
 }
-void sdiObjects::createExcel(const QString &) {}
+
+void sdiObjects::createExcel(const QString &path)
+{
+    omObject *object = objectById(selectedObjectId);
+    if (!object)
+        return;
+    // The folders image( and text( read from.
+    QDir().mkpath(QStringLiteral(".img"));
+    QDir().mkpath(QStringLiteral(".txt"));
+    Translator *translator = m_host ? m_host->translator() : nullptr;
+    XlsxExcelBackend excel;
+    BlankExcelTemplate blank(excel, translator);
+    blank.progress = {[this](int m) { progress->setMaximum(m); }, [this] { progress->step(); },
+                      [this] { showProgress(); }, [this](const QString &text) { progress->setText(text); },
+                      [this] { progress->hide(); }};
+    QString error;
+    const auto cells = BlankExcelTemplate::layout(object, [this](int id) { return objectById(id); }, constants,
+                                                  translator);
+    if (!blank.write(path, cells, &error) && !error.isEmpty())
+        MessageSeam::show(MessageSeam::Critical, t("Error"),
+                          t("Cannot save file") + QLatin1Char('\n') + QDir::toNativeSeparators(path) + QLatin1Char('\n') + error);
+}

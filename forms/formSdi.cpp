@@ -8,6 +8,8 @@
 #include "areaDetail.h"
 #include "areaFilter.h"
 #include "areaList.h"
+#include "ExcelFiller.h"
+#include "XlsxExcelBackend.h"
 #include "csvExportFile.h"
 #include "modalImport.h"
 #include "HtmlPage.h"
@@ -479,7 +481,14 @@ void formSdi::fillWordTemplate(const QString &path, const QString &suffix)
         .fill(job);
 }
 
-void formSdi::fillExcelTemplate(const QString &, const QString &)
+void formSdi::fillExcelTemplate(const QString &path, const QString &suffix)
 {
-    // The Excel filler comes here.
+    const TemplateContext context = templateContext();
+    XlsxExcelBackend excel;
+    ExcelFiller filler(excel, context);
+    filler.progress = {[this](int m) { progress->setMaximum(m); }, [this] { progress->step(); },
+                       [this] { showProgressOverlay(); }, [this](const QString &t) { progress->setText(t); },
+                       [this] { progress->hide(); }};
+    filler.message = [this](const QString &text) { mainWindow->showMessageBox(text, nullptr, 0); };
+    filler.fill(path, suffix, object, [this](int id) { return mainWindow->objectById(id); });
 }

@@ -37,7 +37,10 @@ int OfficeVersions::wordVersion()
 
 int OfficeVersions::excelVersion()
 {
-    return probe(QStringLiteral("Excel.Application"));
+    // The .xlsx backend of the Excel layer is built in: it reads and writes
+    // what a version 16 spreadsheet does (.xls through LibreOffice).
+    const int registered = probe(QStringLiteral("Excel.Application"));
+    return registered > 0 ? registered : 16;
 }
 
 void OfficeVersions::setCurVer(const QString &className, const QString &value)

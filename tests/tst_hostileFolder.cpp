@@ -231,7 +231,9 @@ static bool saveClientThroughEditor(MainWindow *w, const QString &name)
     }};
     driver.start();
     QTest::mouseClick(form->findChild<QToolButton *>("btn_Create"), Qt::LeftButton);
-    QTest::qWaitFor([&] { return driver.steps.isEmpty() && !QApplication::activeModalWidget(); }, 30000);
+    // A dialog left open counts as not closed.
+    if (!QTest::qWaitFor([&] { return driver.steps.isEmpty() && !QApplication::activeModalWidget(); }, 30000))
+        closed = false;
     driver.stop();
     return closed;
 }

@@ -37,10 +37,11 @@ void tst_officeVersions::parseCurVer()
 void tst_officeVersions::noBackendReportsNone()
 {
     QCOMPARE(OfficeVersions::wordVersion(), -1);
-    QCOMPARE(OfficeVersions::excelVersion(), -1);
+    // The Excel layer is built in.
+    QCOMPARE(OfficeVersions::excelVersion(), 16);
     OfficeVersions::setCurVer("Word.Application", "Word.Application.16");
     QCOMPARE(OfficeVersions::wordVersion(), 16);
-    QCOMPARE(OfficeVersions::excelVersion(), -1);
+    QCOMPARE(OfficeVersions::excelVersion(), 16);
     OfficeVersions::setCurVer("Word.Application", QString());
     QCOMPARE(OfficeVersions::wordVersion(), -1);
 }

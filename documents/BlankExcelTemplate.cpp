@@ -1,0 +1,172 @@
+#include "BlankExcelTemplate.h"
+
+#include "Translator.h"
+#include "Types.h"
+#include "omObjLinkField.h"
+#include "omObject.h"
+
+#include <algorithm>
+
+namespace {
+QString tr(const Translator *translator, const char *key)
+{
+    const QString k = QString::fromUtf8(key);
+    return translator ? translator->translate(k) : k;
+}
+
+// "Client.Name)", "Client.Town.Title)" for a link main field, or empty when
+// the linked object is gone or has no fields.
+QString mainArgument(const omObject *object, const ObjectLookup &objectById)
+{
+    const omField *main = object->fieldById(object->mainFieldId());
+    if (!main)
+        return QString();
+    if (main->type != ftObject)
+        return QStringLiteral("%1.%2)").arg(object->name, main->name);
+    const omObject *linked = objectById ? objectById(static_cast<const omObjLinkField *>(main)->sourceObjectId)
+                                        : nullptr;
+    const omField *linkedMain = linked ? linked->fieldById(linked->mainFieldId()) : nullptr;
+    return linkedMain ? QStringLiteral("%1.%2.%3)").arg(object->name, main->name, linkedMain->name) : QString();
+}
+}
+
+QList<BlankExcelTemplate::CellText> BlankExcelTemplate::layout(const omObject *object,
+                                                               const ObjectLookup &objectById,
+                                                               const QHash<QString, QString> &constants,
+                                                               const Translator *translator)
+{
+    QList<CellText> cells;
+    if (!object)
+        return cells;
+    int row = 1;
+    auto put = [&cells, &row](const QString &a, const QString &b = QString()) {
+        if (!a.isEmpty())
+            cells.append({row, 1, a});
+        if (!b.isEmpty())
+            cells.append({row, 2, b});
+        ++row;
+    };
+    auto heading = [&](const char *key) {
+        ++row; // one empty row before every section but the fields
+        put(tr(translator, key));
+    };
+
+    for (const TemplateField &f : walkTemplateFields(object, objectById).fields) {
+        const qsizetype dot = f.displayPath.indexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            put(f.displayPath.mid(dot + 1), QLatin1Char('[') + f.displayPath + QLatin1Char(']'));
+    }
+
+    if (!constants.isEmpty()) {
+        QStringList names = constants.keys();
+        std::sort(names.begin(), names.end(),
+                  [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
+        heading("Constants");
+        for (const QString &name : names)
+            put(name, QLatin1Char('[') + name + QLatin1Char(']'));
+    }
+
+    const QList<omField *> numbers = object->fieldsOfType(ftNumber);
+    if (!numbers.isEmpty()) {
+        const QString inwords = tr(translator, "Inwords");
+        const QStringList names = {inwords,
+                                   inwords.toLower(),
+                                   tr(translator, "InwordsW"),
+                                   tr(translator, "inwordsW"),
+                                   tr(translator, "Groups"),
+                                   tr(translator, "SenJun"),
+                                   tr(translator, "InwordsSeniorJun"),
+                                   tr(translator, "inwordsSeniorJun"),
+                                   tr(translator, "InwordsSeniorJunior"),
+                                   tr(translator, "inwordsSeniorJunior")};
+        heading("Functions for number");
+        for (const QString &name : names)
+            put(name, QStringLiteral("[%1(%2.%3)]").arg(name, object->name, numbers.first()->name));
+    }
+
+    const QList<omField *> dates = object->fieldsOfType(ftDate);
+    if (!dates.isEmpty()) {
+        const QStringList names = {tr(translator, "LongDate"), QStringLiteral("Day"), QStringLiteral("Month"),
+                                   QStringLiteral("month"), QStringLiteral("MonthNumber"), QStringLiteral("Year")};
+        heading("Functions for date");
+        for (const QString &name : names)
+            put(name, QStringLiteral("[%1(%2.%3)]").arg(name, object->name, dates.first()->name));
+    }
+
+    if (!object->fields.isEmpty()) {
+        heading("Other functions");
+        const QList<omField *> strings = object->fieldsOfType(ftString);
+        if (!strings.isEmpty())
+            put(QStringLiteral("[%1(%2.%3)]").arg(tr(translator, "Lower"), object->name, strings.first()->name));
+        const QString main = mainArgument(object, objectById);
+        for (const char *call : {"1(", "2(", "-1(", "-2(", "image(", "text("})
+            put(QLatin1Char('[') + QLatin1String(call) + main + QLatin1Char(']'));
+        put(QStringLiteral("[%1(%2.%3)]").arg(tr(translator, "Barcode"), object->name, tr(translator, "Field")));
+    }
+    return cells;
+}
+
+BlankExcelTemplate::BlankExcelTemplate(ExcelLayer &layer, const Translator *translator)
+    : m_layer(layer), m_translator(translator)
+{
+}
+
+QString BlankExcelTemplate::t(const char *key) const
+{
+    return tr(m_translator, key);
+}
+
+bool BlankExcelTemplate::write(const QString &path, const QList<CellText> &cells, QString *error)
+{
+    progress.maximum(4);
+    progress.advance();
+    progress.text(t("Opening Excel"));
+    progress.appear();
+    const ExcelLayer::Ref app = m_layer.createApplication();
+    progress.advance();
+    ExcelLayer::Ref books = 0, book = 0, sheet = 0;
+    if (app) {
+        m_layer.setVisible(app, false);
+        m_layer.setDisplayAlerts(app, QStringLiteral("0"));
+        books = m_layer.workbooks(app);
+    }
+    if (books) {
+        progress.advance();
+        progress.text(t("Creating structure"));
+        book = m_layer.add(books);
+        m_layer.release(books);
+    }
+    if (book)
+        sheet = m_layer.activeSheet(app);
+    if (!sheet) {
+        if (app)
+            m_layer.quit(app);
+        progress.disappear();
+        return false;
+    }
+    for (const CellText &c : cells) {
+        const ExcelLayer::Ref cell = m_layer.cell(sheet, c.row, c.column);
+        if (!cell)
+            continue;
+        m_layer.setValue(cell, c.text);
+        m_layer.release(cell);
+    }
+    // Fitted once the captions are in: an empty column has nothing to fit.
+    if (const ExcelLayer::Ref columnA = m_layer.columns(sheet, QStringLiteral("A:A"))) {
+        m_layer.autoFit(columnA);
+        m_layer.release(columnA);
+    }
+    const bool saved = m_layer.saveAs(sheet, path, error);
+    m_layer.release(sheet);
+    m_layer.release(book);
+    if (!saved) {
+        m_layer.quit(app);
+        progress.disappear();
+        return false;
+    }
+    progress.advance();
+    m_layer.setVisible(app, true);
+    m_layer.release(app);
+    progress.disappear();
+    return true;
+}

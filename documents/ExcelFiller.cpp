@@ -1,0 +1,284 @@
+#include "ExcelFiller.h"
+
+#include "MessageSeam.h"
+#include "OfficeOutputFile.h"
+#include "OfficeTokenEvaluator.h"
+#include "Translator.h"
+#include "Types.h"
+#include "omField.h"
+#include "omObject.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QUuid>
+
+ExcelFiller::ExcelFiller(ExcelLayer &layer, const TemplateContext &context)
+    : m_layer(layer), m_context(context)
+{
+}
+
+QString ExcelFiller::t(const char *key) const
+{
+    const QString k = QString::fromUtf8(key);
+    return m_context.translator ? m_context.translator->translate(k) : k;
+}
+
+void ExcelFiller::say(const QString &text) const
+{
+    if (message)
+        message(text);
+    else
+        MessageSeam::show(MessageSeam::Critical, t("Error"), text);
+}
+
+QStringList ExcelFiller::cellTokens(const QString &text)
+{
+    QStringList tokens;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype open = text.indexOf(QLatin1Char('['), pos);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(QLatin1Char(']'), open + 1);
+        if (close < 0)
+            break;
+        tokens << text.mid(open, close - open + 1);
+        pos = close + 1;
+    }
+    return tokens;
+}
+
+QList<QPair<QString, QString>> ExcelFiller::replaceChunks(const QString &token, const QString &text,
+                                                          const QString &tag, QString *tagToRemove)
+{
+    tagToRemove->clear();
+    if (text.size() <= maxReplaceLength)
+        return {{token, text}};
+    QList<QPair<QString, QString>> calls;
+    const int piece = maxReplaceLength - int(tag.size());
+    for (qsizetype pos = 0; pos < text.size(); pos += piece)
+        calls.append({pos == 0 ? token : tag, text.mid(pos, piece) + tag});
+    *tagToRemove = tag;
+    return calls;
+}
+
+void ExcelFiller::fail(ExcelLayer::Ref application)
+{
+    if (application)
+        m_layer.quit(application);
+    progress.disappear();
+}
+
+QVariant ExcelFiller::numberFor(const QString &token, const QString &text) const
+{
+    // Only a number field's own value: the spreadsheet would take it as a
+    // number on Replace, and formulas over the cell then compute.
+    if (m_context.values.value(token) != text || text.isEmpty())
+        return QVariant();
+    const QString path = token.mid(1, token.size() - 2);
+    for (const TemplateField &f : m_context.fields) {
+        if (f.displayPath != path)
+            continue;
+        if (!f.field || f.field->type != ftNumber)
+            return QVariant();
+        bool ok = false;
+        const double number = locale.toDouble(text, &ok);
+        return ok ? QVariant(number) : QVariant();
+    }
+    return QVariant();
+}
+
+bool ExcelFiller::scanSheet(ExcelLayer::Ref cellsRange, QStringList *tokens)
+{
+    ExcelLayer::Ref hit = m_layer.find(cellsRange, QStringLiteral("["));
+    QSet<QPair<int, int>> seen;
+    bool first = true;
+    while (hit && seen.size() < maxHitsPerSheet) {
+        if (!first)
+            m_layer.activate(hit);
+        bool rowOk = false, columnOk = false;
+        const int row = m_layer.row(hit).toInt(&rowOk);
+        const int column = m_layer.column(hit).toInt(&columnOk);
+        if (first) {
+            if (!rowOk || !columnOk) {
+                m_layer.release(hit);
+                return false;
+            }
+            qDebug() << "row1:" << row << ", col1:" << column;
+            m_layer.activate(hit);
+        }
+        // Back at a cell already read: the search has gone round.
+        if (seen.contains({row, column}))
+            break;
+        seen.insert({row, column});
+        *tokens << cellTokens(m_layer.value(hit).toString());
+        const ExcelLayer::Ref next = m_layer.findNext(cellsRange, hit);
+        m_layer.release(hit);
+        hit = next;
+        first = false;
+    }
+    if (hit)
+        m_layer.release(hit);
+    return true;
+}
+
+bool ExcelFiller::writeSheet(ExcelLayer::Ref worksheets, int number)
+{
+    const ExcelLayer::Ref sheet = m_layer.item(worksheets, number);
+    m_layer.activate(sheet);
+    const ExcelLayer::Ref range = m_layer.cells(sheet);
+    if (!range) {
+        m_layer.release(sheet);
+        return false;
+    }
+    for (const auto &[token, text] : std::as_const(m_texts)) {
+        QString tag;
+        if (text.size() > maxReplaceLength)
+            tag = QUuid::createUuid().toString().mid(1, 12);
+        QString tagToRemove;
+        const auto calls = replaceChunks(token, text, tag, &tagToRemove);
+        const QVariant number = tagToRemove.isEmpty() ? numberFor(token, text) : QVariant();
+        for (const auto &[what, replacement] : calls)
+            m_layer.replace(range, what, replacement, 2, 1, true, number);
+        if (!tagToRemove.isEmpty())
+            m_layer.replace(range, tagToRemove, QVariant());
+    }
+    bool ok = true;
+    if (!m_pictures.isEmpty()) {
+        const ExcelLayer::Ref pictures = m_layer.pictures(sheet);
+        ok = pictures != 0;
+        for (const auto &[token, path] : std::as_const(m_pictures)) {
+            if (!ok)
+                break;
+            // Every cell holding the token gets the picture; an emptied cell
+            // no longer holds it, so the search moves on by itself.
+            QSet<QPair<int, int>> done;
+            while (done.size() < maxHitsPerSheet) {
+                const ExcelLayer::Ref hit = m_layer.find(range, token);
+                if (!hit)
+                    break;
+                const QPair<int, int> at{m_layer.row(hit).toInt(), m_layer.column(hit).toInt()};
+                const bool placed = !done.contains(at) && m_layer.activate(hit);
+                if (placed) {
+                    done.insert(at);
+                    m_layer.setValue(hit, QString());
+                }
+                m_layer.release(hit);
+                if (!placed || !m_layer.insertPicture(pictures, path))
+                    break;
+            }
+        }
+        if (pictures)
+            m_layer.release(pictures);
+    }
+    m_layer.release(range);
+    m_layer.release(sheet);
+    return ok;
+}
+
+QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, const omObject *object,
+                          const std::function<omObject *(int)> &objectById)
+{
+    m_texts.clear();
+    m_pictures.clear();
+    const QDir work(m_context.workDir.isEmpty() ? QDir::currentPath() : m_context.workDir);
+    work.mkpath(QStringLiteral(".img"));
+    work.mkpath(QStringLiteral(".doc"));
+    const QString name = officeOutputName(object, objectById, m_context.values, templatePath, suffix);
+    const QString outputPath = QDir(work.filePath(QStringLiteral(".doc"))).filePath(name);
+    if (!placeOutputCopy(templatePath, outputPath)) {
+        say(t("Failed to access file.") + QLatin1Char('\n') + t("Maybe the document is already open."));
+        return QString();
+    }
+
+    progress.maximum(5);
+    progress.advance();
+    progress.appear();
+    progress.text(t("Opening Excel"));
+
+    const ExcelLayer::Ref app = m_layer.createApplication();
+    if (!app) {
+        fail(0);
+        return QString();
+    }
+    m_layer.setVisible(app, false);
+    m_layer.setDisplayAlerts(app, false);
+    progress.advance();
+    progress.advance();
+    progress.text(t("Creating document"));
+
+    const ExcelLayer::Ref books = m_layer.workbooks(app);
+    if (!books) {
+        fail(app);
+        return QString();
+    }
+    const ExcelLayer::Ref book = m_layer.open(books, outputPath);
+    if (!book) {
+        fail(app);
+        say(t("Cannot open file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath));
+        return QString();
+    }
+    const ExcelLayer::Ref sheets = m_layer.worksheets(book);
+    const int n = sheets ? m_layer.count(sheets).toInt() : 0;
+
+    QStringList tokens;
+    for (int i = n; i >= 1; --i) {
+        qDebug() << "i" << i;
+        const ExcelLayer::Ref sheet = m_layer.item(sheets, i);
+        m_layer.activate(sheet);
+        const ExcelLayer::Ref range = m_layer.cells(sheet);
+        const bool ok = range && scanSheet(range, &tokens);
+        m_layer.release(range);
+        m_layer.release(sheet);
+        if (!ok) {
+            fail(app);
+            return QString();
+        }
+    }
+    tokens.removeDuplicates();
+
+    OfficeTokenEvaluator evaluator(m_context, OfficeKind::Excel);
+    for (const QString &token : std::as_const(tokens)) {
+        const OfficeTokenResult result = evaluator.evaluate(token);
+        if (result.kind == OfficeTokenResult::Text)
+            m_texts.append({token, result.text});
+        else if (result.kind == OfficeTokenResult::Picture)
+            m_pictures.append({token, result.picturePath});
+    }
+    // The barcodes are drawn for this fill only.
+    auto removeBarcodes = [&evaluator] {
+        for (const QString &path : evaluator.writtenBarcodes())
+            QFile::remove(path);
+    };
+
+    for (int i = n; i >= 1; --i) {
+        if (!writeSheet(sheets, i)) {
+            removeBarcodes();
+            fail(app);
+            return QString();
+        }
+    }
+    m_layer.release(sheets);
+
+    QString error;
+    if (!m_layer.saveAs(book, outputPath, &error)) {
+        removeBarcodes();
+        fail(app);
+        QString text = t("Cannot save file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath);
+        if (!error.isEmpty())
+            text += QLatin1Char('\n') + error;
+        say(text);
+        return QString();
+    }
+    progress.advance();
+    m_layer.setVisible(app, true);
+    m_layer.activate(book);
+    m_layer.release(book);
+    m_layer.release(books);
+    progress.disappear();
+    m_layer.release(app);
+    removeBarcodes();
+    return outputPath;
+}

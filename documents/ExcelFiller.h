@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ExcelLayer.h"
+#include "OfficeProgressHooks.h"
+#include "TemplateContext.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class omObject;
+
+// Fills a copy of an Excel template (.xlsx, or .xls through LibreOffice)
+// from the record a browse form shows, driving the spreadsheet through the
+// Excel layer: every worksheet from the last to the first, every token of
+// every string cell, then the results written back, pictures anchored at
+// each of their cells, the copy saved in ".doc" and handed to the user.
+class ExcelFiller
+{
+public:
+    // A replacement text may be at most this long in one Replace call;
+    // longer ones are chained through a continuation tag.
+    static constexpr int maxReplaceLength = 255;
+    // A spreadsheet whose FindNext never returns to its first hit must not
+    // keep the fill spinning: no sheet yields more hits than this.
+    static constexpr int maxHitsPerSheet = 1 << 20;
+
+    ExcelFiller(ExcelLayer &layer, const TemplateContext &context);
+
+    OfficeProgressHooks progress;
+    // A critical message (the access and open failures); default: MessageSeam.
+    std::function<void(const QString &)> message;
+    QLocale locale; // the one the values were formatted in (number cells)
+
+    // The whole fill. object: the form's object (its name and main field name
+    // the output); objectById: for a link main field. Returns the output path,
+    // empty when the fill ended early.
+    QString fill(const QString &templatePath, const QString &suffix, const omObject *object,
+                 const std::function<omObject *(int)> &objectById);
+
+    // The tokens of one cell's text, as in a Word text: each "[" up to the
+    // first "]" after it.
+    static QStringList cellTokens(const QString &text);
+    // The Replace calls of one text, chained when longer than
+    // maxReplaceLength: (what, replacement) pairs, then the tag to remove
+    // (empty when there is none).
+    static QList<QPair<QString, QString>> replaceChunks(const QString &token, const QString &text,
+                                                        const QString &tag, QString *tagToRemove);
+
+private:
+    QString t(const char *key) const;
+    void say(const QString &text) const;
+    void fail(ExcelLayer::Ref application);
+    bool scanSheet(ExcelLayer::Ref cellsRange, QStringList *tokens);
+    bool writeSheet(ExcelLayer::Ref worksheets, int number);
+    QVariant numberFor(const QString &token, const QString &text) const;
+
+    ExcelLayer &m_layer;
+    const TemplateContext &m_context;
+    QList<QPair<QString, QString>> m_texts;    // token, text, in the order found
+    QList<QPair<QString, QString>> m_pictures; // token, absolute picture path
+};

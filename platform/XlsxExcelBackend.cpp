@@ -1,0 +1,460 @@
+#include "XlsxExcelBackend.h"
+
+#include "LibreOfficeBridge.h"
+#include "UrlOpener.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+namespace {
+const char *const relBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+QString relType(const char *name)
+{
+    return QLatin1String(relBase) + QLatin1String(name);
+}
+
+bool isXls(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0;
+}
+
+QString attributeEndingId(pugi::xml_node node)
+{
+    for (pugi::xml_attribute a : node.attributes()) {
+        const char *colon = std::strchr(a.name(), ':');
+        if (colon && std::strcmp(colon + 1, "id") == 0)
+            return QString::fromUtf8(a.value());
+    }
+    return QString();
+}
+
+QString unusedPart(const OoxmlPackage &package, const QString &pattern)
+{
+    int n = 1;
+    while (package.has(pattern.arg(n)))
+        ++n;
+    return pattern.arg(n);
+}
+}
+
+XlsxExcelBackend::XlsxExcelBackend() = default;
+XlsxExcelBackend::~XlsxExcelBackend() = default;
+
+OoxmlPackage XlsxExcelBackend::emptyWorkbook()
+{
+    static const char *const head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    const QString main = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+    const QString ct = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.");
+    OoxmlPackage p;
+    auto put = [&p](const char *name, const QString &xml) {
+        p.setPart(QString::fromLatin1(name), QByteArray(head) + xml.toUtf8());
+    };
+    put("[Content_Types].xml",
+        QStringLiteral("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                       "<Override PartName=\"/xl/workbook.xml\" ContentType=\"%1sheet.main+xml\"/>"
+                       "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"%1worksheet+xml\"/>"
+                       "<Override PartName=\"/xl/styles.xml\" ContentType=\"%1styles+xml\"/>"
+                       "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"%1sharedStrings+xml\"/>"
+                       "</Types>")
+            .arg(ct));
+    put("_rels/.rels", QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                      "<Relationship Id=\"rId1\" Type=\"%1officeDocument\" Target=\"xl/workbook.xml\"/>"
+                                      "</Relationships>")
+                           .arg(QLatin1String(relBase)));
+    put("xl/workbook.xml", QStringLiteral("<workbook xmlns=\"%1\" xmlns:r=\"%2\"><bookViews><workbookView/></bookViews>"
+                                          "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>")
+                               .arg(main, QLatin1String(relBase).chopped(1)));
+    put("xl/_rels/workbook.xml.rels",
+        QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                       "<Relationship Id=\"rId1\" Type=\"%1worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                       "<Relationship Id=\"rId2\" Type=\"%1styles\" Target=\"styles.xml\"/>"
+                       "<Relationship Id=\"rId3\" Type=\"%1sharedStrings\" Target=\"sharedStrings.xml\"/>"
+                       "</Relationships>")
+            .arg(QLatin1String(relBase)));
+    put("xl/worksheets/sheet1.xml", QStringLiteral("<worksheet xmlns=\"%1\" xmlns:r=\"%2\"><sheetData/></worksheet>")
+                                        .arg(main, QLatin1String(relBase).chopped(1)));
+    put("xl/styles.xml",
+        QStringLiteral("<styleSheet xmlns=\"%1\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+                       "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+                       "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+                       "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+                       "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+                       "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>")
+            .arg(main));
+    put("xl/sharedStrings.xml", QStringLiteral("<sst xmlns=\"%1\" count=\"0\" uniqueCount=\"0\"/>").arg(main));
+    return p;
+}
+
+ExcelLayer::Ref XlsxExcelBackend::make(const Object &object)
+{
+    const Ref ref = m_next++;
+    m_objects.insert(ref, object);
+    return ref;
+}
+
+XlsxExcelBackend::Sheet *XlsxExcelBackend::sheetOf(Ref ref)
+{
+    const auto it = m_objects.constFind(ref);
+    if (!m_book || it == m_objects.constEnd() || it->sheet < 0 || it->sheet >= int(m_sheets.size()))
+        return nullptr;
+    return m_sheets[it->sheet].get();
+}
+
+XlsxSheet *XlsxExcelBackend::cellsOf(Ref ref)
+{
+    Sheet *sheet = sheetOf(ref);
+    return sheet ? sheet->cells.get() : nullptr;
+}
+
+bool XlsxExcelBackend::load()
+{
+    m_sheets.clear();
+    m_drawings.clear();
+    m_strings.reset();
+    m_workbookPart = m_package.relationshipTargets(QString(), relType("officeDocument")).value(0);
+    if (m_workbookPart.isEmpty() || !OoxmlPackage::parseXml(m_package.part(m_workbookPart), m_workbookDoc))
+        return false;
+    m_stringsPart = m_package.relationshipTargets(m_workbookPart, relType("sharedStrings")).value(0);
+    m_stringsDoc.reset();
+    if (!m_stringsPart.isEmpty())
+        OoxmlPackage::parseXml(m_package.part(m_stringsPart), m_stringsDoc);
+    m_strings = std::make_unique<XlsxStrings>(m_stringsDoc);
+
+    const pugi::xml_node sheets = xlsxChild(m_workbookDoc.document_element(), "sheets");
+    for (pugi::xml_node s : sheets.children()) {
+        if (s.type() != pugi::node_element)
+            continue;
+        const QString part = m_package.relationshipTarget(m_workbookPart, attributeEndingId(s));
+        auto sheet = std::make_unique<Sheet>();
+        // Chart sheets are no worksheets: they hold no cells.
+        if (part.isEmpty() || !OoxmlPackage::parseXml(m_package.part(part), sheet->doc)
+            || std::strcmp(xlsxLocalName(sheet->doc.document_element()), "worksheet") != 0)
+            continue;
+        sheet->part = part;
+        sheet->cells = std::make_unique<XlsxSheet>(sheet->doc, *m_strings);
+        m_sheets.push_back(std::move(sheet));
+    }
+    m_activeSheet = 0;
+    m_book = true;
+    return true;
+}
+
+ExcelLayer::Ref XlsxExcelBackend::createApplication()
+{
+    return make({Application});
+}
+
+void XlsxExcelBackend::setVisible(Ref, bool visible)
+{
+    // Showing the application is handing the workbook to the user.
+    if (visible && !m_savedPath.isEmpty())
+        UrlOpener::openFile(m_savedPath);
+}
+
+void XlsxExcelBackend::setDisplayAlerts(Ref, const QVariant &)
+{
+    // Nothing here ever asks the user.
+}
+
+ExcelLayer::Ref XlsxExcelBackend::workbooks(Ref application)
+{
+    return m_objects.contains(application) ? make({Workbooks}) : 0;
+}
+
+ExcelLayer::Ref XlsxExcelBackend::open(Ref, const QString &path)
+{
+    m_book = false;
+    QString file = path;
+    if (isXls(path)) {
+        m_temp = std::make_unique<QTemporaryDir>();
+        const QString in = m_temp->filePath(QStringLiteral("in"));
+        QDir().mkpath(in);
+        if (!m_temp->isValid() || !LibreOfficeBridge::convert({path}, QStringLiteral("xlsx"), in))
+            return 0;
+        file = LibreOfficeBridge::outputPath(path, QStringLiteral("xlsx"), in);
+    }
+    m_package = OoxmlPackage();
+    if (!m_package.open(file) || !load())
+        return 0;
+    return make({Workbook});
+}
+
+ExcelLayer::Ref XlsxExcelBackend::add(Ref)
+{
+    m_package = emptyWorkbook();
+    return load() ? make({Workbook}) : 0;
+}
+
+ExcelLayer::Ref XlsxExcelBackend::worksheets(Ref workbook)
+{
+    return m_book && m_objects.contains(workbook) ? make({Worksheets}) : 0;
+}
+
+QVariant XlsxExcelBackend::count(Ref)
+{
+    return m_book ? int(m_sheets.size()) : 0;
+}
+
+ExcelLayer::Ref XlsxExcelBackend::item(Ref, int number)
+{
+    if (!m_book || number < 1 || number > int(m_sheets.size()))
+        return 0;
+    return make({Worksheet, number - 1});
+}
+
+ExcelLayer::Ref XlsxExcelBackend::activeSheet(Ref)
+{
+    return m_book && !m_sheets.empty() ? make({Worksheet, m_activeSheet}) : 0;
+}
+
+bool XlsxExcelBackend::activate(Ref object)
+{
+    const auto it = m_objects.constFind(object);
+    if (it == m_objects.constEnd())
+        return false;
+    if (it->kind == Worksheet && sheetOf(object))
+        m_activeSheet = it->sheet;
+    if (it->kind == Cell) {
+        Sheet *sheet = sheetOf(object);
+        if (!sheet)
+            return false;
+        sheet->activeRow = it->row;
+        sheet->activeColumn = it->column;
+    }
+    return true;
+}
+
+ExcelLayer::Ref XlsxExcelBackend::cells(Ref worksheet)
+{
+    return sheetOf(worksheet) ? make({Range, m_objects.value(worksheet).sheet}) : 0;
+}
+
+ExcelLayer::Ref XlsxExcelBackend::cell(Ref worksheet, int row, int column)
+{
+    if (!sheetOf(worksheet) || row < 1 || column < 1)
+        return 0;
+    return make({Cell, m_objects.value(worksheet).sheet, row, column});
+}
+
+ExcelLayer::Ref XlsxExcelBackend::columns(Ref worksheet, const QString &range)
+{
+    int row = 0, column = 0;
+    if (!sheetOf(worksheet) || !XlsxSheet::parseReference(range.section(QLatin1Char(':'), 0, 0) + "1", &row, &column))
+        return 0;
+    return make({Columns, m_objects.value(worksheet).sheet, 0, column});
+}
+
+void XlsxExcelBackend::autoFit(Ref columns)
+{
+    if (XlsxSheet *cells = cellsOf(columns))
+        cells->autoFit(m_objects.value(columns).column);
+}
+
+ExcelLayer::Ref XlsxExcelBackend::hit(int sheet, int index)
+{
+    if (index < 0)
+        return 0;
+    const XlsxSheet::Cell &c = m_sheets[sheet]->cells->cells()[index];
+    return make({Cell, sheet, c.row, c.column});
+}
+
+ExcelLayer::Ref XlsxExcelBackend::find(Ref range, const QString &what)
+{
+    XlsxSheet *cells = cellsOf(range);
+    if (!cells)
+        return 0;
+    m_findWhat.insert(range, what);
+    return hit(m_objects.value(range).sheet, cells->find(what, 0, 0, false));
+}
+
+ExcelLayer::Ref XlsxExcelBackend::findNext(Ref range, Ref after)
+{
+    XlsxSheet *cells = cellsOf(range);
+    if (!cells || !m_objects.contains(after))
+        return 0;
+    const Object a = m_objects.value(after);
+    return hit(m_objects.value(range).sheet, cells->find(m_findWhat.value(range), a.row, a.column, true));
+}
+
+QVariant XlsxExcelBackend::row(Ref cell)
+{
+    return m_objects.contains(cell) ? QVariant(m_objects.value(cell).row) : QVariant();
+}
+
+QVariant XlsxExcelBackend::column(Ref cell)
+{
+    return m_objects.contains(cell) ? QVariant(m_objects.value(cell).column) : QVariant();
+}
+
+QVariant XlsxExcelBackend::value(Ref cell)
+{
+    XlsxSheet *cells = cellsOf(cell);
+    if (!cells)
+        return QVariant();
+    const Object o = m_objects.value(cell);
+    return cells->text(cells->indexOf(o.row, o.column));
+}
+
+void XlsxExcelBackend::replace(Ref range, const QString &what, const QString &replacement, int, int, bool,
+                               const QVariant &number)
+{
+    if (XlsxSheet *cells = cellsOf(range))
+        cells->replace(what, replacement, number);
+}
+
+void XlsxExcelBackend::replace(Ref range, const QString &what, const QVariant &replacement)
+{
+    if (XlsxSheet *cells = cellsOf(range))
+        cells->replace(what, replacement.toString());
+}
+
+void XlsxExcelBackend::setValue(Ref cell, const QVariant &value)
+{
+    XlsxSheet *cells = cellsOf(cell);
+    if (!cells)
+        return;
+    const Object o = m_objects.value(cell);
+    const QString text = value.toString();
+    const int index = text.isEmpty() ? cells->indexOf(o.row, o.column) : cells->ensureCell(o.row, o.column);
+    cells->setValue(index, text);
+}
+
+bool XlsxExcelBackend::writeWorkbook(const QString &path, QString *error)
+{
+    int references = 0;
+    for (const auto &sheet : m_sheets) {
+        references += sheet->cells->sharedReferences();
+        if (!sheet->cells->changed())
+            continue;
+        sheet->cells->dropFormulaValues();
+        m_package.setPart(sheet->part, OoxmlPackage::writeXml(sheet->doc));
+    }
+    for (const auto &[part, doc] : m_drawings)
+        m_package.setPart(part, OoxmlPackage::writeXml(*doc));
+    if (m_strings->size() > 0 || !m_stringsPart.isEmpty()) {
+        if (m_stringsPart.isEmpty()) {
+            m_stringsPart = QStringLiteral("xl/sharedStrings.xml");
+            m_package.addRelationship(m_workbookPart, relType("sharedStrings"), QStringLiteral("/xl/sharedStrings.xml"));
+            m_package.addOverrideContentType(
+                QStringLiteral("/xl/sharedStrings.xml"),
+                QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"));
+        }
+        m_strings->finish(references);
+        m_package.setPart(m_stringsPart, OoxmlPackage::writeXml(m_stringsDoc));
+    }
+    // Formulas over filled cells show fresh values wherever the file opens.
+    xlsxSetFullCalcOnLoad(m_workbookDoc);
+    m_package.setPart(m_workbookPart, OoxmlPackage::writeXml(m_workbookDoc));
+
+    if (!isXls(path))
+        return m_package.save(path, error);
+
+    if (!m_temp || !m_temp->isValid())
+        m_temp = std::make_unique<QTemporaryDir>();
+    const QString out = m_temp->filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    const QString xlsx = QDir(out).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx"));
+    if (!m_package.save(xlsx, error) || !LibreOfficeBridge::convert({xlsx}, QStringLiteral("xls"), out, error))
+        return false;
+    QFile converted(LibreOfficeBridge::outputPath(xlsx, QStringLiteral("xls"), out));
+    QSaveFile target(path);
+    if (!converted.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)
+        || target.write(converted.readAll()) != converted.size() || !target.commit()) {
+        if (error)
+            *error = target.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool XlsxExcelBackend::saveAs(Ref object, const QString &path, QString *error)
+{
+    if (!m_book || !m_objects.contains(object))
+        return false;
+    if (!writeWorkbook(path, error))
+        return false;
+    m_savedPath = path;
+    return true;
+}
+
+ExcelLayer::Ref XlsxExcelBackend::pictures(Ref worksheet)
+{
+    return sheetOf(worksheet) ? make({Pictures, m_objects.value(worksheet).sheet}) : 0;
+}
+
+pugi::xml_document *XlsxExcelBackend::drawingFor(Sheet &sheet, QString *partName)
+{
+    const QString id = sheet.cells->drawingId();
+    QString part = id.isEmpty() ? QString() : m_package.relationshipTarget(sheet.part, id);
+    if (!part.isEmpty()) {
+        auto it = m_drawings.find(part);
+        if (it == m_drawings.end()) {
+            auto doc = std::make_unique<pugi::xml_document>();
+            if (!OoxmlPackage::parseXml(m_package.part(part), *doc) || !doc->document_element())
+                return nullptr;
+            it = m_drawings.emplace(part, std::move(doc)).first;
+        }
+        *partName = part;
+        return it->second.get();
+    }
+    part = unusedPart(m_package, QStringLiteral("xl/drawings/drawing%1.xml"));
+    auto doc = std::make_unique<pugi::xml_document>();
+    OoxmlPackage::parseXml(XlsxDrawing::emptyPart(), *doc);
+    m_package.setPart(part, XlsxDrawing::emptyPart());
+    m_package.addOverrideContentType(QLatin1Char('/') + part,
+                                     QStringLiteral("application/vnd.openxmlformats-officedocument.drawing+xml"));
+    sheet.cells->setDrawingId(m_package.addRelationship(sheet.part, relType("drawing"), QLatin1Char('/') + part));
+    *partName = part;
+    return m_drawings.emplace(part, std::move(doc)).first->second.get();
+}
+
+bool XlsxExcelBackend::insertPicture(Ref pictures, const QString &path)
+{
+    Sheet *sheet = sheetOf(pictures);
+    QFile file(path);
+    if (!sheet || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    QImage image;
+    if (!image.loadFromData(bytes))
+        return false;
+    QString drawingPart;
+    pugi::xml_document *drawing = drawingFor(*sheet, &drawingPart);
+    if (!drawing)
+        return false;
+    // Its own size: pixels over the resolution stored with the picture.
+    const double dpmX = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() : 3780.0;
+    const double dpmY = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() : 3780.0;
+    const qint64 cx = qRound64(image.width() * 36000000.0 / dpmX);
+    const qint64 cy = qRound64(image.height() * 36000000.0 / dpmY);
+    const QString media = unusedPart(m_package, QStringLiteral("xl/media/image%1.png"));
+    m_package.setPart(media, bytes);
+    m_package.addDefaultContentType(QStringLiteral("png"), QStringLiteral("image/png"));
+    const QString imageId = m_package.addRelationship(drawingPart, relType("image"), QLatin1Char('/') + media);
+    XlsxDrawing::addPicture(*drawing, sheet->activeRow, sheet->activeColumn, cx, cy, imageId);
+    return true;
+}
+
+void XlsxExcelBackend::quit(Ref)
+{
+    m_book = false;
+    m_sheets.clear();
+    m_drawings.clear();
+    m_objects.clear();
+    m_temp.reset();
+}
+
+void XlsxExcelBackend::release(Ref object)
+{
+    m_objects.remove(object);
+    m_findWhat.remove(object);
+}

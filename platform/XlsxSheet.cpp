@@ -1,0 +1,614 @@
+#include "XlsxSheet.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+const char *const mainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char *const relNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+QString fromPugi(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The text pieces of a string item (<si> or <is>): its own <t>, or the <t>
+// of each rich-text run; phonetic runs are not text.
+std::vector<pugi::xml_node> textNodes(pugi::xml_node item)
+{
+    std::vector<pugi::xml_node> out;
+    for (pugi::xml_node child : item.children()) {
+        const char *name = xlsxLocalName(child);
+        if (std::strcmp(name, "t") == 0)
+            out.push_back(child);
+        else if (std::strcmp(name, "r") == 0)
+            if (pugi::xml_node t = xlsxChild(child, "t"))
+                out.push_back(t);
+    }
+    return out;
+}
+
+QString itemText(pugi::xml_node item)
+{
+    QString text;
+    for (pugi::xml_node t : textNodes(item))
+        text += XlsxSheet::decodeText(fromPugi(t.text().get()));
+    return text;
+}
+
+void setTextNode(pugi::xml_node t, const QString &text)
+{
+    t.text().set(XlsxSheet::encodeText(text).toUtf8().constData());
+    const bool edges = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+    pugi::xml_attribute space = t.attribute("xml:space");
+    if (edges && !space)
+        t.append_attribute("xml:space") = "preserve";
+}
+
+// Literal replacement across the runs of one item: the replacement goes
+// into the run that holds the first character of each occurrence (so it
+// keeps that character's formatting), the rest of the occurrence leaves
+// the runs it spans.
+void replaceInRuns(pugi::xml_node item, const QString &what, const QString &replacement)
+{
+    const std::vector<pugi::xml_node> nodes = textNodes(item);
+    if (nodes.empty())
+        return;
+    QString text;
+    std::vector<int> runOf;
+    for (int r = 0; r < int(nodes.size()); ++r) {
+        const QString piece = XlsxSheet::decodeText(fromPugi(nodes[r].text().get()));
+        text += piece;
+        runOf.insert(runOf.end(), piece.size(), r);
+    }
+    std::vector<QString> out(nodes.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text.mid(i, what.size()) == what) {
+            out[runOf[i]] += replacement;
+            i += what.size();
+        } else {
+            out[runOf[i]] += text.at(i);
+            ++i;
+        }
+    }
+    for (int r = 0; r < int(nodes.size()); ++r)
+        setTextNode(nodes[r], out[r]);
+}
+
+int columnNumber(const QString &letters)
+{
+    int n = 0;
+    for (QChar c : letters)
+        n = n * 26 + (c.unicode() - 'A' + 1);
+    return n;
+}
+
+// The order of a worksheet's children in the schema; a new element goes
+// before the first one that comes after it there.
+const char *const worksheetOrder[] = {
+    "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr",
+    "sheetProtection", "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate",
+    "customSheetViews", "mergeCells", "phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks",
+    "printOptions", "pageMargins", "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties",
+    "cellWatches", "ignoredErrors", "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF",
+    "picture", "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"};
+
+const char *const workbookOrder[] = {
+    "fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews", "sheets", "functionGroups",
+    "externalReferences", "definedNames", "calcPr", "oleSize", "customWorkbookViews", "pivotCaches",
+    "smartTagPr", "smartTagTypes", "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"};
+
+template <size_t N>
+int rank(const char *const (&order)[N], const char *local)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (std::strcmp(order[i], local) == 0)
+            return int(i);
+    return int(N);
+}
+
+// The first child of parent that the schema puts after local.
+template <size_t N>
+pugi::xml_node insertionPoint(const char *const (&order)[N], pugi::xml_node parent, const char *local)
+{
+    const int mine = rank(order, local);
+    for (pugi::xml_node child : parent.children())
+        if (child.type() == pugi::node_element && rank(order, xlsxLocalName(child)) > mine)
+            return child;
+    return pugi::xml_node();
+}
+
+std::string prefixOf(pugi::xml_node element)
+{
+    const char *name = element.name();
+    const char *colon = std::strchr(name, ':');
+    return colon ? std::string(name, colon - name + 1) : std::string();
+}
+
+// The prefix (with its colon) under which root declares ns; declared as
+// "r" when it is not there yet.
+std::string nsPrefix(pugi::xml_node root, const char *ns, const char *wanted)
+{
+    for (pugi::xml_attribute a : root.attributes())
+        if (std::strncmp(a.name(), "xmlns:", 6) == 0 && std::strcmp(a.value(), ns) == 0)
+            return std::string(a.name() + 6) + ":";
+    root.append_attribute((std::string("xmlns:") + wanted).c_str()) = ns;
+    return std::string(wanted) + ":";
+}
+
+pugi::xml_node insertElement(pugi::xml_node parent, const std::string &name, pugi::xml_node before)
+{
+    return before ? parent.insert_child_before(name.c_str(), before) : parent.append_child(name.c_str());
+}
+}
+
+const char *xlsxLocalName(pugi::xml_node node)
+{
+    const char *name = node.name();
+    const char *colon = std::strchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+pugi::xml_node xlsxChild(pugi::xml_node node, const char *local)
+{
+    for (pugi::xml_node child : node.children())
+        if (child.type() == pugi::node_element && std::strcmp(xlsxLocalName(child), local) == 0)
+            return child;
+    return pugi::xml_node();
+}
+
+void xlsxSetFullCalcOnLoad(pugi::xml_document &workbook)
+{
+    pugi::xml_node root = workbook.document_element();
+    if (!root)
+        return;
+    pugi::xml_node calc = xlsxChild(root, "calcPr");
+    if (!calc)
+        calc = insertElement(root, prefixOf(root) + "calcPr", insertionPoint(workbookOrder, root, "calcPr"));
+    pugi::xml_attribute full = calc.attribute("fullCalcOnLoad");
+    if (!full)
+        full = calc.append_attribute("fullCalcOnLoad");
+    full = "1";
+}
+
+// --- shared strings ---------------------------------------------------------
+
+XlsxStrings::XlsxStrings(pugi::xml_document &doc) : m_doc(doc)
+{
+    m_root = m_doc.document_element();
+    if (!m_root) {
+        m_root = m_doc.append_child("sst");
+        m_root.append_attribute("xmlns") = mainNs;
+    }
+    for (pugi::xml_node child : m_root.children())
+        if (child.type() == pugi::node_element && std::strcmp(xlsxLocalName(child), "si") == 0)
+            m_items.push_back(child);
+}
+
+QString XlsxStrings::text(int index) const
+{
+    return index >= 0 && index < size() ? itemText(m_items[index]) : QString();
+}
+
+pugi::xml_node XlsxStrings::item(int index) const
+{
+    return index >= 0 && index < size() ? m_items[index] : pugi::xml_node();
+}
+
+int XlsxStrings::duplicate(int index)
+{
+    if (index < 0 || index >= size())
+        return append(QString());
+    m_items.push_back(m_root.append_copy(m_items[index]));
+    return size() - 1;
+}
+
+int XlsxStrings::append(const QString &text)
+{
+    pugi::xml_node si = m_root.append_child((prefixOf(m_root) + "si").c_str());
+    setTextNode(si.append_child((prefixOf(m_root) + "t").c_str()), text);
+    m_items.push_back(si);
+    return size() - 1;
+}
+
+void XlsxStrings::finish(int references)
+{
+    for (const char *name : {"count", "uniqueCount"}) {
+        pugi::xml_attribute a = m_root.attribute(name);
+        if (!a)
+            a = m_root.append_attribute(name);
+        a = std::strcmp(name, "count") == 0 ? qMax(references, size()) : size();
+    }
+}
+
+// --- worksheet --------------------------------------------------------------
+
+XlsxSheet::XlsxSheet(pugi::xml_document &doc, XlsxStrings &strings) : m_doc(doc), m_strings(strings)
+{
+    m_root = m_doc.document_element();
+    m_prefix = prefixOf(m_root);
+    m_data = xlsxChild(m_root, "sheetData");
+    if (!m_data)
+        m_data = make(m_root, "sheetData", insertionPoint(worksheetOrder, m_root, "sheetData"));
+    index();
+}
+
+pugi::xml_node XlsxSheet::make(pugi::xml_node parent, const char *local, pugi::xml_node before)
+{
+    return insertElement(parent, m_prefix + local, before);
+}
+
+bool XlsxSheet::parseReference(const QString &ref, int *row, int *column)
+{
+    static const QRegularExpression re(QStringLiteral("^\\$?([A-Z]{1,3})\\$?([0-9]{1,7})$"));
+    const QRegularExpressionMatch m = re.match(ref);
+    if (!m.hasMatch())
+        return false;
+    *column = columnNumber(m.captured(1));
+    *row = m.captured(2).toInt();
+    return *row > 0;
+}
+
+QString XlsxSheet::reference(int row, int column)
+{
+    QString letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(QLatin1Char('A' + (c - 1) % 26)));
+    return letters + QString::number(row);
+}
+
+void XlsxSheet::index()
+{
+    m_cells.clear();
+    int row = 0;
+    for (pugi::xml_node r : m_data.children()) {
+        if (r.type() != pugi::node_element || std::strcmp(xlsxLocalName(r), "row") != 0)
+            continue;
+        const int given = r.attribute("r").as_int();
+        row = given > 0 ? given : row + 1;
+        int column = 0;
+        for (pugi::xml_node c : r.children()) {
+            if (c.type() != pugi::node_element || std::strcmp(xlsxLocalName(c), "c") != 0)
+                continue;
+            int cr = 0, cc = 0;
+            if (parseReference(fromPugi(c.attribute("r").value()), &cr, &cc))
+                column = cc;
+            else
+                ++column;
+            m_cells.push_back({row, column, c});
+        }
+    }
+    std::stable_sort(m_cells.begin(), m_cells.end(), [](const Cell &a, const Cell &b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    m_texts.clear();
+    m_isString.clear();
+    for (const Cell &cell : m_cells) {
+        bool isString = false;
+        m_texts.push_back(computeText(cell, &isString));
+        m_isString.push_back(isString);
+    }
+    m_owned.assign(m_cells.size(), false);
+}
+
+QString XlsxSheet::computeText(const Cell &cell, bool *isString) const
+{
+    *isString = false;
+    if (xlsxChild(cell.node, "f"))
+        return QString();
+    const char *type = cell.node.attribute("t").value();
+    if (std::strcmp(type, "s") == 0) {
+        const QString v = fromPugi(xlsxChild(cell.node, "v").text().get()).trimmed();
+        bool ok = false;
+        const int index = v.toInt(&ok);
+        *isString = ok;
+        return ok ? m_strings.text(index) : QString();
+    }
+    *isString = std::strcmp(type, "inlineStr") == 0 || std::strcmp(type, "str") == 0;
+    if (std::strcmp(type, "inlineStr") == 0)
+        return itemText(xlsxChild(cell.node, "is"));
+    if (std::strcmp(type, "str") == 0)
+        return decodeText(fromPugi(xlsxChild(cell.node, "v").text().get()));
+    return QString();
+}
+
+QString XlsxSheet::text(int index) const
+{
+    return index >= 0 && index < int(m_texts.size()) && m_isString[index] ? m_texts[index] : QString();
+}
+
+bool XlsxSheet::isString(int index) const
+{
+    return index >= 0 && index < int(m_isString.size()) && m_isString[index];
+}
+
+int XlsxSheet::indexOf(int row, int column) const
+{
+    const auto it = std::lower_bound(m_cells.begin(), m_cells.end(), std::make_pair(row, column),
+                                     [](const Cell &c, const std::pair<int, int> &k) {
+                                         return c.row != k.first ? c.row < k.first : c.column < k.second;
+                                     });
+    return it != m_cells.end() && it->row == row && it->column == column ? int(it - m_cells.begin()) : -1;
+}
+
+int XlsxSheet::find(const QString &what, int afterRow, int afterColumn, bool wrap) const
+{
+    if (what.isEmpty())
+        return -1;
+    auto holds = [&](int i) { return m_isString[i] && m_texts[i].contains(what); };
+    const auto after = [&](const Cell &c) {
+        return c.row > afterRow || (c.row == afterRow && c.column > afterColumn);
+    };
+    const int n = int(m_cells.size());
+    for (int i = 0; i < n; ++i)
+        if (after(m_cells[i]) && holds(i))
+            return i;
+    if (wrap)
+        for (int i = 0; i < n && !after(m_cells[i]); ++i)
+            if (holds(i))
+                return i;
+    return -1;
+}
+
+pugi::xml_node XlsxSheet::stringNode(Cell &cell, bool own)
+{
+    const int i = int(&cell - m_cells.data());
+    const char *type = cell.node.attribute("t").value();
+    if (std::strcmp(type, "s") == 0) {
+        pugi::xml_node v = xlsxChild(cell.node, "v");
+        int index = fromPugi(v.text().get()).trimmed().toInt();
+        if (own && !m_owned[i]) {
+            index = m_strings.duplicate(index);
+            v.text().set(index);
+            m_owned[i] = true;
+        }
+        return m_strings.item(index);
+    }
+    if (std::strcmp(type, "inlineStr") == 0)
+        return xlsxChild(cell.node, "is");
+    // A plain "str" cell becomes an inline string.
+    const QString text = m_texts[i];
+    while (pugi::xml_node child = cell.node.first_child())
+        cell.node.remove_child(child);
+    cell.node.attribute("t") = "inlineStr";
+    pugi::xml_node is = make(cell.node, "is");
+    setTextNode(make(is, "t"), text);
+    return is;
+}
+
+int XlsxSheet::replace(const QString &what, const QString &replacement, const QVariant &number)
+{
+    if (what.isEmpty())
+        return 0;
+    int changed = 0;
+    for (int i = 0; i < int(m_cells.size()); ++i) {
+        if (!m_isString[i] || !m_texts[i].contains(what))
+            continue;
+        replaceInRuns(stringNode(m_cells[i], true), what, replacement);
+        m_texts[i].replace(what, replacement);
+        ++changed;
+        if (number.isValid() && m_texts[i] == replacement) {
+            pugi::xml_node c = m_cells[i].node;
+            while (pugi::xml_node child = c.first_child())
+                c.remove_child(child);
+            c.remove_attribute("t");
+            make(c, "v").text().set(
+                QString::number(number.toDouble(), 'g', QLocale::FloatingPointShortest).toUtf8().constData());
+            m_texts[i] = QString();
+            m_isString[i] = false;
+        }
+    }
+    m_changed = m_changed || changed > 0;
+    return changed;
+}
+
+void XlsxSheet::setValue(int index, const QString &text)
+{
+    if (index < 0 || index >= int(m_cells.size()))
+        return;
+    pugi::xml_node c = m_cells[index].node;
+    while (pugi::xml_node child = c.first_child())
+        c.remove_child(child);
+    c.remove_attribute("t");
+    m_changed = true;
+    m_texts[index] = text;
+    m_isString[index] = !text.isEmpty();
+    if (text.isEmpty())
+        return;
+    c.append_attribute("t") = "s";
+    make(c, "v").text().set(m_strings.append(text));
+    m_owned[index] = true;
+}
+
+int XlsxSheet::ensureCell(int row, int column)
+{
+    const int existing = indexOf(row, column);
+    if (existing >= 0)
+        return existing;
+    pugi::xml_node r;
+    pugi::xml_node before;
+    for (pugi::xml_node child : m_data.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const int n = child.attribute("r").as_int();
+        if (n == row) {
+            r = child;
+            break;
+        }
+        if (n > row) {
+            before = child;
+            break;
+        }
+    }
+    if (!r) {
+        r = make(m_data, "row", before);
+        r.append_attribute("r") = row;
+    }
+    pugi::xml_node cellBefore;
+    for (pugi::xml_node c : r.children()) {
+        int cr = 0, cc = 0;
+        if (parseReference(fromPugi(c.attribute("r").value()), &cr, &cc) && cc > column) {
+            cellBefore = c;
+            break;
+        }
+    }
+    pugi::xml_node c = make(r, "c", cellBefore);
+    c.append_attribute("r") = reference(row, column).toUtf8().constData();
+    m_changed = true;
+    index();
+    return indexOf(row, column);
+}
+
+void XlsxSheet::autoFit(int column)
+{
+    int longest = 0;
+    for (int i = 0; i < int(m_cells.size()); ++i)
+        if (m_cells[i].column == column)
+            for (const QString &line : m_texts[i].split(QLatin1Char('\n')))
+                longest = qMax(longest, int(line.size()));
+    if (longest == 0)
+        return;
+    pugi::xml_node cols = xlsxChild(m_root, "cols");
+    if (!cols)
+        cols = make(m_root, "cols", insertionPoint(worksheetOrder, m_root, "cols"));
+    pugi::xml_node col;
+    for (pugi::xml_node c : cols.children())
+        if (c.attribute("min").as_int() == column && c.attribute("max").as_int() == column)
+            col = c;
+    if (!col) {
+        col = make(cols, "col");
+        col.append_attribute("min") = column;
+        col.append_attribute("max") = column;
+    }
+    // Widths are in characters of the default font, plus the cell margins.
+    const double width = qMin(255.0, longest * 1.1 + 2.0);
+    for (const char *name : {"width", "bestFit", "customWidth"}) {
+        pugi::xml_attribute a = col.attribute(name);
+        if (!a)
+            a = col.append_attribute(name);
+        if (std::strcmp(name, "width") == 0)
+            a = width;
+        else
+            a = "1";
+    }
+    m_changed = true;
+}
+
+QString XlsxSheet::drawingId() const
+{
+    const pugi::xml_node drawing = xlsxChild(m_root, "drawing");
+    for (pugi::xml_attribute a : drawing.attributes()) {
+        const char *colon = std::strchr(a.name(), ':');
+        if (colon && std::strcmp(colon + 1, "id") == 0)
+            return fromPugi(a.value());
+    }
+    return QString();
+}
+
+void XlsxSheet::setDrawingId(const QString &id)
+{
+    const std::string r = nsPrefix(m_root, relNs, "r");
+    pugi::xml_node drawing = xlsxChild(m_root, "drawing");
+    if (!drawing)
+        drawing = make(m_root, "drawing", insertionPoint(worksheetOrder, m_root, "drawing"));
+    drawing.remove_attribute((r + "id").c_str());
+    drawing.append_attribute((r + "id").c_str()) = id.toUtf8().constData();
+    m_changed = true;
+}
+
+void XlsxSheet::dropFormulaValues()
+{
+    for (Cell &cell : m_cells) {
+        if (!xlsxChild(cell.node, "f"))
+            continue;
+        if (pugi::xml_node v = xlsxChild(cell.node, "v"))
+            cell.node.remove_child(v);
+        cell.node.remove_attribute("t");
+    }
+}
+
+int XlsxSheet::sharedReferences() const
+{
+    int n = 0;
+    for (const Cell &cell : m_cells)
+        if (std::strcmp(cell.node.attribute("t").value(), "s") == 0)
+            ++n;
+    return n;
+}
+
+QString XlsxSheet::decodeText(const QString &stored)
+{
+    if (!stored.contains(QLatin1String("_x")))
+        return stored;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype last = 0;
+    for (QRegularExpressionMatchIterator it = escape.globalMatch(stored); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += stored.mid(last, m.capturedStart() - last);
+        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        last = m.capturedEnd();
+    }
+    return out + stored.mid(last);
+}
+
+QString XlsxSheet::encodeText(const QString &text)
+{
+    static const QRegularExpression looksEscaped(QStringLiteral("^_x[0-9A-Fa-f]{4}_"));
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        const bool lone = (c.isHighSurrogate() && !(i + 1 < text.size() && text.at(i + 1).isLowSurrogate()))
+                          || (c.isLowSurrogate() && !(i > 0 && text.at(i - 1).isHighSurrogate()));
+        if (lone || u == 0xFFFE || u == 0xFFFF)
+            continue; // XML cannot hold them
+        if ((u < 0x20 && u != '\t' && u != '\n') || (u == '_' && looksEscaped.match(text.mid(i, 7)).hasMatch()))
+                out += QStringLiteral("_x%1_").arg(uint(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// --- drawing ----------------------------------------------------------------
+
+QByteArray XlsxDrawing::emptyPart()
+{
+    return QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"/>");
+}
+
+void XlsxDrawing::addPicture(pugi::xml_document &drawing, int row, int column, qint64 cx, qint64 cy,
+                             const QString &imageId)
+{
+    pugi::xml_node root = drawing.document_element();
+    unsigned maxId = 0;
+    for (pugi::xpath_node n : root.select_nodes("//*[local-name()='cNvPr']"))
+        maxId = std::max(maxId, n.node().attribute("id").as_uint());
+    // The anchor declares its own prefixes, so it reads the same whatever
+    // prefixes the drawing part already uses.
+    const QString xml = QStringLiteral(
+        "<xdr:oneCellAnchor xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<xdr:from><xdr:col>%1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>%2</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from>"
+        "<xdr:ext cx=\"%3\" cy=\"%4\"/>"
+        "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"%5\" name=\"%6\"/><xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr>"
+        "<xdr:blipFill><a:blip r:embed=\"%7\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
+        "<xdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%3\" cy=\"%4\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr>"
+        "</xdr:pic><xdr:clientData/></xdr:oneCellAnchor>")
+        .arg(QString::number(column - 1), QString::number(row - 1), QString::number(cx), QString::number(cy),
+             QString::number(maxId + 1), QStringLiteral("Picture %1").arg(maxId + 1), imageId);
+    pugi::xml_document fragment;
+    const QByteArray bytes = xml.toUtf8();
+    if (fragment.load_buffer(bytes.constData(), size_t(bytes.size())))
+        root.append_copy(fragment.document_element());
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <pugixml.hpp>
+
+#include <vector>
+
+// The workbook's shared strings (xl/sharedStrings.xml): each entry is plain
+// text or rich-text runs. A cell whose text a fill changes gets an entry of
+// its own, so that the other cells sharing the old one keep it.
+class XlsxStrings
+{
+public:
+    // doc: the parsed part, or an empty document when the workbook has none.
+    explicit XlsxStrings(pugi::xml_document &doc);
+
+    int size() const { return int(m_items.size()); }
+    QString text(int index) const;
+    pugi::xml_node item(int index) const;
+    // A copy of entry index (or a new plain entry when index is out of
+    // range), appended; its index.
+    int duplicate(int index);
+    int append(const QString &text);
+    // count / uniqueCount brought up to date before writing.
+    void finish(int references);
+
+private:
+    pugi::xml_document &m_doc;
+    pugi::xml_node m_root;
+    std::vector<pugi::xml_node> m_items;
+};
+
+// One worksheet part: its string cells by text, literal replacement inside
+// them, number and empty cells, cells made by row and column, and the
+// drawing that anchors pictures. Cells with a formula are never searched.
+class XlsxSheet
+{
+public:
+    XlsxSheet(pugi::xml_document &doc, XlsxStrings &strings);
+
+    struct Cell
+    {
+        int row = 0;    // 1-based
+        int column = 0; // 1-based
+        pugi::xml_node node;
+    };
+
+    // The first string cell after (row, column) in row order whose text holds
+    // what (case-sensitive); wrap: start again from the top up to and with
+    // (row, column). Index into cells(), or -1.
+    int find(const QString &what, int afterRow, int afterColumn, bool wrap) const;
+    const std::vector<Cell> &cells() const { return m_cells; }
+    int indexOf(int row, int column) const;
+    // The text of a string cell; empty for other cells.
+    QString text(int index) const;
+    bool isString(int index) const;
+
+    // Every occurrence of what in every string cell, literally; a cell whose
+    // whole text becomes replacement is stored as number when one is given.
+    // The number of cells changed.
+    int replace(const QString &what, const QString &replacement, const QVariant &number = QVariant());
+    // Empty text: the cell is emptied (its style kept); else it holds the text.
+    void setValue(int index, const QString &text);
+    // The cell at (row, column), made (in order) when missing.
+    int ensureCell(int row, int column);
+    // Column widths fitted to the texts of column (1-based).
+    void autoFit(int column);
+
+    // The relationship id of the sheet's drawing, or empty.
+    QString drawingId() const;
+    // Adds <drawing r:id="id"/> where the schema wants it.
+    void setDrawingId(const QString &id);
+    // Formula cells lose their cached values, so any reader computes them.
+    void dropFormulaValues();
+    bool changed() const { return m_changed; }
+    int sharedReferences() const;
+
+    // "_xHHHH_" escapes of spreadsheet strings, both ways.
+    static QString decodeText(const QString &stored);
+    static QString encodeText(const QString &text);
+    // (row, column) of "B12"; false when it is not a cell reference.
+    static bool parseReference(const QString &ref, int *row, int *column);
+    static QString reference(int row, int column);
+
+private:
+    void index();
+    QString computeText(const Cell &cell, bool *isString) const;
+    pugi::xml_node stringNode(Cell &cell, bool own);
+    pugi::xml_node make(pugi::xml_node parent, const char *local, pugi::xml_node before = pugi::xml_node());
+
+    pugi::xml_document &m_doc;
+    XlsxStrings &m_strings;
+    pugi::xml_node m_root;
+    pugi::xml_node m_data;
+    std::string m_prefix; // "x:" when the part uses a prefix for its elements
+    std::vector<Cell> m_cells;
+    std::vector<QString> m_texts;
+    std::vector<bool> m_isString;
+    std::vector<bool> m_owned; // the cell's shared string is its own
+    bool m_changed = false;
+};
+
+// The drawing part of a worksheet and its picture anchors.
+namespace XlsxDrawing {
+// A new, empty drawing part.
+QByteArray emptyPart();
+// A picture anchored at the top left of cell (row, column), 1-based, of the
+// given size in EMU, its image under relationship imageId.
+void addPicture(pugi::xml_document &drawing, int row, int column, qint64 cx, qint64 cy, const QString &imageId);
+}
+
+// The element of name local among node's children (any prefix).
+pugi::xml_node xlsxChild(pugi::xml_node node, const char *local);
+// The local part of a node's name.
+const char *xlsxLocalName(pugi::xml_node node);
+// Sets calcPr fullCalcOnLoad="1" in the workbook part.
+void xlsxSetFullCalcOnLoad(pugi::xml_document &workbook);

@@ -1,0 +1,386 @@
+// The Excel filler's and the blank Excel template's calls over the Excel
+// layer, recorded: their order, their arguments, and where they stop.
+#include "BlankExcelTemplate.h"
+#include "ExcelFiller.h"
+#include "OfficeOutputFile.h"
+#include "RecordingExcelBackend.h"
+#include "TestEnv.h"
+#include "Translator.h"
+#include "Types.h"
+#include "cmn.h"
+#include "omObjLinkField.h"
+#include "omObject.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+using Key = RecordingExcelBackend::CellKey;
+
+// Object Inv (Name text, Num number) with the values Bob and 17.
+struct Fixture
+{
+    omObject object{3, QStringLiteral("Inv"), 3};
+    TemplateContext context;
+    Translator translator;
+    QTemporaryDir dir;
+    QString templatePath;
+
+    Fixture()
+    {
+        translator.load(QStringLiteral("English"));
+        object.fields << omFieldPtr(createField(ftString, 1, QStringLiteral("Name"), true, 0))
+                      << omFieldPtr(createField(ftNumber, 2, QStringLiteral("Num"), true, 0));
+        context.fields = walkTemplateFields(&object, [](int) { return nullptr; }).fields;
+        context.values = {{QStringLiteral("[Inv.Name]"), QStringLiteral("Bob")},
+                          {QStringLiteral("[Inv.Num]"), QStringLiteral("17")}};
+        context.translator = &translator;
+        context.dateFormat = QStringLiteral("dd.MM.yyyy");
+        context.workDir = dir.path();
+        templatePath = dir.filePath(QStringLiteral("Inv form.xlsx"));
+        QFile f(templatePath);
+        f.open(QIODevice::WriteOnly);
+        f.write("template");
+    }
+
+    QString outputPath() const { return dir.filePath(QStringLiteral(".doc/Inv.Inv form.Bob.xlsx")); }
+
+    QString fill(RecordingExcelBackend &excel, QStringList *progress = nullptr)
+    {
+        ExcelFiller filler(excel, context);
+        filler.locale = QLocale::c();
+        if (progress) {
+            filler.progress.setMaximum = [progress](int m) { *progress << QStringLiteral("max %1").arg(m); };
+            filler.progress.step = [progress] { *progress << QStringLiteral("step"); };
+            filler.progress.show = [progress] { *progress << QStringLiteral("show"); };
+            filler.progress.setText = [progress](const QString &t) { *progress << t; };
+            filler.progress.hide = [progress] { *progress << QStringLiteral("hide"); };
+        }
+        return filler.fill(templatePath, QStringLiteral("xlsx"), &object, [](int) { return nullptr; });
+    }
+};
+
+QString replaceCall(int sheet, const QString &what, const QString &with)
+{
+    return QStringLiteral("cells%1.Replace(QVariant, QVariant, QVariant, QVariant, QVariant) %2 | %3 | 2 | 1 | true")
+        .arg(sheet)
+        .arg(what, with);
+}
+}
+
+class tst_excelCalls : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { TestEnv::clearBoxes(); }
+    void threeSheetsLastFirst();
+    void firstHitWithoutRow();
+    void endlessSearchEnds();
+    void longTexts_data();
+    void longTexts();
+    void pictureInEveryCell();
+    void failedInsertEndsTheToken();
+    void failedSaveIsReported();
+    void openLockStopsBeforeExcel();
+    void outputName_data();
+    void outputName();
+    void blankTemplate();
+    void blankTemplateWithoutExcel();
+};
+
+void tst_excelCalls::threeSheetsLastFirst()
+{
+    Fixture fx;
+    RecordingExcelBackend excel;
+    excel.sheets.resize(3);
+    excel.sheets[0].cells = {{Key{1, 1}, "[Inv.Name]"}};
+    excel.sheets[2].cells = {{Key{1, 1}, "No. [Inv.Num] of [Inv.Name]"}, {Key{3, 2}, "[Inv.Num]"}};
+    QStringList progress;
+    const QString out = fx.fill(excel, &progress);
+    QCOMPARE(out, fx.outputPath());
+    QVERIFY(QFile::exists(out));
+
+    const QStringList expected = {
+        "new Excel.Application", "app.Visible = false", "app.DisplayAlerts = false", "app.Workbooks",
+        "workbooks.Open(const QString&) " + out, "workbook.Worksheets", "worksheets.Count()",
+        // pass 1: the last worksheet first; the search stops back at its first hit
+        "worksheets.Item( int ) 3", "sheet3.Activate()", "sheet3.Cells()", "cells3.Find(QVariant) [",
+        "sheet3!A1.Row", "sheet3!A1.Column", "sheet3!A1.Activate()", "sheet3!A1.Value()",
+        "cells3.FindNext(QVariant) sheet3!A1", "sheet3!B3.Activate()", "sheet3!B3.Row", "sheet3!B3.Column",
+        "sheet3!B3.Value()", "cells3.FindNext(QVariant) sheet3!B3", "sheet3!A1.Activate()", "sheet3!A1.Row",
+        "sheet3!A1.Column",
+        "worksheets.Item( int ) 2", "sheet2.Activate()", "sheet2.Cells()", "cells2.Find(QVariant) [",
+        "worksheets.Item( int ) 1", "sheet1.Activate()", "sheet1.Cells()", "cells1.Find(QVariant) [",
+        "sheet1!A1.Row", "sheet1!A1.Column", "sheet1!A1.Activate()", "sheet1!A1.Value()",
+        "cells1.FindNext(QVariant) sheet1!A1", "sheet1!A1.Activate()", "sheet1!A1.Row", "sheet1!A1.Column",
+        // pass 2: both tokens of the two-token cell, in the order found, on every worksheet
+        "worksheets.Item( int ) 3", "sheet3.Activate()", "sheet3.Cells()", replaceCall(3, "[Inv.Num]", "17"),
+        replaceCall(3, "[Inv.Name]", "Bob"),
+        "worksheets.Item( int ) 2", "sheet2.Activate()", "sheet2.Cells()", replaceCall(2, "[Inv.Num]", "17"),
+        replaceCall(2, "[Inv.Name]", "Bob"),
+        "worksheets.Item( int ) 1", "sheet1.Activate()", "sheet1.Cells()", replaceCall(1, "[Inv.Num]", "17"),
+        replaceCall(1, "[Inv.Name]", "Bob"),
+        "workbook.SaveAs " + out, "app.Visible = true", "workbook.Activate()"};
+    QCOMPARE(excel.calls, expected);
+    QCOMPARE(excel.sheets[2].cells.value(Key{1, 1}), QStringLiteral("No. 17 of Bob"));
+    QCOMPARE(excel.sheets[0].cells.value(Key{1, 1}), QStringLiteral("Bob"));
+    // The number alone in its cell is a number; in a text it stays text.
+    QCOMPARE(excel.sheets[2].numbers.keys(), QList<Key>{Key(3, 2)});
+    QCOMPARE(progress, QStringList({"max 5", "step", "show", "Opening Excel", "step", "step",
+                                    "Creating document", "step", "hide"}));
+    QVERIFY(TestEnv::boxes().isEmpty());
+}
+
+void tst_excelCalls::firstHitWithoutRow()
+{
+    Fixture fx;
+    RecordingExcelBackend excel;
+    excel.sheets.resize(2);
+    excel.sheets[1].cells = {{Key{2, 2}, "[Inv.Name]"}};
+    excel.sheetWithoutRow = 2;
+    QStringList progress;
+    QVERIFY(fx.fill(excel, &progress).isEmpty());
+    QCOMPARE(excel.calls.mid(excel.calls.indexOf("cells2.Find(QVariant) [")),
+             QStringList({"cells2.Find(QVariant) [", "sheet2!B2.Row", "sheet2!B2.Column", "app.Quit()"}));
+    QCOMPARE(progress.last(), QStringLiteral("hide"));
+    QVERIFY(TestEnv::boxes().isEmpty());
+}
+
+void tst_excelCalls::endlessSearchEnds()
+{
+    Fixture fx;
+    RecordingExcelBackend excel;
+    excel.sheets.resize(1);
+    excel.sheets[0].cells = {{Key{1, 1}, "[Inv.Name]"}, {Key{2, 1}, "[Inv.Num]"}};
+    excel.endlessFindNext = true; // FindNext keeps answering the cell it was given
+    QCOMPARE(fx.fill(excel), fx.outputPath());
+    QCOMPARE(excel.calls.count("cells1.FindNext(QVariant) sheet1!A1"), 1);
+    QCOMPARE(excel.sheets[0].cells.value(Key{1, 1}), QStringLiteral("Bob"));
+}
+
+void tst_excelCalls::longTexts_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QList<int>>("pieces");
+    QTest::newRow("255") << 255 << QList<int>{255};
+    QTest::newRow("256") << 256 << QList<int>{243, 13};
+    QTest::newRow("600") << 600 << QList<int>{243, 243, 114};
+}
+
+void tst_excelCalls::longTexts()
+{
+    QFETCH(int, length);
+    QFETCH(QList<int>, pieces);
+    Fixture fx;
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QChar(QLatin1Char('a' + i % 26));
+    fx.context.values.insert(QStringLiteral("[Inv.Name]"), text);
+    RecordingExcelBackend excel;
+    excel.sheets.resize(1);
+    excel.sheets[0].cells = {{Key{1, 1}, "<[Inv.Name]>"}};
+    QVERIFY(!fx.fill(excel).isEmpty());
+
+    const QString prefix = QStringLiteral("cells1.Replace(QVariant, QVariant, QVariant, QVariant, QVariant) ");
+    QStringList replaces;
+    for (const QString &c : excel.calls)
+        if (c.startsWith(QLatin1String("cells1.Replace(")))
+            replaces << c;
+    const bool chained = pieces.size() > 1;
+    QCOMPARE(replaces.size(), pieces.size() + (chained ? 1 : 0));
+    QString tag;
+    for (int i = 0; i < pieces.size(); ++i) {
+        const QStringList args = replaces[i].mid(prefix.size()).split(QStringLiteral(" | "));
+        QCOMPARE(args.size(), 5);
+        if (i == 0)
+            QCOMPARE(args[0], QStringLiteral("[Inv.Name]"));
+        else
+            QCOMPARE(args[0], tag);
+        if (chained) {
+            tag = args[1].right(12);
+            QCOMPARE(args[1].size(), pieces[i] + 12);
+            QVERIFY(args[1].size() <= 255);
+        } else {
+            QCOMPARE(args[1].size(), pieces[i]);
+        }
+    }
+    if (chained)
+        QCOMPARE(replaces.last(), "cells1.Replace(QVariant, QVariant) " + tag + " | (empty)");
+    QCOMPARE(excel.sheets[0].cells.value(Key{1, 1}), "<" + text + ">");
+}
+
+void tst_excelCalls::pictureInEveryCell()
+{
+    Fixture fx;
+    QDir(fx.dir.path()).mkpath(QStringLiteral(".img"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString png = fx.dir.filePath(QStringLiteral(".img/Bob.png"));
+    QVERIFY(picture.save(png));
+    RecordingExcelBackend excel;
+    excel.sheets.resize(2);
+    excel.sheets[0].cells = {{Key{1, 1}, "a [image(Inv.Name)] b"}, {Key{4, 3}, "[image(Inv.Name)]"}};
+    excel.sheets[1].cells = {{Key{2, 2}, "[image(Inv.Name)]"}, {Key{3, 3}, "[Inv.Name]"}};
+    QVERIFY(!fx.fill(excel).isEmpty());
+    QCOMPARE(excel.inserted, QStringList({"sheet2!B2 " + png, "sheet1!A1 " + png, "sheet1!C4 " + png}));
+    // The picture's cells are emptied, text around the token included.
+    QCOMPARE(excel.sheets[0].cells.size(), 0);
+    QCOMPARE(excel.sheets[1].cells, (QMap<Key, QString>{{Key{3, 3}, "Bob"}}));
+    const int at = excel.calls.indexOf("sheet1.Pictures()");
+    QCOMPARE(excel.calls.mid(at, 7),
+             QStringList({"sheet1.Pictures()", "cells1.Find(QVariant) [image(Inv.Name)]", "sheet1!A1.Row",
+                          "sheet1!A1.Column", "sheet1!A1.Activate()", "sheet1!A1.SetValue(QVariant) \"\"",
+                          "pictures1.Insert(QString) " + png}));
+}
+
+void tst_excelCalls::failedInsertEndsTheToken()
+{
+    Fixture fx;
+    QDir(fx.dir.path()).mkpath(QStringLiteral(".img"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    QVERIFY(picture.save(fx.dir.filePath(QStringLiteral(".img/Bob.png"))));
+    RecordingExcelBackend excel;
+    excel.failInsert = true;
+    excel.sheets.resize(1);
+    excel.sheets[0].cells = {{Key{1, 1}, "[image(Inv.Name)]"}, {Key{2, 1}, "[image(Inv.Name)]"}};
+    QVERIFY(!fx.fill(excel).isEmpty());
+    QCOMPARE(excel.calls.count("pictures1.Insert(QString) " + fx.dir.filePath(QStringLiteral(".img/Bob.png"))), 1);
+}
+
+void tst_excelCalls::failedSaveIsReported()
+{
+    Fixture fx;
+    RecordingExcelBackend excel;
+    excel.failSave = true;
+    excel.sheets.resize(1);
+    excel.sheets[0].cells = {{Key{1, 1}, "[Inv.Name]"}};
+    QVERIFY(fx.fill(excel).isEmpty());
+    QCOMPARE(excel.calls.mid(excel.calls.indexOf("workbook.SaveAs " + fx.outputPath())),
+             QStringList({"workbook.SaveAs " + fx.outputPath(), "app.Quit()"}));
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    QCOMPARE(TestEnv::boxes().first().text,
+             "Cannot save file\n" + QDir::toNativeSeparators(fx.outputPath()) + "\ndisk full");
+}
+
+void tst_excelCalls::openLockStopsBeforeExcel()
+{
+    Fixture fx;
+    QDir(fx.dir.path()).mkpath(QStringLiteral(".doc"));
+    QFile lock(officeLockFile(fx.outputPath()));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    QFile old(fx.outputPath());
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("filled before");
+    old.close();
+    RecordingExcelBackend excel;
+    QVERIFY(fx.fill(excel).isEmpty());
+    QVERIFY(excel.calls.isEmpty());
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    QCOMPARE(TestEnv::boxes().first().text,
+             QStringLiteral("Failed to access file.\nMaybe the document is already open."));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("filled before"));
+}
+
+void tst_excelCalls::outputName_data()
+{
+    QTest::addColumn<bool>("linkMain");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("slash") << false << "2012/17" << "Inv.Inv form.2012_17.xlsx";
+    QTest::newRow("empty value") << false << "" << "Inv.Inv form..xlsx";
+    QTest::newRow("percent stays") << false << "%1 %2" << "Inv.Inv form.%1 %2.xlsx";
+    QTest::newRow("control characters") << false << "a\tb\nc" << "Inv.Inv form.a_b_c.xlsx";
+    QTest::newRow("no value") << false << QString() << "temp.xlsx";
+    QTest::newRow("link main field") << true << "Kyiv" << "Inv.Inv form.Kyiv.xlsx";
+}
+
+void tst_excelCalls::outputName()
+{
+    QFETCH(bool, linkMain);
+    QFETCH(QString, value);
+    QFETCH(QString, name);
+    Fixture fx;
+    omObject town(4, QStringLiteral("Town"), 2);
+    town.fields << omFieldPtr(createField(ftString, 1, QStringLiteral("Title"), true, 0));
+    QHash<QString, QString> values;
+    if (linkMain) {
+        auto *link = static_cast<omObjLinkField *>(createField(ftObject, 5, QStringLiteral("Town"), true, 0));
+        link->sourceObjectId = 4;
+        fx.object.fields.prepend(omFieldPtr(link));
+        values.insert(QStringLiteral("[Inv.Town.Title]"), value);
+    } else if (!value.isNull()) {
+        values.insert(QStringLiteral("[Inv.Name]"), value);
+    }
+    const auto lookup = [&town](int id) { return id == 4 ? &town : nullptr; };
+    QCOMPARE(officeOutputName(&fx.object, lookup, values, QStringLiteral("/t/Inv form.final.xlsx"),
+                              QStringLiteral("xlsx")),
+             name);
+}
+
+void tst_excelCalls::blankTemplate()
+{
+    // Client: Name (text, main), Sum (number); no constants; English.
+    Translator translator;
+    translator.load(QStringLiteral("English"));
+    omObject client(1, QStringLiteral("Client"), 3);
+    client.fields << omFieldPtr(createField(ftString, 1, QStringLiteral("Name"), true, 0))
+                  << omFieldPtr(createField(ftNumber, 2, QStringLiteral("Sum"), true, 0));
+    const QList<BlankExcelTemplate::CellText> cells =
+        BlankExcelTemplate::layout(&client, [](int) { return nullptr; }, {}, &translator);
+    QStringList shown;
+    for (const auto &c : cells)
+        shown << QStringLiteral("%1%2 %3").arg(QChar(QLatin1Char('A' + c.column - 1))).arg(c.row).arg(c.text);
+    QCOMPARE(shown, QStringList({"A1 Name", "B1 [Client.Name]", "A2 Sum", "B2 [Client.Sum]",
+                                 "A4 Functions for number", "A5 Inwords", "B5 [Inwords(Client.Sum)]",
+                                 "A6 inwords", "B6 [inwords(Client.Sum)]", "A7 InwordsW", "B7 [InwordsW(Client.Sum)]",
+                                 "A8 inwordsW", "B8 [inwordsW(Client.Sum)]", "A9 Groups", "B9 [Groups(Client.Sum)]",
+                                 "A10 SenJun", "B10 [SenJun(Client.Sum)]", "A11 InwordsSeniorJun",
+                                 "B11 [InwordsSeniorJun(Client.Sum)]", "A12 inwordsSeniorJun",
+                                 "B12 [inwordsSeniorJun(Client.Sum)]", "A13 InwordsSeniorJunior",
+                                 "B13 [InwordsSeniorJunior(Client.Sum)]", "A14 inwordsSeniorJunior",
+                                 "B14 [inwordsSeniorJunior(Client.Sum)]", "A16 Other functions",
+                                 "A17 [Lower(Client.Name)]", "A18 [1(Client.Name)]", "A19 [2(Client.Name)]",
+                                 "A20 [-1(Client.Name)]", "A21 [-2(Client.Name)]", "A22 [image(Client.Name)]",
+                                 "A23 [text(Client.Name)]", "A24 [Barcode(Client.Field)]"}));
+
+    RecordingExcelBackend excel;
+    QStringList progress;
+    BlankExcelTemplate blank(excel, &translator);
+    blank.progress.setMaximum = [&progress](int m) { progress << QStringLiteral("max %1").arg(m); };
+    blank.progress.step = [&progress] { progress << QStringLiteral("step"); };
+    blank.progress.show = [&progress] { progress << QStringLiteral("show"); };
+    blank.progress.setText = [&progress](const QString &t) { progress << t; };
+    blank.progress.hide = [&progress] { progress << QStringLiteral("hide"); };
+    QVERIFY(blank.write(QStringLiteral("/t/Client/Card.xlsx"), cells.mid(0, 2)));
+    QCOMPARE(excel.calls,
+             QStringList({"new Excel.Application", "app.Visible = false", "app.DisplayAlerts = \"0\"",
+                          "app.Workbooks", "workbooks.Add()", "app.ActiveSheet()",
+                          "sheet1.Cells(const QVariant&,const QVariant&) 1, 1",
+                          "sheet1!A1.SetValue(const QVariant&) \"Name\"",
+                          "sheet1.Cells(const QVariant&,const QVariant&) 1, 2",
+                          "sheet1!B1.SetValue(const QVariant&) \"[Client.Name]\"",
+                          "sheet1.Columns(const QString &) A:A", "columns1.AutoFit()",
+                          "sheet1.SaveAs(const QVariant&) /t/Client/Card.xlsx", "app.Visible = true"}));
+    QCOMPARE(progress, QStringList({"max 4", "step", "Opening Excel", "show", "step", "step",
+                                    "Creating structure", "step", "hide"}));
+}
+
+void tst_excelCalls::blankTemplateWithoutExcel()
+{
+    Translator translator;
+    translator.load(QStringLiteral("English"));
+    RecordingExcelBackend excel;
+    excel.failWorkbooks = true;
+    BlankExcelTemplate blank(excel, &translator);
+    QVERIFY(!blank.write(QStringLiteral("/t/x.xlsx"), {{1, 1, QStringLiteral("Name")}}));
+    QCOMPARE(excel.calls, QStringList({"new Excel.Application", "app.Visible = false", "app.DisplayAlerts = \"0\"",
+                                       "app.Workbooks", "app.Quit()"}));
+}
+
+VESK_TEST_MAIN(tst_excelCalls)
+#include "tst_excelCalls.moc"
