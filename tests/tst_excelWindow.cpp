@@ -8,6 +8,7 @@
 #include "UrlOpener.h"
 #include "areaDetail.h"
 #include "cmn.h"
+#include "documentWindow.h"
 #include "formSdi.h"
 #include "omNumberField.h"
 #include "omObjLinkField.h"
@@ -82,32 +83,19 @@ private Q_SLOTS:
     void blankFromTheStructurePage();
 
 private:
-    std::unique_ptr<QuietPromo> promo;
-    std::unique_ptr<MainWindow> w;
-    QStringList opened;
+    DocumentWindow d;
 };
 
 void tst_excelWindow::init()
 {
-    opened.clear();
-    UrlOpener::setHandler([this](const QUrl &url) {
-        opened << url.toLocalFile();
-        return true;
-    });
-    TestEnv::clearBoxes();
-    promo = std::make_unique<QuietPromo>();
-    windowFixture::enterFreshFolder(QStringLiteral("excel"));
-    w = windowFixture::startWindow();
-    w->structurePage()->saveObj(client());
-    w->structurePage()->saveObj(invoice());
+    d.start(QStringLiteral("excel"));
+    d.w->structurePage()->saveObj(client());
+    d.w->structurePage()->saveObj(invoice());
 }
 
 void tst_excelWindow::cleanup()
 {
-    w.reset();
-    promo.reset();
-    UrlOpener::setHandler({});
-    windowFixture::leaveFolder();
+    d.stop();
 }
 
 void tst_excelWindow::invoiceThroughTheButton()
@@ -118,22 +106,19 @@ void tst_excelWindow::invoiceThroughTheButton()
     QImage logo(60, 30, QImage::Format_RGB32);
     logo.fill(QColor(200, 40, 40));
     QVERIFY(logo.save(QStringLiteral(".img/logo.png")));
-    QSqlQuery q(*w->database());
+    QSqlQuery q(*d.w->database());
     QVERIFY(q.exec("INSERT INTO t4 (f0, f1) VALUES (1, 'Kowalski & <Sons>')"));
     // 5 March 2012 is Julian day 2455992.
     QVERIFY(q.exec("INSERT INTO t3 (f0, f1, f2, f3, f4, f5, f6) VALUES "
                    "(1, '2012/17', 2455992, 1234.5, '400638133393', 'logo', 1)"));
-    formSdi *form = windowFixture::visit(w.get(), QStringLiteral("Inv"));
+    formSdi *form = windowFixture::visit(d.w.get(), QStringLiteral("Inv"));
     QVERIFY(form);
-    QToolButton *button = nullptr;
-    for (QToolButton *b : form->detail->findChildren<QToolButton *>())
-        if (b->objectName().startsWith(QLatin1String("tool_")) && b->text() == QLatin1String("Invoice"))
-            button = b;
+    QToolButton *button = DocumentWindow::templateButton(form, QStringLiteral("Invoice"));
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
 
     const QString out = QDir::current().absoluteFilePath(QStringLiteral(".doc/Inv.Invoice.2012_17.xlsx"));
-    QCOMPARE(opened, QStringList{out});
+    QCOMPARE(d.opened, QStringList{out});
     QVERIFY(TestEnv::boxes().isEmpty());
     const QStringList read = cells(out);
     for (const char *cell : {"Invoice!B2 s 2012/17", "Invoice!B4 n 1234.5", "Invoice!B5 f =B4*2",
@@ -146,12 +131,12 @@ void tst_excelWindow::invoiceThroughTheButton()
 
 void tst_excelWindow::blankFromTheStructurePage()
 {
-    sdiObjects *page = w->structurePage();
+    sdiObjects *page = d.w->structurePage();
     page->selectedObjectId = 3;
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("Inv/Card.xlsx"));
     QDir().mkpath(QStringLiteral("Inv"));
     page->createExcel(path);
-    QCOMPARE(opened, QStringList{path});
+    QCOMPARE(d.opened, QStringList{path});
     QVERIFY(QDir(QStringLiteral(".img")).exists());
     QVERIFY(QDir(QStringLiteral(".txt")).exists());
     const QStringList read = cells(path);
