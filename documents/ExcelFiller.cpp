@@ -1,7 +1,7 @@
 #include "ExcelFiller.h"
 
 #include "MessageSeam.h"
-#include "OfficeOutputFile.h"
+#include "OfficeOutput.h"
 #include "OfficeTokenEvaluator.h"
 #include "Translator.h"
 #include "Types.h"
@@ -186,7 +186,8 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
     const QDir work(m_context.workDir.isEmpty() ? QDir::currentPath() : m_context.workDir);
     work.mkpath(QStringLiteral(".img"));
     work.mkpath(QStringLiteral(".doc"));
-    const QString name = officeOutputName(object, objectById, m_context.values, templatePath, suffix);
+    const QString name = officeOutputName(object ? object->name : QString(), templatePath, suffix, m_context.values,
+                                          mainFieldKey(object, objectById));
     const QString outputPath = QDir(work.filePath(QStringLiteral(".doc"))).filePath(name);
     if (!placeOutputCopy(templatePath, outputPath)) {
         say(t("Failed to access file.") + QLatin1Char('\n') + t("Maybe the document is already open."));

@@ -71,6 +71,11 @@ bool prepareOfficeCopy(const QString &workDir, const QString &templatePath, cons
             work.mkdir(QString::fromLatin1(folder));
     const QString path = QDir(work.filePath(QStringLiteral(".doc"))).filePath(name);
     *outputPath = path;
+    return placeOutputCopy(templatePath, path);
+}
+
+bool placeOutputCopy(const QString &templatePath, const QString &path)
+{
     // Open in LibreOffice: deleting it would pull the file from under the editor.
     if (QFileInfo::exists(officeLockFile(path)))
         return false;

@@ -36,5 +36,9 @@ QString officeLockFile(const QString &path);
 bool prepareOfficeCopy(const QString &workDir, const QString &templatePath, const QString &name,
                        QString *outputPath);
 
+// The copy step alone: replaces an earlier output at path by a fresh,
+// writable copy of the template; false as above.
+bool placeOutputCopy(const QString &templatePath, const QString &path);
+
 // Deletes the barcode pictures a fill wrote (nothing else in ".img").
 void removeBarcodeImages(const QStringList &written);

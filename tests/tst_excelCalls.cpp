@@ -2,7 +2,7 @@
 // layer, recorded: their order, their arguments, and where they stop.
 #include "BlankExcelTemplate.h"
 #include "ExcelFiller.h"
-#include "OfficeOutputFile.h"
+#include "OfficeOutput.h"
 #include "RecordingExcelBackend.h"
 #include "TestEnv.h"
 #include "Translator.h"
@@ -317,8 +317,8 @@ void tst_excelCalls::outputName()
         values.insert(QStringLiteral("[Inv.Name]"), value);
     }
     const auto lookup = [&town](int id) { return id == 4 ? &town : nullptr; };
-    QCOMPARE(officeOutputName(&fx.object, lookup, values, QStringLiteral("/t/Inv form.final.xlsx"),
-                              QStringLiteral("xlsx")),
+    QCOMPARE(officeOutputName(fx.object.name, QStringLiteral("/t/Inv form.final.xlsx"), QStringLiteral("xlsx"), values,
+                              mainFieldKey(&fx.object, lookup)),
              name);
 }
 
