@@ -9,10 +9,10 @@
 #include "omObject.h"
 #include "omRadioField.h"
 #include "omStringField.h"
+#include "UrlOpener.h"
 #include "ui_areaDetail.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFrame>
@@ -429,5 +429,5 @@ void areaDetail::openObjFolder()
     if (!dir.exists(object->name))
         dir.mkdir(object->name);
     dir.cd(object->name);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(dir.absolutePath()));
+    UrlOpener::openFile(dir.absolutePath());
 }

@@ -152,11 +152,7 @@ void tst_newUserJourney::runEditors(QAbstractButton *opener, QList<std::function
 {
     QVERIFY(opener && opener->isVisible() && opener->isEnabled());
     ModalDriver driver;
-    driver.steps = steps;
-    driver.start();
-    QTest::mouseClick(opener, Qt::LeftButton);
-    QTRY_VERIFY(driver.steps.isEmpty() && !QApplication::activeModalWidget());
-    driver.stop();
+    driver.drive(opener, steps);
     QStringList names;
     for (const ModalDriver::Seen &seen : driver.editors)
         names << seen.name;

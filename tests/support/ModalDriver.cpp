@@ -1,5 +1,16 @@
 #include "ModalDriver.h"
 
+#include <QTest>
+
+void ModalDriver::drive(QAbstractButton *opener, const QList<std::function<void(formModal *)>> &todo)
+{
+    steps = todo;
+    start();
+    QTest::mouseClick(opener, Qt::LeftButton);
+    QTRY_VERIFY(steps.isEmpty() && !QApplication::activeModalWidget());
+    stop();
+}
+
 void ModalDriver::tick()
 {
     if (!running)

@@ -3,6 +3,7 @@
 #include "ctrlPopup.h"
 #include "formModal.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -33,6 +34,9 @@ public:
         QTimer::singleShot(0, this, &ModalDriver::tick);
     }
     void stop() { running = false; }
+    // Clicks opener and runs the steps on the editors it opens, until every
+    // step ran and no modal dialog is left.
+    void drive(QAbstractButton *opener, const QList<std::function<void(formModal *)>> &steps);
 
 private:
     void tick();
