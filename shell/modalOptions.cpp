@@ -63,6 +63,11 @@ void modalOptions::fillControls()
         if (index >= 0)
             box->setCurrentIndex(index);
     };
+    // A language the list lacks (the system's own at the first start) shows
+    // as itself: shown as the first item, that item could never be chosen.
+    if (!settings.language.isEmpty() &&
+        ui->boxLanguage->findText(settings.language, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        ui->boxLanguage->addItem(settings.language);
     select(ui->boxLanguage, settings.language);
     select(ui->boxFontName, settings.fontFamily);
     select(ui->boxExportEncoding, settings.exportEncoding);

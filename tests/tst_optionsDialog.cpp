@@ -33,6 +33,7 @@ private Q_SLOTS:
     void previewOnlyOnDialog();
     void saveWritesDesign_data();
     void saveWritesDesign();
+    void unlistedLanguageLeftForEnglish();
     void unwritableFileIsReported();
     void encodingList();
     void picture();
@@ -100,8 +101,8 @@ void tst_optionsDialog::openingChangesNothing_data()
     QTest::addColumn<int>("shownIconSize");
 
     QTest::newRow("in range") << "Russian" << "Russian" << 11 << 11 << 40 << 40;
-    // No item for German: the first item shows, and "German" is kept.
-    QTest::newRow("German, sizes out of range") << "German" << "English" << 30 << 16 << 20 << 24;
+    // No item for German: it shows as an item of its own, and is kept.
+    QTest::newRow("German, sizes out of range") << "German" << "German" << 30 << 16 << 20 << 24;
 }
 
 // Filling the controls is no edit: no preview, no restart notice, and
@@ -234,6 +235,22 @@ void tst_optionsDialog::saveWritesDesign()
 
     QCOMPARE(!PromoCache::read().present, cacheCleared);
     QVERIFY(TestEnv::boxes().isEmpty());
+}
+
+// From a language the list lacks, English is a choice like any other.
+void tst_optionsDialog::unlistedLanguageLeftForEnglish()
+{
+    writeDesign({{"Language", "German"}});
+    auto w = start();
+    runModal<modalOptions>(w.get(), "actionSettings", "modalOptions", [&](modalOptions *d) {
+        auto *box = child<QComboBox>(d, "boxLanguage");
+        QCOMPARE(box->currentText(), QString("German"));
+        box->setCurrentText("English");
+        QVERIFY(child<QLabel>(d, "labelRestartNeeded")->isVisible());
+        child<QPushButton>(d, "ctrl_Save")->click();
+    });
+    QCOMPARE(readDesign().value("Language"), QString("English"));
+    QCOMPARE(w->settings.language, QString("English"));
 }
 
 // The toolkit would drop the write without a word; the user is told, and

@@ -7,6 +7,7 @@
 #include "areaListModel.h"
 #include "browseActions.h"
 #include "formModal.h"
+#include "Settings.h"
 #include "omObject.h"
 #include "personActions.h"
 #include "sdiConstants.h"
@@ -106,13 +107,24 @@ void InvoiceJourney::changeOptions(const std::function<void(QWidget *)> &act)
 
 void InvoiceJourney::restartInLanguage(const QString &language)
 {
-    changeOptions([language](QWidget *d) {
+    bool offered = true;
+    changeOptions([language, &offered](QWidget *d) {
         auto *box = child<QComboBox>(d, "boxLanguage");
+        offered = box->findText(language) >= 0;
+        if (!offered)
+            return;
         box->setFocus(Qt::MouseFocusReason);
         choose(box, language);
     });
     if (QTest::currentTestFailed())
         return;
+    if (!offered) {
+        // A language the dialog does not list (German: the system's own
+        // language at the first start) is written to the file as it would.
+        Settings chosen = w->settings;
+        chosen.language = language;
+        QVERIFY(chosen.write());
+    }
     restart();
 }
 

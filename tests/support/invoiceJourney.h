@@ -79,7 +79,8 @@ struct InvoiceJourney : DocumentWindow
     // The window closed and started again in the same folder.
     void restart();
     // The interface language chosen in the options dialog ("English",
-    // "German", "Russian", "Ukrainian"), then the restart it asks for.
+    // "Russian", "Ukrainian"; "German", which it does not list, written to
+    // Vesk.ini as it writes it), then the restart it asks for.
     void restartInLanguage(const QString &language);
 
     QStringList rows(const QString &sql);
