@@ -312,34 +312,24 @@ void tst_htmlJourney::languages_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("templateName");
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QStringList>("expected");
-    QTest::newRow("Russian") << "Russian" << QString::fromUtf8("Счёт")
-                             << QString::fromUtf8("<p>Сумма: Прописью([Invoice.Amount])</p>"
-                                                  "<p>Полностью: ПрописьюРублейКопеек([Invoice.Amount])</p>"
-                                                  "<p>Дата: ДатаПрописью([Invoice.Date])</p>"
-                                                  "<p>Число: ПолнаяДата([Invoice.Date])</p>"
-                                                  "<p>Строчный: Строчный([Invoice.Status])</p>"
-                                                  "<p>English: Inwords(7)</p>")
-                             << QStringList{QString::fromUtf8("Сумма: Одна тысяча двести тридцать четыре"),
-                                            QString::fromUtf8("Полностью: Одна тысяча двести тридцать четыре рубля "
-                                                              "пятьдесят шесть копеек"),
-                                            // The genitive, as a date is written in a contract.
-                                            QString::fromUtf8("Дата: Пятого марта две тысячи двадцать шестого года"),
-                                            QString::fromUtf8("Число: 5 марта 2026 г."),
-                                            QString::fromUtf8("Строчный: sent"),
-                                            // Another language's names stay as written.
-                                            QString::fromUtf8("English: Inwords(7)")};
-    QTest::newRow("German") << "German" << QString::fromUtf8("Rechnung")
-                            << QString::fromUtf8("<p>Betrag: Inworten([Invoice.Amount])</p>"
-                                                 "<p>Voll: InwortenEuroCent([Invoice.Amount])</p>"
-                                                 "<p>Datum: VolleDatum([Invoice.Date])</p>"
-                                                 "<p>Russisch: ДатаПрописью([Invoice.Date])</p>")
-                            << QStringList{QString::fromUtf8("Betrag: Eintausendzweihundertvierunddreißig"),
-                                           QString::fromUtf8("Voll: Eintausendzweihundertvierunddreißig Euro "
-                                                             "sechsundfünfzig Cent"),
-                                           QString::fromUtf8("Datum: 5. März 2026"),
-                                           QString::fromUtf8("Russisch: ДатаПрописью(3/5/2026)")};
+    // Each line: the template's paragraph, a tab, the line the viewer shows.
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("Russian") << "Russian" << QString::fromUtf8("Счёт") << QString::fromUtf8(
+        "Сумма: Прописью([Invoice.Amount])\tСумма: Одна тысяча двести тридцать четыре\n"
+        "Всего: ПрописьюРублейКопеек([Invoice.Amount])\t"
+        "Всего: Одна тысяча двести тридцать четыре рубля пятьдесят шесть копеек\n"
+        // The genitive, as a date is written in a contract.
+        "Дата: ДатаПрописью([Invoice.Date])\tДата: Пятого марта две тысячи двадцать шестого года\n"
+        "Число: ПолнаяДата([Invoice.Date])\tЧисло: 5 марта 2026 г.\n"
+        "Статус: Строчный([Invoice.Status])\tСтатус: sent\n"
+        // Another language's names stay as written.
+        "English: Inwords(7)\tEnglish: Inwords(7)").split('\n');
+    QTest::newRow("German") << "German" << QString("Rechnung") << QString::fromUtf8(
+        "Betrag: Inworten([Invoice.Amount])\tBetrag: Eintausendzweihundertvierunddreißig\n"
+        "Voll: InwortenEuroCent([Invoice.Amount])\t"
+        "Voll: Eintausendzweihundertvierunddreißig Euro sechsundfünfzig Cent\n"
+        "Datum: VolleDatum([Invoice.Date])\tDatum: 5. März 2026\n"
+        "Russisch: ДатаПрописью([Invoice.Date])\tRussisch: ДатаПрописью(3/5/2026)").split('\n');
 }
 
 // The interface language changed in the options dialog and the program
@@ -348,8 +338,13 @@ void tst_htmlJourney::languages()
 {
     QFETCH(QString, language);
     QFETCH(QString, templateName);
-    QFETCH(QString, source);
-    QFETCH(QStringList, expected);
+    QFETCH(QStringList, lines);
+    QString source;
+    QStringList expected;
+    for (const QString &line : lines) {
+        source += "<p>" + line.section('\t', 0, 0) + "</p>";
+        expected << line.section('\t', 1);
+    }
     j.restartInLanguage(language);
     QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(j.w->translator()->language, language);
