@@ -7,30 +7,19 @@
 // on from where the one before it ended; LibreOffice shows each workbook as
 // a person would see it, openpyxl reads the cells as stored.
 #include "MainWindow.h"
+#include "OfficeOutput.h"
+#include "Settings.h"
 #include "TestEnv.h"
 #include "TextFunc.h"
 #include "Translator.h"
-#include "UrlOpener.h"
-#include "areaDetail.h"
+#include "cmn.h"
 #include "ctorFixture.h"
-#include "documentWindow.h"
+#include "displayHelpers.h"
 #include "formSdi.h"
+#include "invoiceJourney.h"
 #include "personActions.h"
-#include "quietMainWindow.h"
 #include "sdiObjects.h"
 #include "windowFixture.h"
-#include "Settings.h"
-#include "invoiceJourney.h"
-#include "OfficeOutput.h"
-#include "cmn.h"
-#include "displayHelpers.h"
-#include "areaList.h"
-#include "areaListModel.h"
-#include "omNumberField.h"
-#include "omObjLinkField.h"
-#include "omRadioField.h"
-#include "omStringField.h"
-#include "Types.h"
 #include "workbookReading.h"
 
 #include <QComboBox>
@@ -38,14 +27,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
-#include <QSettings>
 #include <QToolButton>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTableView>
 
 using namespace workbookReading;
 
