@@ -117,6 +117,11 @@ XlsxSheet *XlsxExcelBackend::cellsOf(Ref ref)
 
 bool XlsxExcelBackend::load()
 {
+    m_stylesPart.clear();
+    m_stylesDoc.reset();
+    m_wrapStyles.clear();
+    m_stylesRead = false;
+    m_stylesChanged = false;
     m_sheets.clear();
     m_drawings.clear();
     m_strings.reset();
@@ -328,9 +333,62 @@ void XlsxExcelBackend::setValue(Ref cell, const QVariant &value)
     cells->setValue(index, text);
 }
 
+int XlsxExcelBackend::wrapStyle(int style)
+{
+    if (!m_stylesRead) {
+        m_stylesRead = true;
+        m_stylesPart = m_package.relationshipTargets(m_workbookPart, relType("styles")).value(0);
+        if (!m_stylesPart.isEmpty() && !OoxmlPackage::parseXml(m_package.part(m_stylesPart), m_stylesDoc))
+            m_stylesPart.clear();
+    }
+    pugi::xml_node formats = xlsxChild(m_stylesDoc.document_element(), "cellXfs");
+    if (m_stylesPart.isEmpty() || !formats)
+        return -1;
+    const auto known = m_wrapStyles.constFind(style);
+    if (known != m_wrapStyles.constEnd())
+        return known.value();
+    std::vector<pugi::xml_node> xfs;
+    for (pugi::xml_node xf : formats.children())
+        if (xf.type() == pugi::node_element && std::strcmp(xlsxLocalName(xf), "xf") == 0)
+            xfs.push_back(xf);
+    if (style < 0 || style >= int(xfs.size()))
+        return -1;
+    if (xlsxChild(xfs[style], "alignment").attribute("wrapText").as_bool()) {
+        m_wrapStyles.insert(style, style);
+        return style;
+    }
+    // The same look, wrapping; the alignment comes first in a format.
+    pugi::xml_node twin = formats.append_copy(xfs[style]);
+    pugi::xml_node alignment = xlsxChild(twin, "alignment");
+    if (!alignment) {
+        const char *name = twin.name();
+        const char *colon = std::strchr(name, ':');
+        const std::string prefix = colon ? std::string(name, colon - name + 1) : std::string();
+        alignment = twin.prepend_child((prefix + "alignment").c_str());
+    }
+    for (const char *attribute : {"wrapText", "applyAlignment"}) {
+        pugi::xml_node owner = std::strcmp(attribute, "wrapText") == 0 ? alignment : twin;
+        pugi::xml_attribute a = owner.attribute(attribute);
+        if (!a)
+            a = owner.append_attribute(attribute);
+        a = "1";
+    }
+    pugi::xml_attribute count = formats.attribute("count");
+    if (!count)
+        count = formats.append_attribute("count");
+    count = int(xfs.size()) + 1;
+    m_stylesChanged = true;
+    m_wrapStyles.insert(style, int(xfs.size()));
+    return int(xfs.size());
+}
+
 bool XlsxExcelBackend::writeWorkbook(const QString &path, QString *error)
 {
     int references = 0;
+    for (const auto &sheet : m_sheets)
+        sheet->cells->showLineBreaks([this](int style) { return wrapStyle(style); });
+    if (m_stylesChanged)
+        m_package.setPart(m_stylesPart, OoxmlPackage::writeXml(m_stylesDoc));
     for (const auto &sheet : m_sheets) {
         references += sheet->cells->sharedReferences();
         if (!sheet->cells->changed())

@@ -263,6 +263,10 @@ QString XlsxSheet::reference(int row, int column)
 
 void XlsxSheet::index()
 {
+    // The marks follow their cells to the new order.
+    std::vector<pugi::xml_node> marked;
+    for (int i : m_lineBreaks)
+        marked.push_back(m_cells[i].node);
     m_cells.clear();
     int row = 0;
     for (pugi::xml_node r : m_data.children()) {
@@ -293,6 +297,10 @@ void XlsxSheet::index()
         m_isString.push_back(isString);
     }
     m_owned.assign(m_cells.size(), false);
+    m_lineBreaks.clear();
+    for (int i = 0; i < int(m_cells.size()); ++i)
+        if (std::find(marked.begin(), marked.end(), m_cells[i].node) != marked.end())
+            m_lineBreaks.push_back(i);
 }
 
 QString XlsxSheet::computeText(const Cell &cell, bool *isString) const
@@ -391,6 +399,8 @@ int XlsxSheet::replace(const QString &what, const QString &replacement, const QV
         replaceInRuns(stringNode(m_cells[i], true), what, replacement);
         m_texts[i].replace(what, replacement);
         ++changed;
+        if (replacement.contains(QLatin1Char('\n')))
+            m_lineBreaks.push_back(i);
         if (number.isValid() && m_texts[i] == replacement) {
             pugi::xml_node c = m_cells[i].node;
             while (pugi::xml_node child = c.first_child())
@@ -404,6 +414,39 @@ int XlsxSheet::replace(const QString &what, const QString &replacement, const QV
     }
     m_changed = m_changed || changed > 0;
     return changed;
+}
+
+void XlsxSheet::showLineBreaks(const std::function<int(int)> &wrapStyle)
+{
+    const pugi::xml_node format = xlsxChild(m_root, "sheetFormatPr");
+    const double lineHeight = format.attribute("defaultRowHeight").as_double(15.0);
+    std::sort(m_lineBreaks.begin(), m_lineBreaks.end());
+    m_lineBreaks.erase(std::unique(m_lineBreaks.begin(), m_lineBreaks.end()), m_lineBreaks.end());
+    for (int i : m_lineBreaks) {
+        // A cell still holding text with a line break (not emptied for a
+        // picture, not turned into a number since).
+        if (!m_isString[i] || !m_texts[i].contains(QLatin1Char('\n')))
+            continue;
+        pugi::xml_node c = m_cells[i].node;
+        const int style = wrapStyle(c.attribute("s").as_int(0));
+        if (style >= 0) {
+            pugi::xml_attribute s = c.attribute("s");
+            if (!s)
+                s = c.append_attribute("s");
+            s = style;
+        }
+        pugi::xml_node row = c.parent();
+        if (row.attribute("customHeight").as_bool())
+            continue;
+        const double wanted = lineHeight * double(m_texts[i].count(QLatin1Char('\n')) + 1);
+        pugi::xml_attribute ht = row.attribute("ht");
+        if (!ht)
+            ht = row.append_attribute("ht");
+        if (ht.as_double() < wanted)
+            ht = wanted;
+        m_changed = true;
+    }
+    m_lineBreaks.clear();
 }
 
 void XlsxSheet::setValue(int index, const QString &text)

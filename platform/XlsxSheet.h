@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
 #include <vector>
 
 // The workbook's shared strings (xl/sharedStrings.xml): each entry is plain
@@ -62,6 +63,12 @@ public:
     // whole text becomes replacement is stored as number when one is given.
     // The number of cells changed.
     int replace(const QString &what, const QString &replacement, const QVariant &number = QVariant());
+    // The cells whose text a replace gave a line break show every line, as
+    // a spreadsheet shows a line break typed into a cell: their style wraps
+    // (wrapStyle maps a cell style index to its wrapping twin, -1 keeps the
+    // style) and their row grows to the lines, unless the author fixed its
+    // height.
+    void showLineBreaks(const std::function<int(int)> &wrapStyle);
     // Empty text: the cell is emptied (its style kept); else it holds the text.
     void setValue(int index, const QString &text);
     // The cell at (row, column), made (in order) when missing.
@@ -100,6 +107,7 @@ private:
     std::vector<QString> m_texts;
     std::vector<bool> m_isString;
     std::vector<bool> m_owned; // the cell's shared string is its own
+    std::vector<int> m_lineBreaks; // cells a replace gave a line break
     bool m_changed = false;
 };
 

@@ -12,6 +12,7 @@
 #include "Types.h"
 #include "UrlOpener.h"
 #include "XlsxExcelBackend.h"
+#include "workbookReading.h"
 #include "cmn.h"
 #include "omNumberField.h"
 #include "omObjLinkField.h"
@@ -26,84 +27,7 @@
 #include <QProcess>
 
 namespace {
-// The system's Python, which has the Debian python3-openpyxl (a python3
-// earlier on PATH may be another one).
-QString python()
-{
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                              : QStringLiteral("python3");
-}
-
-// Every cell of every sheet as "Sheet!A1 type value", and the pictures per
-// sheet as "Sheet pictures N" (counted from the drawing parts, as openpyxl
-// keeps no pictures without its imaging module).
-const char *const reader = R"(
-import json, sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-out = []
-for ws in wb.worksheets:
-    for row in ws.iter_rows():
-        for c in row:
-            if c.value is not None:
-                out.append("%s!%s %s %s" % (ws.title, c.coordinate, c.data_type, c.value))
-print(json.dumps(out))
-)";
-
-QStringList openpyxlCells(const QString &path)
-{
-    QProcess p;
-    p.start(python(), {QStringLiteral("-c"), QString::fromUtf8(reader), path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning() << p.readAllStandardError();
-        return {QStringLiteral("openpyxl failed")};
-    }
-    QStringList cells;
-    for (const QJsonValue &v : QJsonDocument::fromJson(p.readAllStandardOutput()).array())
-        cells << v.toString();
-    return cells;
-}
-
-// The anchors of each sheet's drawing: "sheetN.xml C7" per picture.
-QStringList anchors(const QString &path)
-{
-    OoxmlPackage package;
-    if (!package.open(path))
-        return {QStringLiteral("unreadable")};
-    QStringList out;
-    for (const QString &sheet : package.partNames()) {
-        if (!sheet.startsWith(QLatin1String("xl/worksheets/sheet")))
-            continue;
-        for (const QString &drawing : package.relationshipTargets(
-                 sheet, QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing"))) {
-            pugi::xml_document doc;
-            OoxmlPackage::parseXml(package.part(drawing), doc);
-            for (pugi::xpath_node from : doc.select_nodes("//*[local-name()='from']")) {
-                const int col = from.node().select_node("*[local-name()='col']").node().text().as_int();
-                const int row = from.node().select_node("*[local-name()='row']").node().text().as_int();
-                out << sheet.section(QLatin1Char('/'), -1) + QLatin1Char(' ')
-                           + QChar(QLatin1Char('A' + col)) + QString::number(row + 1);
-            }
-        }
-    }
-    out.sort();
-    return out;
-}
-
-// soffice's text of the workbook as PDF (every sheet, formulas computed).
-QString pdfText(const QString &path, const QString &outDir)
-{
-    QString error;
-    if (!LibreOfficeBridge::convert({path}, QStringLiteral("pdf"), outDir, &error, 240000)) {
-        qWarning() << "soffice:" << error;
-        return QString();
-    }
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"),
-            {QStringLiteral("-layout"), LibreOfficeBridge::outputPath(path, QStringLiteral("pdf"), outDir),
-             QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using namespace workbookReading;
 
 QString fixture()
 {

@@ -16,6 +16,7 @@
 #include "quietMainWindow.h"
 #include "sdiObjects.h"
 #include "windowFixture.h"
+#include "workbookReading.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -24,28 +25,9 @@
 #include <QSqlQuery>
 
 namespace {
-QString python()
-{
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                              : QStringLiteral("python3");
-}
-
-// "Sheet!A1 type value" for every cell that holds something.
 QStringList cells(const QString &path)
 {
-    static const char *const reader = R"(
-import json, sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-print(json.dumps(["%s!%s %s %s" % (ws.title, c.coordinate, c.data_type, c.value)
-                  for ws in wb.worksheets for row in ws.iter_rows() for c in row if c.value is not None]))
-)";
-    QProcess p;
-    p.start(python(), {QStringLiteral("-c"), QString::fromUtf8(reader), path});
-    p.waitForFinished(60000);
-    QStringList out;
-    for (const QJsonValue &v : QJsonDocument::fromJson(p.readAllStandardOutput()).array())
-        out << v.toString();
-    return out;
+    return workbookReading::openpyxlCells(path);
 }
 
 omObject client()
