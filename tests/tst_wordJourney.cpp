@@ -354,7 +354,14 @@ void tst_wordJourney::changedRecordAndAnOpenDocument()
     QCOMPARE(after.readAll(), bytes);
     QCOMPARE(QDir(QStringLiteral(".doc")).entryList({QStringLiteral("Invoice.Own*")}, QDir::Files),
              QStringList{QStringLiteral("Invoice.Own.INV-001.docx")});
+
+    // Closed in the office suite: the next fill replaces it.
     QVERIFY(QFile::remove(lock.fileName()));
+    QCOMPARE(fillThroughButton(QStringLiteral("INV-001"), QStringLiteral("Own")), out);
+    QVERIFY(TestEnv::boxes().isEmpty());
+    const QString text = docxText(out);
+    QVERIFY2(text.contains(QLatin1String("Amount: 7.00")) && text.contains(QLatin1String("pictures: 2")),
+             qPrintable(text));
 }
 
 // Step 6: "<", quotes, line breaks and Cyrillic in the values: the documents
