@@ -111,9 +111,8 @@ formSdi *tst_wordJourney::showRecord(const QString &number)
     return QTest::currentTestFailed() ? nullptr : form;
 }
 
-// The options dialog offers English, Russian and Ukrainian, and keeps a
-// stored German when English, its first item, is saved untouched: the
-// language goes into the ini file as the dialog writes it.
+// The options dialog lists English, Russian and Ukrainian only: German (and
+// the way back from it) goes into the ini file as the dialog writes it.
 void tst_wordJourney::restartInStoredLanguage(const QString &language)
 {
     {
