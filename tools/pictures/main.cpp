@@ -1,6 +1,8 @@
 // Writes the README's pictures: builds a sample database in a temporary
 // folder, starts the real main window on it and saves its main screens as
-// PNG files into the folder given (docs/ by default).
+// PNG files into the folder given (docs/ by default), then fills an HTML and
+// a Word template through a record's buttons and pictures the results: the
+// page in the program's viewer, the document as LibreOffice prints it.
 //
 //   QT_QPA_PLATFORM=offscreen vesk_pictures [folder]
 
@@ -8,7 +10,11 @@
 #include "MessageSeam.h"
 #include "MorloStyle.h"
 #include "PromoCache.h"
+#include "UrlOpener.h"
+#include "areaDetail.h"
 #include "areaList.h"
+#include "documentPictures.h"
+#include "formHtmlView.h"
 #include "formSdi.h"
 #include "sampleDatabase.h"
 #include "sdiObjects.h"
@@ -16,6 +22,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPainter>
 #include <QSettings>
@@ -33,6 +40,7 @@ const QSize windowSize(980, 640);
 
 QDir outDir;
 QStringList failures;
+QStringList handedOver; // what the program gave the desktop to open
 
 void fail(const QString &what)
 {
@@ -127,9 +135,63 @@ void pinSettings()
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
     if (type == QtDebugMsg || type == QtInfoMsg || text.contains(QLatin1String("propagateSizeHints"))
-        || text.contains(QLatin1String("XDG_RUNTIME_DIR")))
+        || text.contains(QLatin1String("XDG_RUNTIME_DIR")) || text.contains(QLatin1String("does not support raise()")))
         return;
     std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+QToolButton *templateButton(formSdi *form, const QString &name)
+{
+    for (QToolButton *b : form->detail->findChildren<QToolButton *>())
+        if (b->objectName().startsWith(QLatin1String("tool_")) && b->text() == name)
+            return b;
+    return nullptr;
+}
+
+// The shipped order with cents in its amount: both documents fill from it.
+constexpr int documentOrderNumber = 118;
+
+void takeDocumentPictures(formSdi *form)
+{
+    QTableView *table = form->list->table();
+    bool found = false;
+    for (int row = 0; row < table->model()->rowCount() && !found; ++row)
+        if (table->model()->index(row, 0).data().toString() == QString::number(documentOrderNumber)) {
+            table->selectRow(row);
+            found = true;
+        }
+    if (!found)
+        return fail(QStringLiteral("no order %1 in the list").arg(documentOrderNumber));
+    QApplication::processEvents();
+
+    // The invoice: its button opens the page in the program's viewer.
+    QToolButton *invoice = templateButton(form, QFileInfo(QLatin1String(documentPictures::htmlTemplate)).completeBaseName());
+    if (!invoice)
+        return fail(QStringLiteral("no button for the HTML template"));
+    invoice->click();
+    formHtmlView *viewer = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *v = qobject_cast<formHtmlView *>(top); v && v->isVisible())
+            viewer = v;
+    if (!viewer)
+        return fail(QStringLiteral("no viewer for the HTML page"));
+    viewer->resize(640, 420);
+    save(framed(viewer), QStringLiteral("invoice.png"));
+    viewer->close();
+
+    // The delivery note: its button hands the filled copy to the desktop.
+    QToolButton *note = templateButton(form, QFileInfo(QLatin1String(documentPictures::wordTemplate)).completeBaseName());
+    if (!note)
+        return fail(QStringLiteral("no button for the Word template"));
+    handedOver.clear();
+    note->click();
+    if (handedOver.size() != 1 || !handedOver.first().endsWith(QLatin1String(".docx")))
+        return fail(QStringLiteral("no filled Word document: %1").arg(handedOver.join(QLatin1String(", "))));
+    QString error;
+    const QImage page = documentPictures::renderWordDocument(handedOver.first(), QDir::current().filePath(QStringLiteral("render")), &error);
+    if (page.isNull())
+        return fail(error);
+    save(page, QStringLiteral("delivery-note.png"));
 }
 
 void takePictures(MainWindow *w)
@@ -184,6 +246,12 @@ void takePictures(MainWindow *w)
     save(w, QStringLiteral("constants.png"));
 
     saveModal([&] { QMetaObject::invokeMethod(w, "openSettings"); }, QStringLiteral("options.png"));
+
+    orders->click();
+    if (formSdi *again = w->browseForm(orderId))
+        takeDocumentPictures(again);
+    else
+        fail(QStringLiteral("no browse form for the documents"));
 }
 
 }
@@ -210,6 +278,19 @@ int main(int argc, char *argv[])
     PromoCache::store(QDate::currentDate().addDays(3), QStringLiteral("<p>News</p>"));
     pinSettings();
 
+    // Nothing reaches the desktop; what it would be given is noted.
+    UrlOpener::setHandler([](const QUrl &url) {
+        handedOver << url.toLocalFile();
+        return true;
+    });
+
+    // The templates lie in the order object's folder before its browse form
+    // is first shown, so their buttons stand beside every order.
+    QString error;
+    if (!documentPictures::writeTemplates(QDir::current().filePath(QStringLiteral("Order")),
+                                          QDir::current().filePath(QStringLiteral(".img")), &error))
+        fail(error);
+
     // A box would wait for a click nobody gives: say it and go on.
     MessageSeam::setHandler([](const MessageSeam::Box &box) {
         fail(QStringLiteral("message box: %1 %2").arg(box.title, box.text));
@@ -225,6 +306,7 @@ int main(int argc, char *argv[])
         else
             takePictures(&window);
     }
+    UrlOpener::setHandler({});
     QDir::setCurrent(QDir::tempPath());
     return failures.isEmpty() ? 0 : 1;
 }
