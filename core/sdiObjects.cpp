@@ -661,10 +661,8 @@ void sdiObjects::createExcel(const QString &path)
     QDir().mkpath(QStringLiteral(".txt"));
     Translator *translator = m_host ? m_host->translator() : nullptr;
     XlsxExcelBackend excel;
-    BlankExcelTemplate blank(excel, translator);
-    blank.progress = {[this](int m) { progress->setMaximum(m); }, [this] { progress->step(); },
-                      [this] { showProgress(); }, [this](const QString &text) { progress->setText(text); },
-                      [this] { progress->hide(); }};
+    OverlayProgress overlay(progress, [this] { showProgress(); });
+    BlankExcelTemplate blank(excel, translator, &overlay);
     QString error;
     const auto cells = BlankExcelTemplate::layout(object, [this](int id) { return objectById(id); }, constants,
                                                   translator);

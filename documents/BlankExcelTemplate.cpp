@@ -1,5 +1,6 @@
 #include "BlankExcelTemplate.h"
 
+#include "OfficeProgress.h"
 #include "Translator.h"
 #include "Types.h"
 #include "omObjLinkField.h"
@@ -106,8 +107,8 @@ QList<BlankExcelTemplate::CellText> BlankExcelTemplate::layout(const omObject *o
     return cells;
 }
 
-BlankExcelTemplate::BlankExcelTemplate(ExcelLayer &layer, const Translator *translator)
-    : m_layer(layer), m_translator(translator)
+BlankExcelTemplate::BlankExcelTemplate(ExcelLayer &layer, const Translator *translator, OfficeProgress *progress)
+    : m_layer(layer), m_translator(translator), m_progress(progress ? *progress : OfficeProgress::none())
 {
 }
 
@@ -118,12 +119,12 @@ QString BlankExcelTemplate::t(const char *key) const
 
 bool BlankExcelTemplate::write(const QString &path, const QList<CellText> &cells, QString *error)
 {
-    progress.maximum(4);
-    progress.advance();
-    progress.text(t("Opening Excel"));
-    progress.appear();
+    m_progress.setMaximum(4);
+    m_progress.step();
+    m_progress.setText(t("Opening Excel"));
+    m_progress.show();
     const ExcelLayer::Ref app = m_layer.createApplication();
-    progress.advance();
+    m_progress.step();
     ExcelLayer::Ref books = 0, book = 0, sheet = 0;
     if (app) {
         m_layer.setVisible(app, false);
@@ -131,8 +132,8 @@ bool BlankExcelTemplate::write(const QString &path, const QList<CellText> &cells
         books = m_layer.workbooks(app);
     }
     if (books) {
-        progress.advance();
-        progress.text(t("Creating structure"));
+        m_progress.step();
+        m_progress.setText(t("Creating structure"));
         book = m_layer.add(books);
         m_layer.release(books);
     }
@@ -141,7 +142,7 @@ bool BlankExcelTemplate::write(const QString &path, const QList<CellText> &cells
     if (!sheet) {
         if (app)
             m_layer.quit(app);
-        progress.disappear();
+        m_progress.hide();
         return false;
     }
     for (const CellText &c : cells) {
@@ -161,12 +162,12 @@ bool BlankExcelTemplate::write(const QString &path, const QList<CellText> &cells
     m_layer.release(book);
     if (!saved) {
         m_layer.quit(app);
-        progress.disappear();
+        m_progress.hide();
         return false;
     }
-    progress.advance();
+    m_progress.step();
     m_layer.setVisible(app, true);
     m_layer.release(app);
-    progress.disappear();
+    m_progress.hide();
     return true;
 }

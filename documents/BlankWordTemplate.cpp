@@ -100,7 +100,7 @@ QString wordTemplateText(const omObject *object, const ObjectLookup &objectById,
     return text;
 }
 
-bool createBlankWord(WordAutomation &word, OfficeProgress *progress, const QString &path, const QString &text,
+bool createBlankWord(WordAutomation &word, OfficeProgress *overlay, const QString &path, const QString &text,
                      const QString &workDir, const Translator *translator,
                      const std::function<void(const QString &)> &message)
 {
@@ -110,6 +110,7 @@ bool createBlankWord(WordAutomation &word, OfficeProgress *progress, const QStri
         if (!work.exists(QString::fromLatin1(folder)))
             work.mkdir(QString::fromLatin1(folder));
 
+    OfficeProgress *progress = overlay ? overlay : &OfficeProgress::none();
     progress->setMaximum(3);
     progress->step();
     progress->setText(tr(translator, "Opening Word"));
