@@ -143,6 +143,10 @@ void tst_blankHtmlTemplate::bodies_data()
     QTest::newRow("no fields: the empty table and the constants, sorted")
         << QList<int>{} << QStringList{} << QStringList{"b", "B", "A&<"}
         << table + "</table>\n<br/>\n<p><b>Constants</b>:<br/>A&amp;&lt;: [A&amp;&lt;], B: [B], b: [b].</p>";
+    QTest::newRow("constants in code-point order, as the office templates list them")
+        << QList<int>{} << QStringList{} << QStringList{QString::fromUcs4(U"\U0001F600"), QString(QChar(0xE000))}
+        << table + "</table>\n<br/>\n<p><b>Constants</b>:<br/>" + QChar(0xE000) + ": [" + QChar(0xE000) + "], "
+               + QString::fromUcs4(U"\U0001F600") + ": [" + QString::fromUcs4(U"\U0001F600") + "].</p>";
     QTest::newRow("only labels: an empty other-functions paragraph")
         << QList<int>{ftLabel} << QStringList{"Note"} << QStringList{}
         << table + "</table>\n<br/>\n<p><b>Other functions</b>:<br/></p>";
