@@ -1,5 +1,7 @@
 #include "DbTransaction.h"
 #include "SqlStatement.h"
+#include "Translator.h"
+#include "dbTables.h"
 
 #include <sqlite3.h>
 
@@ -29,7 +31,16 @@ bool DbTransaction::run(const QString &sql)
     if (SqlStatement::exec(m_handle, sql))
         return true;
     m_error = QString::fromUtf8(sqlite3_errmsg(m_handle));
+    m_lockedOut = isLockedOutCode(sqlite3_extended_errcode(m_handle));
     return false;
+}
+
+QString DbTransaction::failureText(const Translator *translator) const
+{
+    if (!m_lockedOut)
+        return m_error;
+    const QString key = QString::fromUtf8(kDatabaseInUse);
+    return translator ? translator->translate(key) : key;
 }
 
 bool DbTransaction::commit()

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class Translator;
 struct sqlite3;
 
 // One unit of work on the connection that commits whole or not at all.
@@ -26,6 +27,11 @@ public:
     void rollback();
     // The database's text of the last failure.
     const QString &errorText() const { return m_error; }
+    // The last failure was another program's lock on the file.
+    bool isLockedOut() const { return m_lockedOut; }
+    // What the user is told of the last failure: the locked-database message
+    // for another program's lock, else the database's text.
+    QString failureText(const Translator *translator) const;
 
 private:
     bool run(const QString &sql);
@@ -34,4 +40,5 @@ private:
     QString m_savepoint; // empty for the outermost transaction
     bool m_open = false;
     QString m_error;
+    bool m_lockedOut = false;
 };

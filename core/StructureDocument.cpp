@@ -23,8 +23,6 @@ const char *const kPartialLoad =
 const char *const kPartialLoadNoCopy =
     "The stored structure could not be read completely, and keeping a copy of it failed (%1). Changes to the "
     "structure are refused until a copy can be kept.";
-const char *const kDatabaseInUse =
-    "The database is in use by another program. Close it and start this program again once the database is free.";
 const char *const kChangedElsewhere =
     "The structure was changed by another copy of the program. Restart the program to see the changes.";
 
@@ -35,16 +33,12 @@ QString translated(EngineHost *host, const char *key)
     return t ? t->translate(k) : k;
 }
 
+// SQLite's own text, unless another program's lock refused the statement.
 void errorBox(EngineHost *host, QObject *parent, const QSqlQuery &query)
 {
-    host->showMessageBox(sqlErrorText(query.lastError()), parent, 0);
-}
-
-// Another program holds a lock on the file beyond the busy timeout.
-bool lockedOut(const QSqlError &error)
-{
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("5") || code == QLatin1String("6"); // SQLITE_BUSY, SQLITE_LOCKED
+    host->showMessageBox(isLockedOut(query.lastError()) ? translated(host, kDatabaseInUse)
+                                                        : sqlErrorText(query.lastError()),
+                         parent, 0);
 }
 
 // The structure document nests a few levels; what a damaged one nests
@@ -214,7 +208,7 @@ bool StructureDocument::store(EngineHost *host, QObject *parent)
     // the change's table changes.
     DbTransaction transaction(*db);
     if (!transaction.isOpen()) {
-        host->showMessageBox(transaction.errorText(), parent, 0);
+        host->showMessageBox(transaction.failureText(host->translator()), parent, 0);
         return false;
     }
     QSqlQuery q(*db);
@@ -253,7 +247,7 @@ bool StructureDocument::store(EngineHost *host, QObject *parent)
         return fail(&q);
     q.finish();
     if (!transaction.commit()) {
-        host->showMessageBox(transaction.errorText(), parent, 0);
+        host->showMessageBox(transaction.failureText(host->translator()), parent, 0);
         m_pendingBackup = pendingBackup;
         return false;
     }
@@ -310,18 +304,12 @@ void StructureDocument::load(EngineHost *host, QObject *parent)
     if (!db)
         return;
     QSqlQuery q(*db);
-    auto failed = [&]() {
-        if (lockedOut(q.lastError()))
-            host->showMessageBox(translated(host, kDatabaseInUse), parent, 0);
-        else
-            errorBox(host, parent, q);
-    };
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS struct (xml TEXT)"))) {
-        failed();
+        errorBox(host, parent, q);
         return;
     }
     if (!q.exec(QStringLiteral("SELECT xml from struct LIMIT 1"))) {
-        failed();
+        errorBox(host, parent, q);
         return;
     }
     if (!q.next())

@@ -94,6 +94,22 @@ QString sqlErrorText(const QSqlError &error)
     return QStringLiteral("%1(%2)").arg(error.driverText(), error.databaseText());
 }
 
+const char *const kDatabaseInUse =
+    "The database is in use by another program. Close it and start this program again once the database is free.";
+
+bool isLockedOutCode(int sqliteCode)
+{
+    const int primary = sqliteCode & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool isLockedOut(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && isLockedOutCode(code);
+}
+
 bool db_createTable(QSqlDatabase db, int objectId)
 {
     QSqlQuery q(db);

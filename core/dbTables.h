@@ -27,6 +27,13 @@ QString db_deleteColumn(QSqlDatabase db, int objectId, const QString &column);
 // "%1(%2)": the driver text and the database text of the error.
 QString sqlErrorText(const QSqlError &error);
 
+// The message (a translation key) for a change or a start that another
+// program's lock on the file refused beyond the busy timeout.
+extern const char *const kDatabaseInUse;
+// SQLite's busy or locked result, plain or extended.
+bool isLockedOutCode(int sqliteCode);
+bool isLockedOut(const QSqlError &error);
+
 // Registers qupper and qlower (Unicode case mapping) on an open connection.
 void registerSqlFunctions(sqlite3 *handle);
 // The same for a connection of the QSQLITE driver; false when it has no

@@ -366,7 +366,7 @@ std::unique_ptr<DbTransaction> sdiObjects::beginChange()
         return nullptr;
     auto change = std::make_unique<DbTransaction>(*db);
     if (!change->isOpen()) {
-        m_host->showMessageBox(change->errorText(), this, 0);
+        m_host->showMessageBox(change->failureText(m_host->translator()), this, 0);
         m_host->showMessageBox(t("Failed to save the structure"), this, 0);
         return nullptr;
     }
@@ -382,7 +382,7 @@ bool sdiObjects::commitChange(DbTransaction &change, const StructureDocument::Sn
             faultPoint("change-committed");
             return true;
         }
-        m_host->showMessageBox(change.errorText(), this, 0);
+        m_host->showMessageBox(change.failureText(m_host->translator()), this, 0);
     }
     undoChange(change, before, selectId);
     return false;
@@ -661,10 +661,8 @@ void sdiObjects::createExcel(const QString &path)
     QDir().mkpath(QStringLiteral(".txt"));
     Translator *translator = m_host ? m_host->translator() : nullptr;
     XlsxExcelBackend excel;
-    BlankExcelTemplate blank(excel, translator);
-    blank.progress = {[this](int m) { progress->setMaximum(m); }, [this] { progress->step(); },
-                      [this] { showProgress(); }, [this](const QString &text) { progress->setText(text); },
-                      [this] { progress->hide(); }};
+    OverlayProgress overlay(progress, [this] { showProgress(); });
+    BlankExcelTemplate blank(excel, translator, &overlay);
     QString error;
     const auto cells = BlankExcelTemplate::layout(object, [this](int id) { return objectById(id); }, constants,
                                                   translator);

@@ -1,11 +1,12 @@
 #include "BlankExcelTemplate.h"
 
+#include "BlankTemplateOutline.h"
+#include "OfficeOutput.h"
+#include "OfficeProgress.h"
 #include "Translator.h"
 #include "Types.h"
-#include "omObjLinkField.h"
 #include "omObject.h"
 
-#include <algorithm>
 
 namespace {
 QString tr(const Translator *translator, const char *key)
@@ -18,15 +19,8 @@ QString tr(const Translator *translator, const char *key)
 // the linked object is gone or has no fields.
 QString mainArgument(const omObject *object, const ObjectLookup &objectById)
 {
-    const omField *main = object->fieldById(object->mainFieldId());
-    if (!main)
-        return QString();
-    if (main->type != ftObject)
-        return QStringLiteral("%1.%2)").arg(object->name, main->name);
-    const omObject *linked = objectById ? objectById(static_cast<const omObjLinkField *>(main)->sourceObjectId)
-                                        : nullptr;
-    const omField *linkedMain = linked ? linked->fieldById(linked->mainFieldId()) : nullptr;
-    return linkedMain ? QStringLiteral("%1.%2.%3)").arg(object->name, main->name, linkedMain->name) : QString();
+    const QString path = mainFieldPath(object, objectById);
+    return path.isEmpty() ? QString() : path + QLatin1Char(')');
 }
 }
 
@@ -58,38 +52,22 @@ QList<BlankExcelTemplate::CellText> BlankExcelTemplate::layout(const omObject *o
     }
 
     if (!constants.isEmpty()) {
-        QStringList names = constants.keys();
-        std::sort(names.begin(), names.end(),
-                  [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
         heading("Constants");
-        for (const QString &name : names)
+        for (const QString &name : BlankTemplateOutline::constantNames(constants))
             put(name, QLatin1Char('[') + name + QLatin1Char(']'));
     }
 
     const QList<omField *> numbers = object->fieldsOfType(ftNumber);
     if (!numbers.isEmpty()) {
-        const QString inwords = tr(translator, "Inwords");
-        const QStringList names = {inwords,
-                                   inwords.toLower(),
-                                   tr(translator, "InwordsW"),
-                                   tr(translator, "inwordsW"),
-                                   tr(translator, "Groups"),
-                                   tr(translator, "SenJun"),
-                                   tr(translator, "InwordsSeniorJun"),
-                                   tr(translator, "inwordsSeniorJun"),
-                                   tr(translator, "InwordsSeniorJunior"),
-                                   tr(translator, "inwordsSeniorJunior")};
         heading("Functions for number");
-        for (const QString &name : names)
+        for (const QString &name : BlankTemplateOutline::numberFunctionNames(translator))
             put(name, QStringLiteral("[%1(%2.%3)]").arg(name, object->name, numbers.first()->name));
     }
 
     const QList<omField *> dates = object->fieldsOfType(ftDate);
     if (!dates.isEmpty()) {
-        const QStringList names = {tr(translator, "LongDate"), QStringLiteral("Day"), QStringLiteral("Month"),
-                                   QStringLiteral("month"), QStringLiteral("MonthNumber"), QStringLiteral("Year")};
         heading("Functions for date");
-        for (const QString &name : names)
+        for (const QString &name : BlankTemplateOutline::dateFunctionNames(translator))
             put(name, QStringLiteral("[%1(%2.%3)]").arg(name, object->name, dates.first()->name));
     }
 
@@ -106,8 +84,8 @@ QList<BlankExcelTemplate::CellText> BlankExcelTemplate::layout(const omObject *o
     return cells;
 }
 
-BlankExcelTemplate::BlankExcelTemplate(ExcelLayer &layer, const Translator *translator)
-    : m_layer(layer), m_translator(translator)
+BlankExcelTemplate::BlankExcelTemplate(ExcelLayer &layer, const Translator *translator, OfficeProgress *progress)
+    : m_layer(layer), m_translator(translator), m_progress(progress ? *progress : OfficeProgress::none())
 {
 }
 
@@ -118,12 +96,12 @@ QString BlankExcelTemplate::t(const char *key) const
 
 bool BlankExcelTemplate::write(const QString &path, const QList<CellText> &cells, QString *error)
 {
-    progress.maximum(4);
-    progress.advance();
-    progress.text(t("Opening Excel"));
-    progress.appear();
+    m_progress.setMaximum(4);
+    m_progress.step();
+    m_progress.setText(t("Opening Excel"));
+    m_progress.show();
     const ExcelLayer::Ref app = m_layer.createApplication();
-    progress.advance();
+    m_progress.step();
     ExcelLayer::Ref books = 0, book = 0, sheet = 0;
     if (app) {
         m_layer.setVisible(app, false);
@@ -131,8 +109,8 @@ bool BlankExcelTemplate::write(const QString &path, const QList<CellText> &cells
         books = m_layer.workbooks(app);
     }
     if (books) {
-        progress.advance();
-        progress.text(t("Creating structure"));
+        m_progress.step();
+        m_progress.setText(t("Creating structure"));
         book = m_layer.add(books);
         m_layer.release(books);
     }
@@ -141,7 +119,7 @@ bool BlankExcelTemplate::write(const QString &path, const QList<CellText> &cells
     if (!sheet) {
         if (app)
             m_layer.quit(app);
-        progress.disappear();
+        m_progress.hide();
         return false;
     }
     for (const CellText &c : cells) {
@@ -161,12 +139,12 @@ bool BlankExcelTemplate::write(const QString &path, const QList<CellText> &cells
     m_layer.release(book);
     if (!saved) {
         m_layer.quit(app);
-        progress.disappear();
+        m_progress.hide();
         return false;
     }
-    progress.advance();
+    m_progress.step();
     m_layer.setVisible(app, true);
     m_layer.release(app);
-    progress.disappear();
+    m_progress.hide();
     return true;
 }

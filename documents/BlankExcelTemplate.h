@@ -1,13 +1,13 @@
 #pragma once
 
 #include "ExcelLayer.h"
-#include "OfficeProgressHooks.h"
 #include "templateFieldWalk.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 
+class OfficeProgress;
 class Translator;
 class omObject;
 
@@ -29,9 +29,8 @@ public:
     static QList<CellText> layout(const omObject *object, const ObjectLookup &objectById,
                                   const QHash<QString, QString> &constants, const Translator *translator);
 
-    BlankExcelTemplate(ExcelLayer &layer, const Translator *translator);
-
-    OfficeProgressHooks progress;
+    // progress: the overlay the writing moves; null when there is none.
+    BlankExcelTemplate(ExcelLayer &layer, const Translator *translator, OfficeProgress *progress = nullptr);
 
     // Writes the cells into a new workbook saved at path; false when the
     // spreadsheet could not make the workbook or the file was not written.
@@ -42,4 +41,5 @@ private:
 
     ExcelLayer &m_layer;
     const Translator *m_translator;
+    OfficeProgress &m_progress;
 };

@@ -9,6 +9,12 @@
 
 namespace {
 
+QString tr(const Translator *translator, const char *key)
+{
+    const QString k = QString::fromUtf8(key);
+    return translator ? translator->translate(k) : k;
+}
+
 QString ownPath(const omObject &object, int type)
 {
     const QList<omField *> fields = object.fieldsOfType(type);
@@ -29,27 +35,53 @@ BlankTemplateOutline BlankTemplateOutline::of(const omObject &object, const Obje
             outline.fields.append({f.displayPath.mid(dot + 1), f.displayPath});
     }
 
-    outline.constants = constants.keys();
-    std::sort(outline.constants.begin(), outline.constants.end());
+    outline.constants = constantNames(constants);
 
-    const auto tr = [&translator](const char *key) { return translator.translate(QString::fromLatin1(key)); };
     if (object.hasFieldType(ftNumber)) {
-        outline.numberFunctions = {tr("Inwords"),          tr("Inwords").toLower(),  tr("InwordsW"),
-                                   tr("inwordsW"),         tr("Groups"),             tr("SenJun"),
-                                   tr("InwordsSeniorJun"), tr("inwordsSeniorJun"),   tr("InwordsSeniorJunior"),
-                                   tr("inwordsSeniorJunior")};
+        outline.numberFunctions = numberFunctionNames(&translator);
         outline.numberArgument = ownPath(object, ftNumber);
     }
     if (object.hasFieldType(ftDate)) {
-        // The five date parts are the same in every language.
-        outline.dateFunctions = {tr("LongDate"),     QStringLiteral("Day"),  QStringLiteral("Month"),
-                                 QStringLiteral("month"), QStringLiteral("MonthNumber"), QStringLiteral("Year")};
+        outline.dateFunctions = dateFunctionNames(&translator);
         outline.dateArgument = ownPath(object, ftDate);
     }
     outline.otherFunctions = !object.fields.isEmpty();
     if (object.hasFieldType(ftString)) {
-        outline.lowerFunction = tr("Lower");
+        outline.lowerFunction = tr(&translator, "Lower");
         outline.lowerArgument = ownPath(object, ftString);
     }
     return outline;
+}
+
+QStringList BlankTemplateOutline::constantNames(const QHash<QString, QString> &constants)
+{
+    QStringList names = constants.keys();
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const QList<uint> ua = a.toUcs4();
+        const QList<uint> ub = b.toUcs4();
+        return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
+    });
+    return names;
+}
+
+QStringList BlankTemplateOutline::numberFunctionNames(const Translator *translator)
+{
+    const QString inwords = tr(translator, "Inwords");
+    return {inwords,
+            inwords.toLower(),
+            tr(translator, "InwordsW"),
+            tr(translator, "inwordsW"),
+            tr(translator, "Groups"),
+            tr(translator, "SenJun"),
+            tr(translator, "InwordsSeniorJun"),
+            tr(translator, "inwordsSeniorJun"),
+            tr(translator, "InwordsSeniorJunior"),
+            tr(translator, "inwordsSeniorJunior")};
+}
+
+QStringList BlankTemplateOutline::dateFunctionNames(const Translator *translator)
+{
+    // The five date parts are the same in every language.
+    return {tr(translator, "LongDate"), QStringLiteral("Day"),         QStringLiteral("Month"),
+            QStringLiteral("month"),    QStringLiteral("MonthNumber"), QStringLiteral("Year")};
 }

@@ -35,4 +35,14 @@ struct BlankTemplateOutline
 
     static BlankTemplateOutline of(const omObject &object, const ObjectLookup &objectById,
                                    const QHash<QString, QString> &constants, const Translator &translator);
+
+    // The pieces every kind of blank template lists alike; translator may be
+    // null (the keys themselves).
+    // The constants' names in code-point order (UTF-16 order would put
+    // U+10000 and above before U+E000).
+    static QStringList constantNames(const QHash<QString, QString> &constants);
+    // The ten number functions, translated, the Inwords family first.
+    static QStringList numberFunctionNames(const Translator *translator);
+    // LongDate, translated, and the date parts.
+    static QStringList dateFunctionNames(const Translator *translator);
 };

@@ -1,5 +1,6 @@
 #include "BlankWordTemplate.h"
 
+#include "BlankTemplateOutline.h"
 #include "OfficeOutput.h"
 #include "OfficeProgress.h"
 #include "Translator.h"
@@ -20,14 +21,6 @@ QString tr(const Translator *translator, const char *key)
 {
     const QString k = QString::fromUtf8(key);
     return translator ? translator->translate(k) : k;
-}
-
-// By code point: UTF-16 order puts U+10000 and above before U+E000.
-bool codePointLess(const QString &a, const QString &b)
-{
-    const QList<uint> ua = a.toUcs4();
-    const QList<uint> ub = b.toUcs4();
-    return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
 }
 
 QString functionSection(const QString &heading, const QStringList &names, const QString &objectName,
@@ -55,33 +48,20 @@ QString wordTemplateText(const omObject *object, const ObjectLookup &objectById,
     }
 
     if (!constants.isEmpty()) {
-        QStringList names = constants.keys();
-        std::sort(names.begin(), names.end(), codePointLess);
         text += QStringLiteral("\n\n%1:").arg(tr(translator, "Constants"));
-        for (const QString &name : std::as_const(names))
+        for (const QString &name : BlankTemplateOutline::constantNames(constants))
             text += QStringLiteral("\n%1: [%1]").arg(name);
     }
 
     const QList<omField *> numbers = object->fieldsOfType(ftNumber);
     if (!numbers.isEmpty()) {
-        const QString inwords = tr(translator, "Inwords");
-        const QStringList names{inwords,
-                                inwords.toLower(),
-                                tr(translator, "InwordsW"),
-                                tr(translator, "inwordsW"),
-                                tr(translator, "Groups"),
-                                tr(translator, "SenJun"),
-                                tr(translator, "InwordsSeniorJun"),
-                                tr(translator, "inwordsSeniorJun"),
-                                tr(translator, "InwordsSeniorJunior"),
-                                tr(translator, "inwordsSeniorJunior")};
-        text += functionSection(tr(translator, "Functions for number"), names, object->name, numbers.first());
+        text += functionSection(tr(translator, "Functions for number"),
+                                BlankTemplateOutline::numberFunctionNames(translator), object->name, numbers.first());
     }
     const QList<omField *> dates = object->fieldsOfType(ftDate);
     if (!dates.isEmpty()) {
-        const QStringList names{tr(translator, "LongDate"), QStringLiteral("Day"),         QStringLiteral("Month"),
-                                QStringLiteral("month"),    QStringLiteral("MonthNumber"), QStringLiteral("Year")};
-        text += functionSection(tr(translator, "Functions for date"), names, object->name, dates.first());
+        text += functionSection(tr(translator, "Functions for date"), BlankTemplateOutline::dateFunctionNames(translator),
+                                object->name, dates.first());
     }
 
     if (!object->fields.isEmpty()) {
@@ -100,7 +80,7 @@ QString wordTemplateText(const omObject *object, const ObjectLookup &objectById,
     return text;
 }
 
-bool createBlankWord(WordAutomation &word, OfficeProgress *progress, const QString &path, const QString &text,
+bool createBlankWord(WordAutomation &word, OfficeProgress *overlay, const QString &path, const QString &text,
                      const QString &workDir, const Translator *translator,
                      const std::function<void(const QString &)> &message)
 {
@@ -110,6 +90,7 @@ bool createBlankWord(WordAutomation &word, OfficeProgress *progress, const QStri
         if (!work.exists(QString::fromLatin1(folder)))
             work.mkdir(QString::fromLatin1(folder));
 
+    OfficeProgress *progress = overlay ? overlay : &OfficeProgress::none();
     progress->setMaximum(3);
     progress->step();
     progress->setText(tr(translator, "Opening Word"));

@@ -20,6 +20,7 @@ QString wordTemplateText(const omObject *object, const ObjectLookup &objectById,
 
 // Writes the text into a new document saved at path, in the format its
 // suffix names, and shows it; ".img" and ".txt" are made in workDir first.
+// progress: the overlay the writing moves, null when there is none;
 // message: a critical box (a failed save). False when nothing was saved.
 bool createBlankWord(WordAutomation &word, OfficeProgress *progress, const QString &path, const QString &text,
                      const QString &workDir, const Translator *translator,

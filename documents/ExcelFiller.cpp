@@ -2,6 +2,7 @@
 
 #include "MessageSeam.h"
 #include "OfficeOutput.h"
+#include "OfficeProgress.h"
 #include "OfficeTokenEvaluator.h"
 #include "Translator.h"
 #include "Types.h"
@@ -14,8 +15,8 @@
 #include <QSet>
 #include <QUuid>
 
-ExcelFiller::ExcelFiller(ExcelLayer &layer, const TemplateContext &context)
-    : m_layer(layer), m_context(context)
+ExcelFiller::ExcelFiller(ExcelLayer &layer, const TemplateContext &context, OfficeProgress *progress)
+    : m_layer(layer), m_context(context), m_progress(progress ? *progress : OfficeProgress::none())
 {
 }
 
@@ -68,7 +69,7 @@ void ExcelFiller::fail(ExcelLayer::Ref application)
 {
     if (application)
         m_layer.quit(application);
-    progress.disappear();
+    m_progress.hide();
 }
 
 QVariant ExcelFiller::numberFor(const QString &token, const QString &text) const
@@ -194,10 +195,10 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
         return QString();
     }
 
-    progress.maximum(5);
-    progress.advance();
-    progress.appear();
-    progress.text(t("Opening Excel"));
+    m_progress.setMaximum(5);
+    m_progress.step();
+    m_progress.show();
+    m_progress.setText(t("Opening Excel"));
 
     const ExcelLayer::Ref app = m_layer.createApplication();
     if (!app) {
@@ -206,9 +207,9 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
     }
     m_layer.setVisible(app, false);
     m_layer.setDisplayAlerts(app, false);
-    progress.advance();
-    progress.advance();
-    progress.text(t("Creating document"));
+    m_progress.step();
+    m_progress.step();
+    m_progress.setText(t("Creating document"));
 
     const ExcelLayer::Ref books = m_layer.workbooks(app);
     if (!books) {
@@ -273,12 +274,12 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
         say(text);
         return QString();
     }
-    progress.advance();
+    m_progress.step();
     m_layer.setVisible(app, true);
     m_layer.activate(book);
     m_layer.release(book);
     m_layer.release(books);
-    progress.disappear();
+    m_progress.hide();
     m_layer.release(app);
     removeBarcodes();
     return outputPath;

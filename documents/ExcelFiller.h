@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ExcelLayer.h"
-#include "OfficeProgressHooks.h"
 #include "TemplateContext.h"
 
 #include <QLocale>
@@ -10,6 +9,7 @@
 
 #include <functional>
 
+class OfficeProgress;
 class omObject;
 
 // Fills a copy of an Excel template (.xlsx, or .xls through LibreOffice)
@@ -27,9 +27,9 @@ public:
     // keep the fill spinning: no sheet yields more hits than this.
     static constexpr int maxHitsPerSheet = 1 << 20;
 
-    ExcelFiller(ExcelLayer &layer, const TemplateContext &context);
+    // progress: the overlay the fill moves; null when there is none.
+    ExcelFiller(ExcelLayer &layer, const TemplateContext &context, OfficeProgress *progress = nullptr);
 
-    OfficeProgressHooks progress;
     // A critical message (the access and open failures); default: MessageSeam.
     std::function<void(const QString &)> message;
     QLocale locale; // the one the values were formatted in (number cells)
@@ -59,6 +59,7 @@ private:
 
     ExcelLayer &m_layer;
     const TemplateContext &m_context;
+    OfficeProgress &m_progress;
     QList<QPair<QString, QString>> m_texts;    // token, text, in the order found
     QList<QPair<QString, QString>> m_pictures; // token, absolute picture path
 };

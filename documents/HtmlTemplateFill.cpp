@@ -51,7 +51,37 @@ void appendBytes(QByteArray &out, const QByteArray &bytes)
     appendGrowing(out, bytes.constData(), bytes.size());
 }
 
-// "[A &amp; B]" as an HTML editor writes "[A & B]".
+// A numeric character reference at the start of text ("&#937;", "&#x3A9;"):
+// its character, and its length in *size; null when there is none.
+char32_t characterReference(QStringView text, qsizetype *size)
+{
+    if (text.size() < 4 || text.at(0) != QLatin1Char('&') || text.at(1) != QLatin1Char('#'))
+        return 0;
+    const bool hex = text.at(2) == QLatin1Char('x') || text.at(2) == QLatin1Char('X');
+    const qsizetype digits = hex ? 3 : 2;
+    qsizetype end = digits;
+    while (end < text.size() && end - digits < 8 && text.at(end) != QLatin1Char(';'))
+        ++end;
+    if (end == digits || end >= text.size() || text.at(end) != QLatin1Char(';'))
+        return 0;
+    // Digits only: toUInt would take a sign or spaces as well.
+    for (const QChar c : text.mid(digits, end - digits)) {
+        const char16_t u = c.unicode();
+        const bool digit = (u >= '0' && u <= '9') || (hex && ((u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')));
+        if (!digit)
+            return 0;
+    }
+    bool ok = false;
+    const uint code = text.mid(digits, end - digits).toUInt(&ok, hex ? 16 : 10);
+    if (!ok || code == 0 || code > 0x10FFFF || QChar::isSurrogate(code))
+        return 0;
+    *size = end + 1;
+    return char32_t(code);
+}
+
+// "[A &amp; B]" as an HTML editor writes "[A & B]"; "[Client.&#937;]" as the
+// page encoder writes a name the export encoding cannot hold ("[Client.Ω]"
+// in windows-1251), so a blank template in that encoding still fills.
 QString unescapeToken(const QString &token)
 {
     static const struct
@@ -72,6 +102,14 @@ QString unescapeToken(const QString &token)
                     i += entity.size() - 1;
                     replaced = true;
                     break;
+                }
+            }
+            qsizetype size = 0;
+            if (!replaced) {
+                if (const char32_t code = characterReference(QStringView(token).mid(i), &size)) {
+                    out += QString::fromUcs4(&code, 1);
+                    i += size - 1;
+                    replaced = true;
                 }
             }
             if (replaced)
@@ -112,13 +150,24 @@ void scanTokens(const QString &text, qsizetype longest, const TokenLookup &looku
     put(QStringView(text).mid(copied), false);
 }
 
-// The length of the longest token a table can give, escaped form included.
+// The length of the longest token a table can give, escaped form included:
+// a markup character may come as "&apos;", a character beyond ASCII as a
+// character reference of up to ten.
 qsizetype longestToken(const QList<QString> &tokens)
 {
     qsizetype longest = 0;
-    // Each escaped character may also come as the longer "&apos;".
-    for (const QString &token : tokens)
-        longest = qMax(longest, 2 * htmlEscape(token).size() - token.size());
+    for (const QString &token : tokens) {
+        qsizetype size = 0;
+        for (const char32_t c : token.toUcs4()) {
+            if (c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')
+                size += 6;
+            else if (c < 0x80)
+                size += 1;
+            else
+                size += qMax(QByteArray::number(uint(c)).size() + 3, QByteArray::number(uint(c), 16).size() + 4);
+        }
+        longest = qMax(longest, size);
+    }
     return longest;
 }
 

@@ -17,21 +17,10 @@ std::function<QString()> &tagGenerator()
     return generator;
 }
 
-// An overlay that is not there.
-class NoProgress : public OfficeProgress
-{
-public:
-    void setMaximum(int) override {}
-    void step() override {}
-    void show() override {}
-    void setText(const QString &) override {}
-    void hide() override {}
-};
-
 } // namespace
 
 WordFiller::WordFiller(WordAutomation &word, OfficeProgress *progress, Message message)
-    : m_word(word), m_progress(progress), m_message(std::move(message))
+    : m_word(word), m_progress(progress ? progress : &OfficeProgress::none()), m_message(std::move(message))
 {
 }
 
@@ -97,20 +86,11 @@ WordFiller::Result WordFiller::plainFailure()
 
 WordFiller::Result WordFiller::fill(const WordFillJob &job)
 {
-    NoProgress noProgress;
-    if (!m_progress)
-        m_progress = &noProgress;
     struct Reset
     {
         WordFiller *self;
-        OfficeProgress *none;
-        ~Reset()
-        {
-            if (self->m_progress == none)
-                self->m_progress = nullptr;
-            self->m_context = nullptr;
-        }
-    } reset{this, &noProgress};
+        ~Reset() { self->m_context = nullptr; }
+    } reset{this};
     m_context = &job.context;
 
     // The copy.

@@ -34,6 +34,7 @@ public:
 
     using Message = std::function<void(const QString &text)>; // a critical box
 
+    // progress: the overlay the fill moves; null when there is none.
     WordFiller(WordAutomation &word, OfficeProgress *progress, Message message);
 
     Result fill(const WordFillJob &job);

@@ -485,10 +485,8 @@ void formSdi::fillExcelTemplate(const QString &path, const QString &suffix)
 {
     const TemplateContext context = templateContext();
     XlsxExcelBackend excel;
-    ExcelFiller filler(excel, context);
-    filler.progress = {[this](int m) { progress->setMaximum(m); }, [this] { progress->step(); },
-                       [this] { showProgressOverlay(); }, [this](const QString &t) { progress->setText(t); },
-                       [this] { progress->hide(); }};
+    OverlayProgress overlay(progress, [this] { showProgressOverlay(); });
+    ExcelFiller filler(excel, context, &overlay);
     filler.message = [this](const QString &text) { mainWindow->showMessageBox(text, nullptr, 0); };
     filler.fill(path, suffix, object, [this](int id) { return mainWindow->objectById(id); });
 }

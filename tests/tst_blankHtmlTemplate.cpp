@@ -44,6 +44,7 @@ private Q_SLOTS:
     void fromTheStructurePage();
     void unwritableFile();
     void cutWalkSaidOnce();
+    void namesBeyondTheEncoding();
 
 private:
     static void addPageRows();
@@ -143,6 +144,10 @@ void tst_blankHtmlTemplate::bodies_data()
     QTest::newRow("no fields: the empty table and the constants, sorted")
         << QList<int>{} << QStringList{} << QStringList{"b", "B", "A&<"}
         << table + "</table>\n<br/>\n<p><b>Constants</b>:<br/>A&amp;&lt;: [A&amp;&lt;], B: [B], b: [b].</p>";
+    QTest::newRow("constants in code-point order, as the office templates list them")
+        << QList<int>{} << QStringList{} << QStringList{QString::fromUcs4(U"\U0001F600"), QString(QChar(0xE000))}
+        << table + "</table>\n<br/>\n<p><b>Constants</b>:<br/>" + QChar(0xE000) + ": [" + QChar(0xE000) + "], "
+               + QString::fromUcs4(U"\U0001F600") + ": [" + QString::fromUcs4(U"\U0001F600") + "].</p>";
     QTest::newRow("only labels: an empty other-functions paragraph")
         << QList<int>{ftLabel} << QStringList{"Note"} << QStringList{}
         << table + "</table>\n<br/>\n<p><b>Other functions</b>:<br/></p>";
@@ -435,6 +440,31 @@ void tst_blankHtmlTemplate::cutWalkSaidOnce()
         QCOMPARE(opened.urls.size(), 1);
     }
     windowFixture::leaveFolder();
+}
+
+// A field and a constant named in letters the export encoding cannot hold
+// stand in the blank template as character references; the fill still
+// finds them there.
+void tst_blankHtmlTemplate::namesBeyondTheEncoding()
+{
+    std::unique_ptr<omObject> object(fieldsObject({ftString}, {QStringLiteral("Ποσό")}));
+    const QHash<QString, QString> constants{{QStringLiteral("Ω"), QStringLiteral("omega")}};
+    Translator english;
+    english.load("English");
+    const BlankTemplateOutline outline = BlankTemplateOutline::of(
+        *object, [](int) { return nullptr; }, constants, english);
+    const QByteArray page = BlankHtmlTemplate::encoded("T", outline, english, "windows-1251");
+    QVERIFY2(page.contains("[Client.&#928;&#959;&#963;&#972;]"), page.constData());
+    QVERIFY2(page.contains("[&#937;]"), page.constData());
+
+    TemplateContext context;
+    context.values.insert(QStringLiteral("[Client.Ποσό]"), QStringLiteral("forty"));
+    context.constants = constants;
+    context.translator = &english;
+    context.exportEncoding = QStringLiteral("windows-1251");
+    const QString filled = fillHtmlText(decodeHtmlTemplate(page, "windows-1251"), context);
+    QVERIFY2(!filled.contains("[Client.") && !filled.contains("[&#937;]"), qPrintable(filled));
+    QVERIFY2(filled.contains("forty") && filled.contains("omega"), qPrintable(filled));
 }
 
 VESK_TEST_MAIN(tst_blankHtmlTemplate)

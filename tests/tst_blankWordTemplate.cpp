@@ -1,6 +1,6 @@
 #include "BlankWordTemplate.h"
 #include "DocxDocument.h"
-#include "OfficeProgress.h"
+#include "RecordingProgress.h"
 #include "TestEnv.h"
 #include "Translator.h"
 #include "UrlOpener.h"
@@ -55,17 +55,6 @@ struct Objects
     }
 };
 
-class NullProgress : public OfficeProgress
-{
-public:
-    QStringList events;
-    void setMaximum(int m) override { events << QString("max %1").arg(m); }
-    void step() override { events << "step"; }
-    void show() override { events << "show"; }
-    void setText(const QString &t) override { events << t; }
-    void hide() override { events << "hide"; }
-};
-
 } // namespace
 
 void tst_blankWordTemplate::cleanup()
@@ -86,7 +75,7 @@ void tst_blankWordTemplate::callSequence()
     QFETCH(QString, path);
     QFETCH(int, format);
     WordRecorder word;
-    NullProgress progress;
+    RecordingProgress progress;
     QVERIFY(createBlankWord(word, &progress, path, "\nName - [Client.Name]", QDir::currentPath(), nullptr, {}));
     QCOMPARE(word.lines(), (QStringList{
                                "-|create|Word.Application|",
@@ -113,7 +102,7 @@ void tst_blankWordTemplate::failureQuits()
     for (const char *missing : {"Documents()", "Add()", "Options()", "ActiveDocument()", "Range()"}) {
         WordRecorder word;
         word.nullObjects.insert(missing);
-        NullProgress progress;
+        RecordingProgress progress;
         QVERIFY(!createBlankWord(word, &progress, "x.docx", "text", QDir::currentPath(), nullptr, {}));
         QCOMPARE(word.lines().last(), QString("application|call|Quit()|"));
         QVERIFY(word.lines().filter("InsertAfter").isEmpty());
@@ -122,7 +111,7 @@ void tst_blankWordTemplate::failureQuits()
     WordRecorder saveFails;
     saveFails.saveSucceeds = false;
     QStringList messages;
-    NullProgress progress;
+    RecordingProgress progress;
     QVERIFY(!createBlankWord(saveFails, &progress, "x.docx", "text", QDir::currentPath(), nullptr,
                              [&messages](const QString &m) { messages << m; }));
     QCOMPARE(saveFails.lines().last(), QString("application|call|Quit()|"));

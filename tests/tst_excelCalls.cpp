@@ -4,6 +4,7 @@
 #include "ExcelFiller.h"
 #include "OfficeOutput.h"
 #include "RecordingExcelBackend.h"
+#include "RecordingProgress.h"
 #include "TestEnv.h"
 #include "Translator.h"
 #include "Types.h"
@@ -47,17 +48,10 @@ struct Fixture
 
     QString outputPath() const { return dir.filePath(QStringLiteral(".doc/Inv.Inv form.Bob.xlsx")); }
 
-    QString fill(RecordingExcelBackend &excel, QStringList *progress = nullptr)
+    QString fill(RecordingExcelBackend &excel, RecordingProgress *progress = nullptr)
     {
-        ExcelFiller filler(excel, context);
+        ExcelFiller filler(excel, context, progress);
         filler.locale = QLocale::c();
-        if (progress) {
-            filler.progress.setMaximum = [progress](int m) { *progress << QStringLiteral("max %1").arg(m); };
-            filler.progress.step = [progress] { *progress << QStringLiteral("step"); };
-            filler.progress.show = [progress] { *progress << QStringLiteral("show"); };
-            filler.progress.setText = [progress](const QString &t) { *progress << t; };
-            filler.progress.hide = [progress] { *progress << QStringLiteral("hide"); };
-        }
         return filler.fill(templatePath, QStringLiteral("xlsx"), &object, [](int) { return nullptr; });
     }
 };
@@ -98,7 +92,7 @@ void tst_excelCalls::threeSheetsLastFirst()
     excel.sheets.resize(3);
     excel.sheets[0].cells = {{Key{1, 1}, "[Inv.Name]"}};
     excel.sheets[2].cells = {{Key{1, 1}, "No. [Inv.Num] of [Inv.Name]"}, {Key{3, 2}, "[Inv.Num]"}};
-    QStringList progress;
+    RecordingProgress progress;
     const QString out = fx.fill(excel, &progress);
     QCOMPARE(out, fx.outputPath());
     QVERIFY(QFile::exists(out));
@@ -129,7 +123,7 @@ void tst_excelCalls::threeSheetsLastFirst()
     QCOMPARE(excel.sheets[0].cells.value(Key{1, 1}), QStringLiteral("Bob"));
     // The number alone in its cell is a number; in a text it stays text.
     QCOMPARE(excel.sheets[2].numbers.keys(), QList<Key>{Key(3, 2)});
-    QCOMPARE(progress, QStringList({"max 5", "step", "show", "Opening Excel", "step", "step",
+    QCOMPARE(progress.events, QStringList({"max 5", "step", "show", "Opening Excel", "step", "step",
                                     "Creating document", "step", "hide"}));
     QVERIFY(TestEnv::boxes().isEmpty());
 }
@@ -141,11 +135,11 @@ void tst_excelCalls::firstHitWithoutRow()
     excel.sheets.resize(2);
     excel.sheets[1].cells = {{Key{2, 2}, "[Inv.Name]"}};
     excel.sheetWithoutRow = 2;
-    QStringList progress;
+    RecordingProgress progress;
     QVERIFY(fx.fill(excel, &progress).isEmpty());
     QCOMPARE(excel.calls.mid(excel.calls.indexOf("cells2.Find(QVariant) [")),
              QStringList({"cells2.Find(QVariant) [", "sheet2!B2.Row", "sheet2!B2.Column", "app.Quit()"}));
-    QCOMPARE(progress.last(), QStringLiteral("hide"));
+    QCOMPARE(progress.events.last(), QStringLiteral("hide"));
     QVERIFY(TestEnv::boxes().isEmpty());
 }
 
@@ -349,13 +343,8 @@ void tst_excelCalls::blankTemplate()
                                  "A23 [text(Client.Name)]", "A24 [Barcode(Client.Field)]"}));
 
     RecordingExcelBackend excel;
-    QStringList progress;
-    BlankExcelTemplate blank(excel, &translator);
-    blank.progress.setMaximum = [&progress](int m) { progress << QStringLiteral("max %1").arg(m); };
-    blank.progress.step = [&progress] { progress << QStringLiteral("step"); };
-    blank.progress.show = [&progress] { progress << QStringLiteral("show"); };
-    blank.progress.setText = [&progress](const QString &t) { progress << t; };
-    blank.progress.hide = [&progress] { progress << QStringLiteral("hide"); };
+    RecordingProgress progress;
+    BlankExcelTemplate blank(excel, &translator, &progress);
     QVERIFY(blank.write(QStringLiteral("/t/Client/Card.xlsx"), cells.mid(0, 2)));
     QCOMPARE(excel.calls,
              QStringList({"new Excel.Application", "app.Visible = false", "app.DisplayAlerts = \"0\"",
@@ -366,7 +355,7 @@ void tst_excelCalls::blankTemplate()
                           "sheet1!B1.SetValue(const QVariant&) \"[Client.Name]\"",
                           "sheet1.Columns(const QString &) A:A", "columns1.AutoFit()",
                           "sheet1.SaveAs(const QVariant&) /t/Client/Card.xlsx", "app.Visible = true"}));
-    QCOMPARE(progress, QStringList({"max 4", "step", "Opening Excel", "show", "step", "step",
+    QCOMPARE(progress.events, QStringList({"max 4", "step", "Opening Excel", "show", "step", "step",
                                     "Creating structure", "step", "hide"}));
 }
 

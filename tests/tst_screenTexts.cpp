@@ -10,6 +10,7 @@
 #include "areaFilter.h"
 #include "areaList.h"
 #include "formModal.h"
+#include "formHtmlView.h"
 #include "formSdi.h"
 #include "modalImport.h"
 #include "omDateField.h"
@@ -475,7 +476,7 @@ QStringList userData()
 {
     return {"Vesk",    "Person", "Town",  "Surname", "Amount",   "Born",     "State", "Alpha", "Beta",
             "Gamma",   "Home",   "Remark", "Motto",  "Smith",    "Jones",    "Oslo",  "Bergen", "rate",
-            "a;b", "Person - Home", "Person - Remark"};
+            "a;b", "a/b", "Person - Home", "Person - Remark"};
 }
 
 // "Person" (1) with a field of every kind on two tabs, and "Town" (2) that
@@ -629,7 +630,8 @@ void tst_screenTexts::windowTexts_data()
     QTest::addColumn<QString>("window");
     const char *windows[] = {"main window",   "structure page", "constants page", "browse form",
                              "record editor", "object dialog",  "name dialog",    "constant dialog",
-                             "import dialog", "options dialog", "about page",     "progress overlay"};
+                             "import dialog", "options dialog", "about page",     "progress overlay",
+                             "new-template dialog", "HTML viewer"};
     for (const char *language : {"English", "Russian", "Ukrainian", "German"})
         for (const char *window : windows)
             QTest::addRow("%s %s", language, window) << QString::fromLatin1(language) << QString::fromLatin1(window);
@@ -813,6 +815,45 @@ void tst_screenTexts::windowTexts()
         percentProgress progress(w.get(), w->translator());
         progress.show();
         shown = shotAndCollect(&progress, shot);
+    } else if (window == QLatin1String("new-template dialog")) {
+        action(w.get(), "actionStruct")->trigger();
+        auto *objects = w->structurePage()->findChild<QListWidget *>(QStringLiteral("listObj"));
+        objects->setCurrentItem(itemOf(objects, QStringLiteral("Person")));
+        // Every kind on offer.
+        w->wordVersion = 16;
+        w->excelVersion = 16;
+        shown = collectModal(w->structurePage()->findChild<QToolButton *>(QStringLiteral("btn_Template")),
+                             [&](QWidget *d) {
+                                 saveShot(d, shot);
+                                 // A refused name tells why in its tool tip.
+                                 auto *edit = d->findChild<QLineEdit *>(QStringLiteral("editName"));
+                                 edit->setText(QStringLiteral("a/b"));
+                                 emit edit->textEdited(edit->text());
+                                 QList<Shown> out;
+                                 for (const Shown &s : collect(d))
+                                     // The kinds are product names, the same in every language.
+                                     if (!s.misfit.isEmpty() || !s.where.contains(QLatin1String("boxTemplateType")))
+                                         out << s;
+                                 return out;
+                             });
+    } else if (window == QLatin1String("HTML viewer")) {
+        QFile page(QStringLiteral("page.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><body><p>Smith</p></body></html>");
+        page.close();
+        // The title is the template's name, the person's own.
+        auto *viewer = new formHtmlView(nullptr, w.get(), QStringLiteral("Person"), QDir().absoluteFilePath(page.fileName()));
+        viewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        shown = shotAndCollect(viewer, shot);
+        // The save dialog it asks with, cancelled.
+        FileDialogSeam::setHandler([&](const FileDialogSeam::Request &r) {
+            shown << Shown{QStringLiteral("file dialog caption"), r.caption}
+                  << Shown{QStringLiteral("file dialog filter"), r.filter};
+            return QString();
+        });
+        viewer->findChild<QToolButton *>(QStringLiteral("btn_Save"))->click();
+        viewer->close();
     }
     QVERIFY2(!shown.isEmpty(), "nothing seen");
 

@@ -79,11 +79,14 @@ struct Fixture
             QStringLiteral("X)Y"));
         add(new omStringField(19, QStringLiteral("A & B"), true, 0), QStringLiteral("Invoice.A & B"),
             QStringLiteral("amp"));
+        add(new omStringField(20, QStringLiteral("Ποσό"), true, 0), QStringLiteral("Invoice.Ποσό"),
+            QStringLiteral("greek"));
         context.constants.insert(QStringLiteral("Company"), QStringLiteral("ACME"));
         context.constants.insert(QStringLiteral("Invoice.Number"), QStringLiteral("CONST"));
         context.constants.insert(QStringLiteral("Rate (x)"), QStringLiteral("7%"));
         context.constants.insert(QStringLiteral("Header"), QStringLiteral("No. [Invoice.Code]"));
         context.constants.insert(QStringLiteral("Spoken"), QStringLiteral("Inwords(12)"));
+        context.constants.insert(QStringLiteral("Ω"), QStringLiteral("omega"));
     }
 
     void add(omField *field, const QString &path, const QString &value)
@@ -471,6 +474,13 @@ void tst_templateTokens::htmlFill_data()
     row("field other case stays", en, "[Invoice.code]", "[Invoice.code]");
     row("linked field", en, "[Invoice.Customer.Name]", "Smith & Sons");
     row("escaped token", en, "[Invoice.A &amp; B]", "amp");
+    // As a page in an encoding without Greek letters writes them.
+    row("token as character references", en, "[Invoice.&#928;&#959;&#963;&#972;]", "greek");
+    row("token as hexadecimal references", en, "[Invoice.&#x3a0;&#X3BF;&#x3C3;&#x3cc;]", "greek");
+    row("token partly as references", en, "[Invoice.&#928;οσ&#972;]", "greek");
+    row("constant as a character reference", en, "[&#937;]", "omega");
+    row("reference of nothing stays", en, "[Invoice.&#0;] [Invoice.&#-928;] [Invoice.&#x110000;]",
+        "[Invoice.&#0;] [Invoice.&#-928;] [Invoice.&#x110000;]");
     row("constant", en, "[Company]", "ACME");
     row("constant before field", en, "[Invoice.Number]", "CONST");
     row("constant holding a token", en, "[Header]", "No. ABC");

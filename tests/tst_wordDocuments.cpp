@@ -1,7 +1,6 @@
 #include "BlankWordTemplate.h"
 #include "DocxWord.h"
 #include "LibreOfficeBridge.h"
-#include "OfficeProgress.h"
 #include "TestEnv.h"
 #include "UrlOpener.h"
 #include "WordFiller.h"
@@ -151,14 +150,7 @@ void tst_wordDocuments::filledDocumentsAsAPersonSeesThem()
     blank.fields << omFieldPtr(new omStringField(1, "Name", true, 0)) << omFieldPtr(new omNumberField(2, "Sum", true, 0));
     for (const char *name : {"Client/Blank.docx", "Client/Blank.doc"}) {
         DocxWord word;
-        struct : OfficeProgress {
-            void setMaximum(int) override {}
-            void step() override {}
-            void show() override {}
-            void setText(const QString &) override {}
-            void hide() override {}
-        } progress;
-        QVERIFY(createBlankWord(word, &progress, QDir::current().absoluteFilePath(name),
+        QVERIFY(createBlankWord(word, nullptr, QDir::current().absoluteFilePath(name),
                                 wordTemplateText(&blank, {}, {{"VAT", "20"}}, nullptr), QDir::currentPath(), nullptr,
                                 {}));
         outputs << QDir::current().absoluteFilePath(name);
