@@ -12,29 +12,39 @@ constexpr qint64 statementTurnMs = 40;
 constexpr int sqliteSteps = 20000;
 }
 
-WorkProgress::WorkProgress(sqlite3 *db, const QString &titleKey, qint64 total) : m_db(db)
+WorkProgress::WorkProgress(sqlite3 *db, const QString &titleKey, qint64 items, int passes)
 {
-    if (!progressSink || outermost || total < itemThreshold)
+    if (!progressSink || outermost || items < itemThreshold)
         return;
     m_shown = true;
     outermost = this;
+    const qint64 total = items * qMax(1, passes);
     // About two hundred reports over the whole work, however long.
     m_every = qMax<qint64>(250, total / 200);
     progressSink->workStarted(titleKey, total);
     m_sinceTurn.start();
-    if (m_db)
-        sqlite3_progress_handler(m_db, sqliteSteps, &WorkProgress::sqliteProgress, this);
+    watch(db);
 }
 
 WorkProgress::~WorkProgress()
 {
     if (!m_shown)
         return;
-    if (m_db)
-        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    watch(nullptr);
     outermost = nullptr;
     if (progressSink)
         progressSink->workEnded();
+}
+
+void WorkProgress::watch(sqlite3 *db)
+{
+    if (!m_shown || db == m_db)
+        return;
+    if (m_db)
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    m_db = db;
+    if (m_db)
+        sqlite3_progress_handler(m_db, sqliteSteps, &WorkProgress::sqliteProgress, this);
 }
 
 void WorkProgress::report(qint64 done)

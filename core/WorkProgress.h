@@ -28,12 +28,17 @@ public:
 class WorkProgress
 {
 public:
-    WorkProgress(sqlite3 *db, const QString &titleKey, qint64 total);
+    // Work over `items` items that takes `passes` over them: it shows from
+    // threshold() items on, and counts to items * passes.
+    WorkProgress(sqlite3 *db, const QString &titleKey, qint64 items, int passes = 1);
     ~WorkProgress();
     WorkProgress(const WorkProgress &) = delete;
     WorkProgress &operator=(const WorkProgress &) = delete;
 
     bool shown() const { return m_shown; }
+    // Keeps painting through the long statements of a database opened
+    // after the work began; null for none.
+    void watch(sqlite3 *db);
     // The count of items done so far.
     void step(qint64 done)
     {
@@ -51,7 +56,7 @@ private:
     void report(qint64 done);
     static int sqliteProgress(void *self);
 
-    sqlite3 *m_db;
+    sqlite3 *m_db = nullptr;
     bool m_shown = false;
     qint64 m_every = 1;
     qint64 m_reported = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class EngineHost;
@@ -16,3 +17,6 @@ class EngineHost;
 // rcErrImport "Database operation failed" and then code 12 when a statement
 // fails (everything rolled back); else code 12 alone.
 void csvImportRows(EngineHost *host, const QString &payload);
+// The same for the request's bytes, as the browse form sends them: the
+// import text is read, and stored, as the UTF-8 it came in.
+void csvImportRows(EngineHost *host, const QByteArray &payload);

@@ -112,7 +112,7 @@ void modalImport::decode()
         return;
     }
     // The decoder drops a byte-order mark at the start.
-    decodedText = codec->toUnicode(rawData);
+    decodedText = csvImportReader::readableText(codec, rawData);
     parseCsv();
 }
 
@@ -155,7 +155,6 @@ void modalImport::parseCsv()
 
 void modalImport::importClicked()
 {
-    const QString text = QLatin1String(ui->rbReplace_Yes->isChecked() ? "1\n" : "0\n") + convertedText;
-    Q_EMIT Import(object->id, text.toUtf8());
+    Q_EMIT Import(object->id, (ui->rbReplace_Yes->isChecked() ? "1\n" : "0\n") + convertedText);
     accept();
 }
