@@ -442,27 +442,49 @@ QString pipeRefusal(EngineHost *host, int fileLine, QByteArrayView line)
            + pieces.join(QLatin1String("<b>|</b>"));
 }
 
-// The lines of a text split at "\n", each without the "\r" before it.
-// The last line ends with a line break: nothing follows it.
-std::vector<QByteArrayView> splitLines(QByteArrayView text)
+// The lines of a text split at "\n", each without the "\r" before it,
+// from the line `first` on (counted from 0). The last line ends with a line
+// break: nothing follows it.
+std::vector<QByteArrayView> splitLines(QByteArrayView text, int first = 0, WorkProgress *work = nullptr,
+                                       qsizetype expected = 0)
 {
     std::vector<QByteArrayView> lines;
+    lines.reserve(size_t(qMax<qsizetype>(0, expected)));
     const char *data = text.data();
     const qsizetype size = text.size();
-    for (qsizetype start = 0;;) {
+    int skipped = 0;
+    bool last = false;
+    for (qsizetype start = 0; !last;) {
         const void *found = start < size ? std::memchr(data + start, '\n', size_t(size - start)) : nullptr;
         const qsizetype end = found ? static_cast<const char *>(found) - data : size;
+        last = !found;
         QByteArrayView line(data + start, end - start);
+        start = end + 1;
         if (line.endsWith('\r'))
             line.chop(1);
-        lines.push_back(line);
-        if (!found)
+        if (skipped < first) {
+            // An empty last line after the skipped ones is no line either.
+            ++skipped;
+            continue;
+        }
+        if (last && line.isEmpty() && (!lines.empty() || skipped > 0))
             break;
-        start = end + 1;
+        lines.push_back(line);
+        if (work && (lines.size() & 4095) == 0)
+            work->keepPainting();
     }
-    if (lines.size() > 1 && lines.back().isEmpty())
-        lines.pop_back();
     return lines;
+}
+
+// The first line of a text and where the next begins (-1: none).
+QByteArrayView firstLine(QByteArrayView text, qsizetype *next)
+{
+    const qsizetype end = text.indexOf('\n');
+    *next = end < 0 ? -1 : end + 1;
+    QByteArrayView line = end < 0 ? text : text.first(end);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
 }
 
 void ImportRun::splitCells(QByteArrayView line, std::vector<QByteArrayView> &cells)
@@ -509,16 +531,21 @@ void csvImportRows(EngineHost *host, const QByteArray &request)
         return;
     }
     const int objectId = protocolInt(QString::fromUtf8(payload.mid(start, split - start)));
-    std::vector<QByteArrayView> lines = splitLines(QByteArrayView(payload).sliced(textStart));
+    const QByteArrayView text = QByteArrayView(payload).sliced(textStart);
+    qsizetype namesStart = -1, rowsStart = -1;
+    const QByteArrayView policyLine = firstLine(text, &namesStart);
+    const QByteArrayView namesLine = namesStart < 0 ? QByteArrayView() : firstLine(text.sliced(namesStart), &rowsStart);
 
     bool ok = false;
-    const int policy = QString::fromUtf8(lines.front()).trimmed().toInt(&ok, 10);
+    const int policy = QString::fromUtf8(policyLine).trimmed().toInt(&ok, 10);
     if (!ok) {
         host->dispatchAnswer(rcErrImport, cmn::wrongRequestFormat().toUtf8());
         return;
     }
+    // A names line that is only the break after the policy is no line.
+    const bool hasNames = namesStart >= 0 && (rowsStart >= 0 || !namesLine.isEmpty());
     const QStringList names =
-        lines.size() > 1 ? QString::fromUtf8(lines[1]).trimmed().split(QLatin1Char(';')) : QStringList();
+        hasNames ? QString::fromUtf8(namesLine).trimmed().split(QLatin1Char(';')) : QStringList();
     const omObject *object = host->objectById(objectId);
     if (!object) {
         host->dispatchAnswer(rcErrImport, objectNotFound.toUtf8());
@@ -537,15 +564,15 @@ void csvImportRows(EngineHost *host, const QByteArray &request)
         return;
     }
 
-    std::vector<QByteArrayView> rows(lines.begin() + qMin<qsizetype>(2, qsizetype(lines.size())), lines.end());
-    lines = {};
     Outcome outcome = Outcome::Imported;
     QString refusal;
     {
         // Three passes count: the rows checked, read, then written. The work
         // is over before any answer: a box must take the user's input.
-        WorkProgress work(nullptr, QStringLiteral("Data import"), qint64(rows.size()), 3);
-        const bool bars = QByteArrayView(payload).sliced(textStart).contains('|');
+        const qint64 rowCount = importRowCount(text);
+        WorkProgress work(nullptr, QStringLiteral("Data import"), rowCount, importPasses);
+        std::vector<QByteArrayView> rows = splitLines(text, 2, &work, rowCount);
+        const bool bars = text.contains('|');
         bool valid = true;
         std::vector<QByteArrayView> cells;
         for (size_t r = 0; r < rows.size() && refusal.isEmpty(); ++r) {
@@ -568,8 +595,7 @@ void csvImportRows(EngineHost *host, const QByteArray &request)
                 // What the text's decoding would make of bytes that are no
                 // UTF-8: each bad sequence stored as the replacement character.
                 payload = QString::fromUtf8(payload).toUtf8();
-                lines = splitLines(QByteArrayView(payload).sliced(textStart));
-                rows.assign(lines.begin() + qMin<qsizetype>(2, qsizetype(lines.size())), lines.end());
+                rows = splitLines(QByteArrayView(payload).sliced(textStart), 2);
             }
             QSqlDatabase *database = host->database();
             sqlite3 *db = database ? SqlStatement::handleOf(*database) : nullptr;
@@ -596,4 +622,35 @@ void csvImportRows(EngineHost *host, const QByteArray &request)
         break;
     }
     host->dispatchAnswer(rcImport, QByteArray::number(int(rcImport)));
+}
+
+qint64 importRowCount(QByteArrayView importText)
+{
+    // Every line ends with a break; the policy and the names lines hold no row.
+    qint64 breaks = 0;
+    const char *data = importText.data();
+    const char *end = data + importText.size();
+    for (const char *p = data; p < end; ++breaks) {
+        p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        if (!p)
+            break;
+        ++p;
+    }
+    if (!importText.isEmpty() && !importText.endsWith('\n'))
+        ++breaks;
+    return qMax<qint64>(0, breaks - 2);
+}
+
+QByteArray importPayload(int objectId, const QByteArray &importText, WorkProgress &work)
+{
+    QByteArray payload = QByteArray::number(objectId) + sep::Part;
+    payload.reserve(payload.size() + importText.size());
+    // A fresh buffer of many megabytes costs its pages as they are first
+    // written: a piece at a time, with the window painting in between.
+    constexpr qsizetype piece = 1 << 20;
+    for (qsizetype done = 0; done < importText.size(); done += piece) {
+        payload.append(importText.constData() + done, qMin(piece, importText.size() - done));
+        work.keepPainting();
+    }
+    return payload;
 }

@@ -186,6 +186,15 @@ QString csvImportReader::lineError(int fileLine, QByteArrayView line, char mark)
            + pieces.join(mark == ';' ? QStringLiteral(";") : QLatin1String("<b>") + markText + QLatin1String("</b>"));
 }
 
+QByteArray csvImportReader::importText(bool replace)
+{
+    if (m_converted.isEmpty())
+        return replace ? QByteArray("1\n") : QByteArray("0\n");
+    // Only the reader holds the text here: the digit is written in place.
+    m_converted[0] = replace ? '1' : '0';
+    return m_converted;
+}
+
 QByteArrayView csvImportReader::lineAt(const QByteArray &text, qsizetype start)
 {
     const char *data = text.constData();
@@ -289,7 +298,9 @@ void csvImportReader::read(const QByteArray &text)
     if (m_columns.empty())
         return;
 
-    m_converted = names.join(QLatin1Char(';')).toUtf8() + '\n';
+    // The policy line is kept in front, so that the import text is the very
+    // bytes read: a million rows are not copied once more for one digit.
+    m_converted = "0\n" + names.join(QLatin1Char(';')).toUtf8() + '\n';
     m_converted.reserve(size + size / 8 + 64);
     const size_t width = size_t(m_header.size());
     std::vector<qsizetype> cellStart; // a row's cell starts in m_source, then its line's end + 1

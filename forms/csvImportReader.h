@@ -38,8 +38,10 @@ public:
     // The header's names, one preview column each.
     const QStringList &header() const { return m_header; }
     bool hasImportedColumns() const { return !m_columns.empty(); }
-    // The names line and one line per row read, each ending with "\n", in UTF-8.
-    const QByteArray &convertedText() const { return m_converted; }
+    // The import text in UTF-8: the policy line (replace or skip), the names
+    // line and one line per row read, each ending with "\n". Shared with the
+    // reader's own: nothing is copied.
+    QByteArray importText(bool replace);
     // Rich text naming the line that stopped the reading; empty when none did.
     const QString &error() const { return m_error; }
     int rowCount() const { return int(m_rowLine.size()); }
@@ -76,7 +78,7 @@ private:
     std::vector<Column> m_columns;
     std::vector<int> m_columnAt; // header position -> imported column, -1 for none
     QByteArray m_source;
-    QByteArray m_converted;
+    QByteArray m_converted; // a policy line, then the names line and the rows
     std::vector<qsizetype> m_rowLine;      // row -> start of its line in m_source
     std::vector<qsizetype> m_rowConverted; // row -> start of its line in m_converted
     // Date cell -> its stored form, for one reading: reading a date by its
