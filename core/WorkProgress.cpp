@@ -5,36 +5,58 @@
 namespace {
 qint64 itemThreshold = 20000;
 WorkProgressSink *progressSink = nullptr;
-const WorkProgress *outermost = nullptr;
+WorkProgress *outermost = nullptr;
 // A turn of the event loop while one statement runs, at most this often.
 constexpr qint64 statementTurnMs = 40;
 // SQLite calls the handler every so many virtual machine steps.
 constexpr int sqliteSteps = 20000;
 }
 
-WorkProgress::WorkProgress(sqlite3 *db, const QString &titleKey, qint64 total) : m_db(db)
+WorkProgress::WorkProgress(sqlite3 *db, const QString &titleKey, qint64 items, int passes)
 {
-    if (!progressSink || outermost || total < itemThreshold)
+    if (outermost) {
+        m_target = outermost;
+        if (db && !outermost->m_db)
+            outermost->watch(db);
+        return;
+    }
+    if (!progressSink || items < itemThreshold)
         return;
     m_shown = true;
+    m_target = this;
     outermost = this;
+    const qint64 total = items * qMax(1, passes);
     // About two hundred reports over the whole work, however long.
     m_every = qMax<qint64>(250, total / 200);
     progressSink->workStarted(titleKey, total);
     m_sinceTurn.start();
-    if (m_db)
-        sqlite3_progress_handler(m_db, sqliteSteps, &WorkProgress::sqliteProgress, this);
+    watch(db);
 }
 
 WorkProgress::~WorkProgress()
 {
     if (!m_shown)
         return;
-    if (m_db)
-        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    watch(nullptr);
     outermost = nullptr;
     if (progressSink)
         progressSink->workEnded();
+}
+
+void WorkProgress::watch(sqlite3 *db)
+{
+    if (m_target && m_target != this) {
+        if (db && !m_target->m_db)
+            m_target->watch(db);
+        return;
+    }
+    if (!m_shown || db == m_db)
+        return;
+    if (m_db)
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    m_db = db;
+    if (m_db)
+        sqlite3_progress_handler(m_db, sqliteSteps, &WorkProgress::sqliteProgress, this);
 }
 
 void WorkProgress::report(qint64 done)
@@ -44,6 +66,14 @@ void WorkProgress::report(qint64 done)
     m_sinceTurn.restart();
     if (progressSink)
         progressSink->workStep(done);
+}
+
+void WorkProgress::advance(qint64 done)
+{
+    if (done - m_reported >= m_every)
+        report(done);
+    else if (m_sinceTurn.elapsed() >= statementTurnMs)
+        report(m_done);
 }
 
 int WorkProgress::sqliteProgress(void *self)

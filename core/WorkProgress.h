@@ -24,21 +24,34 @@ public:
 // nothing. Otherwise the sink hears of the count every few hundred items,
 // and, through SQLite's progress handler, while one long statement runs
 // (the sort of a million rows), so the window never stops painting.
-// Nested work reports through the outermost one.
+// Nested work reports through the outermost one: its count when it is
+// ahead of the outermost's, and in any case it keeps the window painting.
 class WorkProgress
 {
 public:
-    WorkProgress(sqlite3 *db, const QString &titleKey, qint64 total);
+    // Work over `items` items that takes `passes` over them: it shows from
+    // threshold() items on, and counts to items * passes.
+    WorkProgress(sqlite3 *db, const QString &titleKey, qint64 items, int passes = 1);
     ~WorkProgress();
     WorkProgress(const WorkProgress &) = delete;
     WorkProgress &operator=(const WorkProgress &) = delete;
 
     bool shown() const { return m_shown; }
+    // Keeps painting through the long statements of a database opened
+    // after the work began; null for none.
+    void watch(sqlite3 *db);
     // The count of items done so far.
     void step(qint64 done)
     {
-        if (m_shown && done - m_reported >= m_every)
-            report(done);
+        if (m_target && (done - m_target->m_reported >= m_target->m_every || (++m_target->m_calls & 1023) == 0))
+            m_target->advance(done);
+    }
+    // A turn of the event loop when the last was a while ago, the count
+    // unchanged: for work that has no items to count.
+    void keepPainting()
+    {
+        if (m_target)
+            m_target->advance(m_target->m_done);
     }
 
     // 20,000 items; tests lower it.
@@ -49,10 +62,13 @@ public:
 
 private:
     void report(qint64 done);
+    void advance(qint64 done);
     static int sqliteProgress(void *self);
 
-    sqlite3 *m_db;
+    sqlite3 *m_db = nullptr;
     bool m_shown = false;
+    WorkProgress *m_target = nullptr; // the shown work that reports this one's steps
+    unsigned m_calls = 0;
     qint64 m_every = 1;
     qint64 m_reported = 0;
     qint64 m_done = 0;

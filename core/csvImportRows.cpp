@@ -17,8 +17,8 @@
 #include <QLocale>
 #include <QSet>
 #include <QSqlDatabase>
-#include <QStringEncoder>
 #include <QStringList>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
@@ -32,14 +32,14 @@ const QString operationFailed = QStringLiteral("Database operation failed");
 // One value of a row: a column slot and the text of the cell, or a number.
 struct Value {
     int slot;
-    QStringView text;
+    QByteArrayView text; // UTF-8, in the import text
     qint64 number = 0;
     bool isNumber = false;
 };
 
 struct PendingRow {
     bool replace = false;
-    QStringView mainValue;
+    QByteArrayView mainValue;
     size_t first = 0;
     size_t count = 0;
 };
@@ -50,7 +50,7 @@ struct LinkTarget {
     const omField *mainField = nullptr;
     std::unique_ptr<SqlStatement> lookup;
     std::unique_ptr<SqlStatement> insert;
-    QHash<QStringView, qint64> ids; // cell text -> record id, 0 for none
+    QHash<QByteArrayView, qint64> ids; // cell text -> record id, 0 for none
 };
 
 class ImportRun
@@ -68,22 +68,31 @@ public:
             SqlStatement::exec(m_db, QStringLiteral("ROLLBACK"));
     }
 
-    // The whole import inside one transaction; false when a statement failed.
-    bool run(bool replaceDuplicates, const std::map<int, const omField *> &columns, const QList<QStringView> &rows,
-             WorkProgress &work);
+    // The whole import inside one transaction; false when a statement
+    // failed. The work counts from `counted` on: one step a row read, one a
+    // row written.
+    bool run(bool replaceDuplicates, const std::map<int, const omField *> &columns,
+             const std::vector<QByteArrayView> &rows, WorkProgress &work, qint64 counted);
 
 private:
     void indexColumn(int objectId, int fieldId);
     // The record id a link cell names, 0 when it names none.
-    qint64 linkedRecord(const omObjLinkField *field, QStringView cell);
+    qint64 linkedRecord(const omObjLinkField *field, QByteArrayView cell);
     LinkTarget *linkTarget(int objectId);
-    QString storedForm(const omField *mainField, QStringView cell) const;
+    QString storedForm(const omField *mainField, const QString &cell) const;
     SqlStatement *rowStatement(bool replace, const Value *values, size_t count);
     SqlStatement *cachedRowStatement(bool replace, const Value *values, size_t count);
-    // Binds the row's values, its texts as UTF-8 (the database's own encoding).
+    // Binds the row's values, its texts as the UTF-8 of the import text
+    // (the database's own encoding), where they are.
     void bindRow(SqlStatement *statement, const PendingRow &row, const Value *values);
     bool fail(const QString &error);
     void releaseStatements();
+
+public:
+    // The cells of a row, split at ";" with empty cells kept.
+    static void splitCells(QByteArrayView line, std::vector<QByteArrayView> &cells);
+
+private:
 
     EngineHost *m_host;
     sqlite3 *m_db;
@@ -99,8 +108,6 @@ private:
     SqlStatement *m_lastStatement = nullptr;
     bool m_lastReplace = false;
     std::vector<int> m_lastSlots;
-    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
-    std::vector<char> m_rowText; // the row's texts in UTF-8, while it is bound
     std::unique_ptr<SqlStatement> m_duplicate;
     QStringList m_indexes;
     bool m_indexing = false;
@@ -141,11 +148,11 @@ void ImportRun::indexColumn(int objectId, int fieldId)
         m_indexes << name;
 }
 
-QString ImportRun::storedForm(const omField *mainField, QStringView cell) const
+QString ImportRun::storedForm(const omField *mainField, const QString &cell) const
 {
     switch (mainField->type) {
     case ftDate: {
-        const QDate date = QLocale().toDate(cell.toString(), m_dateFormat);
+        const QDate date = QLocale().toDate(cell, m_dateFormat);
         if (date.isValid())
             return QString::number(date.toJulianDay());
         break;
@@ -155,7 +162,7 @@ QString ImportRun::storedForm(const omField *mainField, QStringView cell) const
         (void)cell.toInt(&whole, 10);
         if (whole)
             break;
-        const int index = int(static_cast<const omRadioField *>(mainField)->variants.indexOf(cell.toString()));
+        const int index = int(static_cast<const omRadioField *>(mainField)->variants.indexOf(cell));
         if (index >= 0)
             return QString::number(index);
         break;
@@ -173,7 +180,7 @@ QString ImportRun::storedForm(const omField *mainField, QStringView cell) const
         break;
     }
     // Anything that does not convert is compared, and stored, as it came.
-    return cell.toString();
+    return cell;
 }
 
 LinkTarget *ImportRun::linkTarget(int objectId)
@@ -200,7 +207,7 @@ LinkTarget *ImportRun::linkTarget(int objectId)
     return &target;
 }
 
-qint64 ImportRun::linkedRecord(const omObjLinkField *field, QStringView cell)
+qint64 ImportRun::linkedRecord(const omObjLinkField *field, QByteArrayView cell)
 {
     LinkTarget *target = linkTarget(field->sourceObjectId);
     if (!target)
@@ -208,7 +215,7 @@ qint64 ImportRun::linkedRecord(const omObjLinkField *field, QStringView cell)
     const auto known = target->ids.constFind(cell);
     if (known != target->ids.constEnd())
         return known.value();
-    const QString value = storedForm(target->mainField, cell);
+    const QString value = storedForm(target->mainField, QString::fromUtf8(cell));
     qint64 id = 0;
     SqlStatement &lookup = *target->lookup;
     lookup.reset();
@@ -280,30 +287,19 @@ SqlStatement *ImportRun::cachedRowStatement(bool replace, const Value *values, s
 
 void ImportRun::bindRow(SqlStatement *statement, const PendingRow &row, const Value *values)
 {
-    qsizetype chars = row.replace ? row.mainValue.size() : 0;
-    for (size_t i = 0; i < row.count; ++i)
-        chars += values[i].isNumber ? 0 : values[i].text.size();
-    // One buffer for the row: nothing moves while the statement holds it.
-    m_rowText.resize(size_t(m_utf8.requiredSpace(chars)) + 1);
-    char *out = m_rowText.data();
-    auto bindText = [&](int index, QStringView text) {
-        char *start = out;
-        out = m_utf8.appendToBuffer(out, text);
-        statement->bindUtf8(index, start, qsizetype(out - start));
-    };
     for (size_t i = 0; i < row.count; ++i) {
         const Value &v = values[i];
         if (v.isNumber)
             statement->bindInt(int(i) + 1, v.number);
         else
-            bindText(int(i) + 1, v.text);
+            statement->bindUtf8(int(i) + 1, v.text.data(), v.text.size());
     }
     if (row.replace)
-        bindText(int(row.count) + 1, row.mainValue);
+        statement->bindUtf8(int(row.count) + 1, row.mainValue.data(), row.mainValue.size());
 }
 
 bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *> &columns,
-                    const QList<QStringView> &rows, WorkProgress &work)
+                    const std::vector<QByteArrayView> &rows, WorkProgress &work, qint64 counted)
 {
     // Column slots, in position order: a date field fills three columns.
     struct Position {
@@ -336,6 +332,7 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
     }
     m_mainColumn = sqlNames::column(mainFieldId);
     m_indexing = rows.size() > 32;
+    std::vector<QByteArrayView> cells;
 
     if (!SqlStatement::exec(m_db, QStringLiteral("BEGIN")))
         return fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
@@ -354,16 +351,16 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
     pending.reserve(size_t(rows.size()));
     values.reserve(size_t(rows.size()) * m_slotColumns.size());
     qint64 read = 0;
-    for (const QStringView line : rows) {
-        work.step(read++);
-        const QList<QStringView> cells = line.split(u';');
+    for (const QByteArrayView line : rows) {
+        work.step(counted + read++);
+        splitCells(line, cells);
         PendingRow row;
-        if (mainPosition >= 0 && mainPosition < cells.size()) {
-            row.mainValue = cells.at(mainPosition);
+        if (mainPosition >= 0 && size_t(mainPosition) < cells.size()) {
+            row.mainValue = cells[size_t(mainPosition)];
             bool stored = false;
             if (m_duplicate->isValid()) {
                 m_duplicate->reset();
-                m_duplicate->bindView(1, row.mainValue);
+                m_duplicate->bindUtf8(1, row.mainValue.data(), row.mainValue.size());
                 stored = m_duplicate->step();
                 m_duplicate->reset();
             }
@@ -374,7 +371,7 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
         }
         row.first = values.size();
         for (const Position &p : positions) {
-            if (p.slot < 0 || p.position >= cells.size())
+            if (p.slot < 0 || size_t(p.position) >= cells.size())
                 continue;
             // A replacement finds its records by the main value: a column
             // that takes the cell as it is already holds it, and leaving it
@@ -382,19 +379,19 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
             if (row.replace && p.position == mainPosition
                 && (p.field->type == ftString || p.field->type == ftNumber || p.field->type == ftSwitch))
                 continue;
-            const QStringView cell = cells.at(p.position);
+            const QByteArrayView cell = cells[size_t(p.position)];
             switch (p.field->type) {
             case ftObject: {
                 const qint64 id = linkedRecord(static_cast<const omObjLinkField *>(p.field), cell);
                 if (id > 0)
-                    values.push_back({p.slot, QStringView(), id, true});
+                    values.push_back({p.slot, QByteArrayView(), id, true});
                 break;
             }
             case ftDate: {
-                const DateColumns parts = DateColumns::of(cell.toString());
+                const DateColumns parts = DateColumns::of(cell);
                 values.push_back({p.slot, cell});
-                values.push_back({p.slot + 1, QStringView(), parts.day, true});
-                values.push_back({p.slot + 2, QStringView(), parts.month, true});
+                values.push_back({p.slot + 1, QByteArrayView(), parts.day, true});
+                values.push_back({p.slot + 2, QByteArrayView(), parts.month, true});
                 break;
             }
             default:
@@ -417,7 +414,7 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
         bindRow(statement, row, rowValues);
         if (!statement->run())
             return fail(statement->errorText());
-        work.step(qint64(rows.size()) + ++written);
+        work.step(counted + qint64(rows.size()) + ++written);
     }
 
     releaseStatements();
@@ -431,11 +428,11 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
 
 // The request protocol has no escape: a "|" in a cell would be taken for a
 // separator wherever the record's text travels later.
-QString pipeRefusal(EngineHost *host, int fileLine, QStringView line)
+QString pipeRefusal(EngineHost *host, int fileLine, QByteArrayView line)
 {
     const Translator *translator = host->translator();
     auto translated = [translator](const QString &key) { return translator ? translator->translate(key) : key; };
-    QStringList pieces = line.toString().split(QLatin1Char('|'));
+    QStringList pieces = QString::fromUtf8(line).split(QLatin1Char('|'));
     for (QString &piece : pieces)
         piece = piece.toHtmlEscaped();
     // The bar goes in as an argument: a table line cannot hold it.
@@ -445,43 +442,110 @@ QString pipeRefusal(EngineHost *host, int fileLine, QStringView line)
            + pieces.join(QLatin1String("<b>|</b>"));
 }
 
+// The lines of a text split at "\n", each without the "\r" before it,
+// from the line `first` on (counted from 0). The last line ends with a line
+// break: nothing follows it.
+std::vector<QByteArrayView> splitLines(QByteArrayView text, int first = 0, WorkProgress *work = nullptr,
+                                       qsizetype expected = 0)
+{
+    std::vector<QByteArrayView> lines;
+    lines.reserve(size_t(qMax<qsizetype>(0, expected)));
+    const char *data = text.data();
+    const qsizetype size = text.size();
+    int skipped = 0;
+    bool last = false;
+    for (qsizetype start = 0; !last;) {
+        const void *found = start < size ? std::memchr(data + start, '\n', size_t(size - start)) : nullptr;
+        const qsizetype end = found ? static_cast<const char *>(found) - data : size;
+        last = !found;
+        QByteArrayView line(data + start, end - start);
+        start = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (skipped < first) {
+            // An empty last line after the skipped ones is no line either.
+            ++skipped;
+            continue;
+        }
+        if (last && line.isEmpty() && (!lines.empty() || skipped > 0))
+            break;
+        lines.push_back(line);
+        if (work && (lines.size() & 4095) == 0)
+            work->keepPainting();
+    }
+    return lines;
+}
+
+// The first line of a text and where the next begins (-1: none).
+QByteArrayView firstLine(QByteArrayView text, qsizetype *next)
+{
+    const qsizetype end = text.indexOf('\n');
+    *next = end < 0 ? -1 : end + 1;
+    QByteArrayView line = end < 0 ? text : text.first(end);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+void ImportRun::splitCells(QByteArrayView line, std::vector<QByteArrayView> &cells)
+{
+    cells.clear();
+    for (qsizetype start = 0;;) {
+        const qsizetype end = line.indexOf(';', start);
+        cells.push_back(line.sliced(start, (end < 0 ? line.size() : end) - start));
+        if (end < 0)
+            return;
+        start = end + 1;
+    }
+}
+
+enum class Outcome { Imported, Failed, Refused, NoDatabase };
+
 } // namespace
 
 void csvImportRows(EngineHost *host, const QString &payload)
 {
+    csvImportRows(host, payload.toUtf8());
+}
+
+void csvImportRows(EngineHost *host, const QByteArray &request)
+{
     qDebug() << "Import";
+    // The request's text ends at its first NUL, as every request's does. The
+    // import text is read as its UTF-8 bytes, which are what the database
+    // stores: a million rows go in without a text of their own.
+    const qsizetype nul = request.indexOf('\0');
+    QByteArray payload = nul < 0 ? request : request.left(nul);
     // The object id, then the import text. The text is taken whole after the
     // first separator, so that a "|" in it is refused by line below.
-    const QLatin1String partSeparator(sep::Part);
+    const QByteArrayView partSeparator(sep::Part);
     qsizetype start = 0;
-    while (QStringView(payload).mid(start).startsWith(partSeparator))
+    while (QByteArrayView(payload).sliced(start).startsWith(partSeparator))
         start += 2;
     const qsizetype split = payload.indexOf(partSeparator, start);
     qsizetype textStart = split + 2;
-    while (split >= 0 && QStringView(payload).mid(textStart).startsWith(partSeparator))
+    while (split >= 0 && QByteArrayView(payload).sliced(textStart).startsWith(partSeparator))
         textStart += 2;
     if (split < 0 || textStart >= payload.size()) {
         host->dispatchAnswer(rcErrImport, cmn::wrongRequestFormat().toUtf8());
         return;
     }
-    const int objectId = protocolInt(payload.mid(start, split - start));
-    QList<QStringView> lines = QStringView(payload).mid(textStart).split(u'\n');
-    for (QStringView &line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    }
-    // The last line ends with a line break: nothing follows it.
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
+    const int objectId = protocolInt(QString::fromUtf8(payload.mid(start, split - start)));
+    const QByteArrayView text = QByteArrayView(payload).sliced(textStart);
+    qsizetype namesStart = -1, rowsStart = -1;
+    const QByteArrayView policyLine = firstLine(text, &namesStart);
+    const QByteArrayView namesLine = namesStart < 0 ? QByteArrayView() : firstLine(text.sliced(namesStart), &rowsStart);
 
     bool ok = false;
-    const int policy = lines.first().trimmed().toInt(&ok, 10);
+    const int policy = QString::fromUtf8(policyLine).trimmed().toInt(&ok, 10);
     if (!ok) {
         host->dispatchAnswer(rcErrImport, cmn::wrongRequestFormat().toUtf8());
         return;
     }
+    // A names line that is only the break after the policy is no line.
+    const bool hasNames = namesStart >= 0 && (rowsStart >= 0 || !namesLine.isEmpty());
     const QStringList names =
-        lines.size() > 1 ? lines.at(1).trimmed().toString().split(QLatin1Char(';')) : QStringList();
+        hasNames ? QString::fromUtf8(namesLine).trimmed().split(QLatin1Char(';')) : QStringList();
     const omObject *object = host->objectById(objectId);
     if (!object) {
         host->dispatchAnswer(rcErrImport, objectNotFound.toUtf8());
@@ -500,32 +564,93 @@ void csvImportRows(EngineHost *host, const QString &payload)
         return;
     }
 
-    const QList<QStringView> rows = lines.mid(2);
-    for (int r = 0; r < rows.size(); ++r) {
-        if (!rows.at(r).contains(u'|'))
-            continue;
-        const QList<QStringView> cells = rows.at(r).split(u';');
-        for (const auto &column : columns) {
-            if (column.first < cells.size() && cells.at(column.first).contains(u'|')) {
-                host->dispatchAnswer(rcErrImport, pipeRefusal(host, r + 2, rows.at(r)).toUtf8());
-                return;
+    Outcome outcome = Outcome::Imported;
+    QString refusal;
+    {
+        // Three passes count: the rows checked, read, then written. The work
+        // is over before any answer: a box must take the user's input.
+        const qint64 rowCount = importRowCount(text);
+        WorkProgress work(nullptr, QStringLiteral("Data import"), rowCount, importPasses);
+        std::vector<QByteArrayView> rows = splitLines(text, 2, &work, rowCount);
+        const bool bars = text.contains('|');
+        bool valid = true;
+        std::vector<QByteArrayView> cells;
+        for (size_t r = 0; r < rows.size() && refusal.isEmpty(); ++r) {
+            work.step(qint64(r));
+            valid = valid && rows[r].isValidUtf8();
+            if (!bars || !rows[r].contains('|'))
+                continue;
+            ImportRun::splitCells(rows[r], cells);
+            for (const auto &column : columns) {
+                if (size_t(column.first) < cells.size() && cells[size_t(column.first)].contains('|')) {
+                    refusal = pipeRefusal(host, int(r) + 2, rows[r]);
+                    break;
+                }
+            }
+        }
+        if (!refusal.isEmpty()) {
+            outcome = Outcome::Refused;
+        } else {
+            if (!valid) {
+                // What the text's decoding would make of bytes that are no
+                // UTF-8: each bad sequence stored as the replacement character.
+                payload = QString::fromUtf8(payload).toUtf8();
+                rows = splitLines(QByteArrayView(payload).sliced(textStart), 2);
+            }
+            QSqlDatabase *database = host->database();
+            sqlite3 *db = database ? SqlStatement::handleOf(*database) : nullptr;
+            if (!db) {
+                outcome = Outcome::NoDatabase;
+            } else {
+                work.watch(db);
+                ImportRun run(host, db, object);
+                outcome = run.run(policy != 0, columns, rows, work, qint64(rows.size())) ? Outcome::Imported
+                                                                                         : Outcome::Failed;
             }
         }
     }
-
-    QSqlDatabase *database = host->database();
-    sqlite3 *db = database ? SqlStatement::handleOf(*database) : nullptr;
-    if (!db)
+    switch (outcome) {
+    case Outcome::Refused:
+        host->dispatchAnswer(rcErrImport, refusal.toUtf8());
         return;
-    bool imported = false;
-    {
-        // Both passes count: the reading, then the writing. The work is over
-        // before any answer: a box must take the user's input.
-        WorkProgress work(db, QStringLiteral("Data import"), 2 * qint64(rows.size()));
-        ImportRun run(host, db, object);
-        imported = run.run(policy != 0, columns, rows, work);
-    }
-    if (!imported)
+    case Outcome::NoDatabase:
+        return;
+    case Outcome::Failed:
         host->dispatchAnswer(rcErrImport, operationFailed.toUtf8());
+        break;
+    case Outcome::Imported:
+        break;
+    }
     host->dispatchAnswer(rcImport, QByteArray::number(int(rcImport)));
+}
+
+qint64 importRowCount(QByteArrayView importText)
+{
+    // Every line ends with a break; the policy and the names lines hold no row.
+    qint64 breaks = 0;
+    const char *data = importText.data();
+    const char *end = data + importText.size();
+    for (const char *p = data; p < end; ++breaks) {
+        p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        if (!p)
+            break;
+        ++p;
+    }
+    if (!importText.isEmpty() && !importText.endsWith('\n'))
+        ++breaks;
+    return qMax<qint64>(0, breaks - 2);
+}
+
+QByteArray importPayload(int objectId, const QByteArray &importText, WorkProgress &work)
+{
+    QByteArray payload = QByteArray::number(objectId) + sep::Part;
+    payload.reserve(payload.size() + importText.size());
+    // A fresh buffer of many megabytes costs its pages as they are first
+    // written: a piece at a time, with the window painting in between.
+    constexpr qsizetype piece = 1 << 20;
+    for (qsizetype done = 0; done < importText.size(); done += piece) {
+        payload.append(importText.constData() + done, qMin(piece, importText.size() - done));
+        work.keepPainting();
+    }
+    return payload;
 }

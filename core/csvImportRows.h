@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class EngineHost;
+class WorkProgress;
 
 // Imports the rows of the CSV import dialog into an object (code 12). The
 // payload is the object id, "|;" and the import text: the duplicate policy
@@ -16,3 +18,16 @@ class EngineHost;
 // rcErrImport "Database operation failed" and then code 12 when a statement
 // fails (everything rolled back); else code 12 alone.
 void csvImportRows(EngineHost *host, const QString &payload);
+// The same for the request's bytes, as the browse form sends them: the
+// import text is read, and stored, as the UTF-8 it came in.
+void csvImportRows(EngineHost *host, const QByteArray &payload);
+
+// The long work of an import: its rows (the lines of the import text after
+// the policy and the names lines) and the passes over them that it counts:
+// the rows checked, read against the stored records, then written.
+qint64 importRowCount(QByteArrayView importText);
+constexpr int importPasses = 3;
+
+// The rcImport payload, the object id, "|;" and the import text, copied a
+// piece at a time: the window keeps painting through the work.
+QByteArray importPayload(int objectId, const QByteArray &importText, WorkProgress &work);

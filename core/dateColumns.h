@@ -2,6 +2,7 @@
 
 #include "protocolText.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 
@@ -16,6 +17,24 @@ struct DateColumns {
     {
         bool ok = false;
         const int number = protocolInt(julianDay, &ok);
+        return ofDay(number, ok);
+    }
+
+    // The same for the UTF-8 of the number.
+    static DateColumns of(QByteArrayView julianDay)
+    {
+        // Plain digits read alike as bytes; anything else as the text would.
+        bool plain = !julianDay.isEmpty() && julianDay.size() < 10;
+        for (qsizetype i = 0; plain && i < julianDay.size(); ++i)
+            plain = julianDay[i] >= '0' && julianDay[i] <= '9';
+        if (!plain)
+            return of(QString::fromUtf8(julianDay));
+        return ofDay(julianDay.toInt(), true);
+    }
+
+private:
+    static DateColumns ofDay(int number, bool ok)
+    {
         const QDate date = ok && number != 0 ? QDate::fromJulianDay(number) : QDate();
         DateColumns parts;
         if (date.isValid()) {

@@ -19,7 +19,6 @@ struct PayloadCode {
 
 constexpr PayloadCode payloadHandlers[] = {
     {rcFilterLists, filterComboLists},
-    {rcImport, csvImportRows},
     {rcTemplateData, templateValues},
     {rcExportCsv, csvExportText},
 };
@@ -29,6 +28,12 @@ void processRequest(EngineHost *host, int code, const QByteArray &payload)
 {
     if (Germ::isBatchCode(code)) {
         Germ germ(host, RCode(code), Germ::batchItems(requestText(payload)));
+        return;
+    }
+    // The import text is read as the bytes it came in: a million rows are
+    // never turned into a text and back.
+    if (code == rcImport) {
+        csvImportRows(host, payload);
         return;
     }
     for (const PayloadCode &entry : payloadHandlers) {

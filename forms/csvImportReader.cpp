@@ -9,12 +9,40 @@
 
 #include <QDate>
 #include <QDebug>
-#include <QLocale>
+#include <QTextCodec>
+#include <cstring>
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Where the line break after `end` leaves off: CR LF is one break.
+qsizetype afterBreak(const char *data, qsizetype size, qsizetype end)
+{
+    return end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? end + 2 : end + 1;
+}
+
+}
 
 csvImportReader::csvImportReader(const omObject *object, const Translator *translator)
     : m_object(object), m_translator(translator), m_dateFormat(dateFormat())
 {
     setLocales();
+}
+
+QByteArray csvImportReader::readableText(const QTextCodec *codec, const QByteArray &bytes)
+{
+    // UTF-8 as the decoder would give it back: without a leading byte-order
+    // mark, every invalid sequence replaced. A valid file needs neither.
+    if (codec->mibEnum() == 106) {
+        const bool mark = bytes.startsWith("\xEF\xBB\xBF");
+        if (QByteArrayView(bytes).sliced(mark ? 3 : 0).isValidUtf8())
+            return mark ? bytes.sliced(3) : bytes;
+    }
+    return codec->toUnicode(bytes).toUtf8();
 }
 
 void csvImportReader::setLocales()
@@ -25,6 +53,7 @@ void csvImportReader::setLocales()
     m_local.setNumberOptions(QLocale::RejectGroupSeparator);
     m_point = QLocale::c();
     m_point.setNumberOptions(QLocale::RejectGroupSeparator);
+    m_dates = QLocale();
 }
 
 QString csvImportReader::translated(const QString &key) const
@@ -32,132 +61,216 @@ QString csvImportReader::translated(const QString &key) const
     return m_translator ? m_translator->translate(key) : key;
 }
 
-QString csvImportReader::unquote(QStringView cell, bool *hadQuote)
+QByteArrayView csvImportReader::unquoted(QByteArrayView cell, QByteArray &scratch)
 {
-    if (!cell.contains(u'"'))
-        return cell.toString();
-    *hadQuote = true;
-    if (cell.size() >= 2 && cell.startsWith(u'"') && cell.endsWith(u'"')) {
-        QString inner = cell.mid(1, cell.size() - 2).toString();
-        inner.replace(QLatin1String("\"\""), QLatin1String("\""));
+    if (cell.size() < 2 || !cell.startsWith('"') || !cell.endsWith('"'))
+        return cell;
+    const QByteArrayView inner = cell.sliced(1, cell.size() - 2);
+    if (!inner.contains('"'))
         return inner;
-    }
-    return cell.toString();
+    scratch = inner.toByteArray();
+    scratch.replace("\"\"", "\"");
+    return scratch;
 }
 
-csvImportReader::Cell csvImportReader::convert(const omField *field, QStringView cell)
+// A plain decimal number ("-12.5", "007") whose value the field's decimal
+// places can hold exactly within a double's 15 digits reads the same in
+// every locale (the user's, and else the C locale's), and is written as its
+// digits: the conversion through a double would give those very digits.
+// Anything else goes the general way.
+void csvImportReader::appendNumber(const Column &column, QByteArrayView cell, QByteArray &out) const
 {
-    switch (field->type) {
-    case ftNumber: {
-        bool ok = false;
-        double number = m_local.toDouble(cell, &ok);
-        if (!ok)
-            number = m_point.toDouble(cell, &ok);
-        if (!ok || number == 0)
-            number = 0; // no "-0.00"
-        const QString value = QString::number(number, 'f', static_cast<const omNumberField *>(field)->decimals);
-        return {value, value};
+    const int decimals = column.decimals;
+    const qsizetype n = cell.size();
+    qsizetype p = n > 0 && cell[0] == '-' ? 1 : 0;
+    qsizetype intStart = p;
+    while (p < n && isDigit(cell[p]))
+        ++p;
+    const qsizetype intEnd = p;
+    qsizetype fracStart = p, fracEnd = p;
+    if (p < n && cell[p] == '.') {
+        fracStart = ++p;
+        while (p < n && isDigit(cell[p]))
+            ++p;
+        fracEnd = p;
     }
+    while (intStart + 1 < intEnd && cell[intStart] == '0')
+        ++intStart;
+    const qsizetype fracDigits = fracEnd - fracStart;
+    const bool plain = p == n && intEnd > intStart && (fracStart == intEnd || fracDigits > 0) && decimals >= 0
+                       && fracDigits <= decimals && (intEnd - intStart) + decimals <= 15;
+    if (plain) {
+        bool zero = intEnd - intStart == 1 && cell[intStart] == '0';
+        for (qsizetype i = fracStart; zero && i < fracEnd; ++i)
+            zero = cell[i] == '0';
+        if (cell[0] == '-' && !zero) // no "-0.00"
+            out += '-';
+        out.append(cell.sliced(intStart, intEnd - intStart));
+        if (decimals > 0) {
+            out += '.';
+            out.append(cell.sliced(fracStart, fracDigits));
+            out.append(decimals - fracDigits, '0');
+        }
+        return;
+    }
+    const QString text = QString::fromUtf8(cell);
+    bool ok = false;
+    double number = m_local.toDouble(text, &ok);
+    if (!ok)
+        number = m_point.toDouble(text, &ok);
+    if (!ok || number == 0)
+        number = 0; // no "-0.00"
+    out += QString::number(number, 'f', decimals).toLatin1();
+}
+
+QByteArray csvImportReader::dateValue(QByteArrayView cell) const
+{
+    const QDate date = m_dates.toDate(QString::fromUtf8(cell), m_dateFormat);
+    return date.isValid() ? QByteArray::number(date.toJulianDay()) : QByteArray("0");
+}
+
+void csvImportReader::appendConverted(const Column &column, QByteArrayView cell, bool cached, QByteArray &out)
+{
+    switch (column.field->type) {
+    case ftNumber:
+        appendNumber(column, cell, out);
+        break;
     case ftDate: {
-        // Reading a date by its format is slow, and a file repeats its dates.
-        const QString text = cell.toString();
-        const auto known = m_dates.constFind(text);
-        if (known != m_dates.constEnd())
-            return known.value();
-        const QDate date = QLocale().toDate(text, m_dateFormat);
-        const Cell converted =
-            date.isValid() ? Cell{QString::number(date.toJulianDay()), text} : Cell{QStringLiteral("0"), QString()};
-        m_dates.insert(text, converted);
-        return converted;
+        if (!cached) {
+            out += dateValue(cell);
+            break;
+        }
+        const std::string_view key(cell.data(), size_t(cell.size()));
+        auto known = m_dateValues.find(key);
+        if (known == m_dateValues.end())
+            known = m_dateValues.emplace(key, dateValue(cell)).first;
+        out += known->second;
+        break;
     }
     case ftSwitch: {
         // A variant's own text counts first: a variant may well be "1".
-        const QStringList &variants = static_cast<const omRadioField *>(field)->variants;
-        const QString text = cell.toString();
-        const int variant = int(variants.indexOf(text));
-        if (variant >= 0)
-            return {QString::number(variant), text};
+        for (int i = 0; i < column.variants.size(); ++i) {
+            if (cell == QByteArrayView(column.variants.at(i))) {
+                out += QByteArray::number(i);
+                return;
+            }
+        }
         bool whole = false;
-        const int index = cell.toInt(&whole, 10);
-        if (whole && index >= 0 && index < variants.size())
-            return {QString::number(index), variants.at(index)};
-        return {QStringLiteral("-1"), QString()};
+        const int index = QString::fromUtf8(cell).toInt(&whole, 10);
+        if (whole && index >= 0 && index < column.variants.size())
+            out += QByteArray::number(index);
+        else
+            out += "-1";
+        break;
     }
-    default: { // ftString, ftObject: the data core takes a link's text as it is
-        const QString text = cell.toString();
-        return {text, text};
-    }
+    default: // ftString, ftObject: the data core takes a link's text as it is
+        out.append(cell);
+        break;
     }
 }
 
-QString csvImportReader::lineError(int fileLine, QStringView line, QChar mark) const
+QString csvImportReader::lineError(int fileLine, QByteArrayView line, char mark) const
 {
     // A NUL is shown by its name: the message box would end the text there.
-    const QString markText = mark == QChar(0) ? QStringLiteral("NUL") : QString(mark);
+    const QString markText = mark == '\0' ? QStringLiteral("NUL") : QString(QLatin1Char(mark));
     const QString head =
-        mark == u';' ? translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>;</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%1"))
-                           .arg(fileLine)
-                     : translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2"))
-                           .arg(markText, QString::number(fileLine));
+        mark == ';' ? translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>;</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%1"))
+                          .arg(fileLine)
+                    : translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2"))
+                          .arg(markText, QString::number(fileLine));
     // The line is the file's text: shown as it stands, not read as markup.
-    QStringList pieces = line.toString().split(mark);
+    QStringList pieces = QString::fromUtf8(line).split(QChar(QLatin1Char(mark)));
     for (QString &piece : pieces)
         piece = piece.toHtmlEscaped();
     return head + translated(QStringLiteral(" - data will not be imported<br/>"))
-           + pieces.join(mark == u';' ? QStringLiteral(";") : QLatin1String("<b>") + markText + QLatin1String("</b>"));
+           + pieces.join(mark == ';' ? QStringLiteral(";") : QLatin1String("<b>") + markText + QLatin1String("</b>"));
 }
 
-QList<QStringView> csvImportReader::splitLines(QStringView text)
+QByteArray csvImportReader::importText(bool replace)
 {
-    // LF, CR LF and a lone CR (old spreadsheet exports) each end a line.
-    QList<QStringView> lines;
+    if (m_converted.isEmpty())
+        return replace ? QByteArray("1\n") : QByteArray("0\n");
+    // Only the reader holds the text here: the digit is written in place.
+    m_converted[0] = replace ? '1' : '0';
+    return m_converted;
+}
+
+QByteArrayView csvImportReader::lineAt(const QByteArray &text, qsizetype start)
+{
+    const char *data = text.constData();
+    qsizetype end = start;
+    while (end < text.size() && data[end] != '\n' && data[end] != '\r')
+        ++end;
+    return QByteArrayView(data + start, end - start);
+}
+
+QByteArrayView csvImportReader::cellAt(QByteArrayView line, int position)
+{
     qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text[i];
-        if (c != u'\n' && c != u'\r')
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
+    for (int p = 0; p < position; ++p) {
+        const qsizetype semicolon = line.indexOf(';', start);
+        if (semicolon < 0)
+            return QByteArrayView();
+        start = semicolon + 1;
     }
-    // The line break that ends the last line starts no line of its own.
-    if (start < size || lines.isEmpty())
-        lines << text.mid(start);
-    return lines;
+    const qsizetype end = line.indexOf(';', start);
+    return line.sliced(start, (end < 0 ? line.size() : end) - start);
 }
 
 QString csvImportReader::shown(int row, int position) const
 {
-    if (row < 0 || row >= m_rows || position < 0 || position >= int(m_columnAt.size()))
+    if (row < 0 || row >= rowCount() || position < 0 || position >= int(m_columnAt.size()))
         return QString();
-    const int column = m_columnAt[size_t(position)];
-    return column < 0 ? QString() : m_shown.at(row * int(m_columns.size()) + column);
+    const int c = m_columnAt[size_t(position)];
+    if (c < 0)
+        return QString();
+    const Column &column = m_columns[size_t(c)];
+    // The stored form holds all but a date's text: that is the file's cell.
+    const QByteArrayView value = cellAt(lineAt(m_converted, m_rowConverted[size_t(row)]), c);
+    switch (column.field->type) {
+    case ftDate: {
+        QByteArray scratch;
+        const QByteArrayView cell = unquoted(cellAt(lineAt(m_source, m_rowLine[size_t(row)]), position), scratch);
+        // Day 0 is a date too, if one the format can hardly write.
+        const bool valid = value != QByteArrayView("0") || m_dates.toDate(QString::fromUtf8(cell), m_dateFormat).isValid();
+        return valid ? QString::fromUtf8(cell) : QString();
+    }
+    case ftSwitch: {
+        const int index = value.toInt();
+        const QStringList &variants = static_cast<const omRadioField *>(column.field)->variants;
+        return index >= 0 && index < variants.size() ? variants.at(index) : QString();
+    }
+    default:
+        return QString::fromUtf8(value);
+    }
 }
 
-void csvImportReader::read(QStringView text)
+void csvImportReader::read(const QByteArray &text)
 {
     m_header.clear();
     m_columns.clear();
     m_columnAt.clear();
-    m_shown.clear();
     m_converted.clear();
+    m_rowLine.clear();
+    m_rowConverted.clear();
+    m_dateValues.clear();
     m_error.clear();
-    m_rows = 0;
-    m_dates.clear();
     m_dateFormat = dateFormat();
     setLocales();
+    m_source = text;
 
-    const QList<QStringView> lines = splitLines(text);
+    const char *data = m_source.constData();
+    const qsizetype size = m_source.size();
     // The request that carries the import ends at a NUL: a file holding one
     // would lose everything after it, so it is refused where it shows.
-    if (lines.first().contains(QChar(0))) {
-        m_error = lineError(1, lines.first(), QChar(0));
+    const bool hasNul = size > 0 && std::memchr(data, 0, size_t(size)) != nullptr;
+    const QByteArrayView headerLine = lineAt(m_source, 0);
+    if (hasNul && headerLine.contains('\0')) {
+        m_error = lineError(1, headerLine, '\0');
         return;
     }
 
-    m_header = lines.first().toString().split(QLatin1Char(';'));
+    m_header = QString::fromUtf8(headerLine).split(QLatin1Char(';'));
     QStringList names;
     for (int p = 0; p < m_header.size(); ++p) {
         const QString &name = m_header.at(p);
@@ -169,7 +282,15 @@ void csvImportReader::read(QStringView text)
             qDebug() << "field type cannot be imported: " << field->type;
         else {
             column = int(m_columns.size());
-            m_columns.push_back({field, p});
+            Column imported;
+            imported.field = field;
+            imported.position = p;
+            if (field->type == ftNumber)
+                imported.decimals = static_cast<const omNumberField *>(field)->decimals;
+            if (field->type == ftSwitch)
+                for (const QString &variant : static_cast<const omRadioField *>(field)->variants)
+                    imported.variants << variant.toUtf8();
+            m_columns.push_back(imported);
             names << field->name;
         }
         m_columnAt.push_back(column);
@@ -177,43 +298,71 @@ void csvImportReader::read(QStringView text)
     if (m_columns.empty())
         return;
 
-    m_converted = names.join(QLatin1Char(';')) + QLatin1Char('\n');
-    m_converted.reserve(text.size() + text.size() / 4);
-    const int width = int(m_header.size());
-    m_shown.reserve(int(lines.size() - 1) * int(m_columns.size()));
+    // The policy line is kept in front, so that the import text is the very
+    // bytes read: a million rows are not copied once more for one digit.
+    m_converted = "0\n" + names.join(QLatin1Char(';')).toUtf8() + '\n';
+    m_converted.reserve(size + size / 8 + 64);
+    const size_t width = size_t(m_header.size());
+    std::vector<qsizetype> cellStart; // a row's cell starts in m_source, then its line's end + 1
+    cellStart.reserve(width + 1);
+    QByteArray scratch;
     bool quoteSeen = false;
-    for (int r = 0; r + 1 < lines.size(); ++r) {
-        const QStringView line = lines.at(r + 1);
-        if (line.contains(QChar(0))) {
-            m_error = lineError(r + 2, line, QChar(0));
+    // The line break that ends the last line starts no line of its own.
+    for (qsizetype start = afterBreak(data, size, headerLine.size()); start < size;) {
+        cellStart.clear();
+        cellStart.push_back(start);
+        bool quote = false, bar = false;
+        qsizetype end = start;
+        for (; end < size; ++end) {
+            const char c = data[end];
+            if (c == ';')
+                cellStart.push_back(end + 1);
+            else if (c == '\n' || c == '\r')
+                break;
+            else if (c == '"')
+                quote = true;
+            else if (c == '|')
+                bar = true;
+        }
+        cellStart.push_back(end + 1);
+        const QByteArrayView line(data + start, end - start);
+        const int fileLine = rowCount() + 2;
+        if (hasNul && line.contains('\0')) {
+            m_error = lineError(fileLine, line, '\0');
             break;
         }
-        const QList<QStringView> cells = line.split(u';');
-        if (cells.size() != width) {
-            m_error = lineError(r + 2, line, u';');
+        if (cellStart.size() - 1 != width) {
+            m_error = lineError(fileLine, line, ';');
             break;
         }
-        const int rowStart = int(m_shown.size());
         const qsizetype convertedStart = m_converted.size();
-        bool bar = false;
+        bool barInValue = false;
         for (size_t c = 0; c < m_columns.size(); ++c) {
             const Column &column = m_columns[c];
-            const Cell cell = convert(column.field, unquote(cells.at(column.position), &quoteSeen));
+            const size_t p = size_t(column.position);
+            QByteArrayView cell(data + cellStart[p], cellStart[p + 1] - 1 - cellStart[p]);
+            bool cached = true;
+            if (quote && cell.contains('"')) {
+                quoteSeen = true;
+                cell = unquoted(cell, scratch);
+                cached = cell.data() != scratch.constData();
+            }
             // The request protocol has no escape for "|": the data core refuses it.
-            bar = bar || cell.value.contains(u'|');
+            if (bar && (column.field->type == ftString || column.field->type == ftObject))
+                barInValue = barInValue || cell.contains('|');
             if (c)
-                m_converted += QLatin1Char(';');
-            m_converted += cell.value;
-            m_shown << cell.shown;
+                m_converted += ';';
+            appendConverted(column, cell, cached, m_converted);
         }
-        if (bar) {
-            m_shown.erase(m_shown.begin() + rowStart, m_shown.end());
+        if (barInValue) {
             m_converted.truncate(convertedStart);
-            m_error = lineError(r + 2, line, u'|');
+            m_error = lineError(fileLine, line, '|');
             break;
         }
-        m_converted += QLatin1Char('\n');
-        ++m_rows;
+        m_converted += '\n';
+        m_rowLine.push_back(start);
+        m_rowConverted.push_back(convertedStart);
+        start = afterBreak(data, size, end);
     }
     if (quoteSeen)
         qDebug() << "dbl quote detected!";

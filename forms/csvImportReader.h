@@ -1,67 +1,88 @@
 #pragma once
 
-#include <QHash>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+class QTextCodec;
 class Translator;
 class omField;
 class omObject;
 
-// Reads the decoded text of a CSV file for the import dialog: matches the
-// header with the object's fields, converts each cell of a matched column to
-// the form the data core stores, and keeps what the preview shows. The
-// reading stops at the first line it cannot import (a wrong number of cells,
-// a "|" in an imported cell, or a NUL anywhere) and keeps the message naming it.
+// Reads the text of a CSV file for the import dialog: matches the header
+// with the object's fields, converts each cell of a matched column to the
+// form the data core stores, and keeps what the preview needs. The reading
+// stops at the first line it cannot import (a wrong number of cells, a "|"
+// in an imported cell, or a NUL anywhere) and keeps the message naming it.
+// It works on the UTF-8 bytes: the import text goes to the data core as
+// UTF-8, and a file of a million rows is read without a text per cell.
 class csvImportReader
 {
 public:
     csvImportReader(const omObject *object, const Translator *translator);
 
-    void read(QStringView text);
+    // A file's bytes decoded with the codec, as UTF-8 without a byte-order
+    // mark: what read() takes. A UTF-8 file that is valid is kept as it is.
+    static QByteArray readableText(const QTextCodec *codec, const QByteArray &bytes);
+
+    // Reads the text (UTF-8, as readableText gives it). The text is kept,
+    // shared: the preview makes its cells from it when they are shown.
+    void read(const QByteArray &text);
 
     // The header's names, one preview column each.
     const QStringList &header() const { return m_header; }
     bool hasImportedColumns() const { return !m_columns.empty(); }
-    // The names line and one line per row read, each ending with "\n".
-    const QString &convertedText() const { return m_converted; }
+    // The import text in UTF-8: the policy line (replace or skip), the names
+    // line and one line per row read, each ending with "\n". Shared with the
+    // reader's own: nothing is copied.
+    QByteArray importText(bool replace);
     // Rich text naming the line that stopped the reading; empty when none did.
     const QString &error() const { return m_error; }
-    int rowCount() const { return m_rows; }
-    // What the preview shows at a row and header position.
+    int rowCount() const { return int(m_rowLine.size()); }
+    // What the preview shows at a row and header position, made when asked.
     QString shown(int row, int position) const;
-
-    // The stored form of one unquoted cell and the text the preview shows for it.
-    struct Cell {
-        QString value;
-        QString shown;
-    };
-    Cell convert(const omField *field, QStringView cell);
-    static QString unquote(QStringView cell, bool *hadQuote);
 
 private:
     struct Column {
-        const omField *field;
-        int position;
+        const omField *field = nullptr;
+        int position = 0;
+        int decimals = 0;
+        QList<QByteArray> variants; // a switch's variants in UTF-8
     };
     QString translated(const QString &key) const;
     void setLocales();
-    QString lineError(int fileLine, QStringView line, QChar mark) const;
-    static QList<QStringView> splitLines(QStringView text);
+    QString lineError(int fileLine, QByteArrayView line, char mark) const;
+    // Appends the stored form of an unquoted cell; `cached` when the cell's
+    // bytes stay where they are for the whole reading.
+    void appendConverted(const Column &column, QByteArrayView cell, bool cached, QByteArray &out);
+    void appendNumber(const Column &column, QByteArrayView cell, QByteArray &out) const;
+    QByteArray dateValue(QByteArrayView cell) const;
+    static QByteArrayView unquoted(QByteArrayView cell, QByteArray &scratch);
+    // The line starting at `start`, up to its line break.
+    static QByteArrayView lineAt(const QByteArray &text, qsizetype start);
+    static QByteArrayView cellAt(QByteArrayView line, int position);
 
     const omObject *m_object;
     const Translator *m_translator;
     QString m_dateFormat;
     QLocale m_local;
     QLocale m_point;
+    QLocale m_dates;
     QStringList m_header;
     std::vector<Column> m_columns;
     std::vector<int> m_columnAt; // header position -> imported column, -1 for none
-    QStringList m_shown;         // row by row, one text per imported column
-    QString m_converted;
-    QHash<QString, Cell> m_dates; // date cell -> its conversion, for one reading
+    QByteArray m_source;
+    QByteArray m_converted; // a policy line, then the names line and the rows
+    std::vector<qsizetype> m_rowLine;      // row -> start of its line in m_source
+    std::vector<qsizetype> m_rowConverted; // row -> start of its line in m_converted
+    // Date cell -> its stored form, for one reading: reading a date by its
+    // format is slow, and a file repeats its dates. The keys view m_source.
+    std::unordered_map<std::string_view, QByteArray> m_dateValues;
     QString m_error;
-    int m_rows = 0;
 };

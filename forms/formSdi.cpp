@@ -12,6 +12,8 @@
 #include "XlsxExcelBackend.h"
 #include "csvExportFile.h"
 #include "modalImport.h"
+#include "WorkProgress.h"
+#include "csvImportRows.h"
 #include "HtmlPage.h"
 #include "HtmlPageLedger.h"
 #include "TemplateRequest.h"
@@ -310,8 +312,11 @@ void formSdi::importFromCSV()
 
 void formSdi::importData(int objId, const QByteArray &payload)
 {
-    // The import text is UTF-8 already: it goes on as it is, not decoded and encoded again.
-    Q_EMIT RequestData(rcImport, QByteArray::number(objId) + sep::Part + payload);
+    // The import text is UTF-8 already: it goes on as it is, not decoded and
+    // encoded again. A long import shows its work from here, so that the
+    // window paints from the click on, through the import and the reload.
+    WorkProgress work(nullptr, QStringLiteral("Data import"), importRowCount(payload), importPasses);
+    Q_EMIT RequestData(rcImport, importPayload(objId, payload, work));
 }
 
 void formSdi::selectForFilter(int, int, bool)

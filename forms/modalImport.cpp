@@ -94,7 +94,6 @@ modalImport *modalImport::openChosenFile(QWidget *parent, MainWindow *mainWindow
 void modalImport::setData(const QByteArray &, const QByteArray &content)
 {
     rawData = content;
-    convertedText.clear();
     encoding = QTextCodec::codecForName("UTF-8")->name();
     ui->boxEncoding->addItems(encodingNames());
     decode();
@@ -112,7 +111,7 @@ void modalImport::decode()
         return;
     }
     // The decoder drops a byte-order mark at the start.
-    decodedText = codec->toUnicode(rawData);
+    decodedText = csvImportReader::readableText(codec, rawData);
     parseCsv();
 }
 
@@ -142,7 +141,6 @@ void modalImport::parseCsv()
     ui->tablePreview->setUpdatesEnabled(false);
     preview->setReader(nullptr); // the view lets go of the old reading first
     reader->read(decodedText);
-    convertedText = reader->convertedText();
     preview->setReader(reader.get());
     ui->tablePreview->setUpdatesEnabled(true);
     setBusy(false);
@@ -155,7 +153,6 @@ void modalImport::parseCsv()
 
 void modalImport::importClicked()
 {
-    const QString text = QLatin1String(ui->rbReplace_Yes->isChecked() ? "1\n" : "0\n") + convertedText;
-    Q_EMIT Import(object->id, text.toUtf8());
+    Q_EMIT Import(object->id, reader->importText(ui->rbReplace_Yes->isChecked()));
     accept();
 }

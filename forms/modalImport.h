@@ -50,8 +50,8 @@ private:
     MainWindow *mainWindow;
     omObject *object;
     QByteArray rawData;
-    QString decodedText;
-    QString convertedText;
+    QByteArray decodedText; // rawData in the chosen encoding, as UTF-8
+    // The import text being built is the reader's (csvImportReader::importText).
     QByteArray encoding;
     std::unique_ptr<csvImportReader> reader;
     csvPreviewModel *preview;

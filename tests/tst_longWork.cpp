@@ -30,6 +30,7 @@ private Q_SLOTS:
     void cleanup();
     void importShowsGrowingCount();
     void shortImportShowsNothing();
+    void countGrowsWhileRowsAreChecked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -178,6 +179,29 @@ void tst_longWork::shortImportShowsNothing()
     QCOMPARE(form->list->rows()->rowCount(), 300);
     QVERIFY(!overlay());
     QCOMPARE(paintsWhileBusy, 0);
+}
+
+void tst_longWork::countGrowsWhileRowsAreChecked()
+{
+    const int rows = 20000;
+    WorkProgress::setThreshold(1000);
+    formSdi *form = visit();
+    QVERIFY(form);
+    writeCsv("checked.csv", rows);
+    importFile(form, "checked.csv");
+    QCOMPARE(count("t1"), rows);
+
+    // The import counts three passes over its rows: checked, read, written.
+    QCOMPARE(overlay()->maximum(), 3 * rows);
+    // The first pass, before any row is read against the database, is
+    // painted with a count that grows as well.
+    QList<int> checking;
+    for (const int painted : qAsConst(countsPainted))
+        if (painted > 0 && painted < rows)
+            checking << painted;
+    QVERIFY2(checking.size() >= 3, qPrintable(QString::number(checking.size())));
+    QVERIFY(checking.last() > checking.first());
+    QVERIFY(!overlay()->isVisible());
 }
 
 VESK_TEST_MAIN(tst_longWork)
