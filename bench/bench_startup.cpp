@@ -8,7 +8,8 @@
 // on both sides. The three kinds of start take turns, round by round, in a
 // rotating order, so that a machine busy with other work slows them alike;
 // the median and the best of the rounds are shown (default 11 rounds, the
-// second argument), after one round that only warms the files.
+// second argument), after one round that only warms the files, and the CPU
+// time each start had used by its mark.
 #include "FirstPaintProbe.h"
 #include "EngineHost.h"
 #include "StructureDocument.h"
@@ -75,9 +76,14 @@ void seed100Objects(int records)
     db.close();
 }
 
-// Microseconds from just before the start of `program` in `dir` to the mark
-// it writes at its first paint; -1 when it wrote none.
-double startOnce(const QString &program, const QString &dir)
+struct Start {
+    double us = -1;    // from just before the start to the mark
+    double cpuUs = -1; // the CPU time the program had used by then
+};
+
+// One start of `program` in `dir`, up to the mark it writes at its first
+// paint; negative times when it wrote none.
+Start startOnce(const QString &program, const QString &dir)
 {
     QProcess p;
     p.setWorkingDirectory(dir);
@@ -93,15 +99,17 @@ double startOnce(const QString &program, const QString &dir)
         p.kill();
         p.waitForFinished();
     }
-    bool ok = false;
+    bool ok = false, cpuOk = false;
     const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
-    const long long mark = lines.last().trimmed().toLongLong(&ok);
-    if (!ok) {
+    const QList<QByteArray> mark = lines.last().simplified().split(' ');
+    const long long at = mark.first().toLongLong(&ok);
+    const long long cpu = mark.size() == 2 ? mark.last().toLongLong(&cpuOk) : 0;
+    if (!ok || !cpuOk) {
         std::printf("%s in %s wrote no mark; its error output: %s\n", qPrintable(program), qPrintable(dir),
                     p.readAllStandardError().right(400).constData());
-        return -1;
+        return {};
     }
-    return double(mark - before);
+    return {double(at - before), double(cpu)};
 }
 
 struct Runs {
@@ -135,16 +143,18 @@ int main(int argc, char *argv[])
     QDir::setCurrent(QDir::tempPath());
 
     // 0: the plain window, 1: the program in an empty folder, 2: in the full one.
-    Runs runs[3];
+    Runs runs[3], cpu[3];
     for (int round = 0; round <= rounds; ++round) {
         for (int k = 0; k < 3; ++k) {
             const int which = (round + k) % 3;
             QTemporaryDir empty; // a fresh one each time: the program leaves its files
-            const double us = startOnce(which == 0 ? plain : program, which == 2 ? full.path() : empty.path());
-            if (us < 0)
+            const Start start = startOnce(which == 0 ? plain : program, which == 2 ? full.path() : empty.path());
+            if (start.us < 0)
                 return 1;
-            if (round > 0) // the first round only warms the files
-                runs[which].ms << us / 1000.0;
+            if (round > 0) { // the first round only warms the files
+                runs[which].ms << start.us / 1000.0;
+                cpu[which].ms << start.cpuUs / 1000.0;
+            }
         }
     }
     const Runs &ref = runs[0], &first = runs[1], &stored = runs[2];
@@ -156,6 +166,10 @@ int main(int argc, char *argv[])
     std::printf("100 objects, %d records, first paint: median %.1f (ratio %.2f), best %.1f (ratio %.2f)\n", records,
                 stored.median(), ratio(stored.median(), ref.median()), stored.best(),
                 ratio(stored.best(), ref.best()));
+    std::printf("CPU time to the first paint, which the machine's other work moves far less: plain median %.1f, "
+                "empty folder median %.1f (ratio %.2f), 100 objects median %.1f (ratio %.2f)\n",
+                cpu[0].median(), cpu[1].median(), ratio(cpu[1].median(), cpu[0].median()), cpu[2].median(),
+                ratio(cpu[2].median(), cpu[0].median()));
     std::printf("ratio: %.2f\n", ratio(std::max(first.median(), stored.median()), ref.median()));
     return 0;
 }

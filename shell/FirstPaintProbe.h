@@ -5,11 +5,13 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
+#include <time.h>
 
 // The startup benchmark's mark. With VESK_FIRST_PAINT_PROBE set in the
 // environment, the first time anything in the window has been painted the
 // program writes the moment to standard output (the steady clock, which is
-// system-wide, in microseconds) and quits, so the benchmark measures from
+// system-wide, in microseconds) and the CPU time it has used so far (in
+// microseconds, the loading and linking included) and quits, so the benchmark measures from
 // the start of the process to a window on screen. Without the variable it
 // does nothing. Header-only, so that the benchmark's plain reference window
 // takes the very same mark.
@@ -41,7 +43,9 @@ public:
             QMetaObject::invokeMethod(
                 this,
                 [] {
-                    std::printf("%lld\n", now());
+                    timespec cpu{};
+                    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+                    std::printf("%lld %lld\n", now(), (long long)cpu.tv_sec * 1000000 + cpu.tv_nsec / 1000);
                     std::fflush(stdout);
                     QCoreApplication::quit();
                 },
