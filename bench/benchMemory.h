@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QList>
 #include <QPair>
+#include <sys/resource.h>
+#include <time.h>
 
 // VmHWM (peak) and VmRSS (now) of this process in MB.
 inline QPair<double, double> processMemory()
@@ -40,4 +42,21 @@ inline int benchCount(int argc, char *argv[], int fallback)
             return n;
     }
     return fallback;
+}
+
+// CPU milliseconds this process has used, and those of its children that
+// have ended: under a load that other work puts on the machine they move
+// far less than the time on the clock.
+inline double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+inline double childrenCpuMs()
+{
+    rusage r{};
+    getrusage(RUSAGE_CHILDREN, &r);
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
 }

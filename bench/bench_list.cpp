@@ -59,10 +59,11 @@ QString filterWhere(const QString &upper)
 
 // The stock table: the same query in a QSqlQueryModel, every row fetched,
 // a QTableView sized to contents, shown and painted.
-qint64 stockTable(QSqlDatabase db, QWidget *parent, int *rows)
+qint64 stockTable(QSqlDatabase db, QWidget *parent, int *rows, double *cpuMs)
 {
     QElapsedTimer t;
     t.start();
+    const double cpuBefore = processCpuMs();
     auto *model = new QSqlQueryModel;
     model->setQuery(listSql(QStringLiteral("qupper"), QString()), db);
     while (model->canFetchMore())
@@ -76,6 +77,7 @@ qint64 stockTable(QSqlDatabase db, QWidget *parent, int *rows)
     view->repaint();
     QApplication::processEvents();
     const qint64 us = t.nsecsElapsed() / 1000;
+    *cpuMs = processCpuMs() - cpuBefore;
     *rows = model->rowCount();
     delete view;
     delete model;
@@ -118,35 +120,44 @@ int main(int argc, char *argv[])
 
     // The shell first: it warms the file's pages for both sides alike.
     const QString file = QDir::current().absoluteFilePath("Vesk.dat");
+    double childCpu = childrenCpuMs();
     const qint64 shellVisitUs
         = runSqliteShell(file, ".output /dev/null\n" + listSql("upper", QString()) + ";\n") * 1000;
+    const double shellVisitCpu = childrenCpuMs() - childCpu;
+    childCpu = childrenCpuMs();
     const qint64 shellFilterUs
         = runSqliteShell(file, ".output /dev/null\n" + listSql("upper", filterWhere("upper")) + ";\n") * 1000;
+    const double shellFilterCpu = childrenCpuMs() - childCpu;
 
     resetPeakMemory();
     const auto before = processMemory();
     QElapsedTimer t;
     t.start();
+    double cpu = processCpuMs();
     w.findChild<QToolButton *>("tool_2")->click();
     formSdi *form = w.browseForm(2);
     form->repaint();
     QApplication::processEvents();
     const qint64 loadUs = t.nsecsElapsed() / 1000;
+    const double loadCpu = processCpuMs() - cpu;
     const int rows = form->list->rows()->rowCount();
     const auto afterLoad = processMemory();
 
     auto *name = static_cast<QLineEdit *>(form->filterArea->control(1));
     t.start();
+    cpu = processCpuMs();
     name->setText("CUSTOMER 1");
     QMetaObject::invokeMethod(name, "textEdited", Q_ARG(QString, name->text()));
     form->repaint();
     QApplication::processEvents();
     const qint64 filterUs = t.nsecsElapsed() / 1000;
+    const double filterCpu = processCpuMs() - cpu;
     const int filteredRows = form->list->rows()->rowCount();
     const auto afterFilter = processMemory();
 
     int stockRows = 0;
-    const qint64 stockUs = stockTable(*w.database(), form, &stockRows);
+    double stockCpu = 0;
+    const qint64 stockUs = stockTable(*w.database(), form, &stockRows, &stockCpu);
 
     const double perRow = (afterLoad.first - before.first) * 1048576.0 / std::max(1, rows);
     std::printf("records: %d, linked records: %d\n", records, towns);
@@ -157,6 +168,11 @@ int main(int argc, char *argv[])
     std::printf("filter change (%d rows): %.1f ms\n", filteredRows, filterUs / 1000.0);
     std::printf("  sqlite3 shell, same filter and sort, ASCII upper(): %.1f ms (ratio %.2f)\n",
                 shellFilterUs / 1000.0, ratio(filterUs, shellFilterUs));
+    std::printf("CPU time, which the machine's other work moves far less: first visit %.1f ms, stock %.1f ms "
+                "(ratio %.2f), shell %.1f ms (ratio %.2f); filter change %.1f ms, shell %.1f ms (ratio %.2f)\n",
+                loadCpu, stockCpu, loadCpu / std::max(0.001, stockCpu), shellVisitCpu,
+                loadCpu / std::max(0.001, shellVisitCpu), filterCpu, shellFilterCpu,
+                filterCpu / std::max(0.001, shellFilterCpu));
     std::printf("memory before: peak %.1f MB, resident %.1f MB\n", before.first, before.second);
     std::printf("after the visit: peak +%.1f MB (%.0f bytes per row), resident +%.1f MB\n",
                 afterLoad.first - before.first, perRow, afterLoad.second - before.second);

@@ -1,72 +1,34 @@
-// Time from the start of main to the first paint of the program's main
-// window, set up as the program sets itself up, in an empty folder and with
-// a database of 100 objects, one of them holding N records (default
-// 100,000); beside it, the same for a plain QMainWindow with a menu and a
-// text. Each start runs in a fresh process; the median of five is shown.
-#include "MainWindow.h"
-#include "MessageBoxes.h"
-#include "MorloStyle.h"
+// Time from starting the program to its first painted window, in an empty
+// folder and in a folder whose database has 100 objects, one of them
+// holding N records (default 100,000); beside it, the same for a plain Qt
+// main window with a menu and a text (a program built against Qt alone).
+// Every start is a fresh process of the real program, timed from just
+// before it is started to the mark it writes once its window is painted
+// (FirstPaintProbe), so loading, linking and the toolkit's own start count
+// on both sides. The three kinds of start take turns, round by round, in a
+// rotating order, so that a machine busy with other work slows them alike;
+// the median and the best of the rounds are shown (default 11 rounds, the
+// second argument), after one round that only warms the files, and the CPU
+// time each start had used by its mark.
+#include "FirstPaintProbe.h"
+#include "EngineHost.h"
 #include "StructureDocument.h"
 #include "Types.h"
+#include "benchMemory.h"
 #include "cmn.h"
 #include "dbTables.h"
-#include "benchMemory.h"
 #include "omObject.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QMenuBar>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
-
-QElapsedTimer sinceMain;
-
-// Ends the run at the first paint of the window or of anything inside it.
-class FirstPaint : public QObject
-{
-public:
-    explicit FirstPaint(QWidget *window) : window(window) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == window && !done) {
-            done = true;
-            std::printf("%lld\n", (long long)sinceMain.nsecsElapsed() / 1000);
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        }
-        return false;
-    }
-    QWidget *window;
-    bool done = false;
-};
-
-int startOnce(bool bare, int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    std::unique_ptr<QMainWindow> w;
-    if (bare) {
-        w = std::make_unique<QMainWindow>();
-        w->menuBar()->addMenu(QStringLiteral("File"))->addAction(QStringLiteral("Quit"));
-        w->setCentralWidget(new QLabel(QStringLiteral("A plain main window with a menu and this text.")));
-    } else {
-        // As the program's main() does.
-        QCoreApplication::setApplicationName(QStringLiteral("Vesk"));
-        QApplication::setStyle(new MorloStyle);
-        MessageBoxes::install();
-        w = std::make_unique<MainWindow>();
-    }
-    FirstPaint watch(w.get());
-    app.installEventFilter(&watch);
-    w->show();
-    return app.exec();
-}
 
 void seed100Objects(int records)
 {
@@ -114,47 +76,100 @@ void seed100Objects(int records)
     db.close();
 }
 
-double medianStart(const QString &self, const QString &mode, const QString &dir)
+struct Start {
+    double us = -1;    // from just before the start to the mark
+    double cpuUs = -1; // the CPU time the program had used by then
+};
+
+// One start of `program` in `dir`, up to the mark it writes at its first
+// paint; negative times when it wrote none.
+Start startOnce(const QString &program, const QString &dir)
 {
-    QList<double> runs;
-    for (int i = 0; i < 5; ++i) {
-        QProcess p;
-        p.setWorkingDirectory(dir);
-        p.start(self, {mode});
-        p.waitForFinished(-1);
-        runs << QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble() / 1000.0;
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VESK_FIRST_PAINT_PROBE"), QStringLiteral("1"));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    const long long before = FirstPaintProbe::now();
+    p.start(program, {});
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
     }
-    std::sort(runs.begin(), runs.end());
-    return runs.at(runs.size() / 2);
+    bool ok = false, cpuOk = false;
+    const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
+    const QList<QByteArray> mark = lines.last().simplified().split(' ');
+    const long long at = mark.first().toLongLong(&ok);
+    const long long cpu = mark.size() == 2 ? mark.last().toLongLong(&cpuOk) : 0;
+    if (!ok || !cpuOk) {
+        std::printf("%s in %s wrote no mark; its error output: %s\n", qPrintable(program), qPrintable(dir),
+                    p.readAllStandardError().right(400).constData());
+        return {};
+    }
+    return {double(at - before), double(cpu)};
+}
+
+struct Runs {
+    QList<double> ms;
+    double median() const
+    {
+        QList<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        const qsizetype n = sorted.size();
+        return n == 0 ? 0 : n % 2 ? sorted.at(n / 2) : (sorted.at(n / 2 - 1) + sorted.at(n / 2)) / 2;
+    }
+    double best() const { return ms.isEmpty() ? 0 : *std::min_element(ms.begin(), ms.end()); }
+};
+
+double ratio(double a, double b)
+{
+    return b > 0 ? a / b : 0.0;
 }
 
 }
 
 int main(int argc, char *argv[])
 {
-    sinceMain.start();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
-        return startOnce(true, argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], "--vesk") == 0)
-        return startOnce(false, argc, argv);
-
     QCoreApplication app(argc, argv);
     const int records = benchCount(argc, argv, 100000);
-    const QString self = QCoreApplication::applicationFilePath();
-    QTemporaryDir empty, full, bare;
+    const int rounds = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 11;
+    const QString program = QStringLiteral(VESK_PROGRAM), plain = QStringLiteral(VESK_PLAIN_WINDOW);
+    QTemporaryDir full;
     QDir::setCurrent(full.path());
     seed100Objects(records);
-    QDir::setCurrent(bare.path());
+    QDir::setCurrent(QDir::tempPath());
 
-    const double reference = medianStart(self, "--bare", bare.path());
-    const double first = medianStart(self, "--vesk", empty.path());
-    QDir(empty.path()).removeRecursively();
-    const double stored = medianStart(self, "--vesk", full.path());
-    std::printf("plain QMainWindow with a menu and a text, first paint: %.1f ms\n", reference);
-    std::printf("empty folder, first paint: %.1f ms (ratio %.2f)\n", first, reference > 0 ? first / reference : 0.0);
-    std::printf("100 objects, %d records, first paint: %.1f ms\n", records, stored);
-    std::printf("ratio: %.2f\n", reference > 0 ? std::max(first, stored) / reference : 0.0);
+    // 0: the plain window, 1: the program in an empty folder, 2: in the full one.
+    Runs runs[3], cpu[3];
+    for (int round = 0; round <= rounds; ++round) {
+        for (int k = 0; k < 3; ++k) {
+            const int which = (round + k) % 3;
+            QTemporaryDir empty; // a fresh one each time: the program leaves its files
+            const Start start = startOnce(which == 0 ? plain : program, which == 2 ? full.path() : empty.path());
+            if (start.us < 0)
+                return 1;
+            if (round > 0) { // the first round only warms the files
+                runs[which].ms << start.us / 1000.0;
+                cpu[which].ms << start.cpuUs / 1000.0;
+            }
+        }
+    }
+    const Runs &ref = runs[0], &first = runs[1], &stored = runs[2];
+    std::printf("%d rounds, the three starts in turn; median and best in ms\n", rounds);
+    std::printf("plain QMainWindow with a menu and a text, first paint: median %.1f, best %.1f\n", ref.median(),
+                ref.best());
+    std::printf("empty folder, first paint: median %.1f (ratio %.2f), best %.1f (ratio %.2f)\n", first.median(),
+                ratio(first.median(), ref.median()), first.best(), ratio(first.best(), ref.best()));
+    std::printf("100 objects, %d records, first paint: median %.1f (ratio %.2f), best %.1f (ratio %.2f)\n", records,
+                stored.median(), ratio(stored.median(), ref.median()), stored.best(),
+                ratio(stored.best(), ref.best()));
+    std::printf("CPU time to the first paint, which the machine's other work moves far less: plain median %.1f, "
+                "empty folder median %.1f (ratio %.2f), 100 objects median %.1f (ratio %.2f)\n",
+                cpu[0].median(), cpu[1].median(), ratio(cpu[1].median(), cpu[0].median()), cpu[2].median(),
+                ratio(cpu[2].median(), cpu[0].median()));
+    std::printf("ratio: %.2f\n", ratio(std::max(first.median(), stored.median()), ref.median()));
     return 0;
 }

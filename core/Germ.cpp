@@ -1,4 +1,5 @@
 #include "Germ.h"
+#include "ByteSink.h"
 #include "sqlNames.h"
 #include "ColumnSpec.h"
 #include "EngineHost.h"
@@ -190,11 +191,14 @@ QByteArray Germ::listRows(const QString &kind, const QStringList &parts)
         if (started) {
             const int columns = rows.columnCount();
             out.reserve(out.size() + qMin<qint64>(total * columns * 12, 1024 * 1024 * 1024));
+            ByteSink sink(out);
+            char scratch[textScratch];
+            const QByteArrayView element(sep::Element), cell(sep::Cell);
             while (rows.next()) {
                 work.step(++done);
                 const qint64 id = rows.rowId();
                 if (anyRow) {
-                    out.append(sep::Element);
+                    sink.append(element);
                 } else {
                     firstId = id;
                     anyRow = true;
@@ -203,8 +207,8 @@ QByteArray Germ::listRows(const QString &kind, const QStringList &parts)
                     selectedFound = true;
                 for (int c = 0; c < columns; ++c) {
                     if (c)
-                        out.append(sep::Cell);
-                    rows.appendCell(out, c);
+                        sink.append(cell);
+                    sink.append(rows.cellView(c, scratch));
                 }
             }
         }

@@ -42,6 +42,8 @@ public:
     // The first column read as a record id.
     qint64 rowId() const { return m_statement->integer(0); }
     void appendCell(QByteArray &out, int column) const { m_statement->appendText(out, column); }
+    // The cell's text without a copy (SqlStatement::textView).
+    QByteArrayView cellView(int column, char *scratch) const { return m_statement->textView(column, scratch); }
     QByteArray cell(int column) const { return m_statement->text(column); }
 
 private:

@@ -140,27 +140,29 @@ double SqlStatement::real(int column) const
     return sqlite3_column_double(m_stmt, column);
 }
 
-void SqlStatement::appendText(QByteArray &out, int column) const
+QByteArrayView SqlStatement::textView(int column, char *scratch) const
 {
     switch (sqlite3_column_type(m_stmt, column)) {
     case SQLITE_NULL:
-        return;
+        return QByteArrayView();
     case SQLITE_INTEGER: {
-        char buf[24];
-        const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(sqlite3_column_int64(m_stmt, column)));
-        out.append(buf, end.ptr - buf);
-        return;
+        const auto end = std::to_chars(scratch, scratch + textScratch,
+                                       static_cast<long long>(sqlite3_column_int64(m_stmt, column)));
+        return QByteArrayView(scratch, end.ptr - scratch);
     }
     case SQLITE_FLOAT:
-        appendRealText(out, sqlite3_column_double(m_stmt, column));
-        return;
+        return realTextView(sqlite3_column_double(m_stmt, column), scratch);
     default: {
         const char *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-        if (p)
-            out.append(p, sqlite3_column_bytes(m_stmt, column));
-        return;
+        return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, column)) : QByteArrayView();
     }
     }
+}
+
+void SqlStatement::appendText(QByteArray &out, int column) const
+{
+    char scratch[textScratch];
+    out.append(textView(column, scratch));
 }
 
 QByteArray SqlStatement::text(int column) const
@@ -170,16 +172,21 @@ QByteArray SqlStatement::text(int column) const
     return out;
 }
 
-void appendRealText(QByteArray &out, double value)
+QByteArrayView realTextView(double value, char *scratch)
 {
     // std::to_chars writes printf's "%.15g" but always with a point: unlike
     // printf it ignores the C locale, which the application object sets from
     // the environment (a German one writes ","). No text is made per value.
-    char buf[40];
     if (value == 0)
         value = 0; // Qt writes no sign on a zero
-    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    out.append(buf, end.ptr - buf);
+    const auto end = std::to_chars(scratch, scratch + textScratch, value, std::chars_format::general, 15);
+    return QByteArrayView(scratch, end.ptr - scratch);
+}
+
+void appendRealText(QByteArray &out, double value)
+{
+    char scratch[textScratch];
+    out.append(realTextView(value, scratch));
 }
 
 QByteArray realText(double value)

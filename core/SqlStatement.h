@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -53,6 +54,9 @@ public:
     // The value as answer text: integers in decimal, reals with 15
     // significant digits, text as stored, NULL as the empty text.
     void appendText(QByteArray &out, int column) const;
+    // The same text without a copy: SQLite's own bytes, valid until the next
+    // step, or a number written into `scratch` (textScratch bytes).
+    QByteArrayView textView(int column, char *scratch) const;
     QByteArray text(int column) const;
 
 private:
@@ -61,7 +65,12 @@ private:
     bool m_failed = false;
 };
 
+// The room a number's text takes at most.
+constexpr int textScratch = 40;
+
 // A REAL as the answers carry it: general format, 15 significant digits,
 // trailing zeros dropped ("3" for 3.0, "0.333333333333333" for 1/3).
 QByteArray realText(double value);
 void appendRealText(QByteArray &out, double value);
+// The same, written into `scratch` (textScratch bytes).
+QByteArrayView realTextView(double value, char *scratch);

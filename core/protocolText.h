@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <cstring>
 
 // Reading the request protocol's text.
 
@@ -17,6 +19,32 @@ inline QString requestText(const QByteArray &payload)
 {
     const int nul = int(payload.indexOf('\0'));
     return QString::fromUtf8(nul < 0 ? payload : payload.left(nul));
+}
+
+// Where `separator` next starts in `text`, from `from` on, or -1: the first
+// occurrence, as QByteArrayView::indexOf finds it. It looks for the
+// separator's last byte with memchr (";" of "|;" is rare in an answer, "|"
+// is everywhere), which goes through an answer of megabytes many times
+// faster than the general search does.
+inline qsizetype separatorIndex(QByteArrayView text, QByteArrayView separator, qsizetype from = 0)
+{
+    const qsizetype n = separator.size();
+    if (from < 0 || from > text.size())
+        return -1;
+    if (n == 0)
+        return from;
+    const char *base = text.data();
+    const char *end = base + text.size();
+    for (const char *p = base + from + n - 1; p < end;) {
+        const void *hit = std::memchr(p, separator.back(), size_t(end - p));
+        if (!hit)
+            return -1;
+        const char *last = static_cast<const char *>(hit);
+        if (std::memcmp(last - (n - 1), separator.data(), size_t(n - 1)) == 0)
+            return last - (n - 1) - base;
+        p = last + 1;
+    }
+    return -1;
 }
 
 namespace cmn {

@@ -4,7 +4,9 @@
 #include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "Translator.h"
+#include "protocolText.h"
 #include "Types.h"
+#include "areaListDelegate.h"
 #include "areaListModel.h"
 #include "cmn.h"
 #include "ctrlPopup.h"
@@ -38,6 +40,7 @@ areaList::areaList(MainWindow *mainWindow, omObject *object)
     ui->setupUi(this);
     objectId = object->id;
     ui->tbl_List->setModel(model);
+    ui->tbl_List->setItemDelegate(new areaListDelegate(model, ui->tbl_List));
     ui->tab_List->setTabText(0, shownAsTyped(object->name));
     for (QAbstractButton *b : {static_cast<QAbstractButton *>(ui->btn_Create), static_cast<QAbstractButton *>(ui->btn_Export),
                                static_cast<QAbstractButton *>(ui->btn_Import)})
@@ -116,9 +119,9 @@ void areaList::fillList(const QByteArray &answer, qsizetype from, qsizetype to, 
     // "L|;total|;rows": exactly three parts.
     const QByteArrayView section(answer.constData() + from, to - from);
     const QByteArrayView part(sep::Part);
-    const qsizetype first = section.indexOf(part);
-    const qsizetype second = first < 0 ? -1 : section.indexOf(part, first + part.size());
-    if (second < 0 || section.indexOf(part, second + part.size()) >= 0) {
+    const qsizetype first = separatorIndex(section, part);
+    const qsizetype second = first < 0 ? -1 : separatorIndex(section, part, first + part.size());
+    if (second < 0 || separatorIndex(section, part, second + part.size()) >= 0) {
         model->blankRows();
         return;
     }

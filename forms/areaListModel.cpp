@@ -1,8 +1,20 @@
 #include "areaListModel.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace {
+
+// A row's record id: SQLite writes plain digits, read without a locale;
+// anything else is read as the byte array reads a number (0 when none).
+int recordIdText(const char *from, const char *to)
+{
+    int id = 0;
+    const auto read = std::from_chars(from, to, id);
+    if (read.ec == std::errc() && read.ptr == to)
+        return id;
+    return QByteArray::fromRawData(from, to - from).toInt();
+}
 
 // The next "|" followed by `kind`, or "|" followed by any other character,
 // whichever comes first, from `at`; `end` when there is none.
@@ -50,7 +62,7 @@ void areaListModel::fill(const QByteArray &answer, qsizetype from, qsizetype to,
             m_end.push_back(rowEnd - base);
             if (cells == cellsPerRow) {
                 const char *first = idEnd ? idEnd : rowEnd;
-                m_ids.push_back(QByteArray::fromRawData(rowStart, first - rowStart).toInt());
+                m_ids.push_back(recordIdText(rowStart, first));
             } else {
                 m_ids.push_back(noRecord);
             }

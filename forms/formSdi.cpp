@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "Translator.h"
+#include "protocolText.h"
 #include "areaDetail.h"
 #include "areaFilter.h"
 #include "areaList.h"
@@ -171,11 +172,11 @@ void formSdi::HandleAnswer(int code, const QByteArray &answer)
     case rcData: {
         const QByteArrayView item(sep::Item), part(sep::Part);
         for (qsizetype from = 0; from < answer.size();) {
-            qsizetype to = QByteArrayView(answer).indexOf(item, from);
+            qsizetype to = separatorIndex(answer, item, from);
             if (to < 0)
                 to = answer.size();
             const QByteArrayView section = QByteArrayView(answer).sliced(from, to - from);
-            const qsizetype kindEnd = section.indexOf(part);
+            const qsizetype kindEnd = separatorIndex(section, part);
             const QByteArrayView kind = kindEnd < 0 ? section : section.first(kindEnd);
             if (kind == QByteArrayView("L")) {
                 list->fillList(answer, from, to, selectId, notify);

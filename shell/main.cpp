@@ -1,3 +1,4 @@
+#include "FirstPaintProbe.h"
 #include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "MorloStyle.h"
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     int rc = 0;
     {
         MainWindow window;
+        FirstPaintProbe::installIfAsked(&window);
         window.show();
         rc = app.exec();
     }
