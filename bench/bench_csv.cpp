@@ -145,6 +145,7 @@ int main(int argc, char *argv[])
     t.restart();
     csvExportFile file(&w, fields, QStringLiteral("UTF-8"));
     const bool built = file.build(answer);
+    const qint64 buildMs = t.elapsed();
     const bool saved = built && file.save(QStringLiteral("export.csv"));
     const qint64 writeMs = t.elapsed();
 
@@ -193,8 +194,8 @@ int main(int argc, char *argv[])
 
     std::printf("records: %d, file %.1f MB\n", records, csv.size() / 1048576.0);
     std::printf("dialog read (preview + import text): %lld ms, %d rows\n", (long long)readMs, rows);
-    std::printf("export file written: %lld ms (%s, %.1f MB)\n", (long long)writeMs, saved ? "ok" : "FAILED",
-                file.bytes().size() / 1048576.0);
+    std::printf("export file written: %lld ms (%s, %.1f MB; text built %lld ms, then written and synced)\n",
+                (long long)writeMs, saved ? "ok" : "FAILED", file.bytes().size() / 1048576.0, (long long)buildMs);
     std::printf("sqlite3 .import into :memory:: %lld ms\n", (long long)shellImportMs);
     std::printf("sqlite3 CSV export to a file: %lld ms\n", (long long)shellExportMs);
     std::printf("import through the browse form, click to refreshed list: %lld ms, %d rows listed, %d turns of "

@@ -48,14 +48,18 @@ QString unencodable(QTextCodec *codec, const QString &text)
 // The import takes a cell between double quotes for a quoted cell and
 // drops the quotes; a value that itself begins and ends with one is
 // written quoted, so that it reads back as it is.
-QString csvCell(const QString &text)
+void appendCsvCell(QByteArray &out, QByteArrayView text)
 {
-    if (text.size() < 2 || !text.startsWith(QLatin1Char('"')) || !text.endsWith(QLatin1Char('"')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    if (text.size() < 2 || !text.startsWith('"') || !text.endsWith('"')) {
+        out.append(text);
+        return;
+    }
+    QByteArray quoted = text.toByteArray();
+    quoted.replace("\"", "\"\"");
+    out.append('"').append(quoted).append('"');
 }
+
+constexpr int utf8Mib = 106;
 
 }
 
@@ -108,13 +112,15 @@ bool csvExportFile::build(const QByteArray &answer)
     QStringList names;
     for (const omField *field : qAsConst(m_fields))
         names << field->name;
-    QString text = names.join(QLatin1Char(';')) + QLatin1Char('\n');
 
-    // One line per record: a record whose cells are all empty is an empty
-    // line, kept; only an empty answer has no line at all.
-    const QString rows = QString::fromUtf8(answer);
-    const QList<QStringView> lines = rows.isEmpty() ? QList<QStringView>() : QStringView(rows).split(u'\n');
-    text.reserve(text.size() + rows.size() + rows.size() / 2);
+    // The file is built in UTF-8 from the answer's own bytes: a string cell
+    // goes on as it is, only dates, numbers and switches are made into text.
+    // "\n" and ";" never stand inside a UTF-8 sequence, so splitting the
+    // bytes splits the text.
+    QByteArray out = names.join(QLatin1Char(';')).toUtf8();
+    out.append('\n');
+    out.reserve(out.size() + answer.size() + answer.size() / 4 + 1);
+
     // A broken link's column has no cell in the answer: it is exported empty.
     QList<bool> answered;
     std::vector<CellFormat> formats;
@@ -124,26 +130,65 @@ bool csvExportFile::build(const QByteArray &answer)
         formats.emplace_back(m_host, field);
     }
     const qsizetype answeredCount = answered.count(true);
-    QStringList shown;
-    for (int r = 0; r < lines.size(); ++r) {
-        const QList<QStringView> cells = lines.at(r).split(u';');
-        if (cells.size() != answeredCount)
-            continue;
-        shown.clear();
-        for (int c = 0, k = 0; c < m_fields.size(); ++c) {
-            shown << (answered.at(c) ? formats[size_t(c)].fieldText(cells.at(k++).toString()) : QString());
-            // A variant or a linked record's text would break the line as a stored value would.
-            if (shown.last().contains(QLatin1Char(';')))
-                return refuseSemicolon(r + 1, shown, c);
+    std::vector<QByteArrayView> cells;
+    // A cell's text: a view of the answer, or of its made text in `made`.
+    std::vector<QByteArrayView> shown(size_t(m_fields.size()));
+    std::vector<QByteArray> made(size_t(m_fields.size()));
+    // One line per record: a record whose cells are all empty is an empty
+    // line, kept; only an empty answer has no line at all.
+    const QByteArrayView all(answer);
+    int row = 0;
+    for (qsizetype line = 0; !all.isEmpty() && line <= all.size();) {
+        qsizetype lineEnd = all.indexOf('\n', line);
+        if (lineEnd < 0)
+            lineEnd = all.size();
+        ++row;
+        cells.clear();
+        for (qsizetype cell = line;;) {
+            const qsizetype cellEnd = all.first(lineEnd).indexOf(';', cell);
+            cells.push_back(all.sliced(cell, (cellEnd < 0 ? lineEnd : cellEnd) - cell));
+            if (cellEnd < 0)
+                break;
+            cell = cellEnd + 1;
         }
-        for (QString &cell : shown)
-            cell = csvCell(cell);
-        text += shown.join(QLatin1Char(';'));
-        text += QLatin1Char('\n');
+        line = lineEnd + 1;
+        if (qsizetype(cells.size()) != answeredCount)
+            continue;
+        for (int c = 0, k = 0; c < m_fields.size(); ++c) {
+            QByteArrayView &text = shown[size_t(c)];
+            if (!answered.at(c)) {
+                text = QByteArrayView();
+            } else if (formats[size_t(c)].keepsFieldText()) {
+                text = cells[size_t(k++)];
+            } else {
+                made[size_t(c)] = formats[size_t(c)].fieldText(QString::fromUtf8(cells[size_t(k++)])).toUtf8();
+                text = made[size_t(c)];
+            }
+            // A variant or a linked record's text would break the line as a stored value would.
+            if (text.contains(';')) {
+                QStringList texts;
+                for (int i = 0; i <= c; ++i)
+                    texts << QString::fromUtf8(shown[size_t(i)]);
+                return refuseSemicolon(row, texts, c);
+            }
+        }
+        for (int c = 0; c < m_fields.size(); ++c) {
+            if (c > 0)
+                out.append(';');
+            appendCsvCell(out, shown[size_t(c)]);
+        }
+        out.append('\n');
     }
 
+    QTextCodec *codec = codecNamed(m_encoding);
+    if (codec->mibEnum() == utf8Mib && QByteArrayView(out).isValidUtf8()) {
+        m_bytes = std::move(out);
+        return true;
+    }
+    const QString text = QString::fromUtf8(out);
+    out.clear();
     int invalid = 0;
-    m_bytes = encoded(codecNamed(m_encoding), text, &invalid);
+    m_bytes = encoded(codec, text, &invalid);
     if (invalid > 0) {
         m_bytes.clear();
         return refuseUnencodable(text.split(QLatin1Char('\n')));

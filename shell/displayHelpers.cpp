@@ -130,6 +130,11 @@ QString CellFormat::fieldText(const QString &value) const
     return m_shown ? plainText(value, m_shown, m_locale, m_dateFormat) : value;
 }
 
+bool CellFormat::keepsFieldText() const
+{
+    return !m_shown || (m_shown->type != ftNumber && m_shown->type != ftDate && m_shown->type != ftSwitch);
+}
+
 QString CellFormat::text(const QString &value) const
 {
     if (!m_shown || m_shown->type != ftNumber)

@@ -45,6 +45,9 @@ public:
     QString text(const QString &value) const;
     // What fieldText gives.
     QString fieldText(const QString &value) const;
+    // Whether fieldText gives every value back as it is (strings, and links
+    // shown by a string), so that a caller may pass the stored bytes on.
+    bool keepsFieldText() const;
 
 private:
     const omField *m_field;

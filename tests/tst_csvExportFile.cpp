@@ -139,6 +139,8 @@ void tst_csvExportFile::bytes_data()
     QTest::newRow("an unknown encoding writes the system's") << "no-such-codec" << 1 << rows << text;
     QTest::newRow("no record") << "UTF-8" << 1 << "" << "Name;Amount;Born;State;Town\n";
     QTest::newRow("a record of one empty cell is kept") << "UTF-8" << 2 << "A\n\nB" << "Name\nA\n\nB\n";
+    // Only a value that begins and ends with a quote is quoted, so that it reads back whole.
+    QTest::newRow("quotes") << "UTF-8" << 2 << "\"Ї\"\nsay \"hi\"\n\"" << "Name\n\"\"\"Ї\"\"\"\nsay \"hi\"\n\"\n";
 }
 
 void tst_csvExportFile::bytes()
