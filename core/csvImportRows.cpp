@@ -88,12 +88,6 @@ private:
     bool fail(const QString &error);
     void releaseStatements();
 
-public:
-    // The cells of a row, split at ";" with empty cells kept.
-    static void splitCells(QByteArrayView line, std::vector<QByteArrayView> &cells);
-
-private:
-
     EngineHost *m_host;
     sqlite3 *m_db;
     const omObject *m_object;
@@ -353,7 +347,7 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
     qint64 read = 0;
     for (const QByteArrayView line : rows) {
         work.step(counted + read++);
-        splitCells(line, cells);
+        splitBytes(line, ';', cells);
         PendingRow row;
         if (mainPosition >= 0 && size_t(mainPosition) < cells.size()) {
             row.mainValue = cells[size_t(mainPosition)];
@@ -487,18 +481,6 @@ QByteArrayView firstLine(QByteArrayView text, qsizetype *next)
     return line;
 }
 
-void ImportRun::splitCells(QByteArrayView line, std::vector<QByteArrayView> &cells)
-{
-    cells.clear();
-    for (qsizetype start = 0;;) {
-        const qsizetype end = line.indexOf(';', start);
-        cells.push_back(line.sliced(start, (end < 0 ? line.size() : end) - start));
-        if (end < 0)
-            return;
-        start = end + 1;
-    }
-}
-
 enum class Outcome { Imported, Failed, Refused, NoDatabase };
 
 } // namespace
@@ -514,8 +496,7 @@ void csvImportRows(EngineHost *host, const QByteArray &request)
     // The request's text ends at its first NUL, as every request's does. The
     // import text is read as its UTF-8 bytes, which are what the database
     // stores: a million rows go in without a text of their own.
-    const qsizetype nul = request.indexOf('\0');
-    QByteArray payload = nul < 0 ? request : request.left(nul);
+    QByteArray payload = requestBytes(request);
     // The object id, then the import text. The text is taken whole after the
     // first separator, so that a "|" in it is refused by line below.
     const QByteArrayView partSeparator(sep::Part);
@@ -580,7 +561,7 @@ void csvImportRows(EngineHost *host, const QByteArray &request)
             valid = valid && rows[r].isValidUtf8();
             if (!bars || !rows[r].contains('|'))
                 continue;
-            ImportRun::splitCells(rows[r], cells);
+            splitBytes(rows[r], ';', cells);
             for (const auto &column : columns) {
                 if (size_t(column.first) < cells.size() && cells[size_t(column.first)].contains('|')) {
                     refusal = pipeRefusal(host, int(r) + 2, rows[r]);

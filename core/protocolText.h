@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cstring>
+#include <vector>
 
 // Reading the request protocol's text.
 
@@ -14,11 +15,32 @@ inline int protocolInt(const QString &text, bool *ok = nullptr)
     return text.toInt(ok, 10);
 }
 
+// A payload's bytes up to its first NUL byte: where every request's text ends.
+inline QByteArray requestBytes(const QByteArray &payload)
+{
+    const qsizetype nul = payload.indexOf('\0');
+    return nul < 0 ? payload : payload.left(nul);
+}
+
 // A payload as text: UTF-8 up to its first NUL byte.
 inline QString requestText(const QByteArray &payload)
 {
-    const int nul = int(payload.indexOf('\0'));
-    return QString::fromUtf8(nul < 0 ? payload : payload.left(nul));
+    return QString::fromUtf8(requestBytes(payload));
+}
+
+// The pieces of a text split at a one-byte separator, empty pieces kept, as
+// views of the text. Neither ";" nor "\n" stands inside a UTF-8 sequence, so
+// splitting UTF-8 bytes at them splits the text.
+inline void splitBytes(QByteArrayView text, char separator, std::vector<QByteArrayView> &pieces)
+{
+    pieces.clear();
+    for (qsizetype start = 0;;) {
+        const qsizetype end = text.indexOf(separator, start);
+        pieces.push_back(text.sliced(start, (end < 0 ? text.size() : end) - start));
+        if (end < 0)
+            return;
+        start = end + 1;
+    }
 }
 
 // Where `separator` next starts in `text`, from `from` on, or -1: the first

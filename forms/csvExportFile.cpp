@@ -6,6 +6,7 @@
 #include "displayHelpers.h"
 #include "omField.h"
 #include "omObject.h"
+#include "protocolText.h"
 
 #include <QSaveFile>
 #include <QStringList>
@@ -115,8 +116,6 @@ bool csvExportFile::build(const QByteArray &answer)
 
     // The file is built in UTF-8 from the answer's own bytes: a string cell
     // goes on as it is, only dates, numbers and switches are made into text.
-    // "\n" and ";" never stand inside a UTF-8 sequence, so splitting the
-    // bytes splits the text.
     QByteArray out = names.join(QLatin1Char(';')).toUtf8();
     out.append('\n');
     out.reserve(out.size() + answer.size() + answer.size() / 4 + 1);
@@ -138,20 +137,12 @@ bool csvExportFile::build(const QByteArray &answer)
     // line, kept; only an empty answer has no line at all.
     const QByteArrayView all(answer);
     int row = 0;
-    for (qsizetype line = 0; !all.isEmpty() && line <= all.size();) {
-        qsizetype lineEnd = all.indexOf('\n', line);
-        if (lineEnd < 0)
-            lineEnd = all.size();
-        ++row;
-        cells.clear();
-        for (qsizetype cell = line;;) {
-            const qsizetype cellEnd = all.first(lineEnd).indexOf(';', cell);
-            cells.push_back(all.sliced(cell, (cellEnd < 0 ? lineEnd : cellEnd) - cell));
-            if (cellEnd < 0)
-                break;
-            cell = cellEnd + 1;
-        }
-        line = lineEnd + 1;
+    for (qsizetype start = 0; !all.isEmpty() && start <= all.size(); ++row) {
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        splitBytes(all.sliced(start, end - start), ';', cells);
+        start = end + 1;
         if (qsizetype(cells.size()) != answeredCount)
             continue;
         for (int c = 0, k = 0; c < m_fields.size(); ++c) {
@@ -169,7 +160,7 @@ bool csvExportFile::build(const QByteArray &answer)
                 QStringList texts;
                 for (int i = 0; i <= c; ++i)
                     texts << QString::fromUtf8(shown[size_t(i)]);
-                return refuseSemicolon(row, texts, c);
+                return refuseSemicolon(row + 1, texts, c);
             }
         }
         for (int c = 0; c < m_fields.size(); ++c) {
