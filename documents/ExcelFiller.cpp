@@ -8,12 +8,12 @@
 #include "Types.h"
 #include "omField.h"
 #include "omObject.h"
+#include "officeTokens.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QUuid>
 
 ExcelFiller::ExcelFiller(ExcelLayer &layer, const TemplateContext &context, OfficeProgress *progress)
     : m_layer(layer), m_context(context), m_progress(progress ? *progress : OfficeProgress::none())
@@ -32,37 +32,6 @@ void ExcelFiller::say(const QString &text) const
         message(text);
     else
         MessageSeam::show(MessageSeam::Critical, t("Error"), text);
-}
-
-QStringList ExcelFiller::cellTokens(const QString &text)
-{
-    QStringList tokens;
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        const qsizetype open = text.indexOf(QLatin1Char('['), pos);
-        if (open < 0)
-            break;
-        const qsizetype close = text.indexOf(QLatin1Char(']'), open + 1);
-        if (close < 0)
-            break;
-        tokens << text.mid(open, close - open + 1);
-        pos = close + 1;
-    }
-    return tokens;
-}
-
-QList<QPair<QString, QString>> ExcelFiller::replaceChunks(const QString &token, const QString &text,
-                                                          const QString &tag, QString *tagToRemove)
-{
-    tagToRemove->clear();
-    if (text.size() <= maxReplaceLength)
-        return {{token, text}};
-    QList<QPair<QString, QString>> calls;
-    const int piece = maxReplaceLength - int(tag.size());
-    for (qsizetype pos = 0; pos < text.size(); pos += piece)
-        calls.append({pos == 0 ? token : tag, text.mid(pos, piece) + tag});
-    *tagToRemove = tag;
-    return calls;
 }
 
 void ExcelFiller::fail(ExcelLayer::Ref application)
@@ -114,7 +83,7 @@ bool ExcelFiller::scanSheet(ExcelLayer::Ref cellsRange, QStringList *tokens)
         if (seen.contains({row, column}))
             break;
         seen.insert({row, column});
-        *tokens << cellTokens(m_layer.value(hit).toString());
+        *tokens << bracketTokens(m_layer.value(hit).toString());
         const ExcelLayer::Ref next = m_layer.findNext(cellsRange, hit);
         m_layer.release(hit);
         hit = next;
@@ -135,11 +104,9 @@ bool ExcelFiller::writeSheet(ExcelLayer::Ref worksheets, int number)
         return false;
     }
     for (const auto &[token, text] : std::as_const(m_texts)) {
-        QString tag;
-        if (text.size() > maxReplaceLength)
-            tag = QUuid::createUuid().toString().mid(1, 12);
+        const QString tag = text.size() > maxReplaceLength ? newContinuationTag() : QString();
         QString tagToRemove;
-        const auto calls = replaceChunks(token, text, tag, &tagToRemove);
+        const auto calls = replacementPieces(token, text, maxReplaceLength, tag, &tagToRemove);
         const QVariant number = tagToRemove.isEmpty() ? numberFor(token, text) : QVariant();
         for (const auto &[what, replacement] : calls)
             m_layer.replace(range, what, replacement, 2, 1, true, number);

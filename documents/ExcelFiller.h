@@ -40,15 +40,6 @@ public:
     QString fill(const QString &templatePath, const QString &suffix, const omObject *object,
                  const std::function<omObject *(int)> &objectById);
 
-    // The tokens of one cell's text, as in a Word text: each "[" up to the
-    // first "]" after it.
-    static QStringList cellTokens(const QString &text);
-    // The Replace calls of one text, chained when longer than
-    // maxReplaceLength: (what, replacement) pairs, then the tag to remove
-    // (empty when there is none).
-    static QList<QPair<QString, QString>> replaceChunks(const QString &token, const QString &text,
-                                                        const QString &tag, QString *tagToRemove);
-
 private:
     QString t(const char *key) const;
     void say(const QString &text) const;

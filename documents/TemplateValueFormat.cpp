@@ -2,6 +2,7 @@
 
 #include "Types.h"
 #include "htmlEscape.h"
+#include "templateKind.h"
 #include "omNumberField.h"
 #include "omRadioField.h"
 
@@ -65,11 +66,16 @@ QString templateValueFor(const QString &raw, const omField *field, const QString
                          const QLocale &locale, const QString &dateFormat)
 {
     QString value = formatTemplateValue(raw, field, locale, dateFormat);
-    if (suffix.compare(QLatin1String("html"), Qt::CaseInsensitive) == 0) {
+    switch (templateKindOf(suffix)) {
+    case TemplateKind::Html:
         value = htmlEscape(value);
         value.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
-    } else if (suffix.contains(QLatin1String("doc"), Qt::CaseInsensitive)) {
+        break;
+    case TemplateKind::Word:
         value.replace(QLatin1Char('\n'), QChar(11));
+        break;
+    default:
+        break;
     }
     return value;
 }

@@ -12,7 +12,7 @@ class omField;
 QString formatTemplateValue(const QString &raw, const omField *field, const QLocale &locale,
                             const QString &dateFormat);
 // The value as a filler of that template suffix inserts it: formatted, then
-// for "html" (any case) escaped and "\n" -> "<br/>"; for a suffix containing
-// "doc" "\n" -> "\v" (code 11); else unchanged.
+// for an HTML template escaped and "\n" -> "<br/>"; for a Word template
+// "\n" -> "\v" (code 11); else unchanged (templateKindOf decides).
 QString templateValueFor(const QString &raw, const omField *field, const QString &suffix,
                          const QLocale &locale, const QString &dateFormat);

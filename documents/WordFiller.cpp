@@ -5,19 +5,9 @@
 #include "OfficeTokenEvaluator.h"
 #include "Translator.h"
 #include "WordAutomation.h"
+#include "officeTokens.h"
 
 #include <QDir>
-#include <QUuid>
-
-namespace {
-
-std::function<QString()> &tagGenerator()
-{
-    static std::function<QString()> generator;
-    return generator;
-}
-
-} // namespace
 
 WordFiller::WordFiller(WordAutomation &word, OfficeProgress *progress, Message message)
     : m_word(word), m_progress(progress ? progress : &OfficeProgress::none()), m_message(std::move(message))
@@ -32,49 +22,28 @@ QString WordFiller::t(const char *key) const
 
 QStringList WordFiller::scanTokens(const QString &text)
 {
-    QStringList tokens;
-    for (const QString &paragraph : text.split(QLatin1Char('\r'))) {
-        qsizetype pos = 0;
-        while (pos < paragraph.size()) {
-            const qsizetype open = paragraph.indexOf(QLatin1Char('['), pos);
-            if (open < 0)
-                break;
-            const qsizetype close = paragraph.indexOf(QLatin1Char(']'), open + 1);
-            if (close < 0)
-                break;
-            const QString token = paragraph.mid(open, close - open + 1);
-            if (!tokens.contains(token))
-                tokens << token;
-            pos = close + 1;
-        }
-    }
-    return tokens;
+    return bracketTokens(text, QLatin1Char('\r'));
 }
 
 QString WordFiller::newContinuationTag()
 {
-    if (tagGenerator())
-        return tagGenerator()();
-    return QUuid::createUuid().toString(QUuid::WithBraces).mid(1, 12);
+    return ::newContinuationTag();
 }
 
 void WordFiller::setTagGenerator(std::function<QString()> generator)
 {
-    tagGenerator() = std::move(generator);
+    setContinuationTagGenerator(std::move(generator));
 }
 
 void WordFiller::replaceText(const QString &token, const QString &text)
 {
-    if (text.size() <= maxReplaceLength) {
-        m_word.replaceAll(token, text);
-        return;
-    }
     // Longer texts go in pieces, each ending in a tag the next piece replaces.
-    const QString tag = newContinuationTag();
-    const int chunk = maxReplaceLength - int(tag.size());
-    for (qsizetype pos = 0; pos < text.size(); pos += chunk)
-        m_word.replaceAll(pos == 0 ? token : tag, text.mid(pos, chunk) + tag);
-    m_word.replaceAll(tag, QString());
+    const QString tag = text.size() > maxReplaceLength ? newContinuationTag() : QString();
+    QString tagToRemove;
+    for (const auto &[what, replacement] : replacementPieces(token, text, maxReplaceLength, tag, &tagToRemove))
+        m_word.replaceAll(what, replacement);
+    if (!tagToRemove.isEmpty())
+        m_word.replaceAll(tagToRemove, QString());
 }
 
 WordFiller::Result WordFiller::plainFailure()

@@ -9,6 +9,7 @@
 #include "omObject.h"
 #include "omRadioField.h"
 #include "omStringField.h"
+#include "templateKind.h"
 #include "UrlOpener.h"
 #include "ui_areaDetail.h"
 
@@ -369,9 +370,11 @@ void areaDetail::loadTemplates()
     const int iconSize = mainWindow->settings.toolIconSize;
     bool any = false;
     for (const QFileInfo &file : dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
-        const QString suffix = file.suffix();
+        if (templateKindOf(file.suffix()) == TemplateKind::None)
+            continue;
+        const QString suffix = file.suffix().toLower();
         for (const Kind &kind : kinds) {
-            if (!kind.offered || suffix.compare(QLatin1String(kind.suffix), Qt::CaseInsensitive) != 0)
+            if (!kind.offered || suffix != QLatin1String(kind.suffix))
                 continue;
             auto *button = new QToolButton;
             button->setObjectName(QStringLiteral("tool_"));

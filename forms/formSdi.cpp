@@ -27,6 +27,7 @@
 #include "WordFiller.h"
 #include "omObject.h"
 #include "percentProgress.h"
+#include "templateKind.h"
 
 #include <QDebug>
 #include <QDir>
@@ -422,12 +423,19 @@ void formSdi::templateAnswer(const QByteArray &answer)
         showTemplateUnreadable(path);
         return;
     }
-    if (suffix.compare(QLatin1String("html"), Qt::CaseInsensitive) == 0)
+    switch (templateKindOf(suffix)) {
+    case TemplateKind::Html:
         fillHtmlTemplate(info.absoluteFilePath(), info.completeBaseName());
-    else if (suffix.contains(QLatin1String("doc"), Qt::CaseInsensitive))
+        break;
+    case TemplateKind::Word:
         fillWordTemplate(info.absoluteFilePath(), suffix);
-    else if (suffix.contains(QLatin1String("xls"), Qt::CaseInsensitive))
+        break;
+    case TemplateKind::Excel:
         fillExcelTemplate(info.absoluteFilePath(), suffix);
+        break;
+    case TemplateKind::None:
+        break;
+    }
 }
 
 void formSdi::showProgressOverlay()

@@ -11,7 +11,8 @@
 // application session.
 //
 // Two backends: XlsxExcelBackend edits .xlsx files itself (.xls through
-// LibreOffice), RecordingExcelBackend records the calls for tests.
+// LibreOffice); the tests' RecordingExcelBackend (tests/support) records
+// the calls.
 class ExcelLayer
 {
 public:

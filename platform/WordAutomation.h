@@ -7,7 +7,7 @@
 // template drive it: one operation per call they make, in their terms.
 // Sub-objects are answered by a bool (false: the application has none).
 // Linux has no automation server; DocxWord edits the files itself and
-// WordRecorder records the calls for tests.
+// the tests' WordRecorder (tests/support) records the calls.
 class WordAutomation
 {
 public:

@@ -2,6 +2,7 @@
 #include "HtmlTemplateFill.h"
 #include "OfficeTokenEvaluator.h"
 #include "TemplateValueFormat.h"
+#include "templateKind.h"
 #include "TestEnv.h"
 #include "TextFunc.h"
 #include "Translator.h"
@@ -148,6 +149,8 @@ private Q_SLOTS:
     void valueFormat();
     void valueForSuffix_data();
     void valueForSuffix();
+    void templateKinds_data();
+    void templateKinds();
     void escape();
     void decodeTemplate_data();
     void decodeTemplate();
@@ -641,6 +644,34 @@ void tst_templateTokens::valueForSuffix_data()
     QTest::newRow("DOCX") << "DOCX" << QString(raw).replace(QLatin1Char('\n'), vt);
     QTest::newRow("xls") << "xls" << raw;
     QTest::newRow("xlsx") << "xlsx" << raw;
+    // Only the exact suffixes name a kind: these are no Word or HTML templates.
+    QTest::newRow("docm") << "docm" << raw;
+    QTest::newRow("htm") << "htm" << raw;
+    QTest::newRow("mydoc") << "mydoc" << raw;
+}
+
+void tst_templateTokens::templateKinds_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("html") << "html" << int(TemplateKind::Html);
+    QTest::newRow("Html") << "Html" << int(TemplateKind::Html);
+    QTest::newRow("doc") << "doc" << int(TemplateKind::Word);
+    QTest::newRow("DOCX") << "DOCX" << int(TemplateKind::Word);
+    QTest::newRow("xls") << "xls" << int(TemplateKind::Excel);
+    QTest::newRow("XlsX") << "XlsX" << int(TemplateKind::Excel);
+    QTest::newRow("htm") << "htm" << int(TemplateKind::None);
+    QTest::newRow("docm") << "docm" << int(TemplateKind::None);
+    QTest::newRow("xlsm") << "xlsm" << int(TemplateKind::None);
+    QTest::newRow("doc.bak") << "bak" << int(TemplateKind::None);
+    QTest::newRow("empty") << "" << int(TemplateKind::None);
+}
+
+void tst_templateTokens::templateKinds()
+{
+    QFETCH(QString, suffix);
+    QFETCH(int, kind);
+    QCOMPARE(int(templateKindOf(suffix)), kind);
 }
 
 void tst_templateTokens::valueForSuffix()
