@@ -668,5 +668,5 @@ void sdiObjects::createExcel(const QString &path)
                                                   translator);
     if (!blank.write(path, cells, &error) && !error.isEmpty())
         MessageSeam::show(MessageSeam::Critical, t("Error"),
-                          t("Cannot save file") + QLatin1Char('\n') + QDir::toNativeSeparators(path) + QLatin1Char('\n') + error);
+                          t("Unable to save file") + QLatin1Char('\n') + QDir::toNativeSeparators(path) + QLatin1Char('\n') + error);
 }

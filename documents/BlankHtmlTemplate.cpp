@@ -2,10 +2,10 @@
 
 #include "BlankTemplateOutline.h"
 #include "HtmlTemplateFill.h"
+#include "ReplacingFile.h"
 #include "Translator.h"
 #include "htmlEscape.h"
 
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -103,12 +103,5 @@ QByteArray BlankHtmlTemplate::encoded(const QString &name, const BlankTemplateOu
 
 bool BlankHtmlTemplate::write(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplacingFile::write(path, bytes);
 }

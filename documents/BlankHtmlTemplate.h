@@ -22,7 +22,8 @@ public:
     // gives UTF-8), its header declaring the encoding it is written in.
     static QByteArray encoded(const QString &name, const BlankTemplateOutline &outline,
                               const Translator &translator, const QString &encoding);
-    // Writes the bytes atomically: a file that cannot be written leaves
+    // Writes the bytes atomically, replacing whatever stands at the name (a
+    // link there is not followed): a file that cannot be written leaves
     // nothing behind. False on failure.
     static bool write(const QString &path, const QByteArray &bytes);
 };

@@ -4,6 +4,7 @@
 #include "OfficeOutput.h"
 #include "OfficeProgress.h"
 #include "OfficeTokenEvaluator.h"
+#include "ReplacingFile.h"
 #include "Translator.h"
 #include "Types.h"
 #include "omField.h"
@@ -12,7 +13,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QSet>
 
 ExcelFiller::ExcelFiller(ExcelLayer &layer, const TemplateContext &context, OfficeProgress *progress)
@@ -157,7 +157,9 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
     const QString name = officeOutputName(object ? object->name : QString(), templatePath, suffix, m_context.values,
                                           mainFieldKey(object, objectById));
     const QString outputPath = QDir(work.filePath(QStringLiteral(".doc"))).filePath(name);
-    if (!placeOutputCopy(templatePath, outputPath)) {
+    // The working copy; the output is replaced only by a successful save.
+    ReplacingFile copy(outputPath);
+    if (!placeWorkingCopy(templatePath, copy)) {
         say(t("Failed to access file.") + QLatin1Char('\n') + t("Maybe the document is already open."));
         return QString();
     }
@@ -183,7 +185,7 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
         fail(app);
         return QString();
     }
-    const ExcelLayer::Ref book = m_layer.open(books, outputPath);
+    const ExcelLayer::Ref book = m_layer.open(books, copy.temporaryPath());
     if (!book) {
         fail(app);
         say(t("Cannot open file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath));
@@ -208,6 +210,8 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
     }
     tokens.removeDuplicates();
 
+    // The evaluator removes the barcode pictures it wrote when it goes,
+    // whatever the fill's outcome.
     OfficeTokenEvaluator evaluator(m_context, OfficeKind::Excel);
     for (const QString &token : std::as_const(tokens)) {
         const OfficeTokenResult result = evaluator.evaluate(token);
@@ -216,15 +220,9 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
         else if (result.kind == OfficeTokenResult::Picture)
             m_pictures.append({token, result.picturePath});
     }
-    // The barcodes are drawn for this fill only.
-    auto removeBarcodes = [&evaluator] {
-        for (const QString &path : evaluator.writtenBarcodes())
-            QFile::remove(path);
-    };
 
     for (int i = n; i >= 1; --i) {
         if (!writeSheet(sheets, i)) {
-            removeBarcodes();
             fail(app);
             return QString();
         }
@@ -233,9 +231,8 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
 
     QString error;
     if (!m_layer.saveAs(book, outputPath, &error)) {
-        removeBarcodes();
         fail(app);
-        QString text = t("Cannot save file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath);
+        QString text = t("Unable to save file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath);
         if (!error.isEmpty())
             text += QLatin1Char('\n') + error;
         say(text);
@@ -248,6 +245,5 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
     m_layer.release(books);
     m_progress.hide();
     m_layer.release(app);
-    removeBarcodes();
     return outputPath;
 }

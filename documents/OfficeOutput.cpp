@@ -1,5 +1,6 @@
 #include "OfficeOutput.h"
 
+#include "ReplacingFile.h"
 #include "Types.h"
 #include "cmn.h"
 #include "omField.h"
@@ -62,37 +63,29 @@ QString officeLockFile(const QString &path)
     return info.dir().filePath(QStringLiteral(".~lock.") + info.fileName() + QLatin1Char('#'));
 }
 
-bool prepareOfficeCopy(const QString &workDir, const QString &templatePath, const QString &name,
-                       QString *outputPath)
+QString prepareOfficeFolders(const QString &workDir, const QString &name)
 {
     QDir work(workDir);
     for (const char *folder : {".img", ".txt", ".doc"})
         if (!work.exists(QString::fromLatin1(folder)))
             work.mkdir(QString::fromLatin1(folder));
-    const QString path = QDir(work.filePath(QStringLiteral(".doc"))).filePath(name);
-    *outputPath = path;
-    return placeOutputCopy(templatePath, path);
+    return QDir(work.filePath(QStringLiteral(".doc"))).filePath(name);
 }
 
-bool placeOutputCopy(const QString &templatePath, const QString &path)
+bool placeWorkingCopy(const QString &templatePath, ReplacingFile &copy)
 {
-    // Open in LibreOffice: deleting it would pull the file from under the editor.
-    if (QFileInfo::exists(officeLockFile(path)))
+    // Open in LibreOffice: the user's editor holds the document.
+    if (QFileInfo::exists(officeLockFile(copy.path())))
         return false;
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-        if (!QFile::remove(path))
+    QFile source(templatePath);
+    if (!source.open(QIODevice::ReadOnly) || !copy.open())
+        return false;
+    // In pieces: a template is not held whole only to be copied.
+    QByteArray piece;
+    do {
+        piece = source.read(1 << 20);
+        if (source.error() != QFileDevice::NoError || !copy.write(piece))
             return false;
-    if (!QFile::copy(templatePath, path))
-        return false;
-    // The copy is filled and saved in place, even from a read-only template.
-    QFile copy(path);
-    copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner);
-    return true;
-}
-
-void removeBarcodeImages(const QStringList &written)
-{
-    for (const QString &file : written)
-        if (QFileInfo(file).isFile())
-            QFile::remove(file);
+    } while (!piece.isEmpty());
+    return copy.close();
 }

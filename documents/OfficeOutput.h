@@ -4,8 +4,8 @@
 
 #include <QHash>
 #include <QString>
-#include <QStringList>
 
+class ReplacingFile;
 class omObject;
 
 // Where the Word and Excel fillers put a filled document: the ".doc" folder
@@ -29,16 +29,14 @@ constexpr int maxOfficeOutputBytes = 240;
 // The lock file LibreOffice keeps beside a document it has open.
 QString officeLockFile(const QString &path);
 
-// Makes ".img", ".txt" and ".doc" in workDir (those missing, in that order),
-// removes an old output of that name and copies the template there. False
-// when the old output is open (a lock file beside it) or cannot be removed,
-// or the copy fails. outputPath: the copy's full path.
-bool prepareOfficeCopy(const QString &workDir, const QString &templatePath, const QString &name,
-                       QString *outputPath);
+// Makes ".img", ".txt" and ".doc" in workDir (those missing, in that order)
+// and gives the output's full path in ".doc". A folder that is a link to
+// a folder is used as it is.
+QString prepareOfficeFolders(const QString &workDir, const QString &name);
 
-// The copy step alone: replaces an earlier output at path by a fresh,
-// writable copy of the template; false as above.
-bool placeOutputCopy(const QString &templatePath, const QString &path);
-
-// Deletes the barcode pictures a fill wrote (nothing else in ".img").
-void removeBarcodeImages(const QStringList &written);
+// The fill's working copy of the template: a new hidden file beside the
+// output (copy's path), created exclusively, holding the template's bytes.
+// The fill opens it, saves to the output and lets copy remove it, so a
+// failure at any step leaves an earlier output as it was. False when the
+// output is open (a lock file beside it) or the copy cannot be made.
+bool placeWorkingCopy(const QString &templatePath, ReplacingFile &copy);

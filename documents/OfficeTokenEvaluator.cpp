@@ -1,6 +1,7 @@
 #include "OfficeTokenEvaluator.h"
 
 #include "EanBarcode.h"
+#include "ReplacingFile.h"
 #include "TextFunc.h"
 #include "Translator.h"
 #include "Types.h"
@@ -8,6 +9,7 @@
 #include "omField.h"
 #include "templateFunctions.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDebug>
 #include <QDir>
@@ -87,7 +89,12 @@ OfficeTokenEvaluator::OfficeTokenEvaluator(const TemplateContext &context, Offic
     }
 }
 
-OfficeTokenEvaluator::~OfficeTokenEvaluator() = default;
+OfficeTokenEvaluator::~OfficeTokenEvaluator()
+{
+    // The pictures are in the document by now.
+    for (const QString &path : std::as_const(barcodes))
+        QFile::remove(path);
+}
 
 QStringList OfficeTokenEvaluator::writtenBarcodes() const
 {
@@ -332,11 +339,29 @@ OfficeTokenResult OfficeTokenEvaluator::barcode(const QString &value)
     QDir work(context.workDir);
     work.mkpath(QStringLiteral(".img"));
     const QString path = work.absoluteFilePath(QStringLiteral(".img/barcode_%1.png").arg(value));
-    if (!image.save(path, "PNG"))
-        return result;
-    if (!barcodes.contains(path))
-        barcodes.append(path);
+    QString written = barcodeFiles.value(path);
+    if (written.isEmpty()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            return result;
+        // Never through a link at the name, never over a file this fill
+        // did not write.
+        auto file = std::make_unique<ReplacingFile>(path);
+        if (!file->open() || !file->write(png))
+            return result;
+        if (file->commitIfFree()) {
+            written = path;
+        } else if (file->taken()) {
+            written = file->temporaryPath();
+            barcodeScratch.push_back(std::move(file));
+        } else {
+            return result;
+        }
+        barcodeFiles.insert(path, written);
+        barcodes.append(written);
+    }
     result.kind = OfficeTokenResult::Picture;
-    result.picturePath = path;
+    result.picturePath = written;
     return result;
 }

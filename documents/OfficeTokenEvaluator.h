@@ -7,7 +7,9 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
+class ReplacingFile;
 class TextFunc;
 
 enum class OfficeKind { Word, Excel };
@@ -34,8 +36,10 @@ public:
     // "[string(A.b=x?y:z)]". Looked up whole first (fields, then constants),
     // only then parsed as a call.
     OfficeTokenResult evaluate(const QString &token);
-    // Barcode pictures this evaluator wrote into workDir/.img (the filler
-    // deletes only these afterwards).
+    // Barcode pictures this evaluator wrote into workDir/.img. They are
+    // removed when it goes, and nothing else is: a file or link already at a
+    // barcode's name is left as it is (the picture is then written under a
+    // hidden name of its own).
     QStringList writtenBarcodes() const;
 
 private:
@@ -60,5 +64,7 @@ private:
     std::unique_ptr<TextFunc> words;
     QHash<QString, WordsCall> wordsCalls;     // call name with "(" -> numberToWords mode
     QHash<QString, const omField *> pathField; // display path -> the first field with it
-    QStringList barcodes;
+    QStringList barcodes;                        // written, in order
+    QHash<QString, QString> barcodeFiles;        // name in .img -> the file written for it
+    std::vector<std::unique_ptr<ReplacingFile>> barcodeScratch; // pictures beside a taken name
 };

@@ -3,6 +3,7 @@
 #include "OfficeOutput.h"
 #include "OfficeProgress.h"
 #include "OfficeTokenEvaluator.h"
+#include "ReplacingFile.h"
 #include "Translator.h"
 #include "WordAutomation.h"
 #include "officeTokens.h"
@@ -62,14 +63,15 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
     } reset{this};
     m_context = &job.context;
 
-    // The copy.
+    // The working copy; the output is replaced only by a successful save.
     const QString name =
         officeOutputName(job.objectName, job.templatePath, job.suffix, job.context.values, job.mainKey);
-    if (!prepareOfficeCopy(job.context.workDir, job.templatePath, name, &m_outputPath)) {
+    m_outputPath = QDir::toNativeSeparators(prepareOfficeFolders(job.context.workDir, name));
+    ReplacingFile copy(m_outputPath);
+    if (!placeWorkingCopy(job.templatePath, copy)) {
         m_message(t("Failed to access file.") + QLatin1Char('\n') + t("Maybe the document is already open."));
         return AccessFailed;
     }
-    m_outputPath = QDir::toNativeSeparators(m_outputPath);
 
     // Start the word processor.
     m_progress->setMaximum(5);
@@ -90,7 +92,7 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
     m_progress->step();
     if (!m_word.documents())
         return plainFailure();
-    if (!m_word.open(m_outputPath)) {
+    if (!m_word.open(copy.temporaryPath())) {
         m_word.quit();
         m_progress->hide();
         m_message(t("Cannot open file") + QLatin1Char('\n') + m_outputPath);
@@ -102,7 +104,8 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
     if (!text.isValid() || text.isNull())
         return plainFailure();
 
-    // Each distinct token once.
+    // Each distinct token once. The evaluator removes the barcode pictures
+    // it wrote when it goes, whatever the fill's outcome.
     OfficeTokenEvaluator evaluator(job.context, OfficeKind::Word);
     QList<QPair<QString, QString>> texts;
     QList<QPair<QString, QString>> pictures;
@@ -152,6 +155,5 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
     m_word.activateDocument();
     m_word.activateApplication();
     m_progress->hide();
-    removeBarcodeImages(evaluator.writtenBarcodes());
     return Filled;
 }

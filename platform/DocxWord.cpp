@@ -2,13 +2,13 @@
 
 #include "LibreOfficeBridge.h"
 #include "OfficeVersions.h"
+#include "ReplacingFile.h"
 #include "UrlOpener.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -176,11 +176,13 @@ bool DocxWord::write(const QString &path, int format)
             && LibreOfficeBridge::convert({docx}, QStringLiteral("doc"), outDir, &m_error)) {
             const QString doc = LibreOfficeBridge::outputPath(docx, QStringLiteral("doc"), outDir);
             QFile in(doc);
-            QSaveFile out(path);
-            ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) && out.write(in.readAll()) == in.size()
-                 && out.commit();
+            ok = in.open(QIODevice::ReadOnly);
+            const QByteArray bytes = in.readAll();
+            ok = ok && in.error() == QFileDevice::NoError;
             if (!ok)
-                m_error = out.errorString();
+                m_error = in.errorString();
+            else
+                ok = ReplacingFile::write(path, bytes, &m_error);
             in.close();
             QFile::remove(doc);
         }

@@ -1,8 +1,9 @@
 #include "OoxmlPackage.h"
 
 #include <QBuffer>
+#include "ReplacingFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 #include <quazip/quazip.h>
@@ -211,16 +212,16 @@ bool OoxmlPackage::save(const QString &path, QString *error) const
             *error = why;
         return false;
     };
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    ReplacingFile out(path);
+    if (!out.open())
         return fail(out.errorString());
     QStringList order = m_order;
     const QString types = QString::fromLatin1(contentTypesPart);
     if (order.removeAll(types))
         order.prepend(types);
     {
-        QuaZip zip(&out);
-        zip.setAutoClose(false); // QSaveFile commits, it is never closed
+        QuaZip zip(out.device());
+        zip.setAutoClose(false); // committed below, never closed by the zip
         if (!zip.open(QuaZip::mdCreate))
             return fail(QStringLiteral("cannot start the zip"));
         for (const QString &name : std::as_const(order)) {

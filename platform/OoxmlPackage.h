@@ -9,7 +9,8 @@
 
 // An Office Open XML file (.docx, .xlsx) as the zip of parts it is. Parts
 // are held in memory; save writes them back in their original order (new
-// ones after, "[Content_Types].xml" first) and replaces the file atomically.
+// ones after, "[Content_Types].xml" first) and replaces the file atomically
+// (a link at its name is replaced, never written through).
 class OoxmlPackage
 {
 public:

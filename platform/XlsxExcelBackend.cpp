@@ -1,13 +1,13 @@
 #include "XlsxExcelBackend.h"
 
 #include "LibreOfficeBridge.h"
+#include "ReplacingFile.h"
 #include "UrlOpener.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -424,14 +424,14 @@ bool XlsxExcelBackend::writeWorkbook(const QString &path, QString *error)
     if (!m_package.save(xlsx, error) || !LibreOfficeBridge::convert({xlsx}, QStringLiteral("xls"), out, error))
         return false;
     QFile converted(LibreOfficeBridge::outputPath(xlsx, QStringLiteral("xls"), out));
-    QSaveFile target(path);
-    if (!converted.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)
-        || target.write(converted.readAll()) != converted.size() || !target.commit()) {
+    const bool read = converted.open(QIODevice::ReadOnly);
+    const QByteArray bytes = converted.readAll();
+    if (!read || converted.error() != QFileDevice::NoError) {
         if (error)
-            *error = target.errorString();
+            *error = converted.errorString();
         return false;
     }
-    return true;
+    return ReplacingFile::write(path, bytes, error);
 }
 
 bool XlsxExcelBackend::saveAs(Ref object, const QString &path, QString *error)

@@ -14,7 +14,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -96,10 +98,17 @@ void tst_excelCalls::threeSheetsLastFirst()
     const QString out = fx.fill(excel, &progress);
     QCOMPARE(out, fx.outputPath());
     QVERIFY(QFile::exists(out));
+    // Excel opens a hidden working copy beside the output, gone after the fill.
+    const QString openCall = "workbooks.Open(const QString&) ";
+    const QString opened = excel.calls.filter(openCall).value(0).mid(openCall.size());
+    QCOMPARE(QFileInfo(opened).absolutePath(), QFileInfo(out).absolutePath());
+    QVERIFY2(QRegularExpression("^\\.~vesk-[a-z0-9]{6}\\.xlsx$").match(QFileInfo(opened).fileName()).hasMatch(),
+             qPrintable(opened));
+    QVERIFY(!QFileInfo::exists(opened));
 
     const QStringList expected = {
         "new Excel.Application", "app.Visible = false", "app.DisplayAlerts = false", "app.Workbooks",
-        "workbooks.Open(const QString&) " + out, "workbook.Worksheets", "worksheets.Count()",
+        openCall + opened, "workbook.Worksheets", "worksheets.Count()",
         // pass 1: the last worksheet first; the search stops back at its first hit
         "worksheets.Item( int ) 3", "sheet3.Activate()", "sheet3.Cells()", "cells3.Find(QVariant) [",
         "sheet3!A1.Row", "sheet3!A1.Column", "sheet3!A1.Activate()", "sheet3!A1.Value()",
@@ -256,7 +265,7 @@ void tst_excelCalls::failedSaveIsReported()
              QStringList({"workbook.SaveAs " + fx.outputPath(), "app.Quit()"}));
     QCOMPARE(TestEnv::boxes().size(), 1);
     QCOMPARE(TestEnv::boxes().first().text,
-             "Cannot save file\n" + QDir::toNativeSeparators(fx.outputPath()) + "\ndisk full");
+             "Unable to save file\n" + QDir::toNativeSeparators(fx.outputPath()) + "\ndisk full");
 }
 
 void tst_excelCalls::openLockStopsBeforeExcel()

@@ -13,7 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 
 // The Word filler's calls to the word processor, recorded: the sequence
 // for old and new versions, long texts in pieces, the failures, the name
@@ -142,6 +144,13 @@ void tst_wordFiller::callSequence()
     const QString out = QDir::current().absoluteFilePath(".doc/Client.Letter.Ann." + suffix);
     QCOMPARE(filler.outputPath(), out);
     QVERIFY(QFile::exists(out));
+    // Word opens a hidden working copy beside the output, gone after the fill.
+    const QString openLine = "Documents|sub-object|Open(QVariant)|";
+    const QString opened = word.lines().filter(openLine).value(0).mid(openLine.size());
+    QCOMPARE(QFileInfo(opened).absolutePath(), QFileInfo(out).absolutePath());
+    QVERIFY2(QRegularExpression("^\\.~vesk-[a-z0-9]{6}\\." + suffix + "$").match(QFileInfo(opened).fileName()).hasMatch(),
+             qPrintable(opened));
+    QVERIFY(!QFileInfo::exists(opened));
     const QString picture = QDir::current().absoluteFilePath(".img/p1.png");
     const QString find = "Find|call|" + WordRecorder::findSignature(version) + "|";
     const QStringList expected{
@@ -151,7 +160,7 @@ void tst_wordFiller::callSequence()
         "Options|set|CheckSpellingAsYouType(bool)|false",
         "Options|set|CheckGrammarAsYouType(bool)|false",
         "application|sub-object|Documents()|",
-        "Documents|sub-object|Open(QVariant)|" + out,
+        openLine + opened,
         "document|sub-object|Content|",
         "Content|call|Text|",
         "application|sub-object|Selection|",

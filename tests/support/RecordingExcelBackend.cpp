@@ -1,5 +1,9 @@
 #include "RecordingExcelBackend.h"
 
+#include "ReplacingFile.h"
+
+#include <QFile>
+
 namespace {
 QString shown(const QVariant &value)
 {
@@ -89,6 +93,7 @@ ExcelLayer::Ref RecordingExcelBackend::workbooks(Ref application)
 ExcelLayer::Ref RecordingExcelBackend::open(Ref workbooks, const QString &path)
 {
     record(workbooks, QStringLiteral("Open(const QString&)"), path);
+    m_opened = failOpen ? QString() : path;
     return failOpen ? 0 : make({Workbook});
 }
 
@@ -272,6 +277,11 @@ bool RecordingExcelBackend::saveAs(Ref object, const QString &path, QString *err
            path);
     if (failSave && error)
         *error = QStringLiteral("disk full");
+    // As a spreadsheet would: the opened workbook's file saved under the name.
+    if (!failSave && !m_opened.isEmpty()) {
+        QFile opened(m_opened);
+        return opened.open(QIODevice::ReadOnly) && ReplacingFile::write(path, opened.readAll(), error);
+    }
     return !failSave;
 }
 

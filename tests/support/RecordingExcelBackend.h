@@ -37,7 +37,7 @@ public:
     bool failOpen = false;
     bool failPictures = false;
     bool failInsert = false;
-    bool failSave = false;
+    bool failSave = false;        // else SaveAs writes the opened file's bytes
     int sheetWithoutRow = 0; // a hit on this sheet has no valid Row
     bool endlessFindNext = false; // FindNext never comes back to the first hit
 
@@ -96,4 +96,5 @@ private:
     int m_activeSheet = 1;
     CellKey m_active{0, 0};
     QString m_findWhat;
+    QString m_opened; // the file Open was given
 };

@@ -1,5 +1,9 @@
 #include "WordRecorder.h"
 
+#include "ReplacingFile.h"
+
+#include <QFile>
+
 namespace {
 
 QString argText(const QVariant &v)
@@ -95,7 +99,9 @@ bool WordRecorder::documents()
 
 bool WordRecorder::open(const QString &path)
 {
-    return subObject(QStringLiteral("Documents"), QStringLiteral("Open(QVariant)"), {path});
+    const bool opened = subObject(QStringLiteral("Documents"), QStringLiteral("Open(QVariant)"), {path});
+    m_opened = opened ? path : QString();
+    return opened;
 }
 
 bool WordRecorder::addDocument()
@@ -178,6 +184,12 @@ bool WordRecorder::saveAs(const QString &path, int format)
     record(QStringLiteral("document"), QStringLiteral("call"), saveSignature(),
            {path, format, false, QString(), true, QString(), false, true, true, false, false, 20127, false, false, 0,
             false});
+    // As the word processor would: the opened document's file saved under
+    // the new name.
+    if (saveSucceeds && !m_opened.isEmpty()) {
+        QFile opened(m_opened);
+        return opened.open(QIODevice::ReadOnly) && ReplacingFile::write(path, opened.readAll());
+    }
     return saveSucceeds;
 }
 

@@ -33,7 +33,7 @@ public:
     QVariant text = QString();          // Content's "Text"
     QHash<QString, int> findHits;       // find text -> occurrences Execute() finds
     QSet<QString> failingPictures;      // picture paths AddPicture fails on
-    bool saveSucceeds = true;
+    bool saveSucceeds = true;           // and SaveAs writes the opened file's bytes
 
     bool create() override;
     void setVisible(bool visible) override;
@@ -73,4 +73,5 @@ private:
     void record(const QString &on, const QString &kind, const QString &name, const QVariantList &args = {});
     bool subObject(const QString &on, const QString &name, const QVariantList &args = {});
     QString m_findText;
+    QString m_opened; // the file Open was given
 };

@@ -37,7 +37,5 @@ inline QStringList addedKeys()
                        "Changes to the structure are refused until a copy can be kept."),
         QStringLiteral("The database is in use by another program. Close it and start this program again once the "
                        "database is free."),
-        // Office documents.
-        QStringLiteral("Cannot save file"),
     };
 }
