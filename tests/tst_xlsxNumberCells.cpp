@@ -16,6 +16,7 @@ class tst_xlsxNumberCells : public QObject
 private Q_SLOTS:
     void decimalsShown_data();
     void decimalsShown();
+    void workbookWithoutStyles();
 };
 
 void tst_xlsxNumberCells::decimalsShown_data()
@@ -47,12 +48,15 @@ void tst_xlsxNumberCells::decimalsShown()
 
     const QString c = QStringLiteral("<c r=\"%1\"%2 t=\"inlineStr\"><is><t>%3</t></is></c>");
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("numbers.xlsx"));
+    const QString xf = QStringLiteral("<xf numFmtId=\"%1\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"%2/>");
     QVERIFY(xlsxParts::saveBook(
         path,
-        QStringLiteral("<row r=\"1\">%1%2</row>").arg(c.arg(QStringLiteral("A1"), style, cell), c.arg(QStringLiteral("B1"), style, cell)),
-        {QStringLiteral("<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"),
-         QStringLiteral("<xf numFmtId=\"165\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>")},
-        QStringLiteral("<numFmt numFmtId=\"164\" formatCode=\"General\"/><numFmt numFmtId=\"165\" formatCode=\"#,##0.0\"/>")));
+        QStringLiteral("<row r=\"1\">%1%2</row>")
+            .arg(c.arg(QStringLiteral("A1"), style, cell), c.arg(QStringLiteral("B1"), style, cell)),
+        {xf.arg(QStringLiteral("164"), QString()),
+         xf.arg(QStringLiteral("165"), QStringLiteral(" applyNumberFormat=\"1\""))},
+        QStringLiteral("<numFmt numFmtId=\"164\" formatCode=\"General\"/>"
+                       "<numFmt numFmtId=\"165\" formatCode=\"#,##0.0\"/>")));
 
     QVERIFY(xlsxParts::replaceAndSave(path, QStringLiteral("[N]"), replacement, number));
 
@@ -75,6 +79,43 @@ void tst_xlsxNumberCells::decimalsShown()
     // A custom format is declared once and counted.
     const pugi::xml_node numFmts = stylesDoc.select_node("//*[local-name()='numFmts']").node();
     QCOMPARE(numFmts.attribute("count").as_int(), int(numFmts.select_nodes("*[local-name()='numFmt']").size()));
+}
+
+void tst_xlsxNumberCells::workbookWithoutStyles()
+{
+    // A workbook some writers leave without a styles part gets one.
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("plain.xlsx"));
+    QVERIFY(xlsxParts::saveBook(
+        path, QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>[N]</t></is></c></row>")));
+    OoxmlPackage book;
+    QVERIFY(book.open(path));
+    book.removePart(QStringLiteral("xl/styles.xml"));
+    const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
+    const QString styles = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles");
+    QByteArray relsXml = book.part(rels);
+    const qsizetype at = relsXml.indexOf("<Relationship Id=\"rId2\"");
+    QVERIFY(at > 0);
+    relsXml.remove(at, relsXml.indexOf("/>", at) + 2 - at);
+    book.setPart(rels, relsXml);
+    QByteArray types = book.part(QStringLiteral("[Content_Types].xml"));
+    types.replace("PartName=\"/xl/styles.xml\"", "PartName=\"/xl/gone.xml\"");
+    book.setPart(QStringLiteral("[Content_Types].xml"), types);
+    QVERIFY(book.save(path));
+    QVERIFY(book.open(path));
+    QVERIFY(book.relationshipTargets(QStringLiteral("xl/workbook.xml"), styles).isEmpty());
+
+    QVERIFY(xlsxParts::replaceAndSave(path, QStringLiteral("[N]"), QStringLiteral("2222.10"), 2222.1));
+    OoxmlPackage filled;
+    QVERIFY(filled.open(path));
+    const QStringList targets = filled.relationshipTargets(QStringLiteral("xl/workbook.xml"), styles);
+    QCOMPARE(targets.size(), 1);
+    const QByteArray typed = "PartName=\"/" + targets.first().toUtf8() + "\"";
+    QVERIFY(filled.part(QStringLiteral("[Content_Types].xml")).contains(typed));
+    pugi::xml_document sheet, stylesDoc;
+    QVERIFY(OoxmlPackage::parseXml(filled.part(QStringLiteral("xl/worksheets/sheet1.xml")), sheet));
+    QVERIFY(OoxmlPackage::parseXml(filled.part(targets.first()), stylesDoc));
+    QCOMPARE(int(xlsxParts::cellFormats(stylesDoc).size()), 2);
+    QCOMPARE(xlsxParts::numberFormat(sheet, stylesDoc, "A1"), qMakePair(1, QStringLiteral("2")));
 }
 
 VESK_TEST_MAIN(tst_xlsxNumberCells)

@@ -69,8 +69,8 @@ inline pugi::xpath_node_set cellFormats(const pugi::xml_document &styles)
 // The cell at ref ("B2").
 inline pugi::xml_node cell(const pugi::xml_document &sheet, const char *ref)
 {
-    return sheet.select_node(QStringLiteral("//*[local-name()='c'][@r='%1']").arg(QLatin1String(ref)).toUtf8().constData())
-        .node();
+    const QByteArray path = QStringLiteral("//*[local-name()='c'][@r='%1']").arg(QLatin1String(ref)).toUtf8();
+    return sheet.select_node(path.constData()).node();
 }
 
 // The style index of the cell at ref and the number format that style
