@@ -82,14 +82,7 @@ OoxmlPackage XlsxExcelBackend::emptyWorkbook()
             .arg(QLatin1String(relBase)));
     put("xl/worksheets/sheet1.xml", QStringLiteral("<worksheet xmlns=\"%1\" xmlns:r=\"%2\"><sheetData/></worksheet>")
                                         .arg(main, QLatin1String(relBase).chopped(1)));
-    put("xl/styles.xml",
-        QStringLiteral("<styleSheet xmlns=\"%1\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
-                       "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
-                       "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-                       "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-                       "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
-                       "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>")
-            .arg(main));
+    p.setPart(QStringLiteral("xl/styles.xml"), XlsxStyles::emptyPart());
     put("xl/sharedStrings.xml", QStringLiteral("<sst xmlns=\"%1\" count=\"0\" uniqueCount=\"0\"/>").arg(main));
     return p;
 }
@@ -117,11 +110,6 @@ XlsxSheet *XlsxExcelBackend::cellsOf(Ref ref)
 
 bool XlsxExcelBackend::load()
 {
-    m_stylesPart.clear();
-    m_stylesDoc.reset();
-    m_wrapStyles.clear();
-    m_stylesRead = false;
-    m_stylesChanged = false;
     m_sheets.clear();
     m_drawings.clear();
     m_strings.reset();
@@ -133,6 +121,11 @@ bool XlsxExcelBackend::load()
     if (!m_stringsPart.isEmpty())
         OoxmlPackage::parseXml(m_package.part(m_stringsPart), m_stringsDoc);
     m_strings = std::make_unique<XlsxStrings>(m_stringsDoc);
+    m_stylesPart = m_package.relationshipTargets(m_workbookPart, relType("styles")).value(0);
+    m_stylesDoc.reset();
+    const bool unreadable =
+        !m_stylesPart.isEmpty() && !OoxmlPackage::parseXml(m_package.part(m_stylesPart), m_stylesDoc);
+    m_styles = std::make_unique<XlsxStyles>(m_stylesDoc, !unreadable);
 
     const pugi::xml_node sheets = xlsxChild(m_workbookDoc.document_element(), "sheets");
     for (pugi::xml_node s : sheets.children()) {
@@ -145,7 +138,7 @@ bool XlsxExcelBackend::load()
             || std::strcmp(xlsxLocalName(sheet->doc.document_element()), "worksheet") != 0)
             continue;
         sheet->part = part;
-        sheet->cells = std::make_unique<XlsxSheet>(sheet->doc, *m_strings);
+        sheet->cells = std::make_unique<XlsxSheet>(sheet->doc, *m_strings, *m_styles);
         m_sheets.push_back(std::move(sheet));
     }
     m_activeSheet = 0;
@@ -333,62 +326,21 @@ void XlsxExcelBackend::setValue(Ref cell, const QVariant &value)
     cells->setValue(index, text);
 }
 
-int XlsxExcelBackend::wrapStyle(int style)
-{
-    if (!m_stylesRead) {
-        m_stylesRead = true;
-        m_stylesPart = m_package.relationshipTargets(m_workbookPart, relType("styles")).value(0);
-        if (!m_stylesPart.isEmpty() && !OoxmlPackage::parseXml(m_package.part(m_stylesPart), m_stylesDoc))
-            m_stylesPart.clear();
-    }
-    pugi::xml_node formats = xlsxChild(m_stylesDoc.document_element(), "cellXfs");
-    if (m_stylesPart.isEmpty() || !formats)
-        return -1;
-    const auto known = m_wrapStyles.constFind(style);
-    if (known != m_wrapStyles.constEnd())
-        return known.value();
-    std::vector<pugi::xml_node> xfs;
-    for (pugi::xml_node xf : formats.children())
-        if (xf.type() == pugi::node_element && std::strcmp(xlsxLocalName(xf), "xf") == 0)
-            xfs.push_back(xf);
-    if (style < 0 || style >= int(xfs.size()))
-        return -1;
-    if (xlsxChild(xfs[style], "alignment").attribute("wrapText").as_bool()) {
-        m_wrapStyles.insert(style, style);
-        return style;
-    }
-    // The same look, wrapping; the alignment comes first in a format.
-    pugi::xml_node twin = formats.append_copy(xfs[style]);
-    pugi::xml_node alignment = xlsxChild(twin, "alignment");
-    if (!alignment) {
-        const char *name = twin.name();
-        const char *colon = std::strchr(name, ':');
-        const std::string prefix = colon ? std::string(name, colon - name + 1) : std::string();
-        alignment = twin.prepend_child((prefix + "alignment").c_str());
-    }
-    for (const char *attribute : {"wrapText", "applyAlignment"}) {
-        pugi::xml_node owner = std::strcmp(attribute, "wrapText") == 0 ? alignment : twin;
-        pugi::xml_attribute a = owner.attribute(attribute);
-        if (!a)
-            a = owner.append_attribute(attribute);
-        a = "1";
-    }
-    pugi::xml_attribute count = formats.attribute("count");
-    if (!count)
-        count = formats.append_attribute("count");
-    count = int(xfs.size()) + 1;
-    m_stylesChanged = true;
-    m_wrapStyles.insert(style, int(xfs.size()));
-    return int(xfs.size());
-}
-
 bool XlsxExcelBackend::writeWorkbook(const QString &path, QString *error)
 {
     int references = 0;
     for (const auto &sheet : m_sheets)
-        sheet->cells->showLineBreaks([this](int style) { return wrapStyle(style); });
-    if (m_stylesChanged)
+        sheet->cells->showLineBreaks();
+    if (m_styles->changed()) {
+        if (m_stylesPart.isEmpty()) {
+            m_stylesPart = unusedPart(m_package, QStringLiteral("xl/styles%1.xml"));
+            m_package.addRelationship(m_workbookPart, relType("styles"), QLatin1Char('/') + m_stylesPart);
+            m_package.addOverrideContentType(
+                QLatin1Char('/') + m_stylesPart,
+                QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"));
+        }
         m_package.setPart(m_stylesPart, OoxmlPackage::writeXml(m_stylesDoc));
+    }
     for (const auto &sheet : m_sheets) {
         references += sheet->cells->sharedReferences();
         if (!sheet->cells->changed())

@@ -3,6 +3,7 @@
 #include "ExcelLayer.h"
 #include "OoxmlPackage.h"
 #include "XlsxSheet.h"
+#include "XlsxStyles.h"
 
 #include <QHash>
 #include <QString>
@@ -83,7 +84,6 @@ private:
     Ref hit(int sheet, int index);
     bool writeWorkbook(const QString &path, QString *error);
     pugi::xml_document *drawingFor(Sheet &sheet, QString *partName);
-    int wrapStyle(int style);
 
     QHash<Ref, Object> m_objects;
     Ref m_next = 1;
@@ -97,11 +97,9 @@ private:
     std::vector<std::unique_ptr<Sheet>> m_sheets;
     std::map<QString, std::unique_ptr<pugi::xml_document>> m_drawings;
     QHash<Ref, QString> m_findWhat; // per cell range: what its last Find looked for
-    QString m_stylesPart;           // read once a filled cell needs a wrapping style
+    QString m_stylesPart;
     pugi::xml_document m_stylesDoc;
-    QHash<int, int> m_wrapStyles;   // cell style index -> its wrapping twin
-    bool m_stylesRead = false;
-    bool m_stylesChanged = false;
+    std::unique_ptr<XlsxStyles> m_styles;
     int m_activeSheet = 0;
     QString m_savedPath;
     std::unique_ptr<QTemporaryDir> m_temp; // .xls conversions

@@ -1,10 +1,14 @@
 #include "XlsxSheet.h"
 
+#include "XlsxTextFit.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 const char *const mainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -124,9 +128,7 @@ pugi::xml_node insertionPoint(const char *const (&order)[N], pugi::xml_node pare
 
 std::string prefixOf(pugi::xml_node element)
 {
-    const char *name = element.name();
-    const char *colon = std::strchr(name, ':');
-    return colon ? std::string(name, colon - name + 1) : std::string();
+    return xlsxPrefix(element);
 }
 
 // The prefix (with its colon) under which root declares ns; declared as
@@ -144,6 +146,13 @@ pugi::xml_node insertElement(pugi::xml_node parent, const std::string &name, pug
 {
     return before ? parent.insert_child_before(name.c_str(), before) : parent.append_child(name.c_str());
 }
+}
+
+std::string xlsxPrefix(pugi::xml_node element)
+{
+    const char *name = element.name();
+    const char *colon = std::strchr(name, ':');
+    return colon ? std::string(name, colon - name + 1) : std::string();
 }
 
 const char *xlsxLocalName(pugi::xml_node node)
@@ -227,7 +236,8 @@ void XlsxStrings::finish(int references)
 
 // --- worksheet --------------------------------------------------------------
 
-XlsxSheet::XlsxSheet(pugi::xml_document &doc, XlsxStrings &strings) : m_doc(doc), m_strings(strings)
+XlsxSheet::XlsxSheet(pugi::xml_document &doc, XlsxStrings &strings, XlsxStyles &styles)
+    : m_doc(doc), m_strings(strings), m_styles(styles)
 {
     m_root = m_doc.document_element();
     m_prefix = prefixOf(m_root);
@@ -264,16 +274,13 @@ QString XlsxSheet::reference(int row, int column)
 void XlsxSheet::index()
 {
     // The marks follow their cells to the new order.
-    std::vector<pugi::xml_node> marked;
+    std::unordered_set<size_t> marked, filled;
     for (int i : m_lineBreaks)
-        marked.push_back(m_cells[i].node);
+        marked.insert(m_cells[i].node.hash_value());
+    for (int i : m_filled)
+        filled.insert(m_cells[i].node.hash_value());
     m_cells.clear();
-    int row = 0;
-    for (pugi::xml_node r : m_data.children()) {
-        if (r.type() != pugi::node_element || std::strcmp(xlsxLocalName(r), "row") != 0)
-            continue;
-        const int given = r.attribute("r").as_int();
-        row = given > 0 ? given : row + 1;
+    for (const auto &[row, r] : rows()) {
         int column = 0;
         for (pugi::xml_node c : r.children()) {
             if (c.type() != pugi::node_element || std::strcmp(xlsxLocalName(c), "c") != 0)
@@ -298,9 +305,27 @@ void XlsxSheet::index()
     }
     m_owned.assign(m_cells.size(), false);
     m_lineBreaks.clear();
-    for (int i = 0; i < int(m_cells.size()); ++i)
-        if (std::find(marked.begin(), marked.end(), m_cells[i].node) != marked.end())
+    m_filled.clear();
+    for (int i = 0; i < int(m_cells.size()); ++i) {
+        if (marked.count(m_cells[i].node.hash_value()))
             m_lineBreaks.push_back(i);
+        if (filled.count(m_cells[i].node.hash_value()))
+            m_filled.push_back(i);
+    }
+}
+
+std::vector<std::pair<int, pugi::xml_node>> XlsxSheet::rows() const
+{
+    std::vector<std::pair<int, pugi::xml_node>> out;
+    int row = 0;
+    for (pugi::xml_node r : m_data.children()) {
+        if (r.type() != pugi::node_element || std::strcmp(xlsxLocalName(r), "row") != 0)
+            continue;
+        const int given = r.attribute("r").as_int();
+        row = given > 0 ? given : row + 1;
+        out.emplace_back(row, r);
+    }
+    return out;
 }
 
 QString XlsxSheet::computeText(const Cell &cell, bool *isString) const
@@ -399,6 +424,7 @@ int XlsxSheet::replace(const QString &what, const QString &replacement, const QV
         replaceInRuns(stringNode(m_cells[i], true), what, replacement);
         m_texts[i].replace(what, replacement);
         ++changed;
+        m_filled.push_back(i);
         if (replacement.contains(QLatin1Char('\n')))
             m_lineBreaks.push_back(i);
         if (number.isValid() && m_texts[i] == replacement) {
@@ -410,43 +436,145 @@ int XlsxSheet::replace(const QString &what, const QString &replacement, const QV
                 QString::number(number.toDouble(), 'g', QLocale::FloatingPointShortest).toUtf8().constData());
             m_texts[i] = QString();
             m_isString[i] = false;
+            setStyle(c, m_styles.withDecimals(c.attribute("s").as_int(0), decimalsOf(replacement)));
         }
     }
     m_changed = m_changed || changed > 0;
     return changed;
 }
 
-void XlsxSheet::showLineBreaks(const std::function<int(int)> &wrapStyle)
+void XlsxSheet::showLineBreaks()
 {
-    const pugi::xml_node format = xlsxChild(m_root, "sheetFormatPr");
-    const double lineHeight = format.attribute("defaultRowHeight").as_double(15.0);
-    std::sort(m_lineBreaks.begin(), m_lineBreaks.end());
-    m_lineBreaks.erase(std::unique(m_lineBreaks.begin(), m_lineBreaks.end()), m_lineBreaks.end());
+    std::vector<int> rows;
     for (int i : m_lineBreaks) {
         // A cell still holding text with a line break (not emptied for a
         // picture, not turned into a number since).
-        if (!m_isString[i] || !m_texts[i].contains(QLatin1Char('\n')))
-            continue;
-        pugi::xml_node c = m_cells[i].node;
-        const int style = wrapStyle(c.attribute("s").as_int(0));
-        if (style >= 0) {
-            pugi::xml_attribute s = c.attribute("s");
-            if (!s)
-                s = c.append_attribute("s");
-            s = style;
+        if (m_isString[i] && m_texts[i].contains(QLatin1Char('\n'))) {
+            pugi::xml_node c = m_cells[i].node;
+            const int style = m_styles.wrapping(c.attribute("s").as_int(0));
+            if (style >= 0)
+                setStyle(c, style);
         }
-        pugi::xml_node row = c.parent();
-        if (row.attribute("customHeight").as_bool())
+    }
+    for (int i : m_filled)
+        if (m_isString[i] && !m_texts[i].isEmpty() && m_styles.wraps(m_cells[i].node.attribute("s").as_int(0)))
+            rows.push_back(m_cells[i].row);
+    m_lineBreaks.clear();
+    m_filled.clear();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (!rows.empty())
+        fitRows(rows);
+}
+
+void XlsxSheet::setStyle(pugi::xml_node cell, int style)
+{
+    pugi::xml_attribute s = cell.attribute("s");
+    if (s ? s.as_int() == style : style == 0)
+        return;
+    if (!s)
+        s = cell.append_attribute("s");
+    s = style;
+    m_changed = true;
+}
+
+int XlsxSheet::decimalsOf(const QString &number)
+{
+    // The digits after the decimal separator: after the last character that
+    // is no digit, unless that is the sign.
+    int digits = 0;
+    qsizetype i = number.size() - 1;
+    for (; i >= 0 && number.at(i).isDigit(); --i)
+        ++digits;
+    return i > 0 ? digits : 0;
+}
+
+void XlsxSheet::fitRows(const std::vector<int> &numbers)
+{
+    const pugi::xml_node format = xlsxChild(m_root, "sheetFormatPr");
+    const double defaultHeight = format.attribute("defaultRowHeight").as_double(15.0);
+    const XlsxTextFit fit(m_styles.defaultFont());
+    const double defaultWidth = format.attribute("defaultColWidth")
+                                    ? format.attribute("defaultColWidth").as_double()
+                                    : fit.defaultWidth(format.attribute("baseColWidth").as_double(8.0));
+
+    struct Span
+    {
+        int first, last;
+        double width;
+        bool hidden;
+    };
+    std::vector<Span> columns;
+    for (pugi::xml_node col : xlsxChild(m_root, "cols").children()) {
+        if (col.type() != pugi::node_element || std::strcmp(xlsxLocalName(col), "col") != 0)
             continue;
-        const double wanted = lineHeight * double(m_texts[i].count(QLatin1Char('\n')) + 1);
-        pugi::xml_attribute ht = row.attribute("ht");
+        columns.push_back({col.attribute("min").as_int(), col.attribute("max").as_int(),
+                           col.attribute("width").as_double(defaultWidth), col.attribute("hidden").as_bool()});
+    }
+    auto columnPixels = [&](int column) {
+        for (const Span &span : columns)
+            if (column >= span.first && column <= span.last)
+                return span.hidden ? 0 : fit.columnPixels(span.width);
+        return fit.columnPixels(defaultWidth);
+    };
+
+    // Merged ranges by their top left cell, where their content stands.
+    struct Merge
+    {
+        int lastRow, lastColumn;
+    };
+    QHash<QPair<int, int>, Merge> merges;
+    for (pugi::xml_node m : xlsxChild(m_root, "mergeCells").children()) {
+        const QString ref = fromPugi(m.attribute("ref").value());
+        int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+        if (parseReference(ref.section(QLatin1Char(':'), 0, 0), &r1, &c1)
+            && parseReference(ref.section(QLatin1Char(':'), 1, 1), &r2, &c2) && r2 >= r1 && c2 >= c1)
+            merges.insert({r1, c1}, {r2, c2});
+    }
+    QHash<int, pugi::xml_node> rowNodes;
+    auto rowHeight = [&](int row) {
+        const pugi::xml_node r = rowNodes.value(row);
+        if (r.attribute("hidden").as_bool())
+            return 0.0;
+        return r.attribute("ht").as_double(defaultHeight);
+    };
+    for (const auto &[row, r] : rows())
+        rowNodes.insert(row, r);
+
+    for (int row : numbers) {
+        pugi::xml_node r = rowNodes.value(row);
+        if (!r || r.attribute("customHeight").as_bool() || r.attribute("hidden").as_bool())
+            continue;
+        double need = 0.0;
+        const auto first = std::lower_bound(m_cells.begin(), m_cells.end(), row,
+                                            [](const Cell &c, int k) { return c.row < k; });
+        for (auto it = first; it != m_cells.end() && it->row == row; ++it) {
+            const int i = int(it - m_cells.begin());
+            const int style = it->node.attribute("s").as_int(0);
+            if (!m_isString[i] || m_texts[i].isEmpty() || !m_styles.wraps(style))
+                continue;
+            int pixels = 0;
+            double below = 0.0; // the height of the merged rows under this one
+            const auto merge = merges.constFind({row, it->column});
+            const int lastColumn = merge != merges.constEnd() ? merge->lastColumn : it->column;
+            for (int column = it->column; column <= lastColumn && column - it->column < 16384; ++column)
+                pixels += columnPixels(column);
+            if (merge != merges.constEnd())
+                for (int under = row + 1; under <= merge->lastRow && under - row < 1048576; ++under)
+                    below += rowHeight(under);
+            if (pixels > 0)
+                need = std::max(need, fit.height(m_texts[i], m_styles.font(style), pixels) - below);
+        }
+        // Whole pixels at 96 dots per inch, at most the tallest row there is.
+        need = std::min(409.0, std::ceil(need / 0.75 - 1e-9) * 0.75);
+        pugi::xml_attribute ht = r.attribute("ht");
+        if (need <= ht.as_double(defaultHeight))
+            continue;
         if (!ht)
-            ht = row.append_attribute("ht");
-        if (ht.as_double() < wanted)
-            ht = wanted;
+            ht = r.append_attribute("ht");
+        ht = need;
         m_changed = true;
     }
-    m_lineBreaks.clear();
 }
 
 void XlsxSheet::setValue(int index, const QString &text)

@@ -4,9 +4,10 @@
 #include <QString>
 #include <QVariant>
 
+#include "XlsxStyles.h"
+
 #include <pugixml.hpp>
 
-#include <functional>
 #include <vector>
 
 // The workbook's shared strings (xl/sharedStrings.xml): each entry is plain
@@ -40,7 +41,9 @@ private:
 class XlsxSheet
 {
 public:
-    XlsxSheet(pugi::xml_document &doc, XlsxStrings &strings);
+    // styles: the workbook's cell formats; a cell that becomes a number
+    // and a cell given a line break take twins from it.
+    XlsxSheet(pugi::xml_document &doc, XlsxStrings &strings, XlsxStyles &styles);
 
     struct Cell
     {
@@ -60,15 +63,17 @@ public:
     bool isString(int index) const;
 
     // Every occurrence of what in every string cell, literally; a cell whose
-    // whole text becomes replacement is stored as number when one is given.
+    // whole text becomes replacement is stored as number when one is given,
+    // showing as many decimals as replacement has unless its format is one
+    // the author chose.
     // The number of cells changed.
     int replace(const QString &what, const QString &replacement, const QVariant &number = QVariant());
-    // The cells whose text a replace gave a line break show every line, as
-    // a spreadsheet shows a line break typed into a cell: their style wraps
-    // (wrapStyle maps a cell style index to its wrapping twin, -1 keeps the
-    // style) and their row grows to the lines, unless the author fixed its
-    // height.
-    void showLineBreaks(const std::function<int(int)> &wrapStyle);
+    // The cells a replace changed show all of their text, as a spreadsheet
+    // shows a line break typed into a cell: those given a line break wrap,
+    // and each row holding a changed cell that wraps grows to what its
+    // wrapped cells need in their columns' widths. A row the author fixed
+    // the height of stays, and no row gets lower.
+    void showLineBreaks();
     // Empty text: the cell is emptied (its style kept); else it holds the text.
     void setValue(int index, const QString &text);
     // The cell at (row, column), made (in order) when missing.
@@ -94,12 +99,20 @@ public:
 
 private:
     void index();
+    // The rows of the sheet data with their numbers.
+    std::vector<std::pair<int, pugi::xml_node>> rows() const;
     QString computeText(const Cell &cell, bool *isString) const;
+    // The rows of those numbers grow to their wrapped cells' text.
+    void fitRows(const std::vector<int> &numbers);
+    void setStyle(pugi::xml_node cell, int style);
+    // The decimals a number's text shows.
+    static int decimalsOf(const QString &number);
     pugi::xml_node stringNode(Cell &cell, bool own);
     pugi::xml_node make(pugi::xml_node parent, const char *local, pugi::xml_node before = pugi::xml_node());
 
     pugi::xml_document &m_doc;
     XlsxStrings &m_strings;
+    XlsxStyles &m_styles;
     pugi::xml_node m_root;
     pugi::xml_node m_data;
     std::string m_prefix; // "x:" when the part uses a prefix for its elements
@@ -108,6 +121,7 @@ private:
     std::vector<bool> m_isString;
     std::vector<bool> m_owned; // the cell's shared string is its own
     std::vector<int> m_lineBreaks; // cells a replace gave a line break
+    std::vector<int> m_filled;     // cells a replace changed
     bool m_changed = false;
 };
 
@@ -120,6 +134,8 @@ QByteArray emptyPart();
 void addPicture(pugi::xml_document &drawing, int row, int column, qint64 cx, qint64 cy, const QString &imageId);
 }
 
+// The prefix of an element's name with its colon ("x:"), or empty.
+std::string xlsxPrefix(pugi::xml_node element);
 // The element of name local among node's children (any prefix).
 pugi::xml_node xlsxChild(pugi::xml_node node, const char *local);
 // The local part of a node's name.

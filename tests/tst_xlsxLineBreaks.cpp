@@ -1,11 +1,16 @@
 // A filled cell whose value has line breaks shows every line wherever the
-// workbook opens: the cell wraps and its row grows to the lines, unless the
-// template's author fixed the row's height.
+// workbook opens: the cell wraps and its row grows to the lines the text
+// wraps to in its column, and one line more, unless the template's author
+// fixed the row's height or made it taller.
 #include "OoxmlPackage.h"
 #include "TestEnv.h"
 #include "XlsxExcelBackend.h"
+#include "xlsxParts.h"
 
 #include <QDir>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 
 class tst_xlsxLineBreaks : public QObject
 {
@@ -21,14 +26,20 @@ void tst_xlsxLineBreaks::rowGrowsAndCellWraps_data()
     QTest::addColumn<QString>("row");        // the template's row attributes
     QTest::addColumn<QString>("style");      // the cell's style attribute
     QTest::addColumn<QString>("value");      // what replaces the token
-    QTest::addColumn<QString>("height");     // the row's height afterwards
+    QTest::addColumn<QString>("height");     // the row's height afterwards, when it is given
+    QTest::addColumn<int>("lines");          // else the lines it holds, and one more
+    QTest::addColumn<bool>("atLeast");       // at least that many lines
     QTest::addColumn<bool>("wraps");
 
-    QTest::newRow("three lines") << "" << "" << "a\nb\nc" << "45" << true;
-    QTest::newRow("taller already") << " ht=\"60\"" << "" << "a\nb" << "60" << true;
-    QTest::newRow("height fixed by the author") << " ht=\"20\" customHeight=\"1\"" << "" << "a\nb" << "20" << true;
-    QTest::newRow("wrapping style kept") << "" << " s=\"1\"" << "a\nb" << "30" << true;
-    QTest::newRow("one line") << "" << "" << "a b" << "" << false;
+    QTest::newRow("three lines") << "" << "" << "a\nb\nc" << "" << 3 << false << true;
+    QTest::newRow("taller already") << " ht=\"60\"" << "" << "a\nb" << "60" << 0 << false << true;
+    QTest::newRow("height fixed by the author") << " ht=\"20\" customHeight=\"1\"" << "" << "a\nb" << "20" << 0
+                                                << false << true;
+    QTest::newRow("lower than the lines") << " ht=\"16\"" << "" << "a\nb" << "" << 2 << false << true;
+    QTest::newRow("wrapping style kept") << "" << " s=\"1\"" << "a\nb" << "" << 2 << false << true;
+    QTest::newRow("first line wider than the column")
+        << "" << "" << "Erste Zeile, viel breiter als die Spalte\nZweite Zeile" << "" << 5 << true << true;
+    QTest::newRow("one line") << "" << "" << "a b" << "" << 0 << false << false;
 }
 
 void tst_xlsxLineBreaks::rowGrowsAndCellWraps()
@@ -37,47 +48,47 @@ void tst_xlsxLineBreaks::rowGrowsAndCellWraps()
     QFETCH(QString, style);
     QFETCH(QString, value);
     QFETCH(QString, height);
+    QFETCH(int, lines);
+    QFETCH(bool, atLeast);
     QFETCH(bool, wraps);
 
-    OoxmlPackage book = XlsxExcelBackend::emptyWorkbook();
-    const QString main = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
-    book.setPart(QStringLiteral("xl/worksheets/sheet1.xml"),
-                 QStringLiteral("<worksheet xmlns=\"%1\"><sheetData><row r=\"1\"%2><c r=\"A1\"%3 t=\"inlineStr\">"
-                                "<is><t>Note: [N]</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>plain</t></is></c>"
-                                "</row></sheetData></worksheet>")
-                     .arg(main, row, style)
-                     .toUtf8());
-    QByteArray styles = book.part(QStringLiteral("xl/styles.xml"));
-    styles.replace("<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>",
-                   "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
-                   "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\">"
-                   "<alignment vertical=\"top\" wrapText=\"1\"/></xf>");
-    book.setPart(QStringLiteral("xl/styles.xml"), styles);
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("notes.xlsx"));
-    QVERIFY(book.save(path));
+    QVERIFY(xlsxParts::saveBook(
+        path,
+        QStringLiteral("<row r=\"1\"%1><c r=\"A1\"%2 t=\"inlineStr\"><is><t>Note: [N]</t></is></c>"
+                       "<c r=\"B1\" t=\"inlineStr\"><is><t>plain</t></is></c></row>")
+            .arg(row, style),
+        {QStringLiteral("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\">"
+                        "<alignment vertical=\"top\" wrapText=\"1\"/></xf>")}));
 
-    XlsxExcelBackend excel;
-    const ExcelLayer::Ref app = excel.createApplication();
-    const ExcelLayer::Ref opened = excel.open(excel.workbooks(app), path);
-    QVERIFY(opened);
-    const ExcelLayer::Ref cells = excel.cells(excel.item(excel.worksheets(opened), 1));
-    excel.replace(cells, QStringLiteral("[N]"), value, 2, 1, true);
-    QVERIFY(excel.saveAs(opened, path));
+    QVERIFY(xlsxParts::replaceAndSave(path, QStringLiteral("[N]"), value));
 
-    OoxmlPackage filled;
-    QVERIFY(filled.open(path));
     pugi::xml_document sheet, stylesDoc;
-    QVERIFY(OoxmlPackage::parseXml(filled.part(QStringLiteral("xl/worksheets/sheet1.xml")), sheet));
-    QVERIFY(OoxmlPackage::parseXml(filled.part(QStringLiteral("xl/styles.xml")), stylesDoc));
+    QVERIFY(xlsxParts::read(path, sheet, stylesDoc));
     const pugi::xml_node r = sheet.select_node("//*[local-name()='row']").node();
-    QCOMPARE(QString::fromUtf8(r.attribute("ht").value()), height);
-    const pugi::xpath_node_set xfs = stylesDoc.select_nodes("//*[local-name()='cellXfs']/*[local-name()='xf']");
-    const int cellStyle = sheet.select_node("//*[local-name()='c'][@r='A1']").node().attribute("s").as_int(0);
+    if (lines == 0) {
+        QCOMPARE(QString::fromUtf8(r.attribute("ht").value()), height);
+    } else {
+        // The default font as installed, at the 96 dots per inch row heights
+        // are counted in.
+        QImage device(1, 1, QImage::Format_Mono);
+        device.setDotsPerMeterX(3780);
+        device.setDotsPerMeterY(3780);
+        QFont calibri(QStringLiteral("Calibri"));
+        calibri.setPointSizeF(11);
+        const double line = QFontMetricsF(calibri, &device).lineSpacing() * 0.75;
+        const double ht = r.attribute("ht").as_double();
+        QVERIFY2(ht >= (lines + 1) * line, qPrintable(QString::number(ht)));
+        QVERIFY2(atLeast || ht < (lines + 1) * line + 0.75, qPrintable(QString::number(ht)));
+        QVERIFY(!r.attribute("customHeight"));
+    }
+    const pugi::xpath_node_set xfs = xlsxParts::cellFormats(stylesDoc);
+    const int cellStyle = xlsxParts::cell(sheet, "A1").attribute("s").as_int(0);
     QVERIFY(cellStyle < int(xfs.size()));
     const pugi::xml_node alignment = xfs[cellStyle].node().child("alignment");
     QCOMPARE(alignment.attribute("wrapText").as_bool(), wraps);
     // The other cell, and the look the style had, stay.
-    QVERIFY(!sheet.select_node("//*[local-name()='c'][@r='B1']").node().attribute("s"));
+    QVERIFY(!xlsxParts::cell(sheet, "B1").attribute("s"));
     QCOMPARE(int(xfs.size()), wraps && style.isEmpty() ? 3 : 2);
     if (!style.isEmpty())
         QCOMPARE(QString::fromUtf8(alignment.attribute("vertical").value()), QStringLiteral("top"));
