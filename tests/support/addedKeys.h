@@ -39,5 +39,7 @@ inline QStringList addedKeys()
                        "database is free."),
         // Office documents.
         QStringLiteral("Cannot save file"),
+        // A field name refused while typing, said at Save.
+        QStringLiteral("Another field already has this name."),
     };
 }
