@@ -289,6 +289,13 @@ void modalObjList::fillToolbox()
     const int needed = list->sizeHintForColumn(0) + 2 * list->frameWidth()
                        + list->verticalScrollBar()->sizeHint().width();
     list->setMinimumWidth(qMax(list->minimumWidth(), needed));
+    // And tall enough for all six: at the toolkit's default height a larger
+    // font, or a hint below that wraps to more lines, hides the last kinds
+    // behind a scroll bar.
+    int rows = 0;
+    for (int i = 0; i < list->count(); ++i)
+        rows += list->sizeHintForRow(i) + 2 * list->spacing();
+    list->setMinimumHeight(qMax(list->minimumHeight(), rows + 2 * list->frameWidth()));
 }
 
 QListWidgetItem *modalObjList::fieldItem(const omField *field) const

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
 #include <QStackedWidget>
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void newFieldTab();
     void grabPicture();
     void propertiesPageFitsItsRows();
+    void toolboxWholeAtFirstOpening_data();
+    void toolboxWholeAtFirstOpening();
 
 private:
     modalObjList *openNew();
@@ -835,6 +838,62 @@ void tst_objectDialog::propertiesPageFitsItsRows()
     // The detail tabs page still shows its table.
     w<QTabWidget>("tabs_PropTabs")->setCurrentIndex(1);
     QVERIFY(w<QWidget>("tbl_DetailTabs")->height() > 40);
+}
+
+void tst_objectDialog::toolboxWholeAtFirstOpening_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("fontSize"); // 0: the toolkit's font, as at a first start
+    for (const char *language : {"English", "German", "Russian", "Ukrainian"})
+        for (int size : {0, 18})
+            QTest::addRow("%s, font %d", language, size) << language << size;
+}
+
+// With no size stored, the dialog opens large enough for the six kinds and
+// the whole hint below them, in every language: the hint wraps to more lines
+// in some ("Додати поле до списку ...") and would push a kind out of sight.
+void tst_objectDialog::toolboxWholeAtFirstOpening()
+{
+    QFETCH(QString, language);
+    QFETCH(int, fontSize);
+    {
+        QSettings ini(Settings::fileName(), QSettings::IniFormat);
+        ini.remove(QStringLiteral("Geometry"));
+        if (fontSize)
+            ini.setValue(QStringLiteral("Design/FontSize"), fontSize);
+        else
+            ini.remove(QStringLiteral("Design/FontSize"));
+    }
+    // The look the program starts with: the style sheet of the settings read.
+    Settings look;
+    look.read(QApplication::font("QListWidget"));
+    qApp->setStyleSheet(look.styleSheet());
+    host.trl.load(language);
+    openNew();
+    QTest::qWait(20); // the first size is set once the event loop runs
+
+    const QString keep = qEnvironmentVariable("VESK_GRAB_DIR");
+    if (!keep.isEmpty())
+        dlg->grab().save(QStringLiteral("%1/objectDialog_%2_%3.png").arg(keep, language).arg(fontSize));
+    QListWidget *tools = toolbox();
+    QCOMPARE(tools->count(), 6);
+    QVERIFY2(!tools->verticalScrollBar()->isVisible(),
+             qPrintable(QStringLiteral("dialog %1x%2").arg(dlg->width()).arg(dlg->height())));
+    for (int i = 0; i < tools->count(); ++i)
+        QVERIFY2(tools->viewport()->rect().contains(tools->visualItemRect(tools->item(i))),
+                 qPrintable(tools->item(i)->text()));
+    auto *hint = w<QLabel>("label_Hint");
+    QCOMPARE(hint->text(), host.trl.translate("Add field to list - double click or drag/drop."));
+    QVERIFY(hint->isVisible());
+    QVERIFY2(hint->height() >= hint->heightForWidth(hint->width()),
+             qPrintable(QStringLiteral("hint %1 high, needs %2").arg(hint->height()).arg(
+                 hint->heightForWidth(hint->width()))));
+    // Nor is the hint cut at the side.
+    QVERIFY(hint->geometry().right() < hint->parentWidget()->width());
+
+    qApp->setStyleSheet(QString());
+    host.trl.load(QStringLiteral("English"));
+    QSettings(Settings::fileName(), QSettings::IniFormat).remove(QStringLiteral("Design/FontSize"));
 }
 
 VESK_TEST_MAIN(tst_objectDialog)
