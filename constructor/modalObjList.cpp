@@ -183,17 +183,23 @@ bool modalObjList::nameRefused(const QString &name) const
         || !nameRules::objectNameAllowed(name);
 }
 
+// The reason a name is refused when it has one to tell; an empty or taken
+// name shows as red alone.
+QString modalObjList::objectNameReason(const QString &name) const
+{
+    if (!nameRules::objectNameAllowed(name))
+        return translator->translate(QStringLiteral(
+            "An object name cannot contain \"/\" or \"\\\" and cannot be \".\" or \"..\"."));
+    if (name != storedName && !nameRules::bracketFree(name))
+        return translator->translate(QStringLiteral("A name cannot contain \"[\" or \"]\"."));
+    return QString();
+}
+
 void modalObjList::objectNameEdited(const QString &text)
 {
     const QString name = text.trimmed();
     ui->editName->setStyleSheet(nameRefused(name) ? QString(nameRules::errorStyle()) : QString());
-    QString hint;
-    if (!nameRules::objectNameAllowed(name))
-        hint = translator->translate(QStringLiteral(
-            "An object name cannot contain \"/\" or \"\\\" and cannot be \".\" or \"..\"."));
-    else if (name != storedName && !nameRules::bracketFree(name))
-        hint = translator->translate(QStringLiteral("A name cannot contain \"[\" or \"]\"."));
-    ui->editName->setToolTip(hint);
+    ui->editName->setToolTip(objectNameReason(name));
 }
 
 void modalObjList::sliderRatioMoved(int position)
@@ -204,14 +210,38 @@ void modalObjList::sliderRatioMoved(int position)
 void modalObjList::save()
 {
     const QString name = ui->editName->text().trimmed();
-    if (nameRefused(name)) {
-        ui->editName->setStyleSheet(nameRules::errorStyle());
-        ui->editName->setFocus();
-        return;
-    }
     auto refuse = [this](const char *title, const QString &text) {
         MessageSeam::show(MessageSeam::Critical, translator->translate(QString::fromLatin1(title)), text, this);
     };
+    // A refused name the user cannot see the reason of is said, with the name.
+    auto refuseName = [&refuse](const QString &reason, const QString &refusedName) {
+        refuse("Error", reason + QLatin1String("<br/><b>") + refusedName.toHtmlEscaped() + QLatin1String("</b>"));
+    };
+    if (nameRefused(name)) {
+        ui->editName->setStyleSheet(nameRules::errorStyle());
+        ui->tabs_PropTabs->setCurrentWidget(ui->tabProp);
+        ui->editName->setFocus();
+        ui->editName->selectAll();
+        const QString reason = objectNameReason(name);
+        if (!reason.isEmpty())
+            refuseName(reason, name);
+        return;
+    }
+    // A field name typed and refused was never taken: the field would be
+    // saved under its former name without a word.
+    if (!fieldEditor->refusedName().isEmpty()) {
+        const QString refusedName = fieldEditor->refusedName();
+        // Unless that field has been removed since.
+        if (QListWidgetItem *item = listItem(fieldEditor->refusedFieldId())) {
+            ui->tab_Lists->setCurrentWidget(ui->tabDetFields);
+            if (!item->isSelected())
+                selectOnly(item);
+            ui->listFields->scrollToItem(item);
+            fieldEditor->showRefusedName(refusedName);
+            refuseName(fieldEditor->refusedReason(), refusedName);
+            return;
+        }
+    }
     for (const auto &field : object.fields) {
         if (field->name.isEmpty()) {
             refuse("Empty fields", translator->translate(QStringLiteral("The object contains an empty field names.")));
@@ -259,6 +289,13 @@ void modalObjList::fillToolbox()
     const int needed = list->sizeHintForColumn(0) + 2 * list->frameWidth()
                        + list->verticalScrollBar()->sizeHint().width();
     list->setMinimumWidth(qMax(list->minimumWidth(), needed));
+    // And tall enough for all six: at the toolkit's default height a larger
+    // font, or a hint below that wraps to more lines, hides the last kinds
+    // behind a scroll bar.
+    int rows = 0;
+    for (int i = 0; i < list->count(); ++i)
+        rows += list->sizeHintForRow(i) + 2 * list->spacing();
+    list->setMinimumHeight(qMax(list->minimumHeight(), rows + 2 * list->frameWidth()));
 }
 
 QListWidgetItem *modalObjList::fieldItem(const omField *field) const
@@ -401,16 +438,21 @@ void modalObjList::selectedFieldChanged()
         fieldEditor->showEmptyPage();
 }
 
-// Found by id: two fields may briefly show one name while it is typed.
-void modalObjList::fieldNameEdited(int id, const QString &, const QString &newName)
+QListWidgetItem *modalObjList::listItem(int id) const
 {
     for (int i = 0; i < ui->listFields->count(); ++i) {
         QListWidgetItem *item = ui->listFields->item(i);
-        if (item->data(Qt::UserRole).toInt() == id) {
-            item->setText(newName);
-            return;
-        }
+        if (item->data(Qt::UserRole).toInt() == id)
+            return item;
     }
+    return nullptr;
+}
+
+// Found by id: two fields may briefly show one name while it is typed.
+void modalObjList::fieldNameEdited(int id, const QString &, const QString &newName)
+{
+    if (QListWidgetItem *item = listItem(id))
+        item->setText(newName);
 }
 
 // Offscreen and in tests a drop event may not name its source; the list

@@ -66,7 +66,10 @@ private:
     void fillDetTabs();
     void updateDetTabButtons();
     bool nameRefused(const QString &name) const;
+    QString objectNameReason(const QString &name) const;
     QListWidgetItem *fieldItem(const omField *field) const;
+    // The field list's item of the field with that id, or null.
+    QListWidgetItem *listItem(int id) const;
     // A field of the toolbox kind, at row.
     void addNewField(int row);
     void keepLabelOffTop();

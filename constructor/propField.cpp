@@ -132,6 +132,8 @@ void propField::connectSignals()
 void propField::showField(omField *field)
 {
     currentField = field;
+    // Shown anew, the edit holds the field's own name.
+    refused.clear();
     names = fieldNames();
     switch (field ? field->type : -1) {
     case ftString: showStringField(); break;
@@ -298,10 +300,16 @@ void propField::fieldNameEdited(const QString &text)
 {
     if (updating || !currentField)
         return;
+    nameTyped(qobject_cast<QLineEdit *>(sender()), text);
+}
+
+void propField::nameTyped(QLineEdit *edit, const QString &text)
+{
     const QString newName = text.trimmed();
-    if (newName == currentField->name)
+    if (newName == currentField->name) {
+        refused.clear();
         return;
-    auto *edit = qobject_cast<QLineEdit *>(sender());
+    }
     const bool bracketed = !nameRules::bracketFree(newName);
     if (edit)
         edit->setToolTip(bracketed ? translator->translate(QStringLiteral("A name cannot contain \"[\" or \"]\"."))
@@ -309,6 +317,9 @@ void propField::fieldNameEdited(const QString &text)
     if (names.contains(newName) || bracketed) {
         if (edit)
             edit->setStyleSheet(nameRules::errorStyle());
+        // Kept, so that Save can say why the field still has its old name.
+        refused = newName;
+        refusedId = currentField->id;
         return;
     }
     if (edit)
@@ -316,8 +327,41 @@ void propField::fieldNameEdited(const QString &text)
     applyName(newName);
 }
 
+QString propField::refusedReason() const
+{
+    if (!nameRules::bracketFree(refused))
+        return translator->translate(QStringLiteral("A name cannot contain \"[\" or \"]\"."));
+    return translator->translate(QStringLiteral("Another field already has this name."));
+}
+
+QLineEdit *propField::shownNameEdit() const
+{
+    switch (ui->stackedWidget->currentIndex()) {
+    case pgString: return ui->editStringName;
+    case pgNumber: return ui->editNumberName;
+    case pgDate: return ui->editDateName;
+    case pgRadio: return ui->editRadioName;
+    case pgObjLink: return ui->editObjLinkName;
+    case pgLabel: return ui->editLabelName;
+    default: return nullptr;
+    }
+}
+
+void propField::showRefusedName(const QString &name)
+{
+    QLineEdit *edit = shownNameEdit();
+    if (!edit || !currentField)
+        return;
+    if (edit->text().trimmed() != name) {
+        edit->setText(name);
+        nameTyped(edit, name);
+    }
+    edit->setFocus();
+}
+
 void propField::applyName(const QString &newName)
 {
+    refused.clear();
     const QString oldName = currentField->name;
     const int at = names.indexOf(oldName);
     if (at >= 0)

@@ -34,6 +34,17 @@ public:
 
     omField *current() const { return currentField; }
 
+    // The name last typed for the shown field when it was refused (it holds
+    // a bracket, or another field has it), with the field's id; the field
+    // keeps its former name. Empty while the edit shows a name the field took.
+    QString refusedName() const { return refused; }
+    int refusedFieldId() const { return refusedId; }
+    // Why refusedName is refused, translated.
+    QString refusedReason() const;
+    // Puts a refused name back into the shown field's name edit (showing the
+    // field again puts its own name there) and gives the edit the focus.
+    void showRefusedName(const QString &name);
+
 Q_SIGNALS:
     void NameEdited(int fieldId, QString oldName, QString newName);
 
@@ -75,6 +86,8 @@ private:
     void showObjLinkField();
     void showLabelField();
     void applyName(const QString &newName);
+    void nameTyped(QLineEdit *edit, const QString &text);
+    QLineEdit *shownNameEdit() const;
     QList<QComboBox *> tabCombos() const;
 
     Ui::propField *ui;
@@ -84,5 +97,7 @@ private:
     omObject *object;
     QStringList names;
     bool updating = false;
+    QString refused;
+    int refusedId = -1;
     QRegularExpressionValidator *validator = nullptr;
 };

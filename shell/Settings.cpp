@@ -164,7 +164,10 @@ void Settings::read(const QFont &listFont, const std::function<void(const Settin
     auto has = [&ini](const char *key) { return ini.contains(QLatin1String(key)); };
     auto value = [&ini](const char *key) { return ini.value(QLatin1String(key)); };
 
-    language = has("Language") ? value("Language").toString() : QLocale::languageToString(QLocale().language());
+    // A language without a table ("C" under LANG=C) would show every number
+    // word as its key; English stands in, and is what gets stored.
+    language = Translator::withTable(has("Language") ? value("Language").toString()
+                                                     : QLocale::languageToString(QLocale().language()));
     fontFamily = has("FontFamily") ? value("FontFamily").toString() : listFont.family();
     // Not a number gives 0, as the toolkit's conversion has it.
     fontSize = has("FontSize") ? value("FontSize").toString().toInt() : listFont.pointSize();

@@ -1,18 +1,37 @@
 #include "Translator.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+
+namespace {
+const char *const kTableFolder = ":/lang/lang";
+}
+
+bool Translator::hasTable(const QString &lang)
+{
+    // Listed rather than opened by name: a name with "/" or ".." in it
+    // must not reach another resource.
+    const QStringList tables =
+        QDir(QLatin1String(kTableFolder)).entryList({QStringLiteral("*.lng")}, QDir::Files);
+    return !lang.isEmpty() && tables.contains(lang + QLatin1String(".lng"));
+}
+
+QString Translator::withTable(const QString &lang)
+{
+    return hasTable(lang) ? lang : QStringLiteral("English");
+}
 
 void Translator::load(const QString &lang)
 {
-    language = lang;
     table.clear();
-    const QString path = QStringLiteral(":/lang/lang/%1.lng").arg(lang);
-    QFile file(path);
-    if (!file.exists()) {
+    if (!hasTable(lang)) {
         qDebug() << "lang file !exists: " << lang;
-        return;
+        language = withTable(lang);
+    } else {
+        language = lang;
     }
+    QFile file(QStringLiteral("%1/%2.lng").arg(QLatin1String(kTableFolder), language));
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QByteArray all = file.readAll();

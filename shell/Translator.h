@@ -12,7 +12,13 @@ public:
     QHash<QString, QString> table;
 
     // Replaces the table by the one of that language (":/lang/lang/<name>.lng").
+    // A language without a table (the system's "C", a stored name of no
+    // table) loads English: the number words need a table to exist at all.
     void load(const QString &language);
+    // Whether the program has a table for the language, by its exact name.
+    static bool hasTable(const QString &language);
+    // The language itself when it has a table, else "English".
+    static QString withTable(const QString &language);
     // Replaces the table by the entries of a table file's text: one key, "|"
     // and its text per line; any other line is skipped.
     void loadFromData(const QByteArray &data);

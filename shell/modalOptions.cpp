@@ -63,10 +63,12 @@ void modalOptions::fillControls()
         if (index >= 0)
             box->setCurrentIndex(index);
     };
-    // A language the list lacks (the system's own at the first start) shows
-    // as itself: shown as the first item, that item could never be chosen.
-    if (!settings.language.isEmpty() &&
-        ui->boxLanguage->findText(settings.language, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+    // A language without a table is English (the program shows English for
+    // it), so no such name is stored from here.
+    settings.language = Translator::withTable(settings.language);
+    // A language the list lacks but that has a table (a stored "German")
+    // shows as itself: shown as the first item, that item could never be chosen.
+    if (ui->boxLanguage->findText(settings.language, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
         ui->boxLanguage->addItem(settings.language);
     select(ui->boxLanguage, settings.language);
     select(ui->boxFontName, settings.fontFamily);

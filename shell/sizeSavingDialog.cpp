@@ -33,7 +33,12 @@ void sizeSavingDialog::adjustSlot()
 {
     // Never smaller than designed: fitting to the content alone would cut a
     // long value while it is typed.
-    resize(size().expandedTo(sizeHint()));
+    QSize fitted = size().expandedTo(sizeHint());
+    // A wrapped text may need more lines at the width it gets than the
+    // size hint allows for, and would then take the height of its neighbours.
+    if (hasHeightForWidth())
+        fitted.setHeight(qMax(fitted.height(), heightForWidth(fitted.width())));
+    resize(fitted);
 }
 
 void sizeSavingDialog::writeSize()

@@ -86,8 +86,8 @@ void tst_aboutPage::versionLine_data()
     QTest::newRow("German") << "German" << us << QString::fromUtf8("Vesk 2.8 vom 25. Oktober 2012");
     QTest::newRow("Russian") << "Russian" << us << QString::fromUtf8("Vesk 2.8 от 25 октября 2012 г.");
     QTest::newRow("Ukrainian") << "Ukrainian" << us << QString::fromUtf8("Vesk 2.8 від 25 жовтня 2012 р.");
-    // Without a table every key shows as it is.
-    QTest::newRow("no table") << "Klingon" << us << "Vesk 2.8 from OctoberG 25, 2012.";
+    // A language without a table is shown in English, not as the keys ("OctoberG").
+    QTest::newRow("no table") << "Klingon" << us << "Vesk 2.8 from October 25, 2012.";
 }
 
 void tst_aboutPage::versionLine()

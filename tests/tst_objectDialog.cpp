@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
 #include <QStackedWidget>
@@ -62,9 +63,13 @@ private Q_SLOTS:
     void deleteKeyRemovesSelected();
     void contextMenuDeletes();
     void renameFollowsFieldId();
+    void refusedFieldNameIsSaid_data();
+    void refusedFieldNameIsSaid();
     void newFieldTab();
     void grabPicture();
     void propertiesPageFitsItsRows();
+    void toolboxWholeAtFirstOpening_data();
+    void toolboxWholeAtFirstOpening();
 
 private:
     modalObjList *openNew();
@@ -190,21 +195,24 @@ void tst_objectDialog::nameChecks_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("savedName");
-    QTest::newRow("empty") << "" << false << "";
-    QTest::newRow("blanks") << "   " << false << "";
-    QTest::newRow("taken") << "Clients" << false << "";
-    QTest::newRow("other case") << "clients" << true << "clients";
-    QTest::newRow("trimmed") << "  Orders " << true << "Orders";
-    QTest::newRow("slash") << "In/Out" << false << "";
-    QTest::newRow("backslash") << "In\\Out" << false << "";
-    QTest::newRow("dot") << "." << false << "";
-    QTest::newRow("dot dot") << " .. " << false << "";
-    QTest::newRow("three dots") << "..." << true << "...";
+    QTest::addColumn<QString>("reason"); // the box a refusal shows at Save; none for an empty or taken name
+    const QString folder("An object name cannot contain \"/\" or \"\\\" and cannot be \".\" or \"..\".");
+    const QString bracket("A name cannot contain \"[\" or \"]\".");
+    QTest::newRow("empty") << "" << false << "" << "";
+    QTest::newRow("blanks") << "   " << false << "" << "";
+    QTest::newRow("taken") << "Clients" << false << "" << "";
+    QTest::newRow("other case") << "clients" << true << "clients" << "";
+    QTest::newRow("trimmed") << "  Orders " << true << "Orders" << "";
+    QTest::newRow("slash") << "In/Out" << false << "" << folder;
+    QTest::newRow("backslash") << "In\\Out" << false << "" << folder;
+    QTest::newRow("dot") << "." << false << "" << folder;
+    QTest::newRow("dot dot") << " .. " << false << "" << folder;
+    QTest::newRow("three dots") << "..." << true << "..." << "";
     // A template writes [Object.Field]: brackets would end or start a token.
-    QTest::newRow("opening bracket") << "Price [EUR" << false << "";
-    QTest::newRow("closing bracket") << "Price]" << false << "";
-    QTest::newRow("brackets") << "[X]" << false << "";
-    QTest::newRow("parentheses") << "Sum (EUR)" << true << "Sum (EUR)";
+    QTest::newRow("opening bracket") << "Price [EUR" << false << "" << bracket;
+    QTest::newRow("closing bracket") << "Price]" << false << "" << bracket;
+    QTest::newRow("brackets") << "[X]" << false << "" << bracket;
+    QTest::newRow("parentheses") << "Sum (EUR)" << true << "Sum (EUR)" << "";
 }
 
 void tst_objectDialog::nameChecks()
@@ -212,20 +220,34 @@ void tst_objectDialog::nameChecks()
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
     QFETCH(QString, savedName);
+    QFETCH(QString, reason);
     openNew();
     QLineEdit *edit = w<QLineEdit>("editName");
     edit->setFocus();
     QTest::keyClicks(edit, typed);
     QCOMPARE(edit->styleSheet().isEmpty(), accepted || typed.isEmpty());
     w<QLineEdit>("editName")->clearFocus();
+    // Saved from the other page, where the name cannot be seen.
+    w<QTabWidget>("tabs_PropTabs")->setCurrentIndex(1);
     QTest::mouseClick(w<QPushButton>("ctrl_Save"), Qt::LeftButton);
     if (!accepted) {
         QVERIFY(dlg);
+        QVERIFY(dlg->isVisible());
         QVERIFY(!edit->styleSheet().isEmpty());
+        QVERIFY(edit->isVisible());
         QVERIFY(edit->hasFocus());
+        QCOMPARE(edit->text(), typed);
         QVERIFY(saved.isEmpty());
         QCOMPARE(page->nextObjectId, 5);
-        QVERIFY(TestEnv::boxes().isEmpty());
+        if (reason.isEmpty()) {
+            QVERIFY(TestEnv::boxes().isEmpty());
+        } else {
+            QCOMPARE(TestEnv::boxes().size(), 1);
+            QCOMPARE(TestEnv::boxes().first().kind, MessageSeam::Critical);
+            QCOMPARE(TestEnv::boxes().first().title, QString("Error"));
+            QCOMPARE(TestEnv::boxes().first().text, reason + "<br/><b>" + typed.trimmed().toHtmlEscaped() + "</b>");
+            QCOMPARE(TestEnv::boxes().first().parent, dlg.data());
+        }
     } else {
         QCOMPARE(saved.size(), 1);
         QCOMPARE(saved.first().name, savedName);
@@ -693,6 +715,91 @@ void tst_objectDialog::renameFollowsFieldId()
     QCOMPARE(fieldNames(dlg->workingObject()), (QStringList{"Dup", "Town"}));
 }
 
+void tst_objectDialog::refusedFieldNameIsSaid_data()
+{
+    QTest::addColumn<QString>("typed");   // typed over the name of "Price"
+    QTest::addColumn<QString>("kept");    // the name the field has after it: the last one taken
+    QTest::addColumn<QString>("then");    // "": nothing; "unselect", "other field", "remove"
+    QTest::addColumn<QString>("reason");  // the box at Save; "" when Save goes through
+    const QString bracket("A name cannot contain \"[\" or \"]\".");
+    const QString taken("Another field already has this name.");
+    QTest::newRow("bracket") << "Pr[ice" << "Pr" << "" << bracket;
+    QTest::newRow("closing bracket") << "Price]" << "Price" << "" << bracket;
+    QTest::newRow("another field's name") << "Total" << "Tota" << "" << taken;
+    QTest::newRow("with blanks around") << " Total " << "Tota" << "" << taken;
+    // Save brings the field back into the editor, with what was typed.
+    QTest::newRow("taken, list unselected") << "Total" << "Tota" << "unselect" << taken;
+    QTest::newRow("bracket, list unselected") << "[Price]" << "Price" << "unselect" << bracket;
+    // The editor shows the field's own name again: nothing is refused.
+    QTest::newRow("taken, other field shown") << "Total" << "Tota" << "other field" << "";
+    QTest::newRow("taken, field removed") << "Total" << "Tota" << "remove" << "";
+}
+
+// A name refused while typing is never the field's: Save says so, shows the
+// field and what was typed, instead of saving the former name unseen.
+void tst_objectDialog::refusedFieldNameIsSaid()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, then);
+    QFETCH(QString, reason);
+    omObject stored(7, "Order", 4);
+    stored.detailTabs.insert(0, "Detail");
+    stored.fields << omFieldPtr(createField(ftString, 1, "Number", true, 0))
+                  << omFieldPtr(createField(ftString, 2, "Price", false, 0))
+                  << omFieldPtr(createField(ftString, 3, "Total", false, 0));
+    openEdit(stored, "Price");
+    QLineEdit *name = w<QLineEdit>("editStringName");
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, typed);
+    QVERIFY(!name->styleSheet().isEmpty());
+    QCOMPARE(fieldNames(dlg->workingObject()), (QStringList{"Number", kept, "Total"}));
+    if (then == "unselect")
+        fieldList()->clearSelection();
+    else if (then == "other field")
+        select(0);
+    else if (then == "remove") {
+        select(1);
+        QTest::keyClick(fieldList(), Qt::Key_Delete);
+    }
+    auto *editor = dlg->findChild<propField *>();
+    QTest::mouseClick(w<QPushButton>("ctrl_Save"), Qt::LeftButton);
+
+    if (reason.isEmpty()) {
+        QCOMPARE(saved.size(), 1);
+        QVERIFY(TestEnv::boxes().isEmpty());
+        return;
+    }
+    QVERIFY(dlg && dlg->isVisible());
+    QVERIFY(saved.isEmpty());
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    const MessageSeam::Box box = TestEnv::boxes().first();
+    QCOMPARE(box.kind, MessageSeam::Critical);
+    QCOMPARE(box.title, QString("Error"));
+    QCOMPARE(box.text, reason + "<br/><b>" + typed.trimmed().toHtmlEscaped() + "</b>");
+    QCOMPARE(box.parent, dlg.data());
+    // The field is selected, shown, and its edit holds what was typed.
+    QCOMPARE(fieldList()->selectedItems().size(), 1);
+    QCOMPARE(fieldList()->selectedItems().first()->data(Qt::UserRole).toInt(), 2);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->current()->id, 2);
+    QVERIFY(name->isVisible());
+    QCOMPARE(name->text().trimmed(), typed.trimmed());
+    QVERIFY(!name->styleSheet().isEmpty());
+    QVERIFY(name->hasFocus());
+
+    // Corrected, it saves under the new name.
+    TestEnv::clearBoxes();
+    name->selectAll();
+    QTest::keyClicks(name, "Price net");
+    QVERIFY(name->styleSheet().isEmpty());
+    QTest::mouseClick(w<QPushButton>("ctrl_Save"), Qt::LeftButton);
+    QVERIFY(TestEnv::boxes().isEmpty());
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(fieldNames(saved.first()), (QStringList{"Number", "Price net", "Total"}));
+}
+
 void tst_objectDialog::newFieldTab()
 {
     omObject stored(7, "Order", 1);
@@ -731,6 +838,62 @@ void tst_objectDialog::propertiesPageFitsItsRows()
     // The detail tabs page still shows its table.
     w<QTabWidget>("tabs_PropTabs")->setCurrentIndex(1);
     QVERIFY(w<QWidget>("tbl_DetailTabs")->height() > 40);
+}
+
+void tst_objectDialog::toolboxWholeAtFirstOpening_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("fontSize"); // 0: the toolkit's font, as at a first start
+    for (const char *language : {"English", "German", "Russian", "Ukrainian"})
+        for (int size : {0, 18})
+            QTest::addRow("%s, font %d", language, size) << language << size;
+}
+
+// With no size stored, the dialog opens large enough for the six kinds and
+// the whole hint below them, in every language: the hint wraps to more lines
+// in some ("Додати поле до списку ...") and would push a kind out of sight.
+void tst_objectDialog::toolboxWholeAtFirstOpening()
+{
+    QFETCH(QString, language);
+    QFETCH(int, fontSize);
+    {
+        QSettings ini(Settings::fileName(), QSettings::IniFormat);
+        ini.remove(QStringLiteral("Geometry"));
+        if (fontSize)
+            ini.setValue(QStringLiteral("Design/FontSize"), fontSize);
+        else
+            ini.remove(QStringLiteral("Design/FontSize"));
+    }
+    // The look the program starts with: the style sheet of the settings read.
+    Settings look;
+    look.read(QApplication::font("QListWidget"));
+    qApp->setStyleSheet(look.styleSheet());
+    host.trl.load(language);
+    openNew();
+    QTest::qWait(20); // the first size is set once the event loop runs
+
+    const QString keep = qEnvironmentVariable("VESK_GRAB_DIR");
+    if (!keep.isEmpty())
+        dlg->grab().save(QStringLiteral("%1/objectDialog_%2_%3.png").arg(keep, language).arg(fontSize));
+    QListWidget *tools = toolbox();
+    QCOMPARE(tools->count(), 6);
+    QVERIFY2(!tools->verticalScrollBar()->isVisible(),
+             qPrintable(QStringLiteral("dialog %1x%2").arg(dlg->width()).arg(dlg->height())));
+    for (int i = 0; i < tools->count(); ++i)
+        QVERIFY2(tools->viewport()->rect().contains(tools->visualItemRect(tools->item(i))),
+                 qPrintable(tools->item(i)->text()));
+    auto *hint = w<QLabel>("label_Hint");
+    QCOMPARE(hint->text(), host.trl.translate("Add field to list - double click or drag/drop."));
+    QVERIFY(hint->isVisible());
+    QVERIFY2(hint->height() >= hint->heightForWidth(hint->width()),
+             qPrintable(QStringLiteral("hint %1 high, needs %2").arg(hint->height()).arg(
+                 hint->heightForWidth(hint->width()))));
+    // Nor is the hint cut at the side.
+    QVERIFY(hint->geometry().right() < hint->parentWidget()->width());
+
+    qApp->setStyleSheet(QString());
+    host.trl.load(QStringLiteral("English"));
+    QSettings(Settings::fileName(), QSettings::IniFormat).remove(QStringLiteral("Design/FontSize"));
 }
 
 VESK_TEST_MAIN(tst_objectDialog)

@@ -631,12 +631,13 @@ void tst_textFunc::functionPrefixes()
 
 void tst_textFunc::missingTable()
 {
-    // A language without a table shows the keys; no translator at all too.
+    // A language without a table gets the English words, not the keys
+    // ("twenty one senior1 oneW junior1"); no translator at all shows the keys.
     Translator french;
     french.load(QStringLiteral("French"));
     const TextFunc w(&french);
     QCOMPARE(w.numberToWords(TextFunc::wmWordsSeniorJunior, QStringLiteral("21.01"), false),
-             QStringLiteral("twenty one senior1 oneW junior1"));
+             QStringLiteral("twenty one dollars one cent"));
     const TextFunc none(nullptr);
     QCOMPARE(none.numberToWords(TextFunc::wmWords, QStringLiteral("3"), true), QStringLiteral("Three"));
     QCOMPARE(TextFunc::barcodePrefix(nullptr), QStringLiteral("Barcode("));

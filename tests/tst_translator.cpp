@@ -390,15 +390,18 @@ void tst_translator::englishLookups()
     QCOMPARE(t.translate("%1 sen. %2 jun."), QString("$ %1 %2 cents"));
 }
 
+// A language without a table loads English: with no table at all the number
+// words would show as their keys ("oneW", "senior0").
 void tst_translator::unknownLanguage()
 {
     Translator t;
-    t.load("English");
+    t.load("Russian");
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^lang file !exists: +\"French\"$"));
     t.load("French");
-    QCOMPARE(t.language, QString("French"));
-    QVERIFY(t.table.isEmpty());
-    QCOMPARE(t.translate("oneW"), QString("oneW"));
+    QCOMPARE(t.language, QString("English"));
+    QVERIFY(!t.table.isEmpty());
+    QCOMPARE(t.translate("oneW"), QString("one"));
+    QCOMPARE(t.translate("senior0"), QString("dollars"));
     QCOMPARE(t.translate("Detail"), QString("Detail"));
 }
 

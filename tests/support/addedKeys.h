@@ -37,5 +37,7 @@ inline QStringList addedKeys()
                        "Changes to the structure are refused until a copy can be kept."),
         QStringLiteral("The database is in use by another program. Close it and start this program again once the "
                        "database is free."),
+        // A field name refused while typing, said at Save.
+        QStringLiteral("Another field already has this name."),
     };
 }
