@@ -219,7 +219,7 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
     const ExcelLayer::Ref book = m_layer.open(books, outputPath);
     if (!book) {
         fail(app);
-        say(t("Cannot open file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath));
+        say(officeOpenFailureText(m_layer.openRefusal(), templatePath, outputPath, m_context.translator));
         return QString();
     }
     const ExcelLayer::Ref sheets = m_layer.worksheets(book);
@@ -249,6 +249,8 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
         else if (result.kind == OfficeTokenResult::Picture)
             m_pictures.append({token, result.picturePath});
     }
+    for (const QString &file : evaluator.tooLargeFiles())
+        say(fileTooLargeText(file, m_context.translator));
     // The barcodes are drawn for this fill only.
     auto removeBarcodes = [&evaluator] {
         for (const QString &path : evaluator.writtenBarcodes())

@@ -1,5 +1,6 @@
 #include "OfficeOutput.h"
 
+#include "Translator.h"
 #include "Types.h"
 #include "cmn.h"
 #include "omField.h"
@@ -95,4 +96,36 @@ void removeBarcodeImages(const QStringList &written)
     for (const QString &file : written)
         if (QFileInfo(file).isFile())
             QFile::remove(file);
+}
+
+namespace {
+
+QString translated(const Translator *translator, const char *key)
+{
+    const QString k = QString::fromUtf8(key);
+    return translator ? translator->translate(k) : k;
+}
+
+} // namespace
+
+QString officeOpenFailureText(PackageRefusal refusal, const QString &templatePath, const QString &outputPath,
+                              const Translator *translator)
+{
+    switch (refusal) {
+    case PackageRefusal::TooLarge:
+        return fileTooLargeText(templatePath, translator);
+    case PackageRefusal::Strict:
+        return translated(translator, "The file %1 is saved as Strict Open XML. Save it in the usual Word or Excel "
+                                      "format and try again.")
+            .arg(QDir::toNativeSeparators(templatePath));
+    case PackageRefusal::None:
+    case PackageRefusal::Unreadable:
+        break;
+    }
+    return translated(translator, "Cannot open file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath);
+}
+
+QString fileTooLargeText(const QString &path, const Translator *translator)
+{
+    return translated(translator, "The file %1 is too large to open.").arg(QDir::toNativeSeparators(path));
 }

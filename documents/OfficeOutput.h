@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PackageRefusal.h"
 #include "templateFieldWalk.h"
 
 #include <QHash>
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 class omObject;
+class Translator;
 
 // Where the Word and Excel fillers put a filled document: the ".doc" folder
 // of the work folder, under a name made from the record.
@@ -42,3 +44,11 @@ bool placeOutputCopy(const QString &templatePath, const QString &path);
 
 // Deletes the barcode pictures a fill wrote (nothing else in ".img").
 void removeBarcodeImages(const QStringList &written);
+
+// The box when a template's copy did not open: a template larger than a
+// fill reads, or saved as Strict Open XML, is named with that reason;
+// anything else is "Cannot open file" with the copy's path.
+QString officeOpenFailureText(PackageRefusal refusal, const QString &templatePath, const QString &outputPath,
+                              const Translator *translator);
+// The box for a file larger than a fill reads.
+QString fileTooLargeText(const QString &path, const Translator *translator);

@@ -37,6 +37,10 @@ public:
     // Barcode pictures this evaluator wrote into workDir/.img (the filler
     // deletes only these afterwards).
     QStringList writtenBarcodes() const;
+    // Pictures and text files a token named that are larger than a fill
+    // reads (PackageLimits::fileBytes): their tokens stay as typed, and the
+    // filler says so.
+    QStringList tooLargeFiles() const;
 
 private:
     struct WordsCall
@@ -52,6 +56,7 @@ private:
     OfficeTokenResult picture(const QString &name, bool reportMissing);
     OfficeTokenResult textFile(const QString &name, bool reportMissing);
     OfficeTokenResult barcode(const QString &value);
+    void refuseFile(const QString &path);
     // The debug line of a situation, in the filler's own wording.
     void report(const QString &word, const QString &excel) const;
 
@@ -61,4 +66,5 @@ private:
     QHash<QString, WordsCall> wordsCalls;     // call name with "(" -> numberToWords mode
     QHash<QString, const omField *> pathField; // display path -> the first field with it
     QStringList barcodes;
+    QStringList tooLarge;
 };

@@ -39,5 +39,9 @@ inline QStringList addedKeys()
                        "database is free."),
         // Office documents.
         QStringLiteral("Cannot save file"),
+        // Packages and files a fill refuses.
+        QStringLiteral("The file %1 is too large to open."),
+        QStringLiteral("The file %1 is saved as Strict Open XML. Save it in the usual Word or Excel format and try "
+                       "again."),
     };
 }
