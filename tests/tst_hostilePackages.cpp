@@ -6,6 +6,7 @@
 // the real kind (a 1.1 MB .docx declaring 1.14 GB, its size true) runs
 // against the real bounds. A fake soffice stands in for LibreOffice.
 #include "DocxDocument.h"
+#include "DocxWord.h"
 #include "LibreOfficeBridge.h"
 #include "MainWindow.h"
 #include "OoxmlPackage.h"
@@ -22,6 +23,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <quazip/quazip.h>
@@ -239,6 +241,8 @@ private Q_SLOTS:
     void refusedAtTheOpen();
     void filesOverTheBound_data();
     void filesOverTheBound();
+    void layersSayWhy_data();
+    void layersSayWhy();
     void bombOfTheRealSize();
 
 private:
@@ -472,6 +476,59 @@ void tst_hostilePackages::filesOverTheBound()
     QVERIFY2(filled.startsWith("Ann:"), qPrintable(filled.left(80)));
     QCOMPARE(filled.contains("[text(Client.Note)]"), over);
     QCOMPARE(filled.contains(QString(1024, 'n')), !over);
+}
+
+void tst_hostilePackages::layersSayWhy_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qint64>("mainBytes");
+    QTest::addColumn<qint64>("typesBytes");
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<QString>("why");
+
+    const qint64 half = totalBound / 2 + 1024;
+    for (int kind : {0, 1}) {
+        const QString main = kind == 0 ? "word/document.xml" : "xl/worksheets/sheet1.xml";
+        const QByteArray n = kind == 0 ? "Word" : "Excel";
+        QTest::newRow(n + ": a part over") << kind << partBound + 1 << qint64(0) << false
+                                           << main + " holds 65537 bytes, more than the 65536 a part may have";
+        QTest::newRow(n + ": together over")
+            << kind << half << half << false
+            << QString("with [Content_Types].xml the parts read hold %1 bytes, more than the 98304 they may have "
+                       "together");
+        QTest::newRow(n + ": Strict Open XML") << kind << qint64(0) << qint64(0) << true << "saved as Strict Open XML";
+    }
+}
+
+// The layers keep the reason a person would need to mend the file.
+void tst_hostilePackages::layersSayWhy()
+{
+    QFETCH(int, kind);
+    QFETCH(qint64, mainBytes);
+    QFETCH(qint64, typesBytes);
+    QFETCH(bool, strict);
+    QFETCH(QString, why);
+    const Shape shape{mainBytes, typesBytes, strict, -1};
+    const QString path = QDir::current().absoluteFilePath(kind == 0 ? "refused.docx" : "refused.xlsx");
+    QVERIFY(writeZip(path, kind == 0 ? wordPackage("x", shape) : excelPackage(inlineCells({"x"}), shape)));
+    // The total tipped over by the content types, read after the main part.
+    const QStringList pieces = why.split("%1");
+    QStringList escaped;
+    for (const QString &piece : pieces)
+        escaped << QRegularExpression::escape(piece);
+    const QRegularExpression expected('^' + escaped.join("\\d+") + '$');
+    if (kind == 0) {
+        DocxWord word;
+        QVERIFY(word.create());
+        QVERIFY(!word.open(path));
+        QCOMPARE(word.openRefusal(), strict ? PackageRefusal::Strict : PackageRefusal::TooLarge);
+        QVERIFY2(expected.match(word.lastError()).hasMatch(), qPrintable(word.lastError()));
+    } else {
+        XlsxExcelBackend excel;
+        QVERIFY(!excel.open(excel.workbooks(excel.createApplication()), path));
+        QCOMPARE(excel.openRefusal(), strict ? PackageRefusal::Strict : PackageRefusal::TooLarge);
+        QVERIFY2(expected.match(excel.lastError()).hasMatch(), qPrintable(excel.lastError()));
+    }
 }
 
 // The bomb as it was found: document.xml of 1.14 GB of long paragraphs, deflated
