@@ -243,6 +243,7 @@ private Q_SLOTS:
     void filesOverTheBound();
     void layersSayWhy_data();
     void layersSayWhy();
+    void refusedPackageIsNotSaved();
     void bombOfTheRealSize();
 
 private:
@@ -529,6 +530,29 @@ void tst_hostilePackages::layersSayWhy()
         QCOMPARE(excel.openRefusal(), strict ? PackageRefusal::Strict : PackageRefusal::TooLarge);
         QVERIFY2(expected.match(excel.lastError()).hasMatch(), qPrintable(excel.lastError()));
     }
+}
+
+// A part refused reads as empty, and nothing built on it is saved; parts
+// the program sets itself are never weighed.
+void tst_hostilePackages::refusedPackageIsNotSaved()
+{
+    const QString path = QDir::current().absoluteFilePath("over.docx");
+    QVERIFY(writeZip(path, wordPackage("x", Shape{partBound + 1, 0, false, -1})));
+    OoxmlPackage package;
+    QVERIFY(package.open(path));
+    QVERIFY(package.part("word/document.xml").isEmpty());
+    QCOMPARE(package.refusal(), PackageRefusal::TooLarge);
+    QString error;
+    QVERIFY(!package.save(QDir::current().absoluteFilePath("saved.docx"), &error));
+    QCOMPARE(error, package.refusalReason());
+    QVERIFY(!QFile::exists("saved.docx"));
+
+    OoxmlPackage made;
+    QVERIFY(made.open(path));
+    made.setPart("word/document.xml", paddedTo(wordDocument("y"), "</w:body>", totalBound * 2));
+    QCOMPARE(made.part("word/document.xml").size(), totalBound * 2);
+    QCOMPARE(made.refusal(), PackageRefusal::None);
+    QVERIFY(made.save(QDir::current().absoluteFilePath("saved.docx")));
 }
 
 // The bomb as it was found: document.xml of 1.14 GB of long paragraphs, deflated
