@@ -188,7 +188,7 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
     const ExcelLayer::Ref book = m_layer.open(books, copy.temporaryPath());
     if (!book) {
         fail(app);
-        say(t("Cannot open file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath));
+        say(officeOpenFailureText(m_layer.openRefusal(), templatePath, outputPath, m_context.translator));
         return QString();
     }
     const ExcelLayer::Ref sheets = m_layer.worksheets(book);
@@ -220,6 +220,8 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
         else if (result.kind == OfficeTokenResult::Picture)
             m_pictures.append({token, result.picturePath});
     }
+    for (const QString &file : evaluator.tooLargeFiles())
+        say(fileTooLargeText(file, m_context.translator));
 
     for (int i = n; i >= 1; --i) {
         if (!writeSheet(sheets, i)) {

@@ -1,6 +1,7 @@
 #include "HtmlPage.h"
 
 #include "HtmlTemplateFill.h"
+#include "PackageLimits.h"
 #include "TemplateContext.h"
 
 #include <QDir>
@@ -15,13 +16,15 @@ const char *const kSuffix = ".html";
 
 HtmlPage::Result HtmlPage::write(const QString &templatePath, const TemplateContext &context, QString *pagePath)
 {
-    QFile source(templatePath);
-    if (!source.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    switch (PackageLimits::readFile(templatePath, &bytes)) {
+    case PackageLimits::Read_Unreadable:
         return TemplateUnreadable;
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return TemplateUnreadable;
-    source.close();
+    case PackageLimits::Read_TooLarge:
+        return TemplateTooLarge;
+    case PackageLimits::Read_Ok:
+        break;
+    }
 
     const QString text = decodeHtmlTemplate(bytes, context.exportEncoding);
     const QByteArray page = encodeHtmlPage(fillHtmlText(text, context), context.exportEncoding);

@@ -11,10 +11,11 @@ struct TemplateContext;
 class HtmlPage
 {
 public:
-    enum Result { Written, TemplateUnreadable, PageUnwritable };
+    enum Result { Written, TemplateUnreadable, TemplateTooLarge, PageUnwritable };
 
-    // Reads the template in the export encoding, fills it from the context
-    // and writes the page; *pagePath is its path when Written.
+    // Reads the template (at most PackageLimits::fileBytes) in the export
+    // encoding, fills it from the context and writes the page; *pagePath is
+    // its path when Written.
     static Result write(const QString &templatePath, const TemplateContext &context, QString *pagePath);
 
     // Whether a file name has the form write() gives its pages.

@@ -1,6 +1,7 @@
 #include "OfficeOutput.h"
 
 #include "ReplacingFile.h"
+#include "Translator.h"
 #include "Types.h"
 #include "cmn.h"
 #include "omField.h"
@@ -88,4 +89,36 @@ bool placeWorkingCopy(const QString &templatePath, ReplacingFile &copy)
             return false;
     } while (!piece.isEmpty());
     return copy.close();
+}
+
+namespace {
+
+QString translated(const Translator *translator, const char *key)
+{
+    const QString k = QString::fromUtf8(key);
+    return translator ? translator->translate(k) : k;
+}
+
+} // namespace
+
+QString officeOpenFailureText(PackageRefusal refusal, const QString &templatePath, const QString &outputPath,
+                              const Translator *translator)
+{
+    switch (refusal) {
+    case PackageRefusal::TooLarge:
+        return fileTooLargeText(templatePath, translator);
+    case PackageRefusal::Strict:
+        return translated(translator, "The file %1 is saved as Strict Open XML. Save it in the usual Word or Excel "
+                                      "format and try again.")
+            .arg(QDir::toNativeSeparators(templatePath));
+    case PackageRefusal::None:
+    case PackageRefusal::Unreadable:
+        break;
+    }
+    return translated(translator, "Cannot open file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath);
+}
+
+QString fileTooLargeText(const QString &path, const Translator *translator)
+{
+    return translated(translator, "The file %1 is too large to open.").arg(QDir::toNativeSeparators(path));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PackageRefusal.h"
 #include "templateFieldWalk.h"
 
 #include <QHash>
@@ -7,6 +8,7 @@
 
 class ReplacingFile;
 class omObject;
+class Translator;
 
 // Where the Word and Excel fillers put a filled document: the ".doc" folder
 // of the work folder, under a name made from the record.
@@ -40,3 +42,11 @@ QString prepareOfficeFolders(const QString &workDir, const QString &name);
 // failure at any step leaves an earlier output as it was. False when the
 // output is open (a lock file beside it) or the copy cannot be made.
 bool placeWorkingCopy(const QString &templatePath, ReplacingFile &copy);
+
+// The box when a template's copy did not open: a template larger than a
+// fill reads, or saved as Strict Open XML, is named with that reason;
+// anything else is "Cannot open file" with the copy's path.
+QString officeOpenFailureText(PackageRefusal refusal, const QString &templatePath, const QString &outputPath,
+                              const Translator *translator);
+// The box for a file larger than a fill reads.
+QString fileTooLargeText(const QString &path, const Translator *translator);

@@ -2,6 +2,7 @@
 
 #include "EanBarcode.h"
 #include "ReplacingFile.h"
+#include "PackageLimits.h"
 #include "TextFunc.h"
 #include "Translator.h"
 #include "Types.h"
@@ -295,6 +296,10 @@ OfficeTokenResult OfficeTokenEvaluator::picture(const QString &name, bool report
         report(word, excel);
         return result;
     }
+    if (QFileInfo(path).size() > PackageLimits::current().fileBytes) {
+        refuseFile(path);
+        return result;
+    }
     result.kind = OfficeTokenResult::Picture;
     result.picturePath = path;
     return result;
@@ -304,13 +309,21 @@ OfficeTokenResult OfficeTokenEvaluator::textFile(const QString &name, bool repor
 {
     OfficeTokenResult result;
     const QString fileName = name + QLatin1String(".txt");
-    QFile file(QDir(context.workDir).absoluteFilePath(QStringLiteral(".txt/") + fileName));
-    if (!plainFileName(name) || !QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly)) {
+    const QString path = QDir(context.workDir).absoluteFilePath(QStringLiteral(".txt/") + fileName);
+    QByteArray bytes;
+    const PackageLimits::Read read = plainFileName(name) && QFileInfo(path).isFile()
+                                         ? PackageLimits::readFile(path, &bytes)
+                                         : PackageLimits::Read_Unreadable;
+    if (read == PackageLimits::Read_TooLarge) {
+        refuseFile(path);
+        return result;
+    }
+    if (read != PackageLimits::Read_Ok) {
         if (reportMissing)
             report(QStringLiteral("text ") + fileName + QLatin1String(" not exists"), QString());
         return result;
     }
-    QString text = decodeTextFile(file.readAll(), context.exportEncoding);
+    QString text = decodeTextFile(bytes, context.exportEncoding);
     // Lines as a text stream reads them: a CR before the LF dropped, no empty
     // line after the last line break.
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -321,6 +334,17 @@ OfficeTokenResult OfficeTokenEvaluator::textFile(const QString &name, bool repor
     result.kind = OfficeTokenResult::Text;
     result.text = text;
     return result;
+}
+
+void OfficeTokenEvaluator::refuseFile(const QString &path)
+{
+    if (!tooLarge.contains(path))
+        tooLarge.append(path);
+}
+
+QStringList OfficeTokenEvaluator::tooLargeFiles() const
+{
+    return tooLarge;
 }
 
 OfficeTokenResult OfficeTokenEvaluator::barcode(const QString &value)

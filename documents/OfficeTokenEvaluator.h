@@ -41,6 +41,10 @@ public:
     // barcode's name is left as it is (the picture is then written under a
     // hidden name of its own).
     QStringList writtenBarcodes() const;
+    // Pictures and text files a token named that are larger than a fill
+    // reads (PackageLimits::fileBytes): their tokens stay as typed, and the
+    // filler says so.
+    QStringList tooLargeFiles() const;
 
 private:
     struct WordsCall
@@ -56,6 +60,7 @@ private:
     OfficeTokenResult picture(const QString &name, bool reportMissing);
     OfficeTokenResult textFile(const QString &name, bool reportMissing);
     OfficeTokenResult barcode(const QString &value);
+    void refuseFile(const QString &path);
     // The debug line of a situation, in the filler's own wording.
     void report(const QString &word, const QString &excel) const;
 
@@ -67,4 +72,5 @@ private:
     QStringList barcodes;                        // written, in order
     QHash<QString, QString> barcodeFiles;        // name in .img -> the file written for it
     std::vector<std::unique_ptr<ReplacingFile>> barcodeScratch; // pictures beside a taken name
+    QStringList tooLarge;
 };

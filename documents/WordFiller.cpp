@@ -95,7 +95,8 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
     if (!m_word.open(copy.temporaryPath())) {
         m_word.quit();
         m_progress->hide();
-        m_message(t("Cannot open file") + QLatin1Char('\n') + m_outputPath);
+        m_message(officeOpenFailureText(m_word.openRefusal(), job.templatePath, m_outputPath,
+                                        job.context.translator));
         return OpenFailed;
     }
     if (!m_word.content())
@@ -118,6 +119,8 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
         else if (result.kind == OfficeTokenResult::Picture)
             pictures.append({token, result.picturePath});
     }
+    for (const QString &file : evaluator.tooLargeFiles())
+        m_message(fileTooLargeText(file, job.context.translator));
 
     // Texts, then pictures, into the document.
     if (!m_word.selection() || !m_word.find())

@@ -453,6 +453,9 @@ void formSdi::fillHtmlTemplate(const QString &path, const QString &name)
     case HtmlPage::TemplateUnreadable:
         showTemplateUnreadable(path);
         return;
+    case HtmlPage::TemplateTooLarge:
+        mainWindow->showMessageBox(fileTooLargeText(path, mainWindow->translator()), this, 0);
+        return;
     case HtmlPage::PageUnwritable:
         mainWindow->showMessageBox(
             translated("The page cannot be written in the folder %1.")

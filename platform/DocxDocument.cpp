@@ -1,5 +1,7 @@
 #include "DocxDocument.h"
 
+#include "PackageLimits.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -225,16 +227,24 @@ void DocxDocument::clear()
     m_selStart = m_selLength = 0;
     m_nextDrawingId = 1;
     m_nextImage = 1;
+    m_refusal = PackageRefusal::None;
+    m_why.clear();
 }
 
 bool DocxDocument::open(const QString &path)
 {
     OoxmlPackage package;
-    if (!package.open(path)) {
-        clear();
-        return false;
-    }
+    if (!package.open(path))
+        return refuse(PackageRefusal::Unreadable, QStringLiteral("not a zip package"));
     return load(package);
+}
+
+bool DocxDocument::refuse(PackageRefusal refusal, const QString &why)
+{
+    clear();
+    m_refusal = refusal;
+    m_why = why;
+    return false;
 }
 
 DocxDocument::Part *DocxDocument::addPart(const QString &name)
@@ -256,12 +266,14 @@ bool DocxDocument::load(const OoxmlPackage &package)
 {
     clear();
     m_package = package;
+    if (m_package.isStrict())
+        return refuse(PackageRefusal::Strict, QStringLiteral("saved as Strict Open XML"));
     const QStringList main = m_package.relationshipTargets(QString(), QString::fromLatin1(relOfficeDocument));
     Part *body = main.isEmpty() ? nullptr : addPart(main.first());
-    if (!body || !body->doc.document_element().child("w:body")) {
-        clear();
-        return false;
-    }
+    if (m_package.refusal() != PackageRefusal::None)
+        return refuse(m_package.refusal(), m_package.refusalReason());
+    if (!body || !body->doc.document_element().child("w:body"))
+        return refuse(PackageRefusal::Unreadable, QStringLiteral("not a word-processing document"));
     // Headers and footers in the order the sections name them, then the notes.
     const pugi::xpath_node_set refs = body->doc.select_nodes("//w:headerReference | //w:footerReference");
     for (const pugi::xpath_node &ref : refs) {
@@ -273,6 +285,13 @@ bool DocxDocument::load(const OoxmlPackage &package)
     for (const char *type : {relFootnotes, relEndnotes})
         for (const QString &target : m_package.relationshipTargets(body->name, QString::fromLatin1(type)))
             addPart(target);
+    // What a picture's insertion reads later is weighed now, so that a
+    // refusal comes at the open and not halfway through a fill.
+    m_package.part(QStringLiteral("[Content_Types].xml"));
+    for (const auto &part : m_parts)
+        m_package.part(OoxmlPackage::relsPartName(part->name));
+    if (m_package.refusal() != PackageRefusal::None)
+        return refuse(m_package.refusal(), m_package.refusalReason());
     int maxId = 0;
     for (const auto &part : m_parts)
         for (const pugi::xpath_node &d : part->doc.select_nodes("//wp:docPr"))
@@ -597,10 +616,9 @@ bool DocxDocument::findNext(const QString &text)
 
 QString DocxDocument::addImagePart(Part *part, const QString &imagePath, int *widthEmu, int *heightEmu)
 {
-    QFile file(imagePath);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray data;
+    if (PackageLimits::readFile(imagePath, &data) != PackageLimits::Read_Ok)
         return QString();
-    const QByteArray data = file.readAll();
     QImageReader reader(imagePath);
     const QSize pixels = reader.size();
     if (!pixels.isValid() || pixels.isEmpty())

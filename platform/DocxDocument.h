@@ -25,6 +25,9 @@ public:
     // A new empty document (one empty paragraph, A4).
     void createBlank();
     bool isOpen() const { return !m_parts.empty(); }
+    // Why the last open or load failed (None after a successful one).
+    PackageRefusal refusal() const { return m_refusal; }
+    QString whyRefused() const { return m_why; }
     void close() { clear(); }
 
     // Every story's text, stories in document order, each paragraph ended
@@ -61,6 +64,7 @@ private:
     struct Paragraph;
 
     void clear();
+    bool refuse(PackageRefusal refusal, const QString &why);
     Part *addPart(const QString &name);
     void collectStories();
     void collectParagraphs(Part *part, pugi::xml_node root, QList<pugi::xml_node> *textBoxes);
@@ -78,4 +82,6 @@ private:
     int m_selLength = 0;
     int m_nextDrawingId = 1;
     int m_nextImage = 1;
+    PackageRefusal m_refusal = PackageRefusal::None;
+    QString m_why;
 };

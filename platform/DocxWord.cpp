@@ -67,6 +67,7 @@ bool DocxWord::documents()
 bool DocxWord::open(const QString &path)
 {
     m_error.clear();
+    m_refusal = PackageRefusal::Unreadable;
     QString docx = path;
     if (isDocSuffix(path)) {
         const QString dir = tempDir();
@@ -81,11 +82,13 @@ bool DocxWord::open(const QString &path)
         }
         docx = LibreOfficeBridge::outputPath(path, QStringLiteral("docx"), in);
     }
+    // What LibreOffice made is read under the same bounds as any package.
     if (!m_doc.open(docx)) {
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("not a word-processing document");
+        m_refusal = m_doc.refusal();
+        m_error = m_doc.whyRefused();
         return false;
     }
+    m_refusal = PackageRefusal::None;
     return true;
 }
 

@@ -26,6 +26,7 @@ public:
     void setCheckGrammarAsYouType(bool on) override;
     bool documents() override;
     bool open(const QString &path) override;
+    PackageRefusal openRefusal() const override { return m_refusal; }
     bool addDocument() override;
     bool content() override;
     QVariant contentText() override;
@@ -68,5 +69,6 @@ private:
     int m_wrap = 0;
     QString m_saved;
     QString m_error;
+    PackageRefusal m_refusal = PackageRefusal::None;
     std::unique_ptr<QTemporaryDir> m_temp;
 };

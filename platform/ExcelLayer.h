@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PackageRefusal.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -30,6 +32,8 @@ public:
     virtual Ref workbooks(Ref application) = 0;
     // "Open(const QString&)": the opened workbook.
     virtual Ref open(Ref workbooks, const QString &path) = 0;
+    // Why the last Open gave no workbook, as far as the backend can tell.
+    virtual PackageRefusal openRefusal() const { return PackageRefusal::Unreadable; }
     // "Add()": a new empty workbook, which becomes the active one.
     virtual Ref add(Ref workbooks) = 0;
     // "Worksheets".

@@ -1,5 +1,7 @@
 #include "OoxmlPackage.h"
 
+#include "PackageLimits.h"
+
 #include <QBuffer>
 #include "ReplacingFile.h"
 
@@ -12,12 +14,18 @@
 
 #include <zlib.h>
 
+#include <atomic>
+#include <cstring>
+
 
 namespace {
 
 const char *const contentTypesPart = "[Content_Types].xml";
 const char *const contentTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
 const char *const relationshipsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+const char *const strictBase = "http://purl.oclc.org/ooxml/";
+
+std::atomic<qint64> inflatedTotal{0};
 
 // A part name as the zip holds it: no leading slash.
 QString normalName(const QString &name)
@@ -73,6 +81,9 @@ bool deflateRaw(const QByteArray &data, QByteArray *out)
     return true;
 }
 
+// Into a buffer of the declared size, which the caller has bounded: zlib
+// stops when it is full, so a stream holding more than it declares ends
+// there and is broken.
 bool inflateRaw(const QByteArray &raw, qint64 size, QByteArray *out)
 {
     Codecs &c = codecs();
@@ -89,6 +100,7 @@ bool inflateRaw(const QByteArray &raw, qint64 size, QByteArray *out)
     c.inflater.next_out = reinterpret_cast<Bytef *>(out->data());
     c.inflater.avail_out = uInt(out->size());
     const int rc = inflate(&c.inflater, Z_FINISH);
+    inflatedTotal += qint64(c.inflater.total_out);
     return rc == Z_STREAM_END && qint64(c.inflater.total_out) == size;
 }
 
@@ -150,6 +162,11 @@ bool OoxmlPackage::openData(const QByteArray &zipData)
         return false;
     m_order = order;
     m_parts = parts;
+    m_weighed.clear();
+    m_refused.clear();
+    m_read = 0;
+    m_refusal = PackageRefusal::None;
+    m_why.clear();
     return true;
 }
 
@@ -165,6 +182,30 @@ const QByteArray &OoxmlPackage::partData(const QString &name) const
     if (it == m_parts.constEnd())
         return none;
     const Entry &e = it.value();
+    if (!m_weighed.contains(it.key())) {
+        // Weighed by the size it declares before anything is inflated.
+        m_weighed.insert(it.key());
+        const PackageLimits &limits = PackageLimits::current();
+        const qint64 size = e.inflated ? qint64(e.data.size()) : e.size;
+        QString why;
+        if (size > limits.partBytes)
+            why = QStringLiteral("%1 holds %2 bytes, more than the %3 a part may have")
+                      .arg(it.key(), QString::number(size), QString::number(limits.partBytes));
+        else if (m_read + size > limits.totalBytes)
+            why = QStringLiteral("with %1 the parts read hold %2 bytes, more than the %3 they may have together")
+                      .arg(it.key(), QString::number(m_read + size), QString::number(limits.totalBytes));
+        if (!why.isEmpty()) {
+            m_refused.insert(it.key());
+            if (m_refusal == PackageRefusal::None) {
+                m_refusal = PackageRefusal::TooLarge;
+                m_why = why;
+            }
+        } else {
+            m_read += size;
+        }
+    }
+    if (m_refused.contains(it.key()))
+        return none;
     if (!e.inflated) {
         // A broken entry reads as empty, as a missing one does.
         QByteArray data;
@@ -191,6 +232,8 @@ void OoxmlPackage::setPart(const QString &name, const QByteArray &data)
     entry.data = data;
     entry.inflated = true;
     m_parts.insert(n, entry);
+    m_weighed.insert(n);
+    m_refused.remove(n);
 }
 
 void OoxmlPackage::removePart(const QString &name)
@@ -198,6 +241,8 @@ void OoxmlPackage::removePart(const QString &name)
     const QString n = normalName(name);
     if (m_parts.remove(n))
         m_order.removeAll(n);
+    m_weighed.remove(n);
+    m_refused.remove(n);
 }
 
 QStringList OoxmlPackage::partNames() const
@@ -212,6 +257,9 @@ bool OoxmlPackage::save(const QString &path, QString *error) const
             *error = why;
         return false;
     };
+    // A refused part read as empty: what was built on it is not the document.
+    if (m_refusal != PackageRefusal::None)
+        return fail(m_why);
     ReplacingFile out(path);
     if (!out.open())
         return fail(out.errorString());
@@ -262,6 +310,27 @@ bool OoxmlPackage::save(const QString &path, QString *error) const
     if (!out.commit())
         return fail(out.errorString());
     return true;
+}
+
+bool OoxmlPackage::isStrict() const
+{
+    pugi::xml_document doc;
+    if (!parseXml(part(QStringLiteral("_rels/.rels")), doc))
+        return false;
+    for (pugi::xml_node r : doc.document_element().children("Relationship"))
+        if (std::strncmp(r.attribute("Type").value(), strictBase, std::strlen(strictBase)) == 0)
+            return true;
+    return false;
+}
+
+qint64 OoxmlPackage::bytesInflated()
+{
+    return inflatedTotal;
+}
+
+void OoxmlPackage::resetBytesInflated()
+{
+    inflatedTotal = 0;
 }
 
 bool OoxmlPackage::parseXml(const QByteArray &data, pugi::xml_document &doc)

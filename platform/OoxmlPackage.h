@@ -2,15 +2,21 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <pugixml.hpp>
 
+#include "PackageRefusal.h"
+
 // An Office Open XML file (.docx, .xlsx) as the zip of parts it is. Parts
 // are held in memory; save writes them back in their original order (new
 // ones after, "[Content_Types].xml" first) and replaces the file atomically
 // (a link at its name is replaced, never written through).
+// The parts read are bounded (PackageLimits): a part over the bound, or
+// one that takes the parts read together over theirs, is refused, reads
+// as empty and refuses the save; media only copied through never count.
 class OoxmlPackage
 {
 public:
@@ -25,6 +31,17 @@ public:
     QStringList partNames() const;
 
     bool save(const QString &path, QString *error = nullptr) const;
+
+    // TooLarge once a part was refused for its size (None otherwise), and why.
+    PackageRefusal refusal() const { return m_refusal; }
+    QString refusalReason() const { return m_why; }
+    // Saved as Strict Open XML: the package's relationships are of the
+    // strict kind, which none of the readers here understand.
+    bool isStrict() const;
+    // Bytes inflated by every package since the last reset (tests see
+    // that inflation stopped at the bound).
+    static qint64 bytesInflated();
+    static void resetBytesInflated();
 
     // Every space kept: whitespace-only text between runs is text.
     static bool parseXml(const QByteArray &data, pugi::xml_document &doc);
@@ -67,4 +84,12 @@ private:
 
     QStringList m_order;
     QHash<QString, Entry> m_parts;
+    // Parts weighed against the bounds (and those refused), per package:
+    // copies share their entries, each counts what it reads. Parts set
+    // here are never weighed.
+    mutable QSet<QString> m_weighed;
+    mutable QSet<QString> m_refused;
+    mutable qint64 m_read = 0; // bytes of the parts read, as the bounds count them
+    mutable PackageRefusal m_refusal = PackageRefusal::None;
+    mutable QString m_why;
 };

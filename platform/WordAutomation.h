@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PackageRefusal.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -30,6 +32,8 @@ public:
     // application "Documents()", then Documents "Open(QVariant)" or "Add()".
     virtual bool documents() = 0;
     virtual bool open(const QString &path) = 0;
+    // Why the last open failed, as far as the backend can tell.
+    virtual PackageRefusal openRefusal() const { return PackageRefusal::Unreadable; }
     virtual bool addDocument() = 0;
     // document "Content", then its "Text": the text of every story, each
     // paragraph ended by "\r"; an invalid variant when there is none.

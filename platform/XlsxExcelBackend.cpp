@@ -2,6 +2,7 @@
 
 #include "LibreOfficeBridge.h"
 #include "ReplacingFile.h"
+#include "PackageLimits.h"
 #include "UrlOpener.h"
 
 #include <QDir>
@@ -133,14 +134,30 @@ bool XlsxExcelBackend::load()
             continue;
         const QString part = m_package.relationshipTarget(m_workbookPart, attributeEndingId(s));
         auto sheet = std::make_unique<Sheet>();
+        if (part.isEmpty() || !m_package.has(part))
+            continue;
+        // A sheet that does not parse (broken, or refused for its size) is
+        // no sheet to pass over: the workbook is not filled without it.
+        if (!OoxmlPackage::parseXml(m_package.part(part), sheet->doc))
+            return false;
         // Chart sheets are no worksheets: they hold no cells.
-        if (part.isEmpty() || !OoxmlPackage::parseXml(m_package.part(part), sheet->doc)
-            || std::strcmp(xlsxLocalName(sheet->doc.document_element()), "worksheet") != 0)
+        if (std::strcmp(xlsxLocalName(sheet->doc.document_element()), "worksheet") != 0)
             continue;
         sheet->part = part;
         sheet->cells = std::make_unique<XlsxSheet>(sheet->doc, *m_strings, *m_styles);
         m_sheets.push_back(std::move(sheet));
     }
+    // What filling reads later is weighed now, so that a refusal comes at
+    // the open and not halfway through a fill.
+    m_package.part(QStringLiteral("[Content_Types].xml"));
+    m_package.part(m_package.relationshipTargets(m_workbookPart, relType("styles")).value(0));
+    for (const auto &sheet : m_sheets)
+        for (const QString &drawing : m_package.relationshipTargets(sheet->part, relType("drawing"))) {
+            m_package.part(drawing);
+            m_package.part(OoxmlPackage::relsPartName(drawing));
+        }
+    if (m_package.refusal() != PackageRefusal::None)
+        return false;
     m_activeSheet = 0;
     m_book = true;
     return true;
@@ -171,18 +188,35 @@ ExcelLayer::Ref XlsxExcelBackend::workbooks(Ref application)
 ExcelLayer::Ref XlsxExcelBackend::open(Ref, const QString &path)
 {
     m_book = false;
+    m_refusal = PackageRefusal::Unreadable;
+    m_error.clear();
     QString file = path;
     if (isXls(path)) {
         m_temp = std::make_unique<QTemporaryDir>();
         const QString in = m_temp->filePath(QStringLiteral("in"));
         QDir().mkpath(in);
-        if (!m_temp->isValid() || !LibreOfficeBridge::convert({path}, QStringLiteral("xlsx"), in))
+        if (!m_temp->isValid() || !LibreOfficeBridge::convert({path}, QStringLiteral("xlsx"), in, &m_error))
             return 0;
         file = LibreOfficeBridge::outputPath(path, QStringLiteral("xlsx"), in);
     }
+    // What LibreOffice made is read under the same bounds as any package.
     m_package = OoxmlPackage();
-    if (!m_package.open(file) || !load())
+    if (!m_package.open(file)) {
+        m_error = QStringLiteral("not a zip package");
         return 0;
+    }
+    if (m_package.isStrict()) {
+        m_refusal = PackageRefusal::Strict;
+        m_error = QStringLiteral("saved as Strict Open XML");
+        return 0;
+    }
+    if (!load()) {
+        m_refusal = m_package.refusal() == PackageRefusal::None ? PackageRefusal::Unreadable : m_package.refusal();
+        m_error = m_package.refusal() == PackageRefusal::None ? QStringLiteral("not a workbook")
+                                                               : m_package.refusalReason();
+        return 0;
+    }
+    m_refusal = PackageRefusal::None;
     return make({Workbook});
 }
 
@@ -430,10 +464,9 @@ pugi::xml_document *XlsxExcelBackend::drawingFor(Sheet &sheet, QString *partName
 bool XlsxExcelBackend::insertPicture(Ref pictures, const QString &path)
 {
     Sheet *sheet = sheetOf(pictures);
-    QFile file(path);
-    if (!sheet || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!sheet || PackageLimits::readFile(path, &bytes) != PackageLimits::Read_Ok)
         return false;
-    const QByteArray bytes = file.readAll();
     QImage image;
     if (!image.loadFromData(bytes))
         return false;

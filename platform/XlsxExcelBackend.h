@@ -31,6 +31,9 @@ public:
     void setDisplayAlerts(Ref application, const QVariant &value) override;
     Ref workbooks(Ref application) override;
     Ref open(Ref workbooks, const QString &path) override;
+    PackageRefusal openRefusal() const override { return m_refusal; }
+    // Why the last open failed.
+    QString lastError() const { return m_error; }
     Ref add(Ref workbooks) override;
     Ref worksheets(Ref workbook) override;
     QVariant count(Ref worksheets) override;
@@ -102,5 +105,7 @@ private:
     std::unique_ptr<XlsxStyles> m_styles;
     int m_activeSheet = 0;
     QString m_savedPath;
+    PackageRefusal m_refusal = PackageRefusal::None;
+    QString m_error;
     std::unique_ptr<QTemporaryDir> m_temp; // .xls conversions
 };

@@ -39,5 +39,9 @@ inline QStringList addedKeys()
                        "database is free."),
         // A field name refused while typing, said at Save.
         QStringLiteral("Another field already has this name."),
+        // Packages and files a fill refuses.
+        QStringLiteral("The file %1 is too large to open."),
+        QStringLiteral("The file %1 is saved as Strict Open XML. Save it in the usual Word or Excel format and try "
+                       "again."),
     };
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// How much a fill reads of what others made: an office package's parts
+// that are parsed, each and together, and a file read whole (a text file
+// put into a document, a picture, an HTML template). Parsing costs many
+// times the bytes read, so anything beyond is refused rather than tried.
+// Tests lower the bounds.
+class PackageLimits
+{
+public:
+    qint64 partBytes = qint64(64) << 20;
+    qint64 totalBytes = qint64(256) << 20;
+    qint64 fileBytes = qint64(64) << 20;
+
+    static const PackageLimits &current();
+    static void set(const PackageLimits &limits);
+    static void reset();
+
+    // A file read whole, at most fileBytes of it: a larger one is not read
+    // past the bound.
+    enum Read { Read_Ok, Read_Unreadable, Read_TooLarge };
+    static Read readFile(const QString &path, QByteArray *bytes);
+};

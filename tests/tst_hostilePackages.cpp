@@ -1,0 +1,628 @@
+// Office packages and files made to cost a fill more than it can carry, and
+// packages nothing here reads, filled as a person fills them: a record on
+// show in the real window, the template's button beside it. Each is refused
+// at the open with a box naming the file, before much is inflated. The
+// bounds are lowered, so that a part at the bound stays small; one bomb of
+// the real kind (a 1.1 MB .docx declaring 1.14 GB, its size true) runs
+// against the real bounds. A fake soffice stands in for LibreOffice.
+#include "DocxDocument.h"
+#include "DocxWord.h"
+#include "LibreOfficeBridge.h"
+#include "MainWindow.h"
+#include "OoxmlPackage.h"
+#include "PackageLimits.h"
+#include "TestEnv.h"
+#include "Types.h"
+#include "cmn.h"
+#include "XlsxExcelBackend.h"
+#include "documentWindow.h"
+#include "formSdi.h"
+#include "omObject.h"
+#include "sdiObjects.h"
+#include "windowFixture.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+#include <zlib.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+const char *const relBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const char *const strictRelBase = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
+const qint64 partBound = 64 << 10;
+const qint64 totalBound = 96 << 10;
+const qint64 fileBound = 32 << 10;
+
+omObject client()
+{
+    omObject o(3, QStringLiteral("Client"), 7);
+    o.detailTabs.insert(0, QStringLiteral("Detail"));
+    o.fields << omFieldPtr(createField(ftString, 1, QStringLiteral("Name"), true, 0))
+             << omFieldPtr(createField(ftString, 2, QStringLiteral("Note"), true, 0))
+             << omFieldPtr(createField(ftString, 3, QStringLiteral("Photo"), true, 0));
+    return o;
+}
+
+// One zip entry as the package stores it: deflated bytes, their CRC and
+// the size the zip declares (the true one unless a test lies).
+struct RawPart
+{
+    QString name;
+    QByteArray raw;
+    quint32 crc = 0;
+    qint64 declared = 0;
+};
+
+QByteArray deflated(const QByteArray &data)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+RawPart part(const QString &name, const QByteArray &data)
+{
+    return {name, deflated(data), quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()))),
+            data.size()};
+}
+
+bool writeZip(const QString &path, const QList<RawPart> &parts)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const RawPart &p : parts) {
+        QuaZipFile file(&zip);
+        QuaZipNewInfo info(p.name);
+        info.uncompressedSize = ulong(p.declared);
+        if (!file.open(QIODevice::WriteOnly, info, nullptr, p.crc, Z_DEFLATED, Z_DEFAULT_COMPRESSION, true)
+            || file.write(p.raw) != p.raw.size())
+            return false;
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == ZIP_OK;
+}
+
+// The XML with a comment before its closing tag, to exactly size bytes.
+QByteArray paddedTo(QByteArray xml, const QByteArray &closing, qint64 size)
+{
+    const qint64 room = size - xml.size() - 7;
+    if (room < 0)
+        return xml;
+    xml.insert(xml.lastIndexOf(closing), "<!--" + QByteArray(room, 'x') + "-->");
+    return xml;
+}
+
+QByteArray contentTypes(const QByteArray &mainPart, const QByteArray &mainType)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+           "<Override PartName=\"/" + mainPart + "\" ContentType=\"" + mainType + "\"/></Types>";
+}
+
+QByteArray rootRels(const QByteArray &base, const QByteArray &target)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" Type=\"" + base + "officeDocument\" Target=\"" + target + "\"/></Relationships>";
+}
+
+const QByteArray documentHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document "
+                                "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+const QByteArray documentTail = "</w:body></w:document>";
+
+QByteArray wordDocument(const QByteArray &text)
+{
+    return documentHead + "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>" + documentTail;
+}
+
+// How a hostile package is made: the main part's size, the content types'
+// size (both parsed at the open), strict relationships, a false declared size.
+struct Shape
+{
+    qint64 mainBytes = 0;   // 0: as small as it comes
+    qint64 typesBytes = 0;
+    bool strict = false;
+    qint64 declaredMain = -1; // -1: the true size
+};
+
+QList<RawPart> wordPackage(const QByteArray &text, const Shape &shape)
+{
+    const QByteArray main = paddedTo(wordDocument(text), "</w:body>", shape.mainBytes);
+    QList<RawPart> parts{
+        part("[Content_Types].xml",
+             paddedTo(contentTypes("word/document.xml",
+                                   "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"),
+                      "</Types>", shape.typesBytes)),
+        part("_rels/.rels", rootRels(shape.strict ? strictRelBase : relBase, "word/document.xml")),
+        part("word/document.xml", main)};
+    if (shape.declaredMain >= 0)
+        parts.last().declared = shape.declaredMain;
+    return parts;
+}
+
+QList<RawPart> excelPackage(const QByteArray &cells, const Shape &shape)
+{
+    const OoxmlPackage book = XlsxExcelBackend::emptyWorkbook();
+    QList<RawPart> parts;
+    for (const QString &name : book.partNames()) {
+        QByteArray data = book.part(name);
+        if (name == QLatin1String("[Content_Types].xml"))
+            data = paddedTo(data, "</Types>", shape.typesBytes);
+        else if (name == QLatin1String("_rels/.rels") && shape.strict)
+            data.replace(relBase, strictRelBase);
+        else if (name == QLatin1String("xl/worksheets/sheet1.xml"))
+            data = paddedTo("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                            + cells + "</sheetData></worksheet>",
+                            "</worksheet>", shape.mainBytes);
+        parts << part(name, data);
+        if (name == QLatin1String("xl/worksheets/sheet1.xml") && shape.declaredMain >= 0)
+            parts.last().declared = shape.declaredMain;
+    }
+    return parts;
+}
+
+QByteArray inlineCells(const QStringList &texts)
+{
+    QByteArray row = "<row r=\"1\">";
+    for (int i = 0; i < texts.size(); ++i)
+        row += "<c r=\"" + QByteArray(1, char('A' + i)) + "1\" t=\"inlineStr\"><is><t>" + texts.at(i).toUtf8()
+             + "</t></is></c>";
+    return row + "</row>";
+}
+
+// The filled document's text: Word's stories, or the first sheet's first cell.
+QString filledText(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".docx"))) {
+        DocxDocument doc;
+        return doc.open(path) ? doc.text() : QString();
+    }
+    XlsxExcelBackend excel;
+    const ExcelLayer::Ref app = excel.createApplication();
+    const ExcelLayer::Ref book = excel.open(excel.workbooks(app), path);
+    return book ? excel.value(excel.cell(excel.item(excel.worksheets(book), 1), 1, 1)).toString() : QString();
+}
+
+QString boxTexts()
+{
+    QStringList texts;
+    for (const MessageSeam::Box &box : TestEnv::boxes())
+        texts << box.text;
+    return texts.join(QLatin1String("\n--\n"));
+}
+
+// Peak resident size of this process so far, in bytes.
+qint64 peakResident()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+// Address space in use now, in bytes.
+qint64 addressSpace()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(0).toLongLong() * 4096;
+}
+
+} // namespace
+
+class tst_hostilePackages : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void refusedAtTheOpen_data();
+    void refusedAtTheOpen();
+    void filesOverTheBound_data();
+    void filesOverTheBound();
+    void layersSayWhy_data();
+    void layersSayWhy();
+    void refusedPackageIsNotSaved();
+    void bombOfTheRealSize();
+
+private:
+    // Clicks the template's button; the boxes and the hand-overs are recorded.
+    void fill(const QString &templateName);
+    void useFakeSoffice(const QString &converted);
+
+    DocumentWindow d;
+};
+
+void tst_hostilePackages::init()
+{
+    d.start(QStringLiteral("hostile"));
+    d.w->structurePage()->saveObj(client());
+    QSqlQuery q(*d.w->database());
+    QVERIFY(q.exec("INSERT INTO t3 (f0, f1, f2, f3) VALUES (1, 'Ann', 'big', 'huge')"));
+    QDir().mkpath(QStringLiteral("Client"));
+    PackageLimits limits;
+    limits.partBytes = partBound;
+    limits.totalBytes = totalBound;
+    limits.fileBytes = fileBound;
+    PackageLimits::set(limits);
+    OoxmlPackage::resetBytesInflated();
+}
+
+void tst_hostilePackages::cleanup()
+{
+    PackageLimits::reset();
+    LibreOfficeBridge::setProgram(QString());
+    d.stop();
+}
+
+void tst_hostilePackages::fill(const QString &templateName)
+{
+    TestEnv::clearBoxes();
+    formSdi *form = windowFixture::visit(d.w.get(), QStringLiteral("Client"));
+    QVERIFY(form);
+    QToolButton *button = DocumentWindow::templateButton(form, templateName);
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// soffice as the bridge calls it: the converted file is always the given one.
+void tst_hostilePackages::useFakeSoffice(const QString &converted)
+{
+    const QString script = QDir::current().absoluteFilePath(QStringLiteral("soffice"));
+    QFile f(script);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nout=; to=; last=\nwhile [ $# -gt 0 ]; do\n  case \"$1\" in\n"
+            "    --outdir) out=\"$2\"; shift ;;\n    --convert-to) to=\"$2\"; shift ;;\n    *) last=\"$1\" ;;\n"
+            "  esac\n  shift\ndone\nbase=$(basename \"$last\")\ncp '"
+            + converted.toLocal8Bit() + "' \"$out/${base%.*}.$to\"\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    LibreOfficeBridge::setProgram(script);
+}
+
+void tst_hostilePackages::refusedAtTheOpen_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("kind"); // 0 Word, 1 Excel
+    QTest::addColumn<int>("outcome"); // 0 filled, 1 too large, 2 strict, 3 cannot open
+    QTest::addColumn<qint64>("mainBytes");
+    QTest::addColumn<qint64>("typesBytes");
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<qint64>("declaredMain");
+    QTest::addColumn<bool>("corrupt");
+    QTest::addColumn<qint64>("maxInflated");
+
+    const qint64 half = totalBound / 2 + 1024; // each under the part's bound, two over the total
+    struct Kind
+    {
+        const char *name;
+        const char *suffix;
+        int kind;
+    };
+    for (const Kind k : {Kind{"Word", "docx", 0}, Kind{"Excel", "xlsx", 1}, Kind{"Word through .doc", "doc", 0},
+                         Kind{"Excel through .xls", "xls", 1}}) {
+        const QByteArray n = k.name;
+        // Filled: everything read is the part and the small ones around it.
+        QTest::newRow(n + ": a part at the bound fills")
+            << k.suffix << k.kind << 0 << partBound << qint64(0) << false << qint64(-1) << false << totalBound;
+        QTest::newRow(n + ": a part one byte over") << k.suffix << k.kind << 1 << partBound + 1 << qint64(0) << false
+                                                    << qint64(-1) << false << qint64(4096);
+        QTest::newRow(n + ": the parts together over")
+            << k.suffix << k.kind << 1 << half << half << false << qint64(-1) << false << half + 4096;
+        QTest::newRow(n + ": a main part declaring less than it holds")
+            << k.suffix << k.kind << 3 << partBound << qint64(0) << false << qint64(100) << false << qint64(4096);
+        QTest::newRow(n + ": Strict Open XML")
+            << k.suffix << k.kind << 2 << qint64(0) << qint64(0) << true << qint64(-1) << false << qint64(4096);
+        QTest::newRow(n + ": a corrupt zip")
+            << k.suffix << k.kind << 3 << qint64(0) << qint64(0) << false << qint64(-1) << true << qint64(0);
+    }
+}
+
+void tst_hostilePackages::refusedAtTheOpen()
+{
+    QFETCH(QString, suffix);
+    QFETCH(int, kind);
+    QFETCH(int, outcome);
+    QFETCH(qint64, mainBytes);
+    QFETCH(qint64, typesBytes);
+    QFETCH(bool, strict);
+    QFETCH(qint64, declaredMain);
+    QFETCH(bool, corrupt);
+    QFETCH(qint64, maxInflated);
+
+    const Shape shape{mainBytes, typesBytes, strict, declaredMain};
+    const QList<RawPart> parts = kind == 0 ? wordPackage("Dear [Client.Name]", shape)
+                                           : excelPackage(inlineCells({"Dear [Client.Name]"}), shape);
+    const QString templatePath = QDir::current().absoluteFilePath("Client/Letter." + suffix);
+    const bool bridged = suffix == "doc" || suffix == "xls";
+    // Through the bridge the template is LibreOffice's to read; what it
+    // gives back is the package.
+    const QString package = bridged ? QDir::current().absoluteFilePath(kind == 0 ? "converted.docx" : "converted.xlsx")
+                                    : templatePath;
+    if (corrupt) {
+        QFile f(package);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("PK\x03\x04 not a zip at all");
+    } else {
+        QVERIFY(writeZip(package, parts));
+    }
+    if (bridged) {
+        QFile f(templatePath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("an old binary document");
+        f.close();
+        useFakeSoffice(package);
+    }
+
+    fill(QStringLiteral("Letter"));
+    const qint64 inflated = OoxmlPackage::bytesInflated();
+    QVERIFY2(inflated <= maxInflated, qPrintable(QString::number(inflated)));
+
+    const QString output = QDir::current().absoluteFilePath(".doc/Client.Letter.Ann." + suffix);
+    const QString native = QDir::toNativeSeparators(templatePath);
+    switch (outcome) {
+    case 0:
+        QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts()));
+        if (!bridged) { // saving as .doc or .xls would need the real LibreOffice
+            QCOMPARE(d.opened, QStringList{output});
+            PackageLimits::reset();
+            QVERIFY2(filledText(output).startsWith("Dear Ann"), qPrintable(filledText(output).left(80)));
+        }
+        break;
+    case 1:
+        QCOMPARE(boxTexts(), "The file " + native + " is too large to open.");
+        QVERIFY(d.opened.isEmpty());
+        break;
+    case 2:
+        QCOMPARE(boxTexts(), "The file " + native
+                                 + " is saved as Strict Open XML. Save it in the usual Word or Excel format and try again.");
+        QVERIFY(d.opened.isEmpty());
+        break;
+    default:
+        QCOMPARE(boxTexts(), "Cannot open file\n" + QDir::toNativeSeparators(output));
+        QVERIFY(d.opened.isEmpty());
+    }
+}
+
+void tst_hostilePackages::filesOverTheBound_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<qint64>("fileBytes");
+
+    QTest::newRow("Word: at the bound") << "docx" << fileBound;
+    QTest::newRow("Word: over") << "docx" << fileBound + 1;
+    QTest::newRow("Excel: at the bound") << "xlsx" << fileBound;
+    QTest::newRow("Excel: over") << "xlsx" << fileBound + 1;
+    QTest::newRow("HTML template: at the bound") << "html" << fileBound;
+    QTest::newRow("HTML template: over") << "html" << fileBound + 1;
+}
+
+// A text( file, a picture and an HTML template are each read whole: over
+// the bound they are refused, each with a box naming it; the document is
+// filled without them, their tokens as typed.
+void tst_hostilePackages::filesOverTheBound()
+{
+    QFETCH(QString, suffix);
+    QFETCH(qint64, fileBytes);
+    const bool over = fileBytes > fileBound;
+    // A picture takes its cell in Excel: it has one of its own there.
+    const QString tokens = QStringLiteral("[Client.Name]:[text(Client.Note)]::[image(Client.Photo)]");
+    const QString templatePath = QDir::current().absoluteFilePath("Client/Letter." + suffix);
+    QDir().mkpath(".txt");
+    QDir().mkpath(".img");
+    const QString text = QDir::current().absoluteFilePath(".txt/big.txt");
+    const QString picture = QDir::current().absoluteFilePath(".img/huge.png");
+    {
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(fileBytes, 'n'));
+    }
+    // A true picture padded after its end: its size is what is weighed.
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(picture));
+    QVERIFY(QFile::resize(picture, fileBytes));
+    if (suffix == "html") {
+        QByteArray page = "<html><body>" + tokens.toUtf8() + "</body></html>";
+        page.insert(page.indexOf("</body>"), QByteArray(fileBytes - page.size(), ' '));
+        QFile f(templatePath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(page);
+    } else {
+        QVERIFY(writeZip(templatePath, suffix == "docx" ? wordPackage(tokens.toUtf8(), Shape())
+                                                        : excelPackage(inlineCells(tokens.split("::")), Shape())));
+    }
+    PackageLimits limits = PackageLimits::current();
+    limits.partBytes = limits.totalBytes = 16 << 20; // room for the text put in
+    PackageLimits::set(limits);
+
+    fill(QStringLiteral("Letter"));
+
+    QStringList expected;
+    if (over && suffix == "html")
+        expected << "The file " + QDir::toNativeSeparators(templatePath) + " is too large to open.";
+    else if (over)
+        for (const QString &path : {text, picture})
+            expected << "The file " + QDir::toNativeSeparators(path) + " is too large to open.";
+    QCOMPARE(boxTexts(), expected.join("\n--\n"));
+    if (suffix == "html") {
+        const QStringList pages = QDir("Client").entryList({".page-*"}, QDir::Files | QDir::Hidden);
+        QCOMPARE(pages.size(), over ? 0 : 1);
+        return;
+    }
+    const QString output = QDir::current().absoluteFilePath(".doc/Client.Letter.Ann." + suffix);
+    QCOMPARE(d.opened, QStringList{output});
+    const QString filled = filledText(output);
+    QVERIFY2(filled.startsWith("Ann:"), qPrintable(filled.left(80)));
+    QCOMPARE(filled.contains("[text(Client.Note)]"), over);
+    QCOMPARE(filled.contains(QString(1024, 'n')), !over);
+}
+
+void tst_hostilePackages::layersSayWhy_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qint64>("mainBytes");
+    QTest::addColumn<qint64>("typesBytes");
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<QString>("why");
+
+    const qint64 half = totalBound / 2 + 1024;
+    for (int kind : {0, 1}) {
+        const QString main = kind == 0 ? "word/document.xml" : "xl/worksheets/sheet1.xml";
+        const QByteArray n = kind == 0 ? "Word" : "Excel";
+        QTest::newRow(n + ": a part over") << kind << partBound + 1 << qint64(0) << false
+                                           << main + " holds 65537 bytes, more than the 65536 a part may have";
+        QTest::newRow(n + ": together over")
+            << kind << half << half << false
+            << QString("with [Content_Types].xml the parts read hold %1 bytes, more than the 98304 they may have "
+                       "together");
+        QTest::newRow(n + ": Strict Open XML") << kind << qint64(0) << qint64(0) << true << "saved as Strict Open XML";
+    }
+}
+
+// The layers keep the reason a person would need to mend the file.
+void tst_hostilePackages::layersSayWhy()
+{
+    QFETCH(int, kind);
+    QFETCH(qint64, mainBytes);
+    QFETCH(qint64, typesBytes);
+    QFETCH(bool, strict);
+    QFETCH(QString, why);
+    const Shape shape{mainBytes, typesBytes, strict, -1};
+    const QString path = QDir::current().absoluteFilePath(kind == 0 ? "refused.docx" : "refused.xlsx");
+    QVERIFY(writeZip(path, kind == 0 ? wordPackage("x", shape) : excelPackage(inlineCells({"x"}), shape)));
+    // The total tipped over by the content types, read after the main part.
+    const QStringList pieces = why.split("%1");
+    QStringList escaped;
+    for (const QString &piece : pieces)
+        escaped << QRegularExpression::escape(piece);
+    const QRegularExpression expected('^' + escaped.join("\\d+") + '$');
+    if (kind == 0) {
+        DocxWord word;
+        QVERIFY(word.create());
+        QVERIFY(!word.open(path));
+        QCOMPARE(word.openRefusal(), strict ? PackageRefusal::Strict : PackageRefusal::TooLarge);
+        QVERIFY2(expected.match(word.lastError()).hasMatch(), qPrintable(word.lastError()));
+    } else {
+        XlsxExcelBackend excel;
+        QVERIFY(!excel.open(excel.workbooks(excel.createApplication()), path));
+        QCOMPARE(excel.openRefusal(), strict ? PackageRefusal::Strict : PackageRefusal::TooLarge);
+        QVERIFY2(expected.match(excel.lastError()).hasMatch(), qPrintable(excel.lastError()));
+    }
+}
+
+// A part refused reads as empty, and nothing built on it is saved; parts
+// the program sets itself are never weighed.
+void tst_hostilePackages::refusedPackageIsNotSaved()
+{
+    const QString path = QDir::current().absoluteFilePath("over.docx");
+    QVERIFY(writeZip(path, wordPackage("x", Shape{partBound + 1, 0, false, -1})));
+    OoxmlPackage package;
+    QVERIFY(package.open(path));
+    QVERIFY(package.part("word/document.xml").isEmpty());
+    QCOMPARE(package.refusal(), PackageRefusal::TooLarge);
+    QString error;
+    QVERIFY(!package.save(QDir::current().absoluteFilePath("saved.docx"), &error));
+    QCOMPARE(error, package.refusalReason());
+    QVERIFY(!QFile::exists("saved.docx"));
+
+    OoxmlPackage made;
+    QVERIFY(made.open(path));
+    made.setPart("word/document.xml", paddedTo(wordDocument("y"), "</w:body>", totalBound * 2));
+    QCOMPARE(made.part("word/document.xml").size(), totalBound * 2);
+    QCOMPARE(made.refusal(), PackageRefusal::None);
+    QVERIFY(made.save(QDir::current().absoluteFilePath("saved.docx")));
+}
+
+// The bomb as it was found: document.xml of 1.14 GB of long paragraphs, deflated
+// to 1.1 MB, its declared size true, against the real bounds. Made from one
+// deflated megabyte repeated: after a full flush deflate starts afresh, so
+// the same input gives the same bytes.
+void tst_hostilePackages::bombOfTheRealSize()
+{
+    PackageLimits::reset();
+    const QByteArray open = "<w:p><w:r><w:t>", close = "</w:t></w:r></w:p>";
+    const QByteArray chunk = open + QByteArray((1 << 20) - open.size() - close.size(), 'a') + close;
+    const int copies = 1087;
+    z_stream z{};
+    QCOMPARE(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    auto run = [&z](const QByteArray &in, int flush) {
+        QByteArray out(qsizetype(deflateBound(&z, uLong(in.size()))) + 64, Qt::Uninitialized);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        z.avail_in = uInt(in.size());
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = uInt(out.size());
+        deflate(&z, flush);
+        out.resize(out.size() - qsizetype(z.avail_out));
+        return out;
+    };
+    QByteArray raw = run(documentHead, Z_FULL_FLUSH);
+    const QByteArray once = run(chunk, Z_FULL_FLUSH);
+    QCOMPARE(run(chunk, Z_FULL_FLUSH), once);
+    for (int i = 1; i < copies; ++i)
+        raw += once;
+    raw += run(documentTail, Z_FINISH);
+    deflateEnd(&z);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef *>(documentHead.constData()), uInt(documentHead.size()));
+    for (int i = 0; i < copies; ++i)
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(chunk.constData()), uInt(chunk.size()));
+    crc = crc32(crc, reinterpret_cast<const Bytef *>(documentTail.constData()), uInt(documentTail.size()));
+    const qint64 declared = documentHead.size() + qint64(copies) * chunk.size() + documentTail.size();
+    QList<RawPart> parts = wordPackage("", Shape());
+    parts.last() = RawPart{QStringLiteral("word/document.xml"), raw, quint32(crc), declared};
+    const QString templatePath = QDir::current().absoluteFilePath("Client/Letter.docx");
+    QVERIFY(writeZip(templatePath, parts));
+    const qint64 fileSize = QFileInfo(templatePath).size();
+    QVERIFY2(fileSize < (2 << 20), qPrintable(QString::number(fileSize)));
+
+    // Should the bound not hold, the fill fails here instead of taking the machine.
+    rlimit before{};
+    getrlimit(RLIMIT_AS, &before);
+    rlimit capped = before;
+    capped.rlim_cur = rlim_t(addressSpace() + (qint64(2) << 30));
+    setrlimit(RLIMIT_AS, &capped);
+    const qint64 peakBefore = peakResident();
+    QElapsedTimer timer;
+    timer.start();
+    fill(QStringLiteral("Letter"));
+    const qint64 elapsed = timer.elapsed();
+    setrlimit(RLIMIT_AS, &before);
+
+    qInfo().noquote() << QStringLiteral("bomb: %1 bytes on disk, document.xml %2 bytes; refused in %3 ms, "
+                                        "%4 bytes inflated, peak resident %5 MB (%6 MB before the fill)")
+                             .arg(fileSize)
+                             .arg(declared)
+                             .arg(elapsed)
+                             .arg(OoxmlPackage::bytesInflated())
+                             .arg(peakResident() >> 20)
+                             .arg(peakBefore >> 20);
+    QCOMPARE(boxTexts(), "The file " + QDir::toNativeSeparators(templatePath) + " is too large to open.");
+    QVERIFY(d.opened.isEmpty());
+    QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+    QVERIFY(peakResident() < (qint64(300) << 20));
+    QVERIFY(OoxmlPackage::bytesInflated() < (1 << 20));
+}
+
+VESK_TEST_MAIN(tst_hostilePackages)
+#include "tst_hostilePackages.moc"
