@@ -375,11 +375,27 @@ void tst_hostilePackages::refusedAtTheOpen()
         useFakeSoffice(package);
     }
 
+    // An earlier fill's document: a refused fill leaves it as it was.
+    const QString output = QDir::current().absoluteFilePath(".doc/Client.Letter.Ann." + suffix);
+    const QByteArray previous("the document an earlier fill made");
+    {
+        QVERIFY(QDir::current().mkpath(".doc"));
+        QFile f(output);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(previous);
+    }
+
     fill(QStringLiteral("Letter"));
     const qint64 inflated = OoxmlPackage::bytesInflated();
     QVERIFY2(inflated <= maxInflated, qPrintable(QString::number(inflated)));
 
-    const QString output = QDir::current().absoluteFilePath(".doc/Client.Letter.Ann." + suffix);
+    const QStringList inDoc = QDir(".doc").entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QCOMPARE(inDoc, QStringList{QFileInfo(output).fileName()});
+    if (outcome != 0) {
+        QFile f(output);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), previous);
+    }
     const QString native = QDir::toNativeSeparators(templatePath);
     switch (outcome) {
     case 0:
