@@ -39,5 +39,7 @@ inline QStringList addedKeys()
                        "database is free."),
         // Office documents.
         QStringLiteral("Cannot save file"),
+        // The desktop could not open a document, page, folder or link.
+        QStringLiteral("No program was found to open %1."),
     };
 }
