@@ -13,6 +13,7 @@
 #include "areaDetail.h"
 #include "cmn.h"
 #include "documentWindow.h"
+#include "formHtmlView.h"
 #include "formSdi.h"
 #include "omObject.h"
 #include "sdiObjects.h"
@@ -145,7 +146,8 @@ void tst_handOver::eachHandOver_data()
                                                   {"no opener", Missing},
                                                   {"opener exits 0", Opens},
                                                   {"opener runs on", RunsOn}};
-    for (const char *site : {"Word fill", "blank Word", "blank Excel", "page to browser", "folder", "online help"})
+    for (const char *site :
+         {"Word fill", "blank Word", "blank Excel", "page to browser", "viewer to browser", "folder", "online help"})
         for (const auto &[name, way] : ways)
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(site), QLatin1String(name))))
                 << QString::fromLatin1(site) << int(way);
@@ -163,12 +165,12 @@ void tst_handOver::eachHandOver()
         QVERIFY(word.create() && word.addDocument() && word.activeDocument() && word.range());
         word.insertAfter(QStringLiteral("Dear [Client.Name],"));
         QVERIFY(word.saveAsFormat(QStringLiteral("Client/Letter.docx"), 12));
-    } else if (site == QLatin1String("page to browser")) {
+    } else if (site.endsWith(QLatin1String("to browser"))) {
         QFile page(QStringLiteral("Client/Page.html"));
         QVERIFY(page.open(QIODevice::WriteOnly));
         page.write("<html><body>Dear [Client.Name]</body></html>");
         page.close();
-        d.w->settings.htmlViewer = false;
+        d.w->settings.htmlViewer = site == QLatin1String("viewer to browser");
     }
     formSdi *form = windowFixture::visit(d.w.get(), QStringLiteral("Client"));
     QVERIFY(form);
@@ -204,10 +206,19 @@ void tst_handOver::eachHandOver()
         else
             structure->createExcel(target);
         QVERIFY(QFile::exists(target));
-    } else if (site == QLatin1String("page to browser")) {
+    } else if (site.endsWith(QLatin1String("to browser"))) {
         QToolButton *button = DocumentWindow::templateButton(form, QStringLiteral("Page"));
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
+        if (d.w->settings.htmlViewer) {
+            formHtmlView *viewer = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *v = qobject_cast<formHtmlView *>(top); v && v->isVisible())
+                    viewer = v;
+            QVERIFY(viewer);
+            QTest::mouseClick(viewer->findChild<QAbstractButton *>(QStringLiteral("btn_Browser")), Qt::LeftButton);
+            viewer->close();
+        }
         for (const QString &name : QDir(QStringLiteral("Client")).entryList(QDir::Files | QDir::Hidden))
             if (HtmlPage::isPageName(name))
                 target = QDir(QStringLiteral("Client")).absoluteFilePath(name);
