@@ -10,6 +10,7 @@
 #include "TestEnv.h"
 #include "Types.h"
 #include "UrlOpener.h"
+#include "XlsxExcelBackend.h"
 #include "areaDetail.h"
 #include "cmn.h"
 #include "documentWindow.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-enum Way { Refused, Fails, Missing, Opens, RunsOn };
+enum Way { Refused, Fails, CannotStart, Missing, Opens, RunsOn };
 
 omObject client()
 {
@@ -61,6 +62,8 @@ private:
     // The fake opener: records its arguments, then exits with code, or
     // keeps running (code < 0) until the test ends it.
     void fakeOpener(int code);
+    // An opener whose interpreter is missing: it cannot start.
+    void brokenOpener();
     QStringList openerArguments() const;
     qint64 openerPid() const;
 
@@ -119,6 +122,16 @@ void tst_handOver::fakeOpener(int code)
     qputenv("PATH", binDir.toLocal8Bit());
 }
 
+void tst_handOver::brokenOpener()
+{
+    QFile script(QDir(binDir).filePath(QStringLiteral("xdg-open")));
+    QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/nonexistent/interpreter\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", binDir.toLocal8Bit());
+}
+
 QStringList tst_handOver::openerArguments() const
 {
     QFile log(argLog);
@@ -143,11 +156,13 @@ void tst_handOver::eachHandOver_data()
     QTest::addColumn<int>("way");
     const QList<QPair<const char *, Way>> ways = {{"refused", Refused},
                                                   {"opener exits 3", Fails},
+                                                  {"opener cannot start", CannotStart},
                                                   {"no opener", Missing},
                                                   {"opener exits 0", Opens},
                                                   {"opener runs on", RunsOn}};
     for (const char *site :
-         {"Word fill", "blank Word", "blank Excel", "page to browser", "viewer to browser", "folder", "online help"})
+         {"Word fill", "Excel fill", "blank Word", "blank Excel", "page to browser", "viewer to browser", "folder",
+          "online help"})
         for (const auto &[name, way] : ways)
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(site), QLatin1String(name))))
                 << QString::fromLatin1(site) << int(way);
@@ -165,6 +180,15 @@ void tst_handOver::eachHandOver()
         QVERIFY(word.create() && word.addDocument() && word.activeDocument() && word.range());
         word.insertAfter(QStringLiteral("Dear [Client.Name],"));
         QVERIFY(word.saveAsFormat(QStringLiteral("Client/Letter.docx"), 12));
+    } else if (site == QLatin1String("Excel fill")) {
+        // A template written by the program's own spreadsheet.
+        XlsxExcelBackend excel;
+        const auto app = excel.createApplication();
+        const auto book = excel.add(excel.workbooks(app));
+        const auto cell = excel.cell(excel.activeSheet(app), 1, 1);
+        QVERIFY(book && cell);
+        excel.setValue(cell, QStringLiteral("Dear [Client.Name],"));
+        QVERIFY(excel.saveAs(book, QDir::current().absoluteFilePath(QStringLiteral("Client/Sheet.xlsx"))));
     } else if (site.endsWith(QLatin1String("to browser"))) {
         QFile page(QStringLiteral("Client/Page.html"));
         QVERIFY(page.open(QIODevice::WriteOnly));
@@ -185,6 +209,8 @@ void tst_handOver::eachHandOver()
         UrlOpener::setHandler({});
     if (way == Missing)
         qputenv("PATH", emptyDir.toLocal8Bit());
+    else if (way == CannotStart)
+        brokenOpener();
     else if (way != Refused)
         fakeOpener(way == Fails ? 3 : way == Opens ? 0 : -1);
     TestEnv::clearBoxes();
@@ -196,6 +222,11 @@ void tst_handOver::eachHandOver()
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
         target = only(QStringLiteral(".doc"), QStringLiteral("*.docx"));
+    } else if (site == QLatin1String("Excel fill")) {
+        QToolButton *button = DocumentWindow::templateButton(form, QStringLiteral("Sheet"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        target = only(QStringLiteral(".doc"), QStringLiteral("*.xlsx"));
     } else if (site == QLatin1String("blank Word") || site == QLatin1String("blank Excel")) {
         structure->selectedObjectId = 3;
         const bool isWord = site == QLatin1String("blank Word");
