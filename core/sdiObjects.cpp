@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QPointer>
 #include <QMenu>
 #include <QSqlQuery>
 #include <QStyle>
@@ -628,7 +629,17 @@ void sdiObjects::createHtml(const QString &path, const QString &name)
             0);
         return;
     }
-    UrlOpener::openFile(QFileInfo(path).canonicalFilePath());
+    UrlOpener::openFile(QFileInfo(path).canonicalFilePath(),
+                        UrlOpener::showing(t("No program was found to open %1."), errorBox()));
+}
+
+std::function<void(const QString &)> sdiObjects::errorBox()
+{
+    // Kept by a hand-over to the desktop, which may answer after this page has gone.
+    return [page = QPointer<sdiObjects>(this)](const QString &text) {
+        if (page && page->m_host)
+            page->m_host->showMessageBox(text, nullptr, 0);
+    };
 }
 
 void sdiObjects::createWord(const QString &path)
@@ -639,10 +650,7 @@ void sdiObjects::createWord(const QString &path)
     DocxWord word;
     OverlayProgress overlay(progress, [this] { showProgress(); });
     createBlankWord(word, &overlay, path, wordTemplateText(object), QDir::currentPath(),
-                    m_host ? m_host->translator() : nullptr, [this](const QString &text) {
-                        if (m_host)
-                            m_host->showMessageBox(text, nullptr, 0);
-                    });
+                    m_host ? m_host->translator() : nullptr, errorBox());
 }
 
 QString sdiObjects::wordTemplateText(omObject *object) const

@@ -2,6 +2,7 @@
 
 #include "StructureDocument.h"
 
+#include <functional>
 #include <memory>
 
 class DbTransaction;
@@ -85,6 +86,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A critical box through the host, safe to keep after this page has gone.
+    std::function<void(const QString &)> errorBox();
     QString t(const char *key) const;
     void fillObjectList();
     void addObjectItem(int id, const QString &name, bool select);

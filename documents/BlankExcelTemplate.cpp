@@ -1,6 +1,7 @@
 #include "BlankExcelTemplate.h"
 
 #include "BlankTemplateOutline.h"
+#include "MessageSeam.h"
 #include "OfficeOutput.h"
 #include "OfficeProgress.h"
 #include "Translator.h"
@@ -143,6 +144,8 @@ bool BlankExcelTemplate::write(const QString &path, const QList<CellText> &cells
         return false;
     }
     m_progress.step();
+    m_layer.setHandOverFailed(UrlOpener::showing(t("No program was found to open %1."),
+                                                 [title = t("Error")](const QString &text) { criticalBox(title, text); }));
     m_layer.setVisible(app, true);
     m_layer.release(app);
     m_progress.hide();

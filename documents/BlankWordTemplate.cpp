@@ -123,6 +123,7 @@ bool createBlankWord(WordAutomation &word, OfficeProgress *overlay, const QStrin
         return false;
     }
     progress->step();
+    word.setHandOverFailed(UrlOpener::showing(tr(translator, "No program was found to open %1."), message));
     word.setVisible(true);
     progress->hide();
     return true;

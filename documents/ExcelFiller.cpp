@@ -241,6 +241,11 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
         return QString();
     }
     m_progress.step();
+    // The desktop may answer after this filler has gone.
+    std::function<void(const QString &)> show = message;
+    if (!show)
+        show = [title = t("Error")](const QString &text) { criticalBox(title, text); };
+    m_layer.setHandOverFailed(UrlOpener::showing(t("No program was found to open %1."), show));
     m_layer.setVisible(app, true);
     m_layer.activate(book);
     m_layer.release(book);

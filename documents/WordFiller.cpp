@@ -154,6 +154,7 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
         return SaveFailed;
     }
     m_progress->step();
+    m_word.setHandOverFailed(UrlOpener::showing(t("No program was found to open %1."), m_message));
     m_word.setVisible(true);
     m_word.activateDocument();
     m_word.activateApplication();

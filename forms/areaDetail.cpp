@@ -432,5 +432,5 @@ void areaDetail::openObjFolder()
     if (!dir.exists(object->name))
         dir.mkdir(object->name);
     dir.cd(object->name);
-    UrlOpener::openFile(dir.absolutePath());
+    UrlOpener::openFile(dir.absolutePath(), mainWindow->handOverFailed());
 }

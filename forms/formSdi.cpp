@@ -473,7 +473,7 @@ void formSdi::fillHtmlTemplate(const QString &path, const QString &name)
         viewer->activateWindow();
     } else {
         HtmlPageLedger::leaveForNextStart(page);
-        UrlOpener::openFile(page);
+        UrlOpener::openFile(page, mainWindow->handOverFailed());
     }
 }
 
@@ -494,8 +494,7 @@ void formSdi::fillWordTemplate(const QString &path, const QString &suffix)
     DocxWord word;
     word.setVersion(mainWindow->wordVersion);
     OverlayProgress overlay(progress, [this] { showProgressOverlay(); });
-    WordFiller(word, &overlay, [this](const QString &text) { mainWindow->showMessageBox(text, nullptr, 0); })
-        .fill(job);
+    WordFiller(word, &overlay, mainWindow->errorBox()).fill(job);
 }
 
 void formSdi::fillExcelTemplate(const QString &path, const QString &suffix)
@@ -504,6 +503,6 @@ void formSdi::fillExcelTemplate(const QString &path, const QString &suffix)
     XlsxExcelBackend excel;
     OverlayProgress overlay(progress, [this] { showProgressOverlay(); });
     ExcelFiller filler(excel, context, &overlay);
-    filler.message = [this](const QString &text) { mainWindow->showMessageBox(text, nullptr, 0); };
+    filler.message = mainWindow->errorBox();
     filler.fill(path, suffix, object, [this](int id) { return mainWindow->objectById(id); });
 }

@@ -46,7 +46,7 @@ void DocxWord::setVisible(bool visible)
 {
     // Shown: the saved document goes to the desktop's editor.
     if (visible && !m_saved.isEmpty()) {
-        UrlOpener::openFile(m_saved);
+        UrlOpener::openFile(m_saved, handOverFailed());
         m_saved.clear();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PackageRefusal.h"
+#include "UrlOpener.h"
 
 #include <QString>
 #include <QVariant>
@@ -21,6 +22,11 @@ public:
     using Ref = int;
 
     virtual ~ExcelLayer() = default;
+
+    // Told when the desktop could not show what "Visible" true handed it,
+    // at once or later.
+    void setHandOverFailed(UrlOpener::Failed failed) { m_handOverFailed = std::move(failed); }
+    const UrlOpener::Failed &handOverFailed() const { return m_handOverFailed; }
 
     // "Excel.Application": the application object, 0 when it cannot start.
     virtual Ref createApplication() = 0;
@@ -84,4 +90,7 @@ public:
     virtual void quit(Ref application) = 0;
     // Drops the handle (the wrapper), not the object it stands for.
     virtual void release(Ref object) = 0;
+
+private:
+    UrlOpener::Failed m_handOverFailed;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PackageRefusal.h"
+#include "UrlOpener.h"
 
 #include <QString>
 #include <QVariant>
@@ -20,6 +21,10 @@ public:
     void setVersion(int version) { m_version = version; }
     int version() const { return m_version; }
     bool modernExecute() const { return m_version > 11; }
+    // Told when the desktop could not show what "Visible" true handed it,
+    // at once or later.
+    void setHandOverFailed(UrlOpener::Failed failed) { m_handOverFailed = std::move(failed); }
+    const UrlOpener::Failed &handOverFailed() const { return m_handOverFailed; }
 
     // "Word.Application": a usable application object.
     virtual bool create() = 0;
@@ -84,4 +89,5 @@ public:
 
 private:
     int m_version = -1;
+    UrlOpener::Failed m_handOverFailed;
 };

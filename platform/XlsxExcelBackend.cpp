@@ -172,7 +172,7 @@ void XlsxExcelBackend::setVisible(Ref, bool visible)
 {
     // Showing the application is handing the workbook to the user.
     if (visible && !m_savedPath.isEmpty())
-        UrlOpener::openFile(m_savedPath);
+        UrlOpener::openFile(m_savedPath, handOverFailed());
 }
 
 void XlsxExcelBackend::setDisplayAlerts(Ref, const QVariant &)

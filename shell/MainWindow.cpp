@@ -31,7 +31,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QToolButton>
 #include <QUrl>
@@ -187,6 +186,20 @@ QHash<QString, QString> *MainWindow::constants()
 void MainWindow::showMessageBox(const QString &text, QObject *parent, int kind)
 {
     MessageBoxes::showMessageBox(m_translator, text, parent ? parent : this, kind);
+}
+
+std::function<void(const QString &)> MainWindow::errorBox()
+{
+    return [window = QPointer<MainWindow>(this)](const QString &text) {
+        if (window)
+            window->showMessageBox(text, nullptr, 0);
+    };
+}
+
+UrlOpener::Failed MainWindow::handOverFailed()
+{
+    const QString text = QStringLiteral("No program was found to open %1.");
+    return UrlOpener::showing(m_translator ? m_translator->translate(text) : text, errorBox());
 }
 
 // --- request routing --------------------------------------------------------
@@ -379,7 +392,7 @@ void MainWindow::openPromo()
 
 void MainWindow::openOnlineHelp()
 {
-    QDesktopServices::openUrl(QUrl(siteUrl() + QStringLiteral("/index/0-12")));
+    UrlOpener::open(QUrl(siteUrl() + QStringLiteral("/index/0-12")), handOverFailed());
 }
 
 void MainWindow::openSettings()

@@ -5,6 +5,7 @@
 #include "EngineHost.h"
 #include "Settings.h"
 #include "Types.h"
+#include "UrlOpener.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -46,6 +47,12 @@ public:
     QHash<QString, QString> *constants() override;
     Translator *translator() override { return m_translator; }
     void showMessageBox(const QString &text, QObject *parent, int kind) override;
+    // A critical box of the main window, safe to keep after the asking
+    // window has gone (the desktop may answer a hand-over late).
+    std::function<void(const QString &)> errorBox();
+    // For a hand-over to the desktop: a failure shows one box naming what
+    // was handed over.
+    UrlOpener::Failed handOverFailed();
     void dispatchAnswer(int code, const QByteArray &answer) override;
     void dispatchAnswer(int code, const QString &answer);
     void listReadFailed() override;

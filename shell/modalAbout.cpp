@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "SiteAddress.h"
 #include "TextFunc.h"
+#include "UrlOpener.h"
 #include "Translator.h"
 #include "displayHelpers.h"
 
@@ -37,6 +38,11 @@ modalAbout::modalAbout(MainWindow *mainWindow)
     // The address may come from the environment: escaped, it stays text.
     const QString site = siteUrl().toHtmlEscaped();
     ui->gui_labelSite->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(site));
+    // Through the program's opener, which tells when nothing could open it.
+    ui->gui_labelSite->setOpenExternalLinks(false);
+    connect(ui->gui_labelSite, &QLabel::linkActivated, this, [mainWindow](const QString &link) {
+        UrlOpener::open(QUrl(link), mainWindow ? mainWindow->handOverFailed() : UrlOpener::Failed());
+    });
 
     setWindowTitle(tr(QStringLiteral("About")));
     ui->ctrl_Close->setText(tr(QStringLiteral("Close")));

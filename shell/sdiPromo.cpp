@@ -1,12 +1,13 @@
 #include "sdiPromo.h"
 #include "ui_sdiPromo.h"
 
+#include "MessageSeam.h"
 #include "PromoCache.h"
 #include "SiteAddress.h"
 #include "Translator.h"
+#include "UrlOpener.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -21,6 +22,7 @@ sdiPromo::sdiPromo(QWidget *parent, const Translator *translator, const QString 
     : QWidget(parent)
     , ui(new Ui::sdiPromo)
     , language(language.isEmpty() && translator ? translator->language : language)
+    , translator(translator)
 {
     ui->setupUi(this);
     // The page may come from outside: its links are checked before anything
@@ -110,5 +112,14 @@ void sdiPromo::linkClicked(const QUrl &url)
     const QUrl target = url.isRelative() ? promoUrl().resolved(url) : url;
     const QString scheme = target.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        QDesktopServices::openUrl(target);
+        UrlOpener::open(target, UrlOpener::showing(translated("No program was found to open %1."),
+                                                   [title = translated("Error")](const QString &text) {
+                                                       criticalBox(title, text);
+                                                   }));
+}
+
+QString sdiPromo::translated(const char *key) const
+{
+    const QString text = QString::fromUtf8(key);
+    return translator ? translator->translate(text) : text;
 }

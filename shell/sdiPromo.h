@@ -38,9 +38,11 @@ private:
     void showLocalPage();
     void download();
     void saveCache();
+    QString translated(const char *key) const;
 
     Ui::sdiPromo *ui;
     QString language;
+    const Translator *translator;
     // The page last loaded from the resources or from the network.
     QString html;
 };

@@ -3,11 +3,11 @@
 #include "SiteAddress.h"
 #include "TestEnv.h"
 #include "Translator.h"
+#include "UrlOpener.h"
 #include "modalAbout.h"
 #include "quietMainWindow.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
@@ -150,7 +150,10 @@ void tst_aboutPage::siteLink()
     auto w = start();
     qputenv("VESK_SITE_URL", address.toUtf8());
     UrlRecorder recorder;
-    QDesktopServices::setUrlHandler("http", &recorder, "open");
+    UrlOpener::setHandler([&recorder](const QUrl &url) {
+        recorder.open(url);
+        return true;
+    });
     {
         modalAbout page(w.get());
         page.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -164,7 +167,7 @@ void tst_aboutPage::siteLink()
         QTRY_COMPARE(recorder.opened.size(), 1);
         QCOMPARE(recorder.opened.first(), QUrl(address));
     }
-    QDesktopServices::unsetUrlHandler("http");
+    UrlOpener::setHandler({});
     qputenv("VESK_SITE_URL", QStringLiteral("http://127.0.0.1:%1").arg(promo.port).toUtf8());
 }
 

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "TestEnv.h"
 #include "Types.h"
+#include "UrlOpener.h"
 #include "areaDetail.h"
 #include "cmn.h"
 #include "fieldRows.h"
@@ -13,7 +14,6 @@
 #include "omStringField.h"
 #include "sdiObjects.h"
 
-#include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLayout>
@@ -299,9 +299,12 @@ void tst_detailArea::folderButton()
 {
     std::unique_ptr<areaDetail> area(makeClient());
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    UrlOpener::setHandler([&catcher](const QUrl &url) {
+        catcher.open(url);
+        return true;
+    });
     area->findChild<QToolButton *>("btn_Folder")->click();
-    QDesktopServices::unsetUrlHandler("file");
+    UrlOpener::setHandler({});
     QVERIFY(QFileInfo("Client").isDir());
     QCOMPARE(catcher.urls, (QList<QUrl>{QUrl::fromLocalFile(QDir::current().absoluteFilePath("Client"))}));
 }

@@ -2,9 +2,9 @@
 #include "PromoCache.h"
 #include "TestEnv.h"
 #include "Translator.h"
+#include "UrlOpener.h"
 #include "sdiPromo.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
@@ -406,10 +406,10 @@ void tst_promo::links()
 
     server->body = "<html><body><p><a href=\"" + href.toUtf8() + "\">link</a></p></body></html>";
     LinkRecorder recorder;
-    const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
-                                 QStringLiteral("mailto"), QStringLiteral("ftp"), QStringLiteral("javascript")};
-    for (const QString &scheme : schemes)
-        QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+    UrlOpener::setHandler([&recorder](const QUrl &url) {
+        recorder.open(url);
+        return true;
+    });
 
     {
         sdiPromo page(nullptr, nullptr, QStringLiteral("English"));
@@ -425,8 +425,7 @@ void tst_promo::links()
         QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
     }
-    for (const QString &scheme : schemes)
-        QDesktopServices::unsetUrlHandler(scheme);
+    UrlOpener::setHandler({});
 
     if (opened.isEmpty()) {
         QVERIFY(recorder.opened.isEmpty());

@@ -43,5 +43,7 @@ inline QStringList addedKeys()
         QStringLiteral("The file %1 is too large to open."),
         QStringLiteral("The file %1 is saved as Strict Open XML. Save it in the usual Word or Excel format and try "
                        "again."),
+        // The desktop could not open a document, page, folder or link.
+        QStringLiteral("No program was found to open %1."),
     };
 }
