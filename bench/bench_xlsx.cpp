@@ -2,12 +2,18 @@
 // beside openpyxl (bench/xlsx_fill_reference.py) doing the same work in the
 // same run: a workbook of 1,000 string cells holding 100 distinct tokens,
 // loaded, filled and saved durably into the same folder N times (default
-// 100); both outputs are checked to hold the same cell values.
+// 100); both outputs are checked to hold the same cell values. Then one fill
+// of a workbook whose cells hold many picture tokens (default 5,000), each
+// naming a picture of its own, beside openpyxl anchoring the same pictures
+// at the same cells of the same template.
+// Arguments: fills (default 100), pictures (default 5000).
 #include "BlankExcelTemplate.h"
 #include "ExcelFiller.h"
 #include "Types.h"
 #include "UrlOpener.h"
+#include "benchPictures.h"
 #include "XlsxExcelBackend.h"
+#include "OoxmlPackage.h"
 #include "cmn.h"
 #include "omObject.h"
 
@@ -19,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -44,6 +51,104 @@ QByteArray dump(const QString &path)
     p.waitForFinished(-1);
     return p.readAllStandardOutput();
 }
+
+// The cells the pictures of every drawing are anchored at ("3 7": column
+// and row from 0), sorted; and whether each drawing's ids are all different.
+QStringList pictureAnchors(const QString &path, bool *idsUnique)
+{
+    *idsUnique = true;
+    QStringList anchors;
+    OoxmlPackage package;
+    if (!package.open(path))
+        return anchors;
+    for (const QString &name : package.partNames()) {
+        if (!name.startsWith(QLatin1String("xl/drawings/")) || !name.endsWith(QLatin1String(".xml")))
+            continue;
+        pugi::xml_document doc;
+        if (!OoxmlPackage::parseXml(package.part(name), doc))
+            continue;
+        QSet<QString> ids;
+        int pictures = 0;
+        for (pugi::xml_node anchor : doc.document_element().children()) {
+            pugi::xml_node from = xlsxChild(anchor, "from");
+            pugi::xml_node pic = xlsxChild(anchor, "pic");
+            if (!from || !pic)
+                continue;
+            ++pictures;
+            ids.insert(QString::fromUtf8(xlsxChild(xlsxChild(pic, "nvPicPr"), "cNvPr").attribute("id").value()));
+            anchors << QStringLiteral("%1 %2").arg(QString::fromUtf8(xlsxChild(from, "col").text().get()),
+                                                   QString::fromUtf8(xlsxChild(from, "row").text().get()));
+        }
+        *idsUnique = *idsUnique && ids.size() == pictures;
+    }
+    anchors.sort();
+    return anchors;
+}
+
+// One fill of a workbook of `count` picture tokens in as many cells, timed
+// beside the reference. False when either fails or their outputs differ.
+bool picturesCase(const QDir &dir, int count)
+{
+    omObject object(2, QStringLiteral("P"), 102);
+    TemplateContext context;
+    context.workDir = dir.path();
+    QJsonObject json;
+    QList<BlankExcelTemplate::CellText> cells;
+    dir.mkpath(QStringLiteral(".img"));
+    for (int i = 1; i <= count; ++i) {
+        const QString token = QStringLiteral("[image(P.p%1)]").arg(i);
+        const QString name = QStringLiteral("p%1").arg(i);
+        const QString file = dir.filePath(QStringLiteral(".img/") + name + QStringLiteral(".png"));
+        if (!writeBenchPicture(file, i))
+            return false;
+        context.values.insert(QStringLiteral("[P.p%1]").arg(i), name);
+        json.insert(token, file);
+        cells.append({(i - 1) / 10 + 1, (i - 1) % 10 + 1, token});
+    }
+    QFile pictures(dir.filePath(QStringLiteral("pictures.json")));
+    if (!pictures.open(QIODevice::WriteOnly))
+        return false;
+    pictures.write(QJsonDocument(json).toJson());
+    pictures.close();
+    const QString templatePath = dir.filePath(QStringLiteral("P/Pictures.xlsx"));
+    dir.mkpath(QStringLiteral("P"));
+    {
+        XlsxExcelBackend excel;
+        BlankExcelTemplate blank(excel, nullptr);
+        if (!blank.write(templatePath, cells))
+            return false;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    XlsxExcelBackend excel;
+    ExcelFiller filler(excel, context);
+    const QString ours = filler.fill(templatePath, QStringLiteral("xlsx"), &object, [](int) { return nullptr; });
+    const double oursMs = timer.nsecsElapsed() / 1e6;
+    if (ours.isEmpty())
+        return false;
+
+    const QString reference = dir.filePath(QStringLiteral(".doc/pictures-reference.xlsx"));
+    QProcess p;
+    p.start(python(), {script(), QStringLiteral("pictures"), templatePath, pictures.fileName(), reference});
+    p.waitForFinished(-1);
+    const double refMs = p.readAllStandardOutput().trimmed().toDouble() * 1e3;
+    if (p.exitCode() != 0 || refMs <= 0) {
+        std::fprintf(stderr, "openpyxl picture reference failed: %s\n", p.readAllStandardError().constData());
+        return false;
+    }
+    bool oursUnique = false, theirsUnique = false;
+    const QStringList a = pictureAnchors(ours, &oursUnique), b = pictureAnchors(reference, &theirsUnique);
+    const bool same = a.size() == count && a == b && oursUnique && dump(ours) == dump(reference);
+    std::printf("pictures: %d\n", count);
+    std::printf("ours (xlsx backend): %.1f ms\n", oursMs);
+    std::printf("openpyxl:            %.1f ms\n", refMs);
+    std::printf("same anchors and cell values: %s\n", same ? "yes" : "NO");
+    if (!same)
+        return false;
+    std::printf("ratio: %.3f\n", oursMs / refMs);
+    return true;
+}
 }
 
 int main(int argc, char *argv[])
@@ -52,6 +157,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int fills = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100;
+    const int pictureCount = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5000;
     // The filled workbook is handed to nobody.
     UrlOpener::setHandler([](const QUrl &) { return true; });
     QTemporaryDir dir;
@@ -120,5 +226,5 @@ int main(int argc, char *argv[])
     std::printf("openpyxl:            %.2f ms per fill\n", refPerFill * 1e3);
     std::printf("same cell values: yes (%lld lines)\n", qlonglong(a.count('\n')));
     std::printf("ratio: %.3f\n", oursPerFill / refPerFill);
-    return 0;
+    return picturesCase(QDir(dir.path()), pictureCount) ? 0 : 1;
 }

@@ -225,7 +225,7 @@ void DocxDocument::clear()
     m_paragraphs.clear();
     m_selParagraph = -1;
     m_selStart = m_selLength = 0;
-    m_nextDrawingId = 1;
+    m_drawingIds = DrawingIds();
     m_nextImage = 1;
     m_refusal = PackageRefusal::None;
     m_why.clear();
@@ -292,11 +292,9 @@ bool DocxDocument::load(const OoxmlPackage &package)
         m_package.part(OoxmlPackage::relsPartName(part->name));
     if (m_package.refusal() != PackageRefusal::None)
         return refuse(m_package.refusal(), m_package.refusalReason());
-    int maxId = 0;
     for (const auto &part : m_parts)
         for (const pugi::xpath_node &d : part->doc.select_nodes("//wp:docPr"))
-            maxId = qMax(maxId, d.node().attribute("id").as_int());
-    m_nextDrawingId = maxId + 1;
+            m_drawingIds.use(d.node().attribute("id").value());
     collectStories();
     return true;
 }
@@ -315,6 +313,7 @@ void DocxDocument::createBlank()
 void DocxDocument::collectStories()
 {
     m_paragraphs.clear();
+    m_tokens.clear();
     m_selParagraph = -1;
     for (const auto &part : m_parts) {
         pugi::xml_node root = part->doc.document_element();
@@ -495,8 +494,16 @@ int DocxDocument::replaceIn(int index, const QString &findText, const QString &r
         removeIfEmptyRun(formatRun);
     }
     para.part->dirty = true;
-    buildParagraph(para);
+    rebuild(index);
     return start + length;
+}
+
+void DocxDocument::rebuild(int index)
+{
+    Paragraph &para = m_paragraphs[size_t(index)];
+    const QString before = para.text;
+    buildParagraph(para);
+    m_tokens.update(index, before, para.text);
 }
 
 int DocxDocument::replaceAll(const QString &findText, const QString &replaceWith)
@@ -595,8 +602,8 @@ bool DocxDocument::findNext(const QString &text)
     const int n = int(m_paragraphs.size());
     const int startPara = m_selParagraph < 0 ? 0 : m_selParagraph;
     const int startPos = m_selParagraph < 0 ? 0 : m_selStart + m_selLength;
-    for (int step = 0; step <= n; ++step) {
-        const int i = (startPara + step) % n;
+    // Paragraph i, visited step paragraphs after the start.
+    auto foundAt = [&](int i, int step) {
         const QString &t = m_paragraphs[size_t(i)].text;
         int from = 0;
         if (step == 0)
@@ -604,14 +611,31 @@ bool DocxDocument::findNext(const QString &text)
         int found = int(t.indexOf(text, from));
         if (step == n) // back at the start paragraph: only what lies before the selection
             found = int(t.left(startPos).indexOf(text));
-        if (found >= 0) {
-            m_selParagraph = i;
-            m_selStart = found;
-            m_selLength = int(text.size());
-            return true;
-        }
+        if (found < 0)
+            return false;
+        m_selParagraph = i;
+        m_selStart = found;
+        m_selLength = int(text.size());
+        return true;
+    };
+    if (!TokenIndex::answers(text)) {
+        for (int step = 0; step <= n; ++step)
+            if (foundAt((startPara + step) % n, step))
+                return true;
+        return false;
     }
-    return false;
+    // A token: only the paragraphs holding it, in the same order.
+    if (!m_tokens.isBuilt())
+        m_tokens.build(n, [this](int i) -> const QString & { return m_paragraphs[size_t(i)].text; });
+    const std::vector<int> &holding = m_tokens.items(text);
+    const auto from = std::lower_bound(holding.begin(), holding.end(), startPara);
+    for (auto it = from; it != holding.end(); ++it)
+        if (foundAt(*it, *it - startPara))
+            return true;
+    for (auto it = holding.begin(); it != from; ++it)
+        if (foundAt(*it, *it + n - startPara))
+            return true;
+    return from != holding.end() && *from == startPara && foundAt(startPara, n);
 }
 
 QString DocxDocument::addImagePart(Part *part, const QString &imagePath, int *widthEmu, int *heightEmu)
@@ -677,7 +701,13 @@ bool DocxDocument::replaceSelectionWithPicture(const QString &imagePath)
     pugi::xml_node run = shallowCopy(parent, before, formatRun);
     removeIfEmptyRun(formatRun);
 
-    const int id = m_nextDrawingId++;
+    const int id = m_drawingIds.take();
+    if (id == 0) { // all 2147483647 ids taken: no picture can be told apart
+        run.parent().remove_child(run);
+        para.part->dirty = true;
+        rebuild(m_selParagraph);
+        return false;
+    }
     const QString name = QStringLiteral("Picture %1").arg(id);
     const QString xml =
         QStringLiteral(
@@ -703,7 +733,7 @@ bool DocxDocument::replaceSelectionWithPicture(const QString &imagePath)
     }
     run.append_copy(fragment.document_element().first_child());
     para.part->dirty = true;
-    buildParagraph(para);
+    rebuild(m_selParagraph);
     m_selLength = 0;
     return true;
 }

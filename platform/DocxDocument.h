@@ -1,6 +1,8 @@
 #pragma once
 
+#include "DrawingIds.h"
 #include "OoxmlPackage.h"
+#include "TokenIndex.h"
 
 #include <QList>
 #include <QString>
@@ -72,15 +74,18 @@ private:
     void splice(Paragraph &para, int start, int end, pugi::xml_node *insertParent, pugi::xml_node *insertBefore,
                 pugi::xml_node *formatRun);
     int replaceIn(int paragraph, const QString &findText, const QString &replaceWith, int from);
+    // Paragraph index's text rebuilt from its runs; the token index follows.
+    void rebuild(int index);
     QString addImagePart(Part *part, const QString &imagePath, int *widthEmu, int *heightEmu);
 
     OoxmlPackage m_package;
     std::vector<std::unique_ptr<Part>> m_parts;
     std::vector<Paragraph> m_paragraphs;
+    TokenIndex m_tokens; // over m_paragraphs, built at the first search for a token
     int m_selParagraph = -1;
     int m_selStart = 0;
     int m_selLength = 0;
-    int m_nextDrawingId = 1;
+    DrawingIds m_drawingIds; // docPr ids: one space across every story
     int m_nextImage = 1;
     PackageRefusal m_refusal = PackageRefusal::None;
     QString m_why;

@@ -144,6 +144,42 @@ bool readZip(QIODevice *device, QStringList &order, QHash<QString, OoxmlPackage:
 
 } // namespace
 
+// A relationships or content types part kept parsed while the add
+// functions change it, with what they look up indexed: parsing and writing
+// the part again for each picture made a fill's cost grow with the square
+// of its pictures.
+struct OoxmlPackage::Listing
+{
+    pugi::xml_document doc;
+    bool changed = false;
+    QSet<QString> ids;                           // relationship ids
+    QSet<QString> extensions;                    // default content types, lower case
+    QHash<QByteArray, pugi::xml_node> overrides; // override content types by part name
+};
+
+OoxmlPackage::OoxmlPackage() = default;
+OoxmlPackage::OoxmlPackage(OoxmlPackage &&) noexcept = default;
+OoxmlPackage &OoxmlPackage::operator=(OoxmlPackage &&) noexcept = default;
+OoxmlPackage::~OoxmlPackage() = default;
+
+OoxmlPackage::OoxmlPackage(const OoxmlPackage &other)
+{
+    other.flushListings();
+    m_order = other.m_order;
+    m_parts = other.m_parts;
+}
+
+OoxmlPackage &OoxmlPackage::operator=(const OoxmlPackage &other)
+{
+    if (this != &other) {
+        other.flushListings();
+        m_listings.clear();
+        m_order = other.m_order;
+        m_parts = other.m_parts;
+    }
+    return *this;
+}
+
 bool OoxmlPackage::open(const QString &path)
 {
     QFile file(path);
@@ -160,6 +196,7 @@ bool OoxmlPackage::openData(const QByteArray &zipData)
     QHash<QString, Entry> parts;
     if (!readZip(&buffer, order, parts) || order.isEmpty())
         return false;
+    m_listings.clear();
     m_order = order;
     m_parts = parts;
     m_weighed.clear();
@@ -178,6 +215,7 @@ bool OoxmlPackage::has(const QString &name) const
 const QByteArray &OoxmlPackage::partData(const QString &name) const
 {
     static const QByteArray none;
+    flushListing(normalName(name));
     const auto it = m_parts.constFind(normalName(name));
     if (it == m_parts.constEnd())
         return none;
@@ -226,6 +264,7 @@ QByteArray OoxmlPackage::part(const QString &name) const
 void OoxmlPackage::setPart(const QString &name, const QByteArray &data)
 {
     const QString n = normalName(name);
+    dropListing(n);
     if (!m_parts.contains(n))
         m_order.append(n);
     Entry entry;
@@ -239,6 +278,7 @@ void OoxmlPackage::setPart(const QString &name, const QByteArray &data)
 void OoxmlPackage::removePart(const QString &name)
 {
     const QString n = normalName(name);
+    dropListing(n);
     if (m_parts.remove(n))
         m_order.removeAll(n);
     m_weighed.remove(n);
@@ -260,6 +300,7 @@ bool OoxmlPackage::save(const QString &path, QString *error) const
     // A refused part read as empty: what was built on it is not the document.
     if (m_refusal != PackageRefusal::None)
         return fail(m_why);
+    flushListings();
     ReplacingFile out(path);
     if (!out.open())
         return fail(out.errorString());
@@ -376,40 +417,96 @@ pugi::xml_node documentRoot(pugi::xml_document &doc, const char *name, const cha
 
 } // namespace
 
+OoxmlPackage::Listing &OoxmlPackage::listing(const QString &name, const char *root, const char *ns)
+{
+    auto it = m_listings.find(name);
+    if (it != m_listings.end())
+        return *it->second;
+    auto l = std::make_unique<Listing>();
+    const bool existed = has(name);
+    parseXml(part(name), l->doc);
+    pugi::xml_node top = documentRoot(l->doc, root, ns);
+    for (pugi::xml_node r : top.children("Relationship"))
+        l->ids.insert(QString::fromUtf8(r.attribute("Id").value()));
+    for (pugi::xml_node d : top.children("Default"))
+        l->extensions.insert(QString::fromUtf8(d.attribute("Extension").value()).toLower());
+    for (pugi::xml_node o : top.children("Override"))
+        l->overrides.insert(QByteArray(o.attribute("PartName").value()), o); // the last of equal names counts
+    if (!existed) {
+        // In its place in the order now, written when flushed.
+        m_order.append(name);
+        Entry entry;
+        entry.inflated = true;
+        m_parts.insert(name, entry);
+        l->changed = true;
+    }
+    return *m_listings.emplace(name, std::move(l)).first->second;
+}
+
+pugi::xml_node OoxmlPackage::listingRoot(const QString &name, pugi::xml_document &scratch) const
+{
+    const auto it = m_listings.find(name);
+    if (it != m_listings.end())
+        return it->second->doc.document_element();
+    if (!parseXml(part(name), scratch))
+        return pugi::xml_node();
+    return scratch.document_element();
+}
+
+void OoxmlPackage::flushListing(const QString &name) const
+{
+    const auto it = m_listings.find(name);
+    if (it == m_listings.end() || !it->second->changed)
+        return;
+    // Writing a kept listing back changes no content, only its form.
+    auto *self = const_cast<OoxmlPackage *>(this);
+    Entry entry;
+    entry.data = writeXml(it->second->doc);
+    entry.inflated = true;
+    self->m_parts.insert(name, entry);
+    it->second->changed = false;
+}
+
+void OoxmlPackage::flushListings() const
+{
+    for (const auto &listing : m_listings)
+        flushListing(listing.first);
+}
+
+void OoxmlPackage::dropListing(const QString &name)
+{
+    m_listings.erase(name);
+}
+
 void OoxmlPackage::addDefaultContentType(const QString &extension, const QString &contentType)
 {
-    pugi::xml_document doc;
-    parseXml(part(QString::fromLatin1(contentTypesPart)), doc);
-    pugi::xml_node root = documentRoot(doc, "Types", contentTypesNs);
-    const QByteArray ext = extension.toUtf8();
-    for (pugi::xml_node d : root.children("Default"))
-        if (QString::fromUtf8(d.attribute("Extension").value()).compare(extension, Qt::CaseInsensitive) == 0)
-            return; // an extension has one type
+    Listing &types = listing(QString::fromLatin1(contentTypesPart), "Types", contentTypesNs);
+    const QString key = extension.toLower();
+    if (types.extensions.contains(key))
+        return; // an extension has one type
+    pugi::xml_node root = types.doc.document_element();
     // Defaults come before overrides, as office programs write them.
     pugi::xml_node before = root.child("Override");
     pugi::xml_node node = before ? root.insert_child_before("Default", before) : root.append_child("Default");
-    node.append_attribute("Extension") = ext.constData();
+    node.append_attribute("Extension") = extension.toUtf8().constData();
     node.append_attribute("ContentType") = contentType.toUtf8().constData();
-    setPart(QString::fromLatin1(contentTypesPart), writeXml(doc));
+    types.extensions.insert(key);
+    types.changed = true;
 }
 
 void OoxmlPackage::addOverrideContentType(const QString &partName, const QString &contentType)
 {
-    pugi::xml_document doc;
-    parseXml(part(QString::fromLatin1(contentTypesPart)), doc);
-    pugi::xml_node root = documentRoot(doc, "Types", contentTypesNs);
+    Listing &types = listing(QString::fromLatin1(contentTypesPart), "Types", contentTypesNs);
     const QByteArray name = (QLatin1Char('/') + normalName(partName)).toUtf8();
-    pugi::xml_node node;
-    for (pugi::xml_node o : root.children("Override"))
-        if (qstrcmp(o.attribute("PartName").value(), name.constData()) == 0)
-            node = o;
+    pugi::xml_node node = types.overrides.value(name);
     if (!node) {
-        node = root.append_child("Override");
+        node = types.doc.document_element().append_child("Override");
         node.append_attribute("PartName") = name.constData();
         node.append_attribute("ContentType");
+        types.overrides.insert(name, node);
     }
     node.attribute("ContentType") = contentType.toUtf8().constData();
-    setPart(QString::fromLatin1(contentTypesPart), writeXml(doc));
+    types.changed = true;
 }
 
 QString OoxmlPackage::relsPartName(const QString &sourcePart)
@@ -439,34 +536,30 @@ QString OoxmlPackage::resolveTarget(const QString &sourcePart, const QString &ta
 
 QString OoxmlPackage::addRelationship(const QString &sourcePart, const QString &type, const QString &target)
 {
-    const QString relsName = relsPartName(sourcePart);
-    pugi::xml_document doc;
-    parseXml(part(relsName), doc);
-    pugi::xml_node root = documentRoot(doc, "Relationships", relationshipsNs);
-    QSet<QString> used;
-    for (pugi::xml_node r : root.children("Relationship"))
-        used.insert(QString::fromUtf8(r.attribute("Id").value()));
-    int n = used.size() + 1;
-    while (used.contains(QStringLiteral("rId%1").arg(n)))
+    Listing &rels = listing(relsPartName(sourcePart), "Relationships", relationshipsNs);
+    int n = int(rels.ids.size()) + 1;
+    while (rels.ids.contains(QStringLiteral("rId%1").arg(n)))
         ++n;
     const QString id = QStringLiteral("rId%1").arg(n);
-    pugi::xml_node node = root.append_child("Relationship");
+    pugi::xml_node node = rels.doc.document_element().append_child("Relationship");
     node.append_attribute("Id") = id.toUtf8().constData();
     node.append_attribute("Type") = type.toUtf8().constData();
     node.append_attribute("Target") = target.toUtf8().constData();
     if (target.contains(QLatin1String("://")) || target.startsWith(QLatin1String("mailto:")))
         node.append_attribute("TargetMode") = "External";
-    setPart(relsName, writeXml(doc));
+    rels.ids.insert(id);
+    rels.changed = true;
     return id;
 }
 
 QString OoxmlPackage::relationshipTarget(const QString &sourcePart, const QString &rId) const
 {
-    pugi::xml_document doc;
-    if (!parseXml(part(relsPartName(sourcePart)), doc))
+    pugi::xml_document scratch;
+    const pugi::xml_node root = listingRoot(relsPartName(sourcePart), scratch);
+    if (!root)
         return QString();
     const QByteArray id = rId.toUtf8();
-    for (pugi::xml_node r : doc.document_element().children("Relationship")) {
+    for (pugi::xml_node r : root.children("Relationship")) {
         if (qstrcmp(r.attribute("Id").value(), id.constData()) != 0)
             continue;
         if (qstrcmp(r.attribute("TargetMode").value(), "External") == 0)
@@ -479,11 +572,12 @@ QString OoxmlPackage::relationshipTarget(const QString &sourcePart, const QStrin
 QStringList OoxmlPackage::relationshipTargets(const QString &sourcePart, const QString &type) const
 {
     QStringList targets;
-    pugi::xml_document doc;
-    if (!parseXml(part(relsPartName(sourcePart)), doc))
+    pugi::xml_document scratch;
+    const pugi::xml_node root = listingRoot(relsPartName(sourcePart), scratch);
+    if (!root)
         return targets;
     const QByteArray t = type.toUtf8();
-    for (pugi::xml_node r : doc.document_element().children("Relationship"))
+    for (pugi::xml_node r : root.children("Relationship"))
         if (qstrcmp(r.attribute("Type").value(), t.constData()) == 0
             && qstrcmp(r.attribute("TargetMode").value(), "External") != 0)
             targets << resolveTarget(sourcePart, QString::fromUtf8(r.attribute("Target").value()));

@@ -10,6 +10,9 @@
 
 #include "PackageRefusal.h"
 
+#include <map>
+#include <memory>
+
 // An Office Open XML file (.docx, .xlsx) as the zip of parts it is. Parts
 // are held in memory; save writes them back in their original order (new
 // ones after, "[Content_Types].xml" first) and replaces the file atomically
@@ -17,9 +20,18 @@
 // The parts read are bounded (PackageLimits): a part over the bound, or
 // one that takes the parts read together over theirs, is refused, reads
 // as empty and refuses the save; media only copied through never count.
+// The relationships and content types that the add functions change stay
+// parsed and are written back once, when their part is read, copied or saved.
 class OoxmlPackage
 {
 public:
+    OoxmlPackage();
+    OoxmlPackage(const OoxmlPackage &other);
+    OoxmlPackage &operator=(const OoxmlPackage &other);
+    OoxmlPackage(OoxmlPackage &&) noexcept;
+    OoxmlPackage &operator=(OoxmlPackage &&) noexcept;
+    ~OoxmlPackage();
+
     bool open(const QString &path);
     // From bytes already read (tests, a package made in memory).
     bool openData(const QByteArray &zipData);
@@ -80,7 +92,19 @@ public:
     };
 
 private:
+    struct Listing;
+
     const QByteArray &partData(const QString &name) const;
+    // The part kept parsed for the add functions, made when missing.
+    Listing &listing(const QString &name, const char *root, const char *ns);
+    // The parsed part's root while it is kept, else the part parsed into scratch.
+    pugi::xml_node listingRoot(const QString &name, pugi::xml_document &scratch) const;
+    // Changed listings written back into their parts.
+    void flushListings() const;
+    void flushListing(const QString &name) const;
+    void dropListing(const QString &name);
+
+    mutable std::map<QString, std::unique_ptr<Listing>> m_listings;
 
     QStringList m_order;
     QHash<QString, Entry> m_parts;

@@ -35,14 +35,17 @@ QString attributeEndingId(pugi::xml_node node)
     }
     return QString();
 }
+}
 
-QString unusedPart(const OoxmlPackage &package, const QString &pattern)
+QString XlsxExcelBackend::unusedPart(const QString &pattern)
 {
-    int n = 1;
-    while (package.has(pattern.arg(n)))
+    // Parts are only added while a workbook is open: the numbers below the
+    // last one found stay taken.
+    int &n = m_partNumbers[pattern];
+    n = qMax(n, 1);
+    while (m_package.has(pattern.arg(n)))
         ++n;
     return pattern.arg(n);
-}
 }
 
 XlsxExcelBackend::XlsxExcelBackend() = default;
@@ -113,6 +116,8 @@ bool XlsxExcelBackend::load()
 {
     m_sheets.clear();
     m_drawings.clear();
+    m_drawingIds.clear();
+    m_partNumbers.clear();
     m_strings.reset();
     m_workbookPart = m_package.relationshipTargets(QString(), relType("officeDocument")).value(0);
     if (m_workbookPart.isEmpty() || !OoxmlPackage::parseXml(m_package.part(m_workbookPart), m_workbookDoc))
@@ -445,12 +450,14 @@ pugi::xml_document *XlsxExcelBackend::drawingFor(Sheet &sheet, QString *partName
             auto doc = std::make_unique<pugi::xml_document>();
             if (!OoxmlPackage::parseXml(m_package.part(part), *doc) || !doc->document_element())
                 return nullptr;
+            DrawingIds &ids = m_drawingIds[part];
+            XlsxDrawing::forEachId(*doc, [&ids](const char *id) { ids.use(id); });
             it = m_drawings.emplace(part, std::move(doc)).first;
         }
         *partName = part;
         return it->second.get();
     }
-    part = unusedPart(m_package, QStringLiteral("xl/drawings/drawing%1.xml"));
+    part = unusedPart(QStringLiteral("xl/drawings/drawing%1.xml"));
     auto doc = std::make_unique<pugi::xml_document>();
     OoxmlPackage::parseXml(XlsxDrawing::emptyPart(), *doc);
     m_package.setPart(part, XlsxDrawing::emptyPart());
@@ -479,11 +486,14 @@ bool XlsxExcelBackend::insertPicture(Ref pictures, const QString &path)
     const double dpmY = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() : 3780.0;
     const qint64 cx = qRound64(image.width() * 36000000.0 / dpmX);
     const qint64 cy = qRound64(image.height() * 36000000.0 / dpmY);
-    const QString media = unusedPart(m_package, QStringLiteral("xl/media/image%1.png"));
+    const int id = m_drawingIds[drawingPart].take();
+    if (id == 0)
+        return false; // every id of the drawing is taken
+    const QString media = unusedPart(QStringLiteral("xl/media/image%1.png"));
     m_package.setPart(media, bytes);
     m_package.addDefaultContentType(QStringLiteral("png"), QStringLiteral("image/png"));
     const QString imageId = m_package.addRelationship(drawingPart, relType("image"), QLatin1Char('/') + media);
-    XlsxDrawing::addPicture(*drawing, sheet->activeRow, sheet->activeColumn, cx, cy, imageId);
+    XlsxDrawing::addPicture(*drawing, sheet->activeRow, sheet->activeColumn, cx, cy, imageId, id);
     return true;
 }
 
@@ -492,6 +502,8 @@ void XlsxExcelBackend::quit(Ref)
     m_book = false;
     m_sheets.clear();
     m_drawings.clear();
+    m_drawingIds.clear();
+    m_partNumbers.clear();
     m_objects.clear();
     m_temp.reset();
 }

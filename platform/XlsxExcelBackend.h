@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrawingIds.h"
 #include "ExcelLayer.h"
 #include "OoxmlPackage.h"
 #include "XlsxSheet.h"
@@ -87,6 +88,8 @@ private:
     Ref hit(int sheet, int index);
     bool writeWorkbook(const QString &path, QString *error);
     pugi::xml_document *drawingFor(Sheet &sheet, QString *partName);
+    // The first free part name of a pattern ("xl/media/image%1.png"), counted from 1.
+    QString unusedPart(const QString &pattern);
 
     QHash<Ref, Object> m_objects;
     Ref m_next = 1;
@@ -99,6 +102,8 @@ private:
     std::unique_ptr<XlsxStrings> m_strings;
     std::vector<std::unique_ptr<Sheet>> m_sheets;
     std::map<QString, std::unique_ptr<pugi::xml_document>> m_drawings;
+    std::map<QString, DrawingIds> m_drawingIds; // per drawing part: its objects' id space
+    QHash<QString, int> m_partNumbers;          // per name pattern: the lowest number that may be free
     QHash<Ref, QString> m_findWhat; // per cell range: what its last Find looked for
     QString m_stylesPart;
     pugi::xml_document m_stylesDoc;

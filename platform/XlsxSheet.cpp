@@ -306,6 +306,7 @@ void XlsxSheet::index()
     m_owned.assign(m_cells.size(), false);
     m_lineBreaks.clear();
     m_filled.clear();
+    m_tokens.clear();
     for (int i = 0; i < int(m_cells.size()); ++i) {
         if (marked.count(m_cells[i].node.hash_value()))
             m_lineBreaks.push_back(i);
@@ -377,6 +378,24 @@ int XlsxSheet::find(const QString &what, int afterRow, int afterColumn, bool wra
         return c.row > afterRow || (c.row == afterRow && c.column > afterColumn);
     };
     const int n = int(m_cells.size());
+    if (TokenIndex::answers(what)) {
+        // A token: only the cells holding it, in the same order.
+        if (!m_tokens.isBuilt())
+            m_tokens.build(n, [this](int i) -> const QString & { return m_texts[size_t(i)]; });
+        const std::vector<int> &holding = m_tokens.items(what);
+        const int first = int(std::partition_point(m_cells.begin(), m_cells.end(),
+                                                   [&](const Cell &c) { return !after(c); })
+                              - m_cells.begin());
+        const auto from = std::lower_bound(holding.begin(), holding.end(), first);
+        for (auto it = from; it != holding.end(); ++it)
+            if (holds(*it))
+                return *it;
+        if (wrap)
+            for (auto it = holding.begin(); it != from; ++it)
+                if (holds(*it))
+                    return *it;
+        return -1;
+    }
     for (int i = 0; i < n; ++i)
         if (after(m_cells[i]) && holds(i))
             return i;
@@ -422,6 +441,7 @@ int XlsxSheet::replace(const QString &what, const QString &replacement, const QV
         if (!m_isString[i] || !m_texts[i].contains(what))
             continue;
         replaceInRuns(stringNode(m_cells[i], true), what, replacement);
+        const QString before = m_texts[i];
         m_texts[i].replace(what, replacement);
         ++changed;
         m_filled.push_back(i);
@@ -438,6 +458,7 @@ int XlsxSheet::replace(const QString &what, const QString &replacement, const QV
             m_isString[i] = false;
             setStyle(c, m_styles.withDecimals(c.attribute("s").as_int(0), decimalsOf(replacement)));
         }
+        m_tokens.update(i, before, m_texts[i]);
     }
     m_changed = m_changed || changed > 0;
     return changed;
@@ -586,6 +607,7 @@ void XlsxSheet::setValue(int index, const QString &text)
         c.remove_child(child);
     c.remove_attribute("t");
     m_changed = true;
+    m_tokens.update(index, m_texts[index], text);
     m_texts[index] = text;
     m_isString[index] = !text.isEmpty();
     if (text.isEmpty())
@@ -757,13 +779,16 @@ QByteArray XlsxDrawing::emptyPart()
         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"/>");
 }
 
+void XlsxDrawing::forEachId(const pugi::xml_document &drawing, const std::function<void(const char *)> &use)
+{
+    for (pugi::xpath_node n : drawing.document_element().select_nodes("//*[local-name()='cNvPr']"))
+        use(n.node().attribute("id").value());
+}
+
 void XlsxDrawing::addPicture(pugi::xml_document &drawing, int row, int column, qint64 cx, qint64 cy,
-                             const QString &imageId)
+                             const QString &imageId, int id)
 {
     pugi::xml_node root = drawing.document_element();
-    unsigned maxId = 0;
-    for (pugi::xpath_node n : root.select_nodes("//*[local-name()='cNvPr']"))
-        maxId = std::max(maxId, n.node().attribute("id").as_uint());
     // The anchor declares its own prefixes, so it reads the same whatever
     // prefixes the drawing part already uses.
     const QString xml = QStringLiteral(
@@ -777,7 +802,7 @@ void XlsxDrawing::addPicture(pugi::xml_document &drawing, int row, int column, q
         "<xdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%3\" cy=\"%4\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr>"
         "</xdr:pic><xdr:clientData/></xdr:oneCellAnchor>")
         .arg(QString::number(column - 1), QString::number(row - 1), QString::number(cx), QString::number(cy),
-             QString::number(maxId + 1), QStringLiteral("Picture %1").arg(maxId + 1), imageId);
+             QString::number(id), QStringLiteral("Picture %1").arg(id), imageId);
     pugi::xml_document fragment;
     const QByteArray bytes = xml.toUtf8();
     if (fragment.load_buffer(bytes.constData(), size_t(bytes.size())))

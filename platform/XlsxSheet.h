@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "XlsxStyles.h"
+#include "TokenIndex.h"
 
 #include <pugixml.hpp>
 
@@ -122,6 +123,7 @@ private:
     std::vector<bool> m_owned; // the cell's shared string is its own
     std::vector<int> m_lineBreaks; // cells a replace gave a line break
     std::vector<int> m_filled;     // cells a replace changed
+    mutable TokenIndex m_tokens;   // over the string cells' texts, built at the first search for a token
     bool m_changed = false;
 };
 
@@ -130,8 +132,12 @@ namespace XlsxDrawing {
 // A new, empty drawing part.
 QByteArray emptyPart();
 // A picture anchored at the top left of cell (row, column), 1-based, of the
-// given size in EMU, its image under relationship imageId.
-void addPicture(pugi::xml_document &drawing, int row, int column, qint64 cx, qint64 cy, const QString &imageId);
+// given size in EMU, its image under relationship imageId, its drawing
+// object id id (unique in the drawing).
+void addPicture(pugi::xml_document &drawing, int row, int column, qint64 cx, qint64 cy, const QString &imageId,
+                int id);
+// Calls use with the id text of every drawing object the drawing holds.
+void forEachId(const pugi::xml_document &drawing, const std::function<void(const char *)> &use);
 }
 
 // The prefix of an element's name with its colon ("x:"), or empty.

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void partsRoundTripInOrder();
     void xmlKeepsEverySpace();
     void contentTypesAndRelationships();
+    void addedListingsAreReadCopiedAndSaved();
     void resolveTarget_data();
     void resolveTarget();
     void unchangedPartsRoundTrip();
@@ -105,6 +106,37 @@ void tst_ooxmlPackage::contentTypesAndRelationships()
     QCOMPARE(pkg.relationshipTarget("word/document.xml", "rId3"), QString("word/styles.xml"));
     QCOMPARE(pkg.relationshipTargets("word/document.xml", "t"),
              (QStringList{"word/styles.xml", "word/x.xml", "word/y.xml"}));
+}
+
+// What the add functions keep parsed is what every reader of the package
+// gets: the part read, a copy, the saved file; a part set whole wins.
+void tst_ooxmlPackage::addedListingsAreReadCopiedAndSaved()
+{
+    OoxmlPackage pkg;
+    pkg.setPart("word/document.xml", "<w:document/>");
+    for (int i = 1; i <= 300; ++i)
+        QCOMPARE(pkg.addRelationship("word/document.xml", "http://x/image", QString("media/image%1.png").arg(i)),
+                 QString("rId%1").arg(i));
+    pkg.addDefaultContentType("png", "image/png");
+    QCOMPARE(pkg.relationshipTarget("word/document.xml", "rId300"), QString("word/media/image300.png"));
+    const OoxmlPackage copy = pkg;
+    QVERIFY(pkg.save("listings.zip"));
+    OoxmlPackage saved;
+    QVERIFY(saved.open("listings.zip"));
+    for (const OoxmlPackage *p : QList<const OoxmlPackage *>{&pkg, &copy, &saved}) {
+        QCOMPARE(p->part("word/_rels/document.xml.rels").count("<Relationship "), 300);
+        QCOMPARE(p->part("[Content_Types].xml").count("Extension=\"png\""), 1);
+        QStringList names = p->partNames();
+        names.sort();
+        QCOMPARE(names, (QStringList{"[Content_Types].xml", "word/_rels/document.xml.rels", "word/document.xml"}));
+    }
+    // Changes after the copy stay with the package that made them.
+    pkg.addRelationship("word/document.xml", "http://x/image", "media/more.png");
+    QCOMPARE(copy.part("word/_rels/document.xml.rels").count("<Relationship "), 300);
+    QCOMPARE(pkg.part("word/_rels/document.xml.rels").count("<Relationship "), 301);
+    pkg.setPart("word/_rels/document.xml.rels", "<Relationships/>");
+    QCOMPARE(pkg.relationshipTarget("word/document.xml", "rId1"), QString());
+    QCOMPARE(pkg.addRelationship("word/document.xml", "t", "x.xml"), QString("rId1"));
 }
 
 void tst_ooxmlPackage::resolveTarget_data()

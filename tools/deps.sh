@@ -10,7 +10,7 @@ packages=(
   fonts-dejavu-core xvfb xauth imagemagick librsvg2-bin zint
   libquazip1-qt6-dev libpugixml-dev qt6-translations-l10n
   libreoffice-writer-nogui libreoffice-calc-nogui xdg-utils
-  python3-docx python3-docxtpl python3-openpyxl poppler-utils zxing-cpp-tools
+  python3-docx python3-docxtpl python3-openpyxl python3-pil poppler-utils zxing-cpp-tools
 )
 
 missing=()
