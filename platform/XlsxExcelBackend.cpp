@@ -372,7 +372,7 @@ bool XlsxExcelBackend::writeWorkbook(const QString &path, QString *error)
         sheet->cells->showLineBreaks();
     if (m_styles->changed()) {
         if (m_stylesPart.isEmpty()) {
-            m_stylesPart = unusedPart(m_package, QStringLiteral("xl/styles%1.xml"));
+            m_stylesPart = unusedPart(QStringLiteral("xl/styles%1.xml"));
             m_package.addRelationship(m_workbookPart, relType("styles"), QLatin1Char('/') + m_stylesPart);
             m_package.addOverrideContentType(
                 QLatin1Char('/') + m_stylesPart,
