@@ -6,6 +6,7 @@
 #include "OfficeTokenEvaluator.h"
 #include "Translator.h"
 #include "Types.h"
+#include "bridgeFailureText.h"
 #include "omField.h"
 #include "omObject.h"
 
@@ -218,8 +219,9 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
     }
     const ExcelLayer::Ref book = m_layer.open(books, outputPath);
     if (!book) {
+        const QString why = bridgeFailureText(m_layer.bridgeFailure(), true, outputPath, m_context.translator);
         fail(app);
-        say(t("Cannot open file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath));
+        say(why.isEmpty() ? t("Cannot open file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath) : why);
         return QString();
     }
     const ExcelLayer::Ref sheets = m_layer.worksheets(book);
@@ -266,10 +268,13 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
 
     QString error;
     if (!m_layer.saveAs(book, outputPath, &error)) {
+        const QString why = bridgeFailureText(m_layer.bridgeFailure(), false, outputPath, m_context.translator);
         removeBarcodes();
         fail(app);
         QString text = t("Cannot save file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath);
-        if (!error.isEmpty())
+        if (!why.isEmpty())
+            text = why;
+        else if (!error.isEmpty())
             text += QLatin1Char('\n') + error;
         say(text);
         return QString();

@@ -5,6 +5,7 @@
 #include "OfficeTokenEvaluator.h"
 #include "Translator.h"
 #include "WordAutomation.h"
+#include "bridgeFailureText.h"
 
 #include <QDir>
 #include <QUuid>
@@ -122,9 +123,10 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
     if (!m_word.documents())
         return plainFailure();
     if (!m_word.open(m_outputPath)) {
+        const QString why = bridgeFailureText(m_word.bridgeFailure(), true, m_outputPath, job.context.translator);
         m_word.quit();
         m_progress->hide();
-        m_message(t("Cannot open file") + QLatin1Char('\n') + m_outputPath);
+        m_message(why.isEmpty() ? t("Cannot open file") + QLatin1Char('\n') + m_outputPath : why);
         return OpenFailed;
     }
     if (!m_word.content())
@@ -173,9 +175,10 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
 
     // Saved in the template's own format, then shown.
     if (!m_word.saveAs(m_outputPath, WordAutomation::formatForSuffix(job.suffix))) {
+        const QString why = bridgeFailureText(m_word.bridgeFailure(), false, m_outputPath, job.context.translator);
         m_word.quit();
         m_progress->hide();
-        m_message(t("Unable to save file") + QLatin1Char('\n') + m_outputPath);
+        m_message(why.isEmpty() ? t("Unable to save file") + QLatin1Char('\n') + m_outputPath : why);
         return SaveFailed;
     }
     m_progress->step();

@@ -67,6 +67,7 @@ bool DocxWord::documents()
 bool DocxWord::open(const QString &path)
 {
     m_error.clear();
+    m_bridgeFailure = LibreOfficeBridge::NoFailure;
     QString docx = path;
     if (isDocSuffix(path)) {
         const QString dir = tempDir();
@@ -75,7 +76,7 @@ bool DocxWord::open(const QString &path)
             return false;
         }
         const QString in = QDir(dir).filePath(QStringLiteral("in"));
-        if (!LibreOfficeBridge::convert({path}, QStringLiteral("docx"), in, &m_error)) {
+        if (!LibreOfficeBridge::convert({path}, QStringLiteral("docx"), in, &m_error, -1, &m_bridgeFailure)) {
             qWarning().noquote() << "Cannot convert" << path << "to .docx:" << m_error;
             return false;
         }
@@ -157,6 +158,7 @@ bool DocxWord::addPicture(const QString &path, bool, bool)
 bool DocxWord::write(const QString &path, int format)
 {
     m_error.clear();
+    m_bridgeFailure = LibreOfficeBridge::NoFailure;
     if (!m_doc.isOpen()) {
         m_error = QStringLiteral("no document");
         return false;
@@ -173,7 +175,7 @@ bool DocxWord::write(const QString &path, int format)
         const QString outDir = QDir(dir).filePath(QStringLiteral("doc"));
         QDir().mkpath(QFileInfo(docx).path());
         if (!dir.isEmpty() && m_doc.save(docx, &m_error)
-            && LibreOfficeBridge::convert({docx}, QStringLiteral("doc"), outDir, &m_error)) {
+            && LibreOfficeBridge::convert({docx}, QStringLiteral("doc"), outDir, &m_error, -1, &m_bridgeFailure)) {
             const QString doc = LibreOfficeBridge::outputPath(docx, QStringLiteral("doc"), outDir);
             QFile in(doc);
             QSaveFile out(path);

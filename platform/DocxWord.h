@@ -43,6 +43,7 @@ public:
     void activateDocument() override;
     void activateApplication() override;
     void quit() override;
+    LibreOfficeBridge::Failure bridgeFailure() const override { return m_bridgeFailure; }
     bool activeDocument() override;
     bool range() override;
     void insertAfter(const QString &text) override;
@@ -68,5 +69,6 @@ private:
     int m_wrap = 0;
     QString m_saved;
     QString m_error;
+    LibreOfficeBridge::Failure m_bridgeFailure = LibreOfficeBridge::NoFailure;
     std::unique_ptr<QTemporaryDir> m_temp;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LibreOfficeBridge.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -79,4 +81,7 @@ public:
     virtual void quit(Ref application) = 0;
     // Drops the handle (the wrapper), not the object it stands for.
     virtual void release(Ref object) = 0;
+    // Why the last open or save failed when LibreOffice converted the file
+    // (NoFailure when it did not come to that).
+    virtual LibreOfficeBridge::Failure bridgeFailure() const { return LibreOfficeBridge::NoFailure; }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LibreOfficeBridge.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -62,6 +64,9 @@ public:
     virtual void activateApplication() = 0;
     // application "Quit()".
     virtual void quit() = 0;
+    // Why the last open or save failed when LibreOffice converted the file
+    // (NoFailure when it did not come to that).
+    virtual LibreOfficeBridge::Failure bridgeFailure() const { return LibreOfficeBridge::NoFailure; }
 
     // The blank template's calls: application "ActiveDocument()", its
     // "Range()", Range "InsertAfter(QString)", document

@@ -178,12 +178,14 @@ ExcelLayer::Ref XlsxExcelBackend::workbooks(Ref application)
 ExcelLayer::Ref XlsxExcelBackend::open(Ref, const QString &path)
 {
     m_book = false;
+    m_bridgeFailure = LibreOfficeBridge::NoFailure;
     QString file = path;
     if (isXls(path)) {
         m_temp = std::make_unique<QTemporaryDir>();
         const QString in = m_temp->filePath(QStringLiteral("in"));
         QDir().mkpath(in);
-        if (!m_temp->isValid() || !LibreOfficeBridge::convert({path}, QStringLiteral("xlsx"), in))
+        if (!m_temp->isValid() || !LibreOfficeBridge::convert({path}, QStringLiteral("xlsx"), in, nullptr, -1,
+                                                                 &m_bridgeFailure))
             return 0;
         file = LibreOfficeBridge::outputPath(path, QStringLiteral("xlsx"), in);
     }
@@ -421,7 +423,8 @@ bool XlsxExcelBackend::writeWorkbook(const QString &path, QString *error)
     const QString out = m_temp->filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     const QString xlsx = QDir(out).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx"));
-    if (!m_package.save(xlsx, error) || !LibreOfficeBridge::convert({xlsx}, QStringLiteral("xls"), out, error))
+    if (!m_package.save(xlsx, error) || !LibreOfficeBridge::convert({xlsx}, QStringLiteral("xls"), out, error, -1,
+                                                                     &m_bridgeFailure))
         return false;
     QFile converted(LibreOfficeBridge::outputPath(xlsx, QStringLiteral("xls"), out));
     QSaveFile target(path);
@@ -436,6 +439,7 @@ bool XlsxExcelBackend::writeWorkbook(const QString &path, QString *error)
 
 bool XlsxExcelBackend::saveAs(Ref object, const QString &path, QString *error)
 {
+    m_bridgeFailure = LibreOfficeBridge::NoFailure;
     if (!m_book || !m_objects.contains(object))
         return false;
     if (!writeWorkbook(path, error))

@@ -54,6 +54,7 @@ public:
     bool insertPicture(Ref pictures, const QString &path) override;
     void quit(Ref application) override;
     void release(Ref object) override;
+    LibreOfficeBridge::Failure bridgeFailure() const override { return m_bridgeFailure; }
 
     // An empty one-sheet workbook, as Add() makes it.
     static OoxmlPackage emptyWorkbook();
@@ -104,5 +105,6 @@ private:
     bool m_stylesChanged = false;
     int m_activeSheet = 0;
     QString m_savedPath;
+    LibreOfficeBridge::Failure m_bridgeFailure = LibreOfficeBridge::NoFailure;
     std::unique_ptr<QTemporaryDir> m_temp; // .xls conversions
 };

@@ -39,5 +39,9 @@ inline QStringList addedKeys()
                        "database is free."),
         // Office documents.
         QStringLiteral("Cannot save file"),
+        // The .doc/.xls bridge: LibreOffice missing, or silent past the time-out.
+        QStringLiteral("Opening %1 needs LibreOffice, which is not installed."),
+        QStringLiteral("LibreOffice did not answer within %2 seconds while opening %1."),
+        QStringLiteral("LibreOffice did not answer within %2 seconds while saving %1."),
     };
 }
