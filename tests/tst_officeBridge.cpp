@@ -189,18 +189,22 @@ void tst_officeBridge::plantedProfileIsNotUsed()
 
 void tst_officeBridge::fillSaysWhyLibreOfficeFailed_data()
 {
+    // silentAt: "" LibreOffice is missing; "opening" it never answers;
+    // "saving" it answers the opening, never the saving.
     QTest::addColumn<QString>("templateName");
-    QTest::addColumn<bool>("installed");
-    QTest::newRow(".doc, LibreOffice missing") << "Letter.doc" << false;
-    QTest::newRow(".xls, LibreOffice missing") << "Book.xls" << false;
-    QTest::newRow(".doc, LibreOffice silent") << "Letter.doc" << true;
-    QTest::newRow(".xls, LibreOffice silent") << "Book.xls" << true;
+    QTest::addColumn<QString>("silentAt");
+    for (const char *name : {"Letter.doc", "Book.xls"}) {
+        QTest::addRow("%s, LibreOffice missing", name) << name << "";
+        QTest::addRow("%s, LibreOffice silent at opening", name) << name << "opening";
+        QTest::addRow("%s, LibreOffice silent at saving", name) << name << "saving";
+    }
 }
 
 void tst_officeBridge::fillSaysWhyLibreOfficeFailed()
 {
     QFETCH(QString, templateName);
-    QFETCH(bool, installed);
+    QFETCH(QString, silentAt);
+    const bool installed = !silentAt.isEmpty();
     DocumentWindow d;
     d.start(QStringLiteral("fill"));
     const QString pidFile = QDir::current().absoluteFilePath(QStringLiteral("child.pid"));
@@ -226,14 +230,24 @@ void tst_officeBridge::fillSaysWhyLibreOfficeFailed()
     QDir().mkpath(QStringLiteral("Client"));
     QFile templ(QStringLiteral("Client/") + templateName);
     QVERIFY(templ.open(QIODevice::WriteOnly));
-    templ.write("read by no one: LibreOffice never answers");
+    templ.write("read by no one: LibreOffice is a script here");
     templ.close();
+    // What the script gives for the opening: a package of the kind.
+    const QString package = QDir::current().absoluteFilePath(QStringLiteral("package"));
+    QVERIFY(QFile::copy(templateName.endsWith(QLatin1String(".doc")) ? QFINDTESTDATA("fixtures/word/template.docx")
+                                                                      : QFINDTESTDATA("fixtures/invoice-template.xlsx"),
+                        package));
     QSqlQuery q(*d.w->database());
     QVERIFY(q.exec("INSERT INTO t3 (f0, f1) VALUES (1, 'Ann')"));
 
-    // soffice as a script starting a child, both waiting far past the time-out.
+    // soffice as a script starting a child, both waiting far past the
+    // time-out; it is called as "... --convert-to <format> --outdir <dir> <file>".
     const QString script = QDir::current().absoluteFilePath(QStringLiteral("soffice"));
-    writeScript(script, "sleep 300 &\necho $! > '" + QFile::encodeName(pidFile) + "'\nsleep 300\n");
+    QByteArray body;
+    if (silentAt == QLatin1String("saving"))
+        body = "case \"$6\" in docx|xlsx) name=$(basename \"$9\"); cp '" + QFile::encodeName(package)
+               + "' \"$8/${name%.*}.$6\"; exit 0;; esac\n";
+    writeScript(script, body + "sleep 300 &\necho $! > '" + QFile::encodeName(pidFile) + "'\nsleep 300\n");
     LibreOfficeBridge::setProgram(installed ? script : QDir::current().absoluteFilePath(QStringLiteral("no-soffice")));
     LibreOfficeBridge::setTimeout(1500);
 
@@ -248,9 +262,9 @@ void tst_officeBridge::fillSaysWhyLibreOfficeFailed()
 
     QCOMPARE(TestEnv::boxes().size(), 1);
     const QString text = TestEnv::boxes().at(0).text;
-    const QRegularExpression said(installed
-                                      ? QStringLiteral("^LibreOffice did not answer within 2 seconds while opening (.+)\\.$")
-                                      : QStringLiteral("^Opening (.+) needs LibreOffice, which is not installed\\.$"));
+    const QRegularExpression said(
+        installed ? QStringLiteral("^LibreOffice did not answer within 2 seconds while %1 (.+)\\.$").arg(silentAt)
+                  : QStringLiteral("^Opening (.+) needs LibreOffice, which is not installed\\.$"));
     const QRegularExpressionMatch match = said.match(text);
     QVERIFY2(match.hasMatch(), qPrintable(text));
     const QFileInfo named(match.captured(1));
