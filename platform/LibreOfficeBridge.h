@@ -33,7 +33,8 @@ public:
     // The output name convert gives a file: outDir/<base name>.<extension>.
     static QString outputPath(const QString &file, const QString &format, const QString &outDir);
 
-    // The time-out convert waits by default (120 s; tests lower it).
+    // The time-out convert waits by default: 120 s, or what tests set
+    // (0 or less sets 120 s again).
     static void setTimeout(int ms);
     static int timeout();
     // A time-out in whole seconds, as the user is told it.
