@@ -7,6 +7,7 @@
 #include "ReplacingFile.h"
 #include "Translator.h"
 #include "Types.h"
+#include "bridgeFailureText.h"
 #include "omField.h"
 #include "omObject.h"
 #include "officeTokens.h"
@@ -187,8 +188,10 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
     }
     const ExcelLayer::Ref book = m_layer.open(books, copy.temporaryPath());
     if (!book) {
+        const QString why = bridgeFailureText(m_layer.bridgeFailure(), true, outputPath, m_context.translator);
         fail(app);
-        say(officeOpenFailureText(m_layer.openRefusal(), templatePath, outputPath, m_context.translator));
+        say(why.isEmpty() ? officeOpenFailureText(m_layer.openRefusal(), templatePath, outputPath, m_context.translator)
+                          : why);
         return QString();
     }
     const ExcelLayer::Ref sheets = m_layer.worksheets(book);
@@ -233,9 +236,12 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
 
     QString error;
     if (!m_layer.saveAs(book, outputPath, &error)) {
+        const QString why = bridgeFailureText(m_layer.bridgeFailure(), false, outputPath, m_context.translator);
         fail(app);
         QString text = t("Unable to save file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath);
-        if (!error.isEmpty())
+        if (!why.isEmpty())
+            text = why;
+        else if (!error.isEmpty())
             text += QLatin1Char('\n') + error;
         say(text);
         return QString();

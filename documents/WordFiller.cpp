@@ -7,6 +7,7 @@
 #include "Translator.h"
 #include "WordAutomation.h"
 #include "officeTokens.h"
+#include "bridgeFailureText.h"
 
 #include <QDir>
 
@@ -93,10 +94,12 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
     if (!m_word.documents())
         return plainFailure();
     if (!m_word.open(copy.temporaryPath())) {
+        const QString why = bridgeFailureText(m_word.bridgeFailure(), true, m_outputPath, job.context.translator);
         m_word.quit();
         m_progress->hide();
-        m_message(officeOpenFailureText(m_word.openRefusal(), job.templatePath, m_outputPath,
-                                        job.context.translator));
+        m_message(why.isEmpty() ? officeOpenFailureText(m_word.openRefusal(), job.templatePath, m_outputPath,
+                                                        job.context.translator)
+                                : why);
         return OpenFailed;
     }
     if (!m_word.content())
@@ -148,9 +151,10 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
 
     // Saved in the template's own format, then shown.
     if (!m_word.saveAs(m_outputPath, WordAutomation::formatForSuffix(job.suffix))) {
+        const QString why = bridgeFailureText(m_word.bridgeFailure(), false, m_outputPath, job.context.translator);
         m_word.quit();
         m_progress->hide();
-        m_message(t("Unable to save file") + QLatin1Char('\n') + m_outputPath);
+        m_message(why.isEmpty() ? t("Unable to save file") + QLatin1Char('\n') + m_outputPath : why);
         return SaveFailed;
     }
     m_progress->step();

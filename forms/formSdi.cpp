@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -330,6 +331,12 @@ void formSdi::selectForFilter(int, int, bool)
 
 void formSdi::exportToHWE(const QString &templateFile, int objId, int recordId)
 {
+    // The fill turns the event loop to paint its overlay: a click that gets
+    // through meanwhile must not start a second fill over the first one's
+    // output (it would put the unfilled template back in its place).
+    if (templateFillRunning)
+        return;
+    const QScopedValueRollback<bool> running(templateFillRunning, true);
     templatePaths.clear();
     templateFields.clear();
     templateRequestPaths.clear();

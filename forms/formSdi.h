@@ -107,4 +107,5 @@ private:
     bool openNextAsked = false; // the editor that saved asked for the next tab's editor
     int savedId = -1;           // the record that editor saved
     QString exportTemplatePath; // the template of the export under way
+    bool templateFillRunning = false; // from a template button's click until its fill is over
 };

@@ -68,6 +68,7 @@ bool DocxWord::open(const QString &path)
 {
     m_error.clear();
     m_refusal = PackageRefusal::Unreadable;
+    m_bridgeFailure = LibreOfficeBridge::NoFailure;
     QString docx = path;
     if (isDocSuffix(path)) {
         const QString dir = tempDir();
@@ -76,7 +77,7 @@ bool DocxWord::open(const QString &path)
             return false;
         }
         const QString in = QDir(dir).filePath(QStringLiteral("in"));
-        if (!LibreOfficeBridge::convert({path}, QStringLiteral("docx"), in, &m_error)) {
+        if (!LibreOfficeBridge::convert({path}, QStringLiteral("docx"), in, &m_error, -1, &m_bridgeFailure)) {
             qWarning().noquote() << "Cannot convert" << path << "to .docx:" << m_error;
             return false;
         }
@@ -160,6 +161,7 @@ bool DocxWord::addPicture(const QString &path, bool, bool)
 bool DocxWord::write(const QString &path, int format)
 {
     m_error.clear();
+    m_bridgeFailure = LibreOfficeBridge::NoFailure;
     if (!m_doc.isOpen()) {
         m_error = QStringLiteral("no document");
         return false;
@@ -176,7 +178,7 @@ bool DocxWord::write(const QString &path, int format)
         const QString outDir = QDir(dir).filePath(QStringLiteral("doc"));
         QDir().mkpath(QFileInfo(docx).path());
         if (!dir.isEmpty() && m_doc.save(docx, &m_error)
-            && LibreOfficeBridge::convert({docx}, QStringLiteral("doc"), outDir, &m_error)) {
+            && LibreOfficeBridge::convert({docx}, QStringLiteral("doc"), outDir, &m_error, -1, &m_bridgeFailure)) {
             const QString doc = LibreOfficeBridge::outputPath(docx, QStringLiteral("doc"), outDir);
             QFile in(doc);
             ok = in.open(QIODevice::ReadOnly);

@@ -44,6 +44,7 @@ public:
     void activateDocument() override;
     void activateApplication() override;
     void quit() override;
+    LibreOfficeBridge::Failure bridgeFailure() const override { return m_bridgeFailure; }
     bool activeDocument() override;
     bool range() override;
     void insertAfter(const QString &text) override;
@@ -70,5 +71,6 @@ private:
     QString m_saved;
     QString m_error;
     PackageRefusal m_refusal = PackageRefusal::None;
+    LibreOfficeBridge::Failure m_bridgeFailure = LibreOfficeBridge::NoFailure;
     std::unique_ptr<QTemporaryDir> m_temp;
 };

@@ -2,6 +2,7 @@
 
 #include "PackageRefusal.h"
 #include "UrlOpener.h"
+#include "LibreOfficeBridge.h"
 
 #include <QString>
 #include <QVariant>
@@ -90,6 +91,9 @@ public:
     virtual void quit(Ref application) = 0;
     // Drops the handle (the wrapper), not the object it stands for.
     virtual void release(Ref object) = 0;
+    // Why the last open or save failed when LibreOffice converted the file
+    // (NoFailure when it did not come to that).
+    virtual LibreOfficeBridge::Failure bridgeFailure() const { return LibreOfficeBridge::NoFailure; }
 
 private:
     UrlOpener::Failed m_handOverFailed;

@@ -2,6 +2,7 @@
 
 #include "PackageRefusal.h"
 #include "UrlOpener.h"
+#include "LibreOfficeBridge.h"
 
 #include <QString>
 #include <QVariant>
@@ -71,6 +72,9 @@ public:
     virtual void activateApplication() = 0;
     // application "Quit()".
     virtual void quit() = 0;
+    // Why the last open or save failed when LibreOffice converted the file
+    // (NoFailure when it did not come to that).
+    virtual LibreOfficeBridge::Failure bridgeFailure() const { return LibreOfficeBridge::NoFailure; }
 
     // The blank template's calls: application "ActiveDocument()", its
     // "Range()", Range "InsertAfter(QString)", document

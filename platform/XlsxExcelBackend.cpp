@@ -195,12 +195,14 @@ ExcelLayer::Ref XlsxExcelBackend::open(Ref, const QString &path)
     m_book = false;
     m_refusal = PackageRefusal::Unreadable;
     m_error.clear();
+    m_bridgeFailure = LibreOfficeBridge::NoFailure;
     QString file = path;
     if (isXls(path)) {
         m_temp = std::make_unique<QTemporaryDir>();
         const QString in = m_temp->filePath(QStringLiteral("in"));
         QDir().mkpath(in);
-        if (!m_temp->isValid() || !LibreOfficeBridge::convert({path}, QStringLiteral("xlsx"), in, &m_error))
+        if (!m_temp->isValid()
+            || !LibreOfficeBridge::convert({path}, QStringLiteral("xlsx"), in, &m_error, -1, &m_bridgeFailure))
             return 0;
         file = LibreOfficeBridge::outputPath(path, QStringLiteral("xlsx"), in);
     }
@@ -412,7 +414,8 @@ bool XlsxExcelBackend::writeWorkbook(const QString &path, QString *error)
     const QString out = m_temp->filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     const QString xlsx = QDir(out).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx"));
-    if (!m_package.save(xlsx, error) || !LibreOfficeBridge::convert({xlsx}, QStringLiteral("xls"), out, error))
+    if (!m_package.save(xlsx, error) || !LibreOfficeBridge::convert({xlsx}, QStringLiteral("xls"), out, error, -1,
+                                                                     &m_bridgeFailure))
         return false;
     QFile converted(LibreOfficeBridge::outputPath(xlsx, QStringLiteral("xls"), out));
     const bool read = converted.open(QIODevice::ReadOnly);
@@ -427,6 +430,7 @@ bool XlsxExcelBackend::writeWorkbook(const QString &path, QString *error)
 
 bool XlsxExcelBackend::saveAs(Ref object, const QString &path, QString *error)
 {
+    m_bridgeFailure = LibreOfficeBridge::NoFailure;
     if (!m_book || !m_objects.contains(object))
         return false;
     if (!writeWorkbook(path, error))

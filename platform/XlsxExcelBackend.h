@@ -59,6 +59,7 @@ public:
     bool insertPicture(Ref pictures, const QString &path) override;
     void quit(Ref application) override;
     void release(Ref object) override;
+    LibreOfficeBridge::Failure bridgeFailure() const override { return m_bridgeFailure; }
 
     // An empty one-sheet workbook, as Add() makes it.
     static OoxmlPackage emptyWorkbook();
@@ -112,5 +113,6 @@ private:
     QString m_savedPath;
     PackageRefusal m_refusal = PackageRefusal::None;
     QString m_error;
+    LibreOfficeBridge::Failure m_bridgeFailure = LibreOfficeBridge::NoFailure;
     std::unique_ptr<QTemporaryDir> m_temp; // .xls conversions
 };

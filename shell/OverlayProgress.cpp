@@ -21,6 +21,7 @@ void OverlayProgress::step()
 
 void OverlayProgress::show()
 {
+    m_input.hold();
     if (m_show)
         m_show();
 }
@@ -33,6 +34,7 @@ void OverlayProgress::setText(const QString &text)
 
 void OverlayProgress::hide()
 {
+    m_input.release();
     if (m_overlay)
         m_overlay->hide();
 }

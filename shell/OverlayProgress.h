@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InputDropper.h"
 #include "OfficeProgress.h"
 
 #include <functional>
@@ -7,7 +8,9 @@
 class percentProgress;
 
 // The office fillers' progress on a window's overlay; show lays it over the
-// main window the way the owning page does.
+// main window the way the owning page does. From show to hide the user's
+// input is dropped: a second click on a template button made while a fill
+// runs must not start another fill once this one is over.
 class OverlayProgress : public OfficeProgress
 {
 public:
@@ -22,4 +25,5 @@ public:
 private:
     percentProgress *m_overlay;
     std::function<void()> m_show;
+    InputDropper m_input;
 };

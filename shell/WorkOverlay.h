@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InputDropper.h"
 #include "WorkProgress.h"
 
 #include <QObject>
@@ -31,9 +32,6 @@ public:
     percentProgress *overlay() const { return m_overlay; }
     bool busy() const { return m_busy; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void turn();
 
@@ -41,6 +39,6 @@ private:
     const Translator *m_translator;
     QPointer<percentProgress> m_overlay;
     QPointer<QWidget> m_focus;
-    QPointer<QWidget> m_modalAtStart;
+    InputDropper m_input;
     bool m_busy = false;
 };

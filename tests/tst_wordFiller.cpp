@@ -435,7 +435,9 @@ void tst_wordFiller::docTemplateWithoutLibreOffice()
     const WordFiller::Result result = filler.fill(job("doc"));
     qputenv("PATH", path);
     QCOMPARE(result, WordFiller::OpenFailed);
-    QCOMPARE(messages, QStringList{"Cannot open file\n" + QDir::current().absoluteFilePath(".doc/Client.Letter.Ann.doc")});
+    // The box says what is missing.
+    QCOMPARE(messages, QStringList{"Opening " + QDir::current().absoluteFilePath(".doc/Client.Letter.Ann.doc")
+                                   + " needs LibreOffice, which is not installed."});
 }
 
 void tst_wordFiller::mainWindowOffersWord()

@@ -12,12 +12,16 @@
 #include "formSdi.h"
 #include "omObject.h"
 #include "quietMainWindow.h"
+#include "percentProgress.h"
 #include "sdiObjects.h"
 #include "windowFixture.h"
 
 #include <QImage>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 QString python()
@@ -57,6 +61,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void letterThroughTheButton();
+    void secondClickDuringAFillIsIgnored();
 
 private:
     DocumentWindow d;
@@ -111,6 +116,49 @@ void tst_wordWindow::letterThroughTheButton()
     QString rest = text;
     rest.remove(QStringLiteral("[Client.Missing]"));
     QVERIFY2(!rest.contains(QLatin1Char('[')) && !rest.contains(QLatin1String("Client.")), qPrintable(text));
+}
+
+void tst_wordWindow::secondClickDuringAFillIsIgnored()
+{
+    QDir().mkpath(QStringLiteral("Client"));
+    QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/word/template.docx"), QStringLiteral("Client/Letter.docx")));
+    QSqlQuery q(*d.w->database());
+    QVERIFY(q.exec("INSERT INTO t3 (f0, f1) VALUES (1, 'Ann')"));
+    formSdi *form = windowFixture::visit(d.w.get(), QStringLiteral("Client"));
+    QVERIFY(form);
+    QToolButton *button = DocumentWindow::templateButton(form, QStringLiteral("Letter"));
+    QVERIFY(button);
+
+    // While the fill paints its overlay, the button is clicked again, by
+    // the mouse and by the button itself; and as the filled document is
+    // handed over, a click waits in the queue, to arrive once the fill is over.
+    bool clickedDuringFill = false;
+    QTimer::singleShot(0, this, [&] {
+        const auto overlays = d.w->findChildren<percentProgress *>();
+        clickedDuringFill = std::any_of(overlays.cbegin(), overlays.cend(), [](QWidget *o) { return o->isVisible(); });
+        QTest::mouseClick(button, Qt::LeftButton);
+        button->click();
+    });
+    UrlOpener::setHandler([&](const QUrl &url) {
+        d.opened << url.toLocalFile();
+        const QPoint at = button->rect().center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                                                type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                 : Qt::NoButton,
+                                                                Qt::NoModifier));
+        return true;
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(200);
+    QVERIFY(clickedDuringFill);
+    QCOMPARE(d.opened.size(), 1);
+    QVERIFY(TestEnv::boxes().isEmpty());
+    QVERIFY(docxText(d.opened.at(0)).contains(QLatin1String("Dear Ann,")));
+    // Once it is over, a click fills again.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(200);
+    QCOMPARE(d.opened.size(), 2);
 }
 
 VESK_TEST_MAIN(tst_wordWindow)

@@ -45,5 +45,9 @@ inline QStringList addedKeys()
                        "again."),
         // The desktop could not open a document, page, folder or link.
         QStringLiteral("No program was found to open %1."),
+        // The .doc/.xls bridge: LibreOffice missing, or silent past the time-out.
+        QStringLiteral("Opening %1 needs LibreOffice, which is not installed."),
+        QStringLiteral("LibreOffice did not answer within %2 seconds while opening %1."),
+        QStringLiteral("LibreOffice did not answer within %2 seconds while saving %1."),
     };
 }
