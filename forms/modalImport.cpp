@@ -110,6 +110,11 @@ void modalImport::decode()
         ui->ctrl_Ok->setEnabled(false);
         return;
     }
+    // The last reading goes before the next is made: a file of a million
+    // rows is never held in two readings at once.
+    preview->setReader(nullptr);
+    reader->release();
+    decodedText.clear();
     // The decoder drops a byte-order mark at the start.
     decodedText = csvImportReader::readableText(codec, rawData);
     parseCsv();
@@ -153,6 +158,17 @@ void modalImport::parseCsv()
 
 void modalImport::importClicked()
 {
-    Q_EMIT Import(object->id, reader->importText(ui->rbReplace_Yes->isChecked()));
+    const QByteArray text = reader->takeImportText(ui->rbReplace_Yes->isChecked());
+    // The dialog stays up through the import with the rows it shows; the
+    // file's bytes and text are no longer needed and go before the import
+    // needs its own memory.
+    QTableView *table = ui->tablePreview;
+    const int first = table->rowAt(0);
+    const int last = table->rowAt(table->viewport()->height() - 1);
+    preview->keepShown(first < 0 ? 0 : first, last < 0 ? preview->rowCount() - 1 : last);
+    reader->release();
+    rawData.clear();
+    decodedText.clear();
+    Q_EMIT Import(object->id, text);
     accept();
 }

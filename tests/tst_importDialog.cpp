@@ -32,6 +32,8 @@ private Q_SLOTS:
     void encodingList();
     void readAgainInOtherEncoding();
     void unknownEncoding();
+    void longFile_data();
+    void longFile();
     void policy_data();
     void policy();
     void chosenFile_data();
@@ -253,6 +255,37 @@ void tst_importDialog::unknownEncoding()
     QCOMPARE(preview(dialog), QString("A|1.00"));
     QVERIFY(dialog->findChild<QPushButton *>("ctrl_Ok")->isEnabled());
     delete dialog;
+}
+
+void tst_importDialog::longFile_data()
+{
+    QTest::addColumn<QByteArray>("written"); // the file's encoding
+    QTest::addColumn<QString>("encoding");   // the one the dialog reads it in
+    QTest::newRow("windows-1251 read as UTF-8") << QByteArray("windows-1251") << "UTF-8";
+    QTest::newRow("windows-1251") << QByteArray("windows-1251") << "windows-1251";
+    QTest::newRow("UTF-16LE") << QByteArray("UTF-16LE") << "UTF-16LE";
+}
+
+// A file of some megabytes, its lines of many lengths and nearly all
+// letters beyond ASCII: read in any encoding it gives what the whole file
+// decoded at once gives.
+void tst_importDialog::longFile()
+{
+    QString text = "Name;Town\n";
+    for (int i = 0; i < 100000; ++i)
+        text += QString(10 + i % 23, QChar(0x0416 + i % 20)) + ';' + QString(5 + i % 11, QChar(0x0457)) + '\n';
+    QFETCH(QByteArray, written);
+    const QByteArray file = QTextCodec::codecForName(written)->fromUnicode(text);
+    QVERIFY(file.size() > 3000000);
+    QFETCH(QString, encoding);
+    const QByteArray expected = "0\n" + QTextCodec::codecForName(encoding.toLatin1())->toUnicode(file).toUtf8();
+    modalImport *dialog = open(file);
+    TestEnv::clearBoxes(); // read as UTF-8 first: a UTF-16 file holds NULs
+    dialog->findChild<QComboBox *>("boxEncoding")->setCurrentText(encoding);
+    QCOMPARE(TestEnv::boxes().size(), 0);
+    const QByteArray sent = imported(dialog);
+    QCOMPARE(sent.size(), expected.size());
+    QVERIFY(sent == expected);
 }
 
 void tst_importDialog::policy_data()
