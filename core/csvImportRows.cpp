@@ -13,15 +13,22 @@
 #include "protocolText.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -149,6 +156,49 @@ private:
     QStringList m_indexes;
     bool m_indexing = false;
 };
+
+// SQLite's own descriptors of the database file and of its journal. A
+// descriptor of our own would not do: closing it drops the locks SQLite
+// holds on the file (POSIX locks belong to the process and the file).
+std::vector<int> sqliteDescriptors(sqlite3 *db)
+{
+    const char *path = sqlite3_db_filename(db, "main");
+    std::vector<int> descriptors;
+    if (!path || !*path)
+        return descriptors;
+    const QString database = QFileInfo(QString::fromLocal8Bit(path)).canonicalFilePath();
+    const QString journal = database + QLatin1String("-journal");
+    const QDir open(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : open.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(open.filePath(name));
+        if (!database.isEmpty() && (target == database || target == journal))
+            descriptors.push_back(name.toInt());
+    }
+    return descriptors;
+}
+
+// The commit's syncs bring every page the import wrote to the disk: for a
+// million rows that takes longer than the window may go without a turn.
+// So the database and its journal are synced first in a thread of its own
+// (no SQLite call in it), the window painting meanwhile, and the commit's
+// own syncs find little left to write.
+void syncWhilePainting(sqlite3 *db, WorkProgress &work)
+{
+    const std::vector<int> descriptors = sqliteDescriptors(db);
+    if (descriptors.empty())
+        return;
+    std::atomic<bool> done{false};
+    std::thread syncer([&descriptors, &done] {
+        for (const int fd : descriptors)
+            ::fdatasync(fd);
+        done = true;
+    });
+    while (!done) {
+        work.keepPainting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    syncer.join();
+}
 
 // Before the transaction ends: no statement of the import stays open.
 void ImportRun::releaseStatements()
@@ -466,6 +516,7 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
     releaseStatements();
     for (const QString &index : qAsConst(m_indexes))
         SqlStatement::exec(m_db, QLatin1String("DROP INDEX ") + index);
+    syncWhilePainting(m_db, work);
     if (!SqlStatement::exec(m_db, QStringLiteral("COMMIT")))
         return fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
     m_open = false;
