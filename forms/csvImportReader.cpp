@@ -6,13 +6,14 @@
 #include "omNumberField.h"
 #include "omObject.h"
 #include "omRadioField.h"
+#include "protocolText.h"
+#include "WorkProgress.h"
 
 #include <QDate>
 #include <QDebug>
 #include <QTextCodec>
 #include <cstring>
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -226,19 +227,41 @@ QString csvImportReader::lineError(int fileLine, QByteArrayView line, char mark)
            + pieces.join(mark == ';' ? QStringLiteral(";") : QLatin1String("<b>") + markText + QLatin1String("</b>"));
 }
 
-QByteArray csvImportReader::takeImportText(bool replace)
+QByteArray csvImportReader::importText(bool replace, WorkProgress &work)
 {
-    if (m_converted.isEmpty())
-        return replace ? QByteArray("1\n") : QByteArray("0\n");
-    // Only the reader holds the text here: the digit is written in place.
-    m_converted[0] = replace ? '1' : '0';
-    return std::exchange(m_converted, QByteArray());
+    QByteArray text = replace ? QByteArrayLiteral("1\n") : QByteArrayLiteral("0\n");
+    if (m_columns.empty())
+        return text;
+    text += m_namesLine;
+    // Room for what the rows may grow to; pages never written cost nothing.
+    text.reserve(m_source.size() + m_source.size() / 8 + 64);
+    std::vector<QByteArrayView> cells;
+    QByteArray scratch;
+    for (size_t r = 0; r < m_rowLine.size(); ++r) {
+        if ((r & 255) == 0)
+            work.keepPainting();
+        // The reading checked the line: it has a cell for every header name.
+        splitBytes(lineAt(m_source, m_rowLine[r]), ';', cells);
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const Column &column = m_columns[c];
+            QByteArrayView cell = cells[size_t(column.position)];
+            bool cached = true;
+            if (cell.contains('"')) {
+                cell = unquoted(cell, scratch);
+                cached = cell.data() != scratch.constData();
+            }
+            if (c)
+                text += ';';
+            appendConverted(column, cell, cached, text);
+        }
+        text += '\n';
+    }
+    return text;
 }
 
 void csvImportReader::release()
 {
     m_dateValues.clear(); // its keys view the text
-    m_converted = QByteArray();
     m_source = QByteArray();
     m_rowLine = std::vector<qsizetype>();
 }
@@ -297,7 +320,7 @@ void csvImportReader::read(const QByteArray &text)
     m_header.clear();
     m_columns.clear();
     m_columnAt.clear();
-    m_converted.clear();
+    m_namesLine.clear();
     m_rows = 0;
     m_rowLine.clear();
     m_dateValues.clear();
@@ -345,10 +368,7 @@ void csvImportReader::read(const QByteArray &text)
     if (m_columns.empty())
         return;
 
-    // The policy line is kept in front, so that the import text is the very
-    // bytes read: a million rows are not copied once more for one digit.
-    m_converted = "0\n" + names.join(QLatin1Char(';')).toUtf8() + '\n';
-    m_converted.reserve(size + size / 8 + 64);
+    m_namesLine = names.join(QLatin1Char(';')).toUtf8() + '\n';
     qsizetype lines = 0;
     for (const char *p = data, *end = data + size; (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p))));
          ++p)
@@ -357,7 +377,6 @@ void csvImportReader::read(const QByteArray &text)
     const size_t width = size_t(m_header.size());
     std::vector<qsizetype> cellStart; // a row's cell starts in m_source, then its line's end + 1
     cellStart.reserve(width + 1);
-    QByteArray scratch;
     bool quoteSeen = false;
     // The line break that ends the last line starts no line of its own.
     for (qsizetype start = afterBreak(data, size, headerLine.size()); start < size;) {
@@ -387,31 +406,20 @@ void csvImportReader::read(const QByteArray &text)
             m_error = lineError(fileLine, line, ';');
             break;
         }
-        const qsizetype convertedStart = m_converted.size();
         bool barInValue = false;
-        for (size_t c = 0; c < m_columns.size(); ++c) {
-            const Column &column = m_columns[c];
+        for (const Column &column : m_columns) {
             const size_t p = size_t(column.position);
-            QByteArrayView cell(data + cellStart[p], cellStart[p + 1] - 1 - cellStart[p]);
-            bool cached = true;
-            if (quote && cell.contains('"')) {
-                quoteSeen = true;
-                cell = unquoted(cell, scratch);
-                cached = cell.data() != scratch.constData();
-            }
-            // The request protocol has no escape for "|": the data core refuses it.
+            const QByteArrayView cell(data + cellStart[p], cellStart[p + 1] - 1 - cellStart[p]);
+            quoteSeen = quoteSeen || (quote && cell.contains('"'));
+            // The request protocol has no escape for "|": the data core
+            // refuses it. Unquoting keeps or drops no bar.
             if (bar && (column.field->type == ftString || column.field->type == ftObject))
                 barInValue = barInValue || cell.contains('|');
-            if (c)
-                m_converted += ';';
-            appendConverted(column, cell, cached, m_converted);
         }
         if (barInValue) {
-            m_converted.truncate(convertedStart);
             m_error = lineError(fileLine, line, '|');
             break;
         }
-        m_converted += '\n';
         m_rowLine.push_back(start);
         ++m_rows;
         start = afterBreak(data, size, end);

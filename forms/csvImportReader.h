@@ -12,6 +12,7 @@
 
 class QTextCodec;
 class Translator;
+class WorkProgress;
 class omField;
 class omObject;
 
@@ -39,10 +40,11 @@ public:
     // The header's names, one preview column each.
     const QStringList &header() const { return m_header; }
     bool hasImportedColumns() const { return !m_columns.empty(); }
-    // The import text in UTF-8: the policy line (replace or skip), the names
-    // line and one line per row read, each ending with "\n". Handed over,
-    // not copied: the reader keeps none of it.
-    QByteArray takeImportText(bool replace);
+    // The import text in UTF-8, made from the text read: the policy line
+    // (replace or skip), the names line and one line per row read, each
+    // ending with "\n". Made only when asked, so that a reading never holds
+    // it beside the text; the window keeps painting through `work`.
+    QByteArray importText(bool replace, WorkProgress &work);
     // Lets go of the text read and of what points into it; the header and
     // the count of rows stay, no cell can be shown.
     void release();
@@ -85,7 +87,7 @@ private:
     std::vector<Column> m_columns;
     std::vector<int> m_columnAt; // header position -> imported column, -1 for none
     QByteArray m_source;
-    QByteArray m_converted; // a policy line, then the names line and the rows
+    QByteArray m_namesLine; // the imported fields' names, ";" between, "\n" after
     int m_rows = 0;
     std::vector<qsizetype> m_rowLine; // row -> start of its line in m_source
     // Date cell -> its stored form, for one reading: reading a date by its

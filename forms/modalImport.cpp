@@ -2,7 +2,9 @@
 #include "FileDialogSeam.h"
 #include "MainWindow.h"
 #include "Translator.h"
+#include "WorkProgress.h"
 #include "csvImportReader.h"
+#include "csvImportRows.h"
 #include "csvPreviewModel.h"
 #include "omObject.h"
 #include "ui_modalImport.h"
@@ -158,7 +160,9 @@ void modalImport::parseCsv()
 
 void modalImport::importClicked()
 {
-    const QByteArray text = reader->takeImportText(ui->rbReplace_Yes->isChecked());
+    // Making the import text is the import's first work: it shows from here.
+    WorkProgress work(nullptr, QStringLiteral("Data import"), reader->rowCount(), importPasses);
+    const QByteArray text = reader->importText(ui->rbReplace_Yes->isChecked(), work);
     // The dialog stays up through the import with the rows it shows; the
     // file's bytes and text are no longer needed and go before the import
     // needs its own memory.
