@@ -36,6 +36,7 @@ private Q_SLOTS:
     void longFile();
     void policy_data();
     void policy();
+    void previewThroughImport();
     void chosenFile_data();
     void chosenFile();
 
@@ -308,6 +309,19 @@ void tst_importDialog::policy()
     QVERIFY(!dialog->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!dialog);
+}
+
+// The dialog lets go of the file's text at the click; while the import
+// runs it still shows the rows it showed.
+void tst_importDialog::previewThroughImport()
+{
+    QPointer<modalImport> dialog = open("Name;Amount;Born;State\nA;1;3/14/2012;Gamma\n\"B\";2.5;x;2\n");
+    const QString shown = preview(dialog);
+    QCOMPARE(shown, QString("A|1.00|3/14/2012|Gamma / B|2.50||2"));
+    QString during;
+    connect(dialog, &modalImport::Import, this, [&] { during = preview(dialog); });
+    QCOMPARE(imported(dialog), QByteArray("0\nName;Amount;Born;State\nA;1.00;" + jd.toUtf8() + ";2\nB;2.50;0;1\n"));
+    QCOMPARE(during, shown);
 }
 
 void tst_importDialog::chosenFile_data()
