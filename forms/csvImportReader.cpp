@@ -70,16 +70,16 @@ QByteArray csvImportReader::readableText(const QTextCodec *codec, const QByteArr
     }
     // A piece at a time: the text as UTF-16 would be twice a one-byte file.
     // A piece ends after a line break as the codec writes it, so that no
-    // sequence is cut: Qt's own decoders carry a cut one over badly (UTF-8
-    // drops the byte after a bad sequence, UTF-16 loses its half unit).
+    // sequence is cut: Qt's UTF-8 decoder, carrying a cut bad sequence over,
+    // drops the byte after it.
     std::unique_ptr<QTextEncoder> encoder(codec->makeEncoder(QTextCodec::IgnoreHeader));
     const QByteArray lineBreak = encoder->fromUnicode(QStringLiteral("\n"));
     if (lineBreak.isEmpty())
         return codec->toUnicode(bytes).toUtf8();
     std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder());
     QByteArray text;
-    // Room for the most a byte can become; pages never written cost nothing.
-    text.reserve(bytes.size() * 3 + 16);
+    // Room for a one-byte file of letters beyond ASCII; a longer text grows it.
+    text.reserve(bytes.size() + bytes.size() / 2 + 16);
     for (qsizetype done = 0, end = 0; done < bytes.size(); done = end) {
         end = pieceEnd(bytes, done, lineBreak);
         text += decoder->toUnicode(bytes.constData() + done, int(end - done)).toUtf8();
