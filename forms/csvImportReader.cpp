@@ -1,13 +1,13 @@
 #include "csvImportReader.h"
 #include "Translator.h"
 #include "Types.h"
+#include "WorkProgress.h"
 #include "cmn.h"
 #include "displayHelpers.h"
 #include "omNumberField.h"
 #include "omObject.h"
 #include "omRadioField.h"
 #include "protocolText.h"
-#include "WorkProgress.h"
 
 #include <QDate>
 #include <QDebug>

@@ -167,9 +167,12 @@ void modalImport::importClicked()
     // file's bytes and text are no longer needed and go before the import
     // needs its own memory.
     QTableView *table = ui->tablePreview;
-    const int first = table->rowAt(0);
-    const int last = table->rowAt(table->viewport()->height() - 1);
-    preview->keepShown(first < 0 ? 0 : first, last < 0 ? preview->rowCount() - 1 : last);
+    const int height = table->viewport()->height();
+    const int first = qMax(0, table->rowAt(0));
+    int last = height > 0 ? table->rowAt(height - 1) : -1;
+    if (last < 0 && height > 0)
+        last = preview->rowCount() - 1; // the rows end above the bottom
+    preview->keepShown(first, last);
     reader->release();
     rawData.clear();
     decodedText.clear();
