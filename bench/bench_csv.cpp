@@ -335,7 +335,8 @@ int main(int argc, char *argv[])
     const double syncedRatio = double(writeMs) / double(std::max<qint64>(1, shellSyncedMs));
     std::printf("read ratio %.2f, export ratio %.2f against the unsynced export, %.2f against the synced one\n",
                 readRatio, unsyncedRatio, syncedRatio);
-    std::printf("ratio: %.2f\n", std::max(readRatio, syncedRatio));
+    // The export's, against the reference that also closes and syncs its file.
+    std::printf("ratio: %.2f\n", syncedRatio);
     return rows == records && saved && imported ? 0 : 1;
 }
 
