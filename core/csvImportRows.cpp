@@ -13,15 +13,22 @@
 #include "protocolText.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -37,12 +44,42 @@ struct Value {
     bool isNumber = false;
 };
 
-struct PendingRow {
-    bool replace = false;
-    QByteArrayView mainValue;
-    size_t first = 0;
-    size_t count = 0;
+// The rows of an import text: its lines after the policy and the names
+// lines, split at "\n", each without the "\r" before its break. The break
+// that ends the last line starts no row. Read again for every pass, so
+// that no list of the rows is kept.
+class ImportLines
+{
+public:
+    explicit ImportLines(QByteArrayView text) : m_text(text)
+    {
+        for (int skipped = 0; skipped < 2 && m_next <= m_text.size(); ++skipped) {
+            const qsizetype end = m_text.indexOf('\n', m_next);
+            m_next = end < 0 ? m_text.size() + 1 : end + 1;
+        }
+    }
+
+    bool next(QByteArrayView *line)
+    {
+        if (m_next >= m_text.size())
+            return false;
+        const char *data = m_text.data();
+        const void *found = std::memchr(data + m_next, '\n', size_t(m_text.size() - m_next));
+        const qsizetype end = found ? static_cast<const char *>(found) - data : m_text.size();
+        *line = QByteArrayView(data + m_next, end - m_next);
+        if (line->endsWith('\r'))
+            line->chop(1);
+        m_next = end + 1;
+        return true;
+    }
+
+private:
+    QByteArrayView m_text;
+    qsizetype m_next = 0;
 };
+
+// What the reading pass decided for a row, for the writing pass.
+enum class RowAction : unsigned char { Skip, Insert, Replace };
 
 // What the link cells of one linked object need: its main field, the
 // statements that find and make its records, and the ids found so far.
@@ -68,13 +105,23 @@ public:
             SqlStatement::exec(m_db, QStringLiteral("ROLLBACK"));
     }
 
-    // The whole import inside one transaction; false when a statement
-    // failed. The work counts from `counted` on: one step a row read, one a
-    // row written.
-    bool run(bool replaceDuplicates, const std::map<int, const omField *> &columns,
-             const std::vector<QByteArrayView> &rows, WorkProgress &work, qint64 counted);
+    // The whole import of the text's rows (rowCount of them) inside one
+    // transaction; false when a statement failed. The work counts from
+    // `counted` on: one step a row read, one a row written.
+    bool run(bool replaceDuplicates, const std::map<int, const omField *> &columns, QByteArrayView text,
+             qint64 rowCount, WorkProgress &work, qint64 counted);
 
 private:
+    // Column slots, in position order: a date field fills three columns.
+    struct Position {
+        int position;
+        const omField *field;
+        int slot;
+    };
+    void setColumns(const std::map<int, const omField *> &columns);
+    // The values a row writes, the records its link cells name found or
+    // made: the same every time for the same row.
+    void rowValues(const std::vector<QByteArrayView> &cells, bool replace, std::vector<Value> &values);
     void indexColumn(int objectId, int fieldId);
     // The record id a link cell names, 0 when it names none.
     qint64 linkedRecord(const omObjLinkField *field, QByteArrayView cell);
@@ -83,8 +130,9 @@ private:
     SqlStatement *rowStatement(bool replace, const Value *values, size_t count);
     SqlStatement *cachedRowStatement(bool replace, const Value *values, size_t count);
     // Binds the row's values, its texts as the UTF-8 of the import text
-    // (the database's own encoding), where they are.
-    void bindRow(SqlStatement *statement, const PendingRow &row, const Value *values);
+    // (the database's own encoding), where they are; a replacement's main
+    // value last.
+    void bindRow(SqlStatement *statement, const std::vector<Value> &values, const QByteArrayView *mainValue);
     bool fail(const QString &error);
     void releaseStatements();
 
@@ -96,6 +144,8 @@ private:
     QString m_dateFormat = dateFormat();
     QStringList m_slotColumns;
     QString m_mainColumn;
+    std::vector<Position> m_positions;
+    int m_mainPosition = -1;
     std::map<int, LinkTarget> m_links;
     std::map<QByteArray, std::unique_ptr<SqlStatement>> m_rowStatements;
     // The last row's statement and its slots: most rows fill the same ones.
@@ -106,6 +156,49 @@ private:
     QStringList m_indexes;
     bool m_indexing = false;
 };
+
+// SQLite's own descriptors of the database file and of its journal. A
+// descriptor of our own would not do: closing it drops the locks SQLite
+// holds on the file (POSIX locks belong to the process and the file).
+std::vector<int> sqliteDescriptors(sqlite3 *db)
+{
+    const char *path = sqlite3_db_filename(db, "main");
+    std::vector<int> descriptors;
+    if (!path || !*path)
+        return descriptors;
+    const QString database = QFileInfo(QString::fromLocal8Bit(path)).canonicalFilePath();
+    const QString journal = database + QLatin1String("-journal");
+    const QDir open(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : open.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(open.filePath(name));
+        if (!database.isEmpty() && (target == database || target == journal))
+            descriptors.push_back(name.toInt());
+    }
+    return descriptors;
+}
+
+// The commit's syncs bring every page the import wrote to the disk: for a
+// million rows that takes longer than the window may go without a turn.
+// So the database and its journal are synced first in a thread of its own
+// (no SQLite call in it), the window painting meanwhile, and the commit's
+// own syncs find little left to write.
+void syncWhilePainting(sqlite3 *db, WorkProgress &work)
+{
+    const std::vector<int> descriptors = sqliteDescriptors(db);
+    if (descriptors.empty())
+        return;
+    std::atomic<bool> done{false};
+    std::thread syncer([&descriptors, &done] {
+        for (const int fd : descriptors)
+            ::fdatasync(fd);
+        done = true;
+    });
+    while (!done) {
+        work.keepPainting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    syncer.join();
+}
 
 // Before the transaction ends: no statement of the import stays open.
 void ImportRun::releaseStatements()
@@ -279,35 +372,26 @@ SqlStatement *ImportRun::cachedRowStatement(bool replace, const Value *values, s
     return statement.get();
 }
 
-void ImportRun::bindRow(SqlStatement *statement, const PendingRow &row, const Value *values)
+void ImportRun::bindRow(SqlStatement *statement, const std::vector<Value> &values, const QByteArrayView *mainValue)
 {
-    for (size_t i = 0; i < row.count; ++i) {
+    for (size_t i = 0; i < values.size(); ++i) {
         const Value &v = values[i];
         if (v.isNumber)
             statement->bindInt(int(i) + 1, v.number);
         else
             statement->bindUtf8(int(i) + 1, v.text.data(), v.text.size());
     }
-    if (row.replace)
-        statement->bindUtf8(int(row.count) + 1, row.mainValue.data(), row.mainValue.size());
+    if (mainValue)
+        statement->bindUtf8(int(values.size()) + 1, mainValue->data(), mainValue->size());
 }
 
-bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *> &columns,
-                    const std::vector<QByteArrayView> &rows, WorkProgress &work, qint64 counted)
+void ImportRun::setColumns(const std::map<int, const omField *> &columns)
 {
-    // Column slots, in position order: a date field fills three columns.
-    struct Position {
-        int position;
-        const omField *field;
-        int slot;
-    };
-    std::vector<Position> positions;
-    int mainPosition = -1;
     const int mainFieldId = m_object->mainFieldId();
     for (const auto &[position, field] : columns) {
         if (field->id == mainFieldId)
-            mainPosition = position;
-        positions.push_back({position, field, int(m_slotColumns.size())});
+            m_mainPosition = position;
+        m_positions.push_back({position, field, int(m_slotColumns.size())});
         switch (field->type) {
         case ftDate:
             m_slotColumns << sqlNames::column(field->id) << sqlNames::column(field->id) + QLatin1String("_d")
@@ -320,100 +404,119 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
             m_slotColumns << sqlNames::column(field->id);
             break;
         default:
-            positions.back().slot = -1;
+            m_positions.back().slot = -1;
             break;
         }
     }
     m_mainColumn = sqlNames::column(mainFieldId);
-    m_indexing = rows.size() > 32;
+}
+
+void ImportRun::rowValues(const std::vector<QByteArrayView> &cells, bool replace, std::vector<Value> &values)
+{
+    values.clear();
+    for (const Position &p : m_positions) {
+        if (p.slot < 0 || size_t(p.position) >= cells.size())
+            continue;
+        // A replacement finds its records by the main value: a column
+        // that takes the cell as it is already holds it, and leaving it
+        // out spares its index.
+        if (replace && p.position == m_mainPosition
+            && (p.field->type == ftString || p.field->type == ftNumber || p.field->type == ftSwitch))
+            continue;
+        const QByteArrayView cell = cells[size_t(p.position)];
+        switch (p.field->type) {
+        case ftObject: {
+            const qint64 id = linkedRecord(static_cast<const omObjLinkField *>(p.field), cell);
+            if (id > 0)
+                values.push_back({p.slot, QByteArrayView(), id, true});
+            break;
+        }
+        case ftDate: {
+            const DateColumns parts = DateColumns::of(cell);
+            values.push_back({p.slot, cell});
+            values.push_back({p.slot + 1, QByteArrayView(), parts.day, true});
+            values.push_back({p.slot + 2, QByteArrayView(), parts.month, true});
+            break;
+        }
+        default:
+            values.push_back({p.slot, cell});
+            break;
+        }
+    }
+}
+
+bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *> &columns, QByteArrayView text,
+                    qint64 rowCount, WorkProgress &work, qint64 counted)
+{
+    setColumns(columns);
+    m_indexing = rowCount > 32;
     std::vector<QByteArrayView> cells;
 
     if (!SqlStatement::exec(m_db, QStringLiteral("BEGIN")))
         return fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
     m_open = true;
-    if (mainPosition >= 0) {
-        indexColumn(m_object->id, mainFieldId);
+    if (m_mainPosition >= 0) {
+        indexColumn(m_object->id, m_object->mainFieldId());
         m_duplicate = std::make_unique<SqlStatement>(m_db, QLatin1String("SELECT 1 FROM ") + sqlNames::table(m_object->id)
                                                              + QLatin1String(" WHERE ") + m_mainColumn
                                                              + QLatin1String(" = ? LIMIT 1"));
     }
 
     // First every row is read against the records stored before the
-    // import; then the rows are written.
-    std::vector<PendingRow> pending;
+    // import, the linked records its cells name found or made; then the
+    // rows are written. Between the two passes a row keeps only what was
+    // decided for it: its values are made again from its line.
+    std::vector<RowAction> actions;
+    actions.reserve(size_t(rowCount));
     std::vector<Value> values;
-    pending.reserve(size_t(rows.size()));
-    values.reserve(size_t(rows.size()) * m_slotColumns.size());
+    QByteArrayView line;
     qint64 read = 0;
-    for (const QByteArrayView line : rows) {
+    for (ImportLines rows(text); rows.next(&line);) {
         work.step(counted + read++);
         splitBytes(line, ';', cells);
-        PendingRow row;
-        if (mainPosition >= 0 && size_t(mainPosition) < cells.size()) {
-            row.mainValue = cells[size_t(mainPosition)];
+        bool replace = false;
+        if (m_mainPosition >= 0 && size_t(m_mainPosition) < cells.size()) {
+            const QByteArrayView mainValue = cells[size_t(m_mainPosition)];
             bool stored = false;
             if (m_duplicate->isValid()) {
                 m_duplicate->reset();
-                m_duplicate->bindUtf8(1, row.mainValue.data(), row.mainValue.size());
+                m_duplicate->bindUtf8(1, mainValue.data(), mainValue.size());
                 stored = m_duplicate->step();
                 m_duplicate->reset();
             }
             // A dropped row writes nothing, not even the linked records its cells name.
-            if (stored && !replaceDuplicates)
+            if (stored && !replaceDuplicates) {
+                actions.push_back(RowAction::Skip);
                 continue;
-            row.replace = stored;
+            }
+            replace = stored;
         }
-        row.first = values.size();
-        for (const Position &p : positions) {
-            if (p.slot < 0 || size_t(p.position) >= cells.size())
-                continue;
-            // A replacement finds its records by the main value: a column
-            // that takes the cell as it is already holds it, and leaving it
-            // out spares its index.
-            if (row.replace && p.position == mainPosition
-                && (p.field->type == ftString || p.field->type == ftNumber || p.field->type == ftSwitch))
-                continue;
-            const QByteArrayView cell = cells[size_t(p.position)];
-            switch (p.field->type) {
-            case ftObject: {
-                const qint64 id = linkedRecord(static_cast<const omObjLinkField *>(p.field), cell);
-                if (id > 0)
-                    values.push_back({p.slot, QByteArrayView(), id, true});
-                break;
-            }
-            case ftDate: {
-                const DateColumns parts = DateColumns::of(cell);
-                values.push_back({p.slot, cell});
-                values.push_back({p.slot + 1, QByteArrayView(), parts.day, true});
-                values.push_back({p.slot + 2, QByteArrayView(), parts.month, true});
-                break;
-            }
-            default:
-                values.push_back({p.slot, cell});
-                break;
-            }
-        }
-        row.count = values.size() - row.first;
-        if (row.count > 0)
-            pending.push_back(row);
+        rowValues(cells, replace, values);
+        actions.push_back(values.empty() ? RowAction::Skip : replace ? RowAction::Replace : RowAction::Insert);
     }
 
     qint64 written = 0;
-    for (const PendingRow &row : pending) {
-        const Value *rowValues = values.data() + row.first;
-        SqlStatement *statement = rowStatement(row.replace, rowValues, row.count);
+    size_t r = 0;
+    for (ImportLines rows(text); rows.next(&line); ++r) {
+        if (r >= actions.size() || actions[r] == RowAction::Skip)
+            continue;
+        const bool replace = actions[r] == RowAction::Replace;
+        splitBytes(line, ';', cells);
+        rowValues(cells, replace, values);
+        SqlStatement *statement = rowStatement(replace, values.data(), values.size());
         if (!statement->isValid())
             return fail(statement->errorText());
         statement->reset();
-        bindRow(statement, row, rowValues);
+        bindRow(statement, values, replace ? &cells[size_t(m_mainPosition)] : nullptr);
         if (!statement->run())
             return fail(statement->errorText());
-        work.step(counted + qint64(rows.size()) + ++written);
+        work.step(counted + rowCount + ++written);
     }
 
     releaseStatements();
     for (const QString &index : qAsConst(m_indexes))
         SqlStatement::exec(m_db, QLatin1String("DROP INDEX ") + index);
+    syncWhilePainting(m_db, work);
     if (!SqlStatement::exec(m_db, QStringLiteral("COMMIT")))
         return fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
     m_open = false;
@@ -434,40 +537,6 @@ QString pipeRefusal(EngineHost *host, int fileLine, QByteArrayView line)
                .arg(QStringLiteral("|"), QString::number(fileLine))
            + translated(QStringLiteral(" - data will not be imported<br/>")) + QLatin1String("<br/>")
            + pieces.join(QLatin1String("<b>|</b>"));
-}
-
-// The lines of a text split at "\n", each without the "\r" before it,
-// from the line `first` on (counted from 0). The last line ends with a line
-// break: nothing follows it.
-std::vector<QByteArrayView> splitLines(QByteArrayView text, int first = 0, WorkProgress *work = nullptr,
-                                       qsizetype expected = 0)
-{
-    std::vector<QByteArrayView> lines;
-    lines.reserve(size_t(qMax<qsizetype>(0, expected)));
-    const char *data = text.data();
-    const qsizetype size = text.size();
-    int skipped = 0;
-    bool last = false;
-    for (qsizetype start = 0; !last;) {
-        const void *found = start < size ? std::memchr(data + start, '\n', size_t(size - start)) : nullptr;
-        const qsizetype end = found ? static_cast<const char *>(found) - data : size;
-        last = !found;
-        QByteArrayView line(data + start, end - start);
-        start = end + 1;
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (skipped < first) {
-            // An empty last line after the skipped ones is no line either.
-            ++skipped;
-            continue;
-        }
-        if (last && line.isEmpty() && (!lines.empty() || skipped > 0))
-            break;
-        lines.push_back(line);
-        if (work && (lines.size() & 4095) == 0)
-            work->keepPainting();
-    }
-    return lines;
 }
 
 // The first line of a text and where the next begins (-1: none).
@@ -552,19 +621,20 @@ void csvImportRows(EngineHost *host, const QByteArray &request)
         // is over before any answer: a box must take the user's input.
         const qint64 rowCount = importRowCount(text);
         WorkProgress work(nullptr, QStringLiteral("Data import"), rowCount, importPasses);
-        std::vector<QByteArrayView> rows = splitLines(text, 2, &work, rowCount);
         const bool bars = text.contains('|');
         bool valid = true;
         std::vector<QByteArrayView> cells;
-        for (size_t r = 0; r < rows.size() && refusal.isEmpty(); ++r) {
-            work.step(qint64(r));
-            valid = valid && rows[r].isValidUtf8();
-            if (!bars || !rows[r].contains('|'))
+        QByteArrayView line;
+        int r = 0;
+        for (ImportLines rows(text); refusal.isEmpty() && rows.next(&line); ++r) {
+            work.step(r);
+            valid = valid && line.isValidUtf8();
+            if (!bars || !line.contains('|'))
                 continue;
-            splitBytes(rows[r], ';', cells);
+            splitBytes(line, ';', cells);
             for (const auto &column : columns) {
                 if (size_t(column.first) < cells.size() && cells[size_t(column.first)].contains('|')) {
-                    refusal = pipeRefusal(host, int(r) + 2, rows[r]);
+                    refusal = pipeRefusal(host, r + 2, line);
                     break;
                 }
             }
@@ -572,11 +642,12 @@ void csvImportRows(EngineHost *host, const QByteArray &request)
         if (!refusal.isEmpty()) {
             outcome = Outcome::Refused;
         } else {
+            QByteArrayView rowsText = text;
             if (!valid) {
                 // What the text's decoding would make of bytes that are no
                 // UTF-8: each bad sequence stored as the replacement character.
                 payload = QString::fromUtf8(payload).toUtf8();
-                rows = splitLines(QByteArrayView(payload).sliced(textStart), 2);
+                rowsText = QByteArrayView(payload).sliced(textStart);
             }
             QSqlDatabase *database = host->database();
             sqlite3 *db = database ? SqlStatement::handleOf(*database) : nullptr;
@@ -585,8 +656,8 @@ void csvImportRows(EngineHost *host, const QByteArray &request)
             } else {
                 work.watch(db);
                 ImportRun run(host, db, object);
-                outcome = run.run(policy != 0, columns, rows, work, qint64(rows.size())) ? Outcome::Imported
-                                                                                         : Outcome::Failed;
+                outcome = run.run(policy != 0, columns, rowsText, rowCount, work, rowCount) ? Outcome::Imported
+                                                                                           : Outcome::Failed;
             }
         }
     }

@@ -1,22 +1,48 @@
 #include "csvImportReader.h"
 #include "Translator.h"
 #include "Types.h"
+#include "WorkProgress.h"
 #include "cmn.h"
 #include "displayHelpers.h"
 #include "omNumberField.h"
 #include "omObject.h"
 #include "omRadioField.h"
+#include "protocolText.h"
 
 #include <QDate>
 #include <QDebug>
 #include <QTextCodec>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// Where a piece of the bytes that starts at `from` ends: after the last
+// line break (as the codec writes it, at a whole code unit from the start)
+// within a megabyte, else after the first one beyond, else at the end.
+qsizetype pieceEnd(QByteArrayView bytes, qsizetype from, QByteArrayView lineBreak)
+{
+    constexpr qsizetype piece = 1 << 20;
+    const qsizetype unit = lineBreak.size();
+    const qsizetype limit = from + piece;
+    if (limit >= bytes.size())
+        return bytes.size();
+    qsizetype last = -1;
+    for (qsizetype at = bytes.indexOf(lineBreak, from); at >= 0; at = bytes.indexOf(lineBreak, at + 1)) {
+        if (at % unit != 0)
+            continue;
+        if (at + unit > limit && last >= 0)
+            break;
+        last = at + unit;
+        if (last > limit)
+            break;
+    }
+    return last < 0 ? bytes.size() : last;
 }
 
 // Where the line break after `end` leaves off: CR LF is one break.
@@ -42,7 +68,23 @@ QByteArray csvImportReader::readableText(const QTextCodec *codec, const QByteArr
         if (QByteArrayView(bytes).sliced(mark ? 3 : 0).isValidUtf8())
             return mark ? bytes.sliced(3) : bytes;
     }
-    return codec->toUnicode(bytes).toUtf8();
+    // A piece at a time: the text as UTF-16 would be twice a one-byte file.
+    // A piece ends after a line break as the codec writes it, so that no
+    // sequence is cut: Qt's UTF-8 decoder, carrying a cut bad sequence over,
+    // drops the byte after it.
+    std::unique_ptr<QTextEncoder> encoder(codec->makeEncoder(QTextCodec::IgnoreHeader));
+    const QByteArray lineBreak = encoder->fromUnicode(QStringLiteral("\n"));
+    if (lineBreak.isEmpty())
+        return codec->toUnicode(bytes).toUtf8();
+    std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder());
+    QByteArray text;
+    // Room for a one-byte file of letters beyond ASCII; a longer text grows it.
+    text.reserve(bytes.size() + bytes.size() / 2 + 16);
+    for (qsizetype done = 0, end = 0; done < bytes.size(); done = end) {
+        end = pieceEnd(bytes, done, lineBreak);
+        text += decoder->toUnicode(bytes.constData() + done, int(end - done)).toUtf8();
+    }
+    return text;
 }
 
 void csvImportReader::setLocales()
@@ -123,6 +165,18 @@ void csvImportReader::appendNumber(const Column &column, QByteArrayView cell, QB
     out += QString::number(number, 'f', decimals).toLatin1();
 }
 
+int csvImportReader::switchIndex(const Column &column, QByteArrayView cell)
+{
+    // A variant's own text counts first: a variant may well be "1".
+    for (int i = 0; i < column.variants.size(); ++i) {
+        if (cell == QByteArrayView(column.variants.at(i)))
+            return i;
+    }
+    bool whole = false;
+    const int index = QString::fromUtf8(cell).toInt(&whole, 10);
+    return whole && index >= 0 && index < column.variants.size() ? index : -1;
+}
+
 QByteArray csvImportReader::dateValue(QByteArrayView cell) const
 {
     const QDate date = m_dates.toDate(QString::fromUtf8(cell), m_dateFormat);
@@ -147,22 +201,9 @@ void csvImportReader::appendConverted(const Column &column, QByteArrayView cell,
         out += known->second;
         break;
     }
-    case ftSwitch: {
-        // A variant's own text counts first: a variant may well be "1".
-        for (int i = 0; i < column.variants.size(); ++i) {
-            if (cell == QByteArrayView(column.variants.at(i))) {
-                out += QByteArray::number(i);
-                return;
-            }
-        }
-        bool whole = false;
-        const int index = QString::fromUtf8(cell).toInt(&whole, 10);
-        if (whole && index >= 0 && index < column.variants.size())
-            out += QByteArray::number(index);
-        else
-            out += "-1";
+    case ftSwitch:
+        out += QByteArray::number(switchIndex(column, cell));
         break;
-    }
     default: // ftString, ftObject: the data core takes a link's text as it is
         out.append(cell);
         break;
@@ -186,13 +227,43 @@ QString csvImportReader::lineError(int fileLine, QByteArrayView line, char mark)
            + pieces.join(mark == ';' ? QStringLiteral(";") : QLatin1String("<b>") + markText + QLatin1String("</b>"));
 }
 
-QByteArray csvImportReader::importText(bool replace)
+QByteArray csvImportReader::importText(bool replace, WorkProgress &work)
 {
-    if (m_converted.isEmpty())
-        return replace ? QByteArray("1\n") : QByteArray("0\n");
-    // Only the reader holds the text here: the digit is written in place.
-    m_converted[0] = replace ? '1' : '0';
-    return m_converted;
+    QByteArray text = replace ? QByteArrayLiteral("1\n") : QByteArrayLiteral("0\n");
+    if (m_columns.empty())
+        return text;
+    text += m_namesLine;
+    // Room for what the rows may grow to; pages never written cost nothing.
+    text.reserve(m_source.size() + m_source.size() / 8 + 64);
+    std::vector<QByteArrayView> cells;
+    QByteArray scratch;
+    for (size_t r = 0; r < m_rowLine.size(); ++r) {
+        if ((r & 255) == 0)
+            work.keepPainting();
+        // The reading checked the line: it has a cell for every header name.
+        splitBytes(lineAt(m_source, m_rowLine[r]), ';', cells);
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const Column &column = m_columns[c];
+            QByteArrayView cell = cells[size_t(column.position)];
+            bool cached = true;
+            if (cell.contains('"')) {
+                cell = unquoted(cell, scratch);
+                cached = cell.data() != scratch.constData();
+            }
+            if (c)
+                text += ';';
+            appendConverted(column, cell, cached, text);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+void csvImportReader::release()
+{
+    m_dateValues.clear(); // its keys view the text
+    m_source = QByteArray();
+    m_rowLine = std::vector<qsizetype>();
 }
 
 QByteArrayView csvImportReader::lineAt(const QByteArray &text, qsizetype start)
@@ -219,29 +290,28 @@ QByteArrayView csvImportReader::cellAt(QByteArrayView line, int position)
 
 QString csvImportReader::shown(int row, int position) const
 {
-    if (row < 0 || row >= rowCount() || position < 0 || position >= int(m_columnAt.size()))
+    if (row < 0 || size_t(row) >= m_rowLine.size() || position < 0 || position >= int(m_columnAt.size()))
         return QString();
     const int c = m_columnAt[size_t(position)];
     if (c < 0)
         return QString();
     const Column &column = m_columns[size_t(c)];
-    // The stored form holds all but a date's text: that is the file's cell.
-    const QByteArrayView value = cellAt(lineAt(m_converted, m_rowConverted[size_t(row)]), c);
+    QByteArray scratch;
+    const QByteArrayView cell = unquoted(cellAt(lineAt(m_source, m_rowLine[size_t(row)]), position), scratch);
     switch (column.field->type) {
-    case ftDate: {
-        QByteArray scratch;
-        const QByteArrayView cell = unquoted(cellAt(lineAt(m_source, m_rowLine[size_t(row)]), position), scratch);
-        // Day 0 is a date too, if one the format can hardly write.
-        const bool valid = value != QByteArrayView("0") || m_dates.toDate(QString::fromUtf8(cell), m_dateFormat).isValid();
-        return valid ? QString::fromUtf8(cell) : QString();
-    }
+    case ftDate:
+        return m_dates.toDate(QString::fromUtf8(cell), m_dateFormat).isValid() ? QString::fromUtf8(cell) : QString();
     case ftSwitch: {
-        const int index = value.toInt();
-        const QStringList &variants = static_cast<const omRadioField *>(column.field)->variants;
-        return index >= 0 && index < variants.size() ? variants.at(index) : QString();
+        const int index = switchIndex(column, cell);
+        return index >= 0 ? static_cast<const omRadioField *>(column.field)->variants.at(index) : QString();
+    }
+    case ftNumber: {
+        QByteArray number;
+        appendNumber(column, cell, number);
+        return QString::fromLatin1(number);
     }
     default:
-        return QString::fromUtf8(value);
+        return QString::fromUtf8(cell);
     }
 }
 
@@ -250,9 +320,9 @@ void csvImportReader::read(const QByteArray &text)
     m_header.clear();
     m_columns.clear();
     m_columnAt.clear();
-    m_converted.clear();
+    m_namesLine.clear();
+    m_rows = 0;
     m_rowLine.clear();
-    m_rowConverted.clear();
     m_dateValues.clear();
     m_error.clear();
     m_dateFormat = dateFormat();
@@ -298,14 +368,15 @@ void csvImportReader::read(const QByteArray &text)
     if (m_columns.empty())
         return;
 
-    // The policy line is kept in front, so that the import text is the very
-    // bytes read: a million rows are not copied once more for one digit.
-    m_converted = "0\n" + names.join(QLatin1Char(';')).toUtf8() + '\n';
-    m_converted.reserve(size + size / 8 + 64);
+    m_namesLine = names.join(QLatin1Char(';')).toUtf8() + '\n';
+    qsizetype lines = 0;
+    for (const char *p = data, *end = data + size; (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p))));
+         ++p)
+        ++lines;
+    m_rowLine.reserve(size_t(lines) + 1);
     const size_t width = size_t(m_header.size());
     std::vector<qsizetype> cellStart; // a row's cell starts in m_source, then its line's end + 1
     cellStart.reserve(width + 1);
-    QByteArray scratch;
     bool quoteSeen = false;
     // The line break that ends the last line starts no line of its own.
     for (qsizetype start = afterBreak(data, size, headerLine.size()); start < size;) {
@@ -335,33 +406,22 @@ void csvImportReader::read(const QByteArray &text)
             m_error = lineError(fileLine, line, ';');
             break;
         }
-        const qsizetype convertedStart = m_converted.size();
         bool barInValue = false;
-        for (size_t c = 0; c < m_columns.size(); ++c) {
-            const Column &column = m_columns[c];
+        for (const Column &column : m_columns) {
             const size_t p = size_t(column.position);
-            QByteArrayView cell(data + cellStart[p], cellStart[p + 1] - 1 - cellStart[p]);
-            bool cached = true;
-            if (quote && cell.contains('"')) {
-                quoteSeen = true;
-                cell = unquoted(cell, scratch);
-                cached = cell.data() != scratch.constData();
-            }
-            // The request protocol has no escape for "|": the data core refuses it.
+            const QByteArrayView cell(data + cellStart[p], cellStart[p + 1] - 1 - cellStart[p]);
+            quoteSeen = quoteSeen || (quote && cell.contains('"'));
+            // The request protocol has no escape for "|": the data core
+            // refuses it. Unquoting keeps or drops no bar.
             if (bar && (column.field->type == ftString || column.field->type == ftObject))
                 barInValue = barInValue || cell.contains('|');
-            if (c)
-                m_converted += ';';
-            appendConverted(column, cell, cached, m_converted);
         }
         if (barInValue) {
-            m_converted.truncate(convertedStart);
             m_error = lineError(fileLine, line, '|');
             break;
         }
-        m_converted += '\n';
         m_rowLine.push_back(start);
-        m_rowConverted.push_back(convertedStart);
+        ++m_rows;
         start = afterBreak(data, size, end);
     }
     if (quoteSeen)

@@ -12,6 +12,7 @@
 
 class QTextCodec;
 class Translator;
+class WorkProgress;
 class omField;
 class omObject;
 
@@ -28,7 +29,8 @@ public:
     csvImportReader(const omObject *object, const Translator *translator);
 
     // A file's bytes decoded with the codec, as UTF-8 without a byte-order
-    // mark: what read() takes. A UTF-8 file that is valid is kept as it is.
+    // mark: what read() takes. A UTF-8 file that is valid is kept as it is;
+    // any other is decoded a piece at a time, never held whole as UTF-16.
     static QByteArray readableText(const QTextCodec *codec, const QByteArray &bytes);
 
     // Reads the text (UTF-8, as readableText gives it). The text is kept,
@@ -38,14 +40,19 @@ public:
     // The header's names, one preview column each.
     const QStringList &header() const { return m_header; }
     bool hasImportedColumns() const { return !m_columns.empty(); }
-    // The import text in UTF-8: the policy line (replace or skip), the names
-    // line and one line per row read, each ending with "\n". Shared with the
-    // reader's own: nothing is copied.
-    QByteArray importText(bool replace);
+    // The import text in UTF-8, made from the text read: the policy line
+    // (replace or skip), the names line and one line per row read, each
+    // ending with "\n". Made only when asked, so that a reading never holds
+    // it beside the text; the window keeps painting through `work`.
+    QByteArray importText(bool replace, WorkProgress &work);
+    // Lets go of the text read and of what points into it; the header and
+    // the count of rows stay, no cell can be shown.
+    void release();
     // Rich text naming the line that stopped the reading; empty when none did.
     const QString &error() const { return m_error; }
-    int rowCount() const { return int(m_rowLine.size()); }
-    // What the preview shows at a row and header position, made when asked.
+    int rowCount() const { return m_rows; }
+    // What the preview shows at a row and header position, made when asked
+    // from the row's line.
     QString shown(int row, int position) const;
 
 private:
@@ -62,6 +69,8 @@ private:
     // bytes stay where they are for the whole reading.
     void appendConverted(const Column &column, QByteArrayView cell, bool cached, QByteArray &out);
     void appendNumber(const Column &column, QByteArrayView cell, QByteArray &out) const;
+    // A switch cell's variant index, -1 for none.
+    static int switchIndex(const Column &column, QByteArrayView cell);
     QByteArray dateValue(QByteArrayView cell) const;
     static QByteArrayView unquoted(QByteArrayView cell, QByteArray &scratch);
     // The line starting at `start`, up to its line break.
@@ -78,9 +87,9 @@ private:
     std::vector<Column> m_columns;
     std::vector<int> m_columnAt; // header position -> imported column, -1 for none
     QByteArray m_source;
-    QByteArray m_converted; // a policy line, then the names line and the rows
-    std::vector<qsizetype> m_rowLine;      // row -> start of its line in m_source
-    std::vector<qsizetype> m_rowConverted; // row -> start of its line in m_converted
+    QByteArray m_namesLine; // the imported fields' names, ";" between, "\n" after
+    int m_rows = 0;
+    std::vector<qsizetype> m_rowLine; // row -> start of its line in m_source
     // Date cell -> its stored form, for one reading: reading a date by its
     // format is slow, and a file repeats its dates. The keys view m_source.
     std::unordered_map<std::string_view, QByteArray> m_dateValues;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
 
 class csvImportReader;
 
@@ -18,6 +20,10 @@ public:
     void setReader(const csvImportReader *reader);
     // Keeps the header and the rows but shows no cell.
     void hideCells();
+    // Keeps what the rows from `first` to `last` show, and the header and
+    // the count of rows, and lets go of the reading: the reader may then
+    // let go of its text. Other rows show nothing.
+    void keepShown(int first, int last);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -25,6 +31,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    const QStringList &header() const;
+
     const csvImportReader *m_reader = nullptr;
     bool m_cellsShown = true;
+    // What keepShown() kept.
+    QStringList m_keptHeader;
+    int m_keptRows = 0;
+    int m_keptFirst = 0;
+    QList<QStringList> m_kept; // from row m_keptFirst on, a text a column
 };

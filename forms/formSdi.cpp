@@ -208,7 +208,11 @@ void formSdi::HandleAnswer(int code, const QByteArray &answer)
         LoadData(-1, false);
         break;
     case rcImport:
-        LoadData(-1, false);
+        // During the import its request is still held: the list waits for it to go.
+        if (importing)
+            reloadAfterImport = true;
+        else
+            LoadData(-1, false);
         break;
     case rcExportCsv:
         saveCsvAnswer(answer);
@@ -319,7 +323,12 @@ void formSdi::importData(int objId, const QByteArray &payload)
     // encoded again. A long import shows its work from here, so that the
     // window paints from the click on, through the import and the reload.
     WorkProgress work(nullptr, QStringLiteral("Data import"), importRowCount(payload), importPasses);
+    importing = true;
+    reloadAfterImport = false;
     Q_EMIT RequestData(rcImport, importPayload(objId, payload, work));
+    importing = false;
+    if (reloadAfterImport)
+        LoadData(-1, false);
 }
 
 void formSdi::selectForFilter(int, int, bool)

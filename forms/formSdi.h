@@ -106,6 +106,8 @@ private:
     bool openNext = false;      // set only while the list request after a save is answered
     bool openNextAsked = false; // the editor that saved asked for the next tab's editor
     int savedId = -1;           // the record that editor saved
+    bool importing = false;     // while the import request is answered
+    bool reloadAfterImport = false;
     QString exportTemplatePath; // the template of the export under way
     bool templateFillRunning = false; // from a template button's click until its fill is over
 };

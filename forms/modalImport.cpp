@@ -2,7 +2,9 @@
 #include "FileDialogSeam.h"
 #include "MainWindow.h"
 #include "Translator.h"
+#include "WorkProgress.h"
 #include "csvImportReader.h"
+#include "csvImportRows.h"
 #include "csvPreviewModel.h"
 #include "omObject.h"
 #include "ui_modalImport.h"
@@ -110,6 +112,11 @@ void modalImport::decode()
         ui->ctrl_Ok->setEnabled(false);
         return;
     }
+    // The last reading goes before the next is made: a file of a million
+    // rows is never held in two readings at once.
+    preview->setReader(nullptr);
+    reader->release();
+    decodedText.clear();
     // The decoder drops a byte-order mark at the start.
     decodedText = csvImportReader::readableText(codec, rawData);
     parseCsv();
@@ -153,6 +160,22 @@ void modalImport::parseCsv()
 
 void modalImport::importClicked()
 {
-    Q_EMIT Import(object->id, reader->importText(ui->rbReplace_Yes->isChecked()));
+    // Making the import text is the import's first work: it shows from here.
+    WorkProgress work(nullptr, QStringLiteral("Data import"), reader->rowCount(), importPasses);
+    const QByteArray text = reader->importText(ui->rbReplace_Yes->isChecked(), work);
+    // The dialog stays up through the import with the rows it shows; the
+    // file's bytes and text are no longer needed and go before the import
+    // needs its own memory.
+    QTableView *table = ui->tablePreview;
+    const int height = table->viewport()->height();
+    const int first = qMax(0, table->rowAt(0));
+    int last = height > 0 ? table->rowAt(height - 1) : -1;
+    if (last < 0 && height > 0)
+        last = preview->rowCount() - 1; // the rows end above the bottom
+    preview->keepShown(first, last);
+    reader->release();
+    rawData.clear();
+    decodedText.clear();
+    Q_EMIT Import(object->id, text);
     accept();
 }

@@ -51,7 +51,7 @@ private:
     omObject *object;
     QByteArray rawData;
     QByteArray decodedText; // rawData in the chosen encoding, as UTF-8
-    // The import text being built is the reader's (csvImportReader::importText).
+    // The import text is made by the reader at the click (csvImportReader::importText).
     QByteArray encoding;
     std::unique_ptr<csvImportReader> reader;
     csvPreviewModel *preview;

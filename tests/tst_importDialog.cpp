@@ -32,8 +32,11 @@ private Q_SLOTS:
     void encodingList();
     void readAgainInOtherEncoding();
     void unknownEncoding();
+    void longFile_data();
+    void longFile();
     void policy_data();
     void policy();
+    void previewThroughImport();
     void chosenFile_data();
     void chosenFile();
 
@@ -255,6 +258,37 @@ void tst_importDialog::unknownEncoding()
     delete dialog;
 }
 
+void tst_importDialog::longFile_data()
+{
+    QTest::addColumn<QByteArray>("written"); // the file's encoding
+    QTest::addColumn<QString>("encoding");   // the one the dialog reads it in
+    QTest::newRow("windows-1251 read as UTF-8") << QByteArray("windows-1251") << "UTF-8";
+    QTest::newRow("windows-1251") << QByteArray("windows-1251") << "windows-1251";
+    QTest::newRow("UTF-16LE") << QByteArray("UTF-16LE") << "UTF-16LE";
+}
+
+// A file of some megabytes, its lines of many lengths and nearly all
+// letters beyond ASCII: read in any encoding it gives what the whole file
+// decoded at once gives.
+void tst_importDialog::longFile()
+{
+    QString text = "Name;Town\n";
+    for (int i = 0; i < 100000; ++i)
+        text += QString(10 + i % 23, QChar(0x0416 + i % 20)) + ';' + QString(5 + i % 11, QChar(0x0457)) + '\n';
+    QFETCH(QByteArray, written);
+    const QByteArray file = QTextCodec::codecForName(written)->fromUnicode(text);
+    QVERIFY(file.size() > 3000000);
+    QFETCH(QString, encoding);
+    const QByteArray expected = "0\n" + QTextCodec::codecForName(encoding.toLatin1())->toUnicode(file).toUtf8();
+    modalImport *dialog = open(file);
+    TestEnv::clearBoxes(); // read as UTF-8 first: a UTF-16 file holds NULs
+    dialog->findChild<QComboBox *>("boxEncoding")->setCurrentText(encoding);
+    QCOMPARE(TestEnv::boxes().size(), 0);
+    const QByteArray sent = imported(dialog);
+    QCOMPARE(sent.size(), expected.size());
+    QVERIFY(sent == expected);
+}
+
 void tst_importDialog::policy_data()
 {
     QTest::addColumn<bool>("replace");
@@ -275,6 +309,19 @@ void tst_importDialog::policy()
     QVERIFY(!dialog->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!dialog);
+}
+
+// The dialog lets go of the file's text at the click; while the import
+// runs it still shows the rows it showed.
+void tst_importDialog::previewThroughImport()
+{
+    QPointer<modalImport> dialog = open("Name;Amount;Born;State\nA;1;3/14/2012;Gamma\n\"B\";2.5;x;2\n");
+    const QString shown = preview(dialog);
+    QCOMPARE(shown, QString("A|1.00|3/14/2012|Gamma / B|2.50||2"));
+    QString during;
+    connect(dialog, &modalImport::Import, this, [&] { during = preview(dialog); });
+    QCOMPARE(imported(dialog), QByteArray("0\nName;Amount;Born;State\nA;1.00;" + jd.toUtf8() + ";2\nB;2.50;0;1\n"));
+    QCOMPARE(during, shown);
 }
 
 void tst_importDialog::chosenFile_data()
