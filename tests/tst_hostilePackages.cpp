@@ -636,7 +636,9 @@ void tst_hostilePackages::bombOfTheRealSize()
     QCOMPARE(boxTexts(), "The file " + QDir::toNativeSeparators(templatePath) + " is too large to open.");
     QVERIFY(d.opened.isEmpty());
     QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
-    QVERIFY(peakResident() < (qint64(300) << 20));
+    // What the fill added to the peak: a sanitizer's own memory comes before it.
+    QVERIFY2(peakResident() - peakBefore < (qint64(250) << 20),
+             qPrintable(QString::number((peakResident() - peakBefore) >> 20)));
     QVERIFY(OoxmlPackage::bytesInflated() < (1 << 20));
 }
 
