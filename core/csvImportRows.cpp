@@ -693,16 +693,7 @@ qint64 importRowCount(QByteArrayView importText)
     return qMax<qint64>(0, breaks - 2);
 }
 
-QByteArray importPayload(int objectId, const QByteArray &importText, WorkProgress &work)
+QByteArray importRequestPrefix(int objectId)
 {
-    QByteArray payload = QByteArray::number(objectId) + sep::Part;
-    payload.reserve(payload.size() + importText.size());
-    // A fresh buffer of many megabytes costs its pages as they are first
-    // written: a piece at a time, with the window painting in between.
-    constexpr qsizetype piece = 1 << 20;
-    for (qsizetype done = 0; done < importText.size(); done += piece) {
-        payload.append(importText.constData() + done, qMin(piece, importText.size() - done));
-        work.keepPainting();
-    }
-    return payload;
+    return QByteArray::number(objectId) + sep::Part;
 }

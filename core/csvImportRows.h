@@ -28,6 +28,5 @@ void csvImportRows(EngineHost *host, const QByteArray &payload);
 qint64 importRowCount(QByteArrayView importText);
 constexpr int importPasses = 3;
 
-// The rcImport payload, the object id, "|;" and the import text, copied a
-// piece at a time: the window keeps painting through the work.
-QByteArray importPayload(int objectId, const QByteArray &importText, WorkProgress &work);
+// What an rcImport request holds before its import text: the object id and "|;".
+QByteArray importRequestPrefix(int objectId);

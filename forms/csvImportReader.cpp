@@ -227,14 +227,16 @@ QString csvImportReader::lineError(int fileLine, QByteArrayView line, char mark)
            + pieces.join(mark == ';' ? QStringLiteral(";") : QLatin1String("<b>") + markText + QLatin1String("</b>"));
 }
 
-QByteArray csvImportReader::importText(bool replace, WorkProgress &work)
+QByteArray csvImportReader::importText(bool replace, WorkProgress &work, const QByteArray &prefix)
 {
-    QByteArray text = replace ? QByteArrayLiteral("1\n") : QByteArrayLiteral("0\n");
+    QByteArray text = prefix;
+    // Room for what the rows may grow to; pages never written cost nothing.
+    if (!m_columns.empty())
+        text.reserve(prefix.size() + m_source.size() + m_source.size() / 8 + 64);
+    text += replace ? QByteArrayLiteral("1\n") : QByteArrayLiteral("0\n");
     if (m_columns.empty())
         return text;
     text += m_namesLine;
-    // Room for what the rows may grow to; pages never written cost nothing.
-    text.reserve(m_source.size() + m_source.size() / 8 + 64);
     std::vector<QByteArrayView> cells;
     QByteArray scratch;
     for (size_t r = 0; r < m_rowLine.size(); ++r) {

@@ -43,8 +43,10 @@ public:
     // The import text in UTF-8, made from the text read: the policy line
     // (replace or skip), the names line and one line per row read, each
     // ending with "\n". Made only when asked, so that a reading never holds
-    // it beside the text; the window keeps painting through `work`.
-    QByteArray importText(bool replace, WorkProgress &work);
+    // it beside the text; the window keeps painting through `work`. The text
+    // follows `prefix` in the buffer returned (the request's framing), so
+    // that it is never copied to be sent.
+    QByteArray importText(bool replace, WorkProgress &work, const QByteArray &prefix = QByteArray());
     // Lets go of the text read and of what points into it; the header and
     // the count of rows stay, no cell can be shown.
     void release();

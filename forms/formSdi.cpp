@@ -317,15 +317,16 @@ void formSdi::importFromCSV()
         connect(dialog, &modalImport::Import, this, &formSdi::importData);
 }
 
-void formSdi::importData(int objId, const QByteArray &payload)
+void formSdi::importData(int, const QByteArray &request)
 {
-    // The import text is UTF-8 already: it goes on as it is, not decoded and
-    // encoded again. A long import shows its work from here, so that the
-    // window paints from the click on, through the import and the reload.
-    WorkProgress work(nullptr, QStringLiteral("Data import"), importRowCount(payload), importPasses);
+    // The dialog made the request whole, in UTF-8: it goes on as it is, not
+    // copied, decoded or encoded again. A long import shows its work from
+    // here, so that the window paints from the click on, through the import
+    // and the reload.
+    WorkProgress work(nullptr, QStringLiteral("Data import"), importRowCount(request), importPasses);
     importing = true;
     reloadAfterImport = false;
-    Q_EMIT RequestData(rcImport, importPayload(objId, payload, work));
+    Q_EMIT RequestData(rcImport, request);
     importing = false;
     if (reloadAfterImport)
         LoadData(-1, false);

@@ -76,7 +76,7 @@ private Q_SLOTS:
     void applyFilter(const QMultiHash<FieldType, QString> &filter);
     void exportToCSV();
     void importFromCSV();
-    void importData(int objId, const QByteArray &payload);
+    void importData(int objId, const QByteArray &request);
     // Reached by no connection: kept so the slot table is complete.
     void selectForFilter(int, int, bool);
 

@@ -162,7 +162,7 @@ void modalImport::importClicked()
 {
     // Making the import text is the import's first work: it shows from here.
     WorkProgress work(nullptr, QStringLiteral("Data import"), reader->rowCount(), importPasses);
-    const QByteArray text = reader->importText(ui->rbReplace_Yes->isChecked(), work);
+    const QByteArray request = reader->importText(ui->rbReplace_Yes->isChecked(), work, importRequestPrefix(object->id));
     // The dialog stays up through the import with the rows it shows; the
     // file's bytes and text are no longer needed and go before the import
     // needs its own memory.
@@ -176,6 +176,6 @@ void modalImport::importClicked()
     reader->release();
     rawData.clear();
     decodedText.clear();
-    Q_EMIT Import(object->id, text);
+    Q_EMIT Import(object->id, request);
     accept();
 }

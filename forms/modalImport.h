@@ -35,7 +35,8 @@ public:
     static QStringList encodingNames();
 
 Q_SIGNALS:
-    void Import(int objectId, const QByteArray &payload);
+    // The rcImport request: the object id, "|;" and the import text.
+    void Import(int objectId, const QByteArray &request);
 
 private Q_SLOTS:
     void encodingChanged();

@@ -112,7 +112,11 @@ QByteArray tst_importDialog::imported(modalImport *dialog)
         return "no signal";
     if (spy.at(0).at(0).toInt() != 1)
         return "wrong object";
-    return spy.at(0).at(1).toByteArray();
+    // The signal carries the whole request: the object id and "|;" first.
+    const QByteArray request = spy.at(0).at(1).toByteArray();
+    if (!request.startsWith("1|;"))
+        return "not framed as a request: " + request.left(20);
+    return request.mid(3);
 }
 
 void tst_importDialog::reading_data()
