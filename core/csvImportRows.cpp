@@ -22,6 +22,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -155,6 +156,9 @@ private:
     std::unique_ptr<SqlStatement> m_duplicate;
     QStringList m_indexes;
     bool m_indexing = false;
+    // A link's record that could not be looked up or made: the import fails
+    // rather than write the row without its link.
+    QString m_linkError;
 };
 
 // SQLite's own descriptors of the database file and of its journal. A
@@ -182,15 +186,19 @@ std::vector<int> sqliteDescriptors(sqlite3 *db)
 // So the database and its journal are synced first in a thread of its own
 // (no SQLite call in it), the window painting meanwhile, and the commit's
 // own syncs find little left to write.
-void syncWhilePainting(sqlite3 *db, WorkProgress &work)
+// A write-back error is told once per file: said here, the commit's own
+// sync would not hear of it, so it fails the import.
+bool syncWhilePainting(sqlite3 *db, WorkProgress &work)
 {
     const std::vector<int> descriptors = sqliteDescriptors(db);
     if (descriptors.empty())
-        return;
+        return true;
     std::atomic<bool> done{false};
-    std::thread syncer([&descriptors, &done] {
+    std::atomic<bool> failed{false};
+    std::thread syncer([&descriptors, &done, &failed] {
         for (const int fd : descriptors)
-            ::fdatasync(fd);
+            if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
+                failed = true;
         done = true;
     });
     while (!done) {
@@ -198,6 +206,7 @@ void syncWhilePainting(sqlite3 *db, WorkProgress &work)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     syncer.join();
+    return !failed;
 }
 
 // Before the transaction ends: no statement of the import stays open.
@@ -309,6 +318,8 @@ qint64 ImportRun::linkedRecord(const omObjLinkField *field, QByteArrayView cell)
     lookup.bindText(1, value);
     if (lookup.step())
         id = lookup.integer(0);
+    else if (lookup.failed() && m_linkError.isEmpty())
+        m_linkError = lookup.errorText();
     lookup.reset();
     if (id == 0 && !cell.isEmpty()) {
         SqlStatement &insert = *target->insert;
@@ -321,6 +332,8 @@ qint64 ImportRun::linkedRecord(const omObjLinkField *field, QByteArrayView cell)
         }
         if (insert.isValid() && insert.run())
             id = sqlite3_last_insert_rowid(m_db);
+        else if (m_linkError.isEmpty())
+            m_linkError = insert.isValid() ? insert.errorText() : QString::fromUtf8(sqlite3_errmsg(m_db));
         insert.reset();
     }
     target->ids.insert(cell, id);
@@ -482,6 +495,8 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
                 m_duplicate->reset();
                 m_duplicate->bindUtf8(1, mainValue.data(), mainValue.size());
                 stored = m_duplicate->step();
+                if (m_duplicate->failed())
+                    return fail(m_duplicate->errorText());
                 m_duplicate->reset();
             }
             // A dropped row writes nothing, not even the linked records its cells name.
@@ -492,6 +507,8 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
             replace = stored;
         }
         rowValues(cells, replace, values);
+        if (!m_linkError.isEmpty())
+            return fail(m_linkError);
         actions.push_back(values.empty() ? RowAction::Skip : replace ? RowAction::Replace : RowAction::Insert);
     }
 
@@ -503,6 +520,8 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
         const bool replace = actions[r] == RowAction::Replace;
         splitBytes(line, ';', cells);
         rowValues(cells, replace, values);
+        if (!m_linkError.isEmpty())
+            return fail(m_linkError);
         SqlStatement *statement = rowStatement(replace, values.data(), values.size());
         if (!statement->isValid())
             return fail(statement->errorText());
@@ -516,7 +535,12 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
     releaseStatements();
     for (const QString &index : qAsConst(m_indexes))
         SqlStatement::exec(m_db, QLatin1String("DROP INDEX ") + index);
-    syncWhilePainting(m_db, work);
+    // A transaction SQLite rolled back itself (a full disk, an I/O error)
+    // must not be taken for the import's: its rows would stand alone.
+    if (sqlite3_get_autocommit(m_db))
+        return fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    if (!syncWhilePainting(m_db, work))
+        return fail(QStringLiteral("The database could not be written to the disk."));
     if (!SqlStatement::exec(m_db, QStringLiteral("COMMIT")))
         return fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
     m_open = false;

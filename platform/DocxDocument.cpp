@@ -235,7 +235,9 @@ bool DocxDocument::open(const QString &path)
 {
     OoxmlPackage package;
     if (!package.open(path))
-        return refuse(PackageRefusal::Unreadable, QStringLiteral("not a zip package"));
+        return package.refusal() != PackageRefusal::None
+                   ? refuse(package.refusal(), package.refusalReason())
+                   : refuse(PackageRefusal::Unreadable, QStringLiteral("not a zip package"));
     return load(package);
 }
 

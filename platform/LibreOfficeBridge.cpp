@@ -261,6 +261,9 @@ bool LibreOfficeBridge::convert(const QStringList &files, const QString &format,
         return fail(TimedOut, QStringLiteral("soffice did not finish in %1 s and was stopped; its output: %2")
                                   .arg(QString::number(timeoutSeconds(timeoutMs)), QString::fromLocal8Bit(output)));
     }
+    // What the script left running in its group (an office still holding
+    // the profile) goes with it, however it ended.
+    ::kill(-group, SIGKILL);
     output += process.readAll();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return fail(Failed, QStringLiteral("soffice failed (%1): %2")

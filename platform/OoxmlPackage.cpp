@@ -164,9 +164,7 @@ OoxmlPackage::~OoxmlPackage() = default;
 
 OoxmlPackage::OoxmlPackage(const OoxmlPackage &other)
 {
-    other.flushListings();
-    m_order = other.m_order;
-    m_parts = other.m_parts;
+    *this = other;
 }
 
 OoxmlPackage &OoxmlPackage::operator=(const OoxmlPackage &other)
@@ -176,6 +174,12 @@ OoxmlPackage &OoxmlPackage::operator=(const OoxmlPackage &other)
         m_listings.clear();
         m_order = other.m_order;
         m_parts = other.m_parts;
+        // A copy is refused as its original is, and counts what it counted.
+        m_weighed = other.m_weighed;
+        m_refused = other.m_refused;
+        m_read = other.m_read;
+        m_refusal = other.m_refusal;
+        m_why = other.m_why;
     }
     return *this;
 }
@@ -185,6 +189,15 @@ bool OoxmlPackage::open(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    // The file is held whole: one larger than the parts read may be together
+    // is refused unread, whatever it holds.
+    const qint64 bound = PackageLimits::current().totalBytes;
+    if (file.size() > bound) {
+        m_refusal = PackageRefusal::TooLarge;
+        m_why = QStringLiteral("the file holds %1 bytes, more than the %2 a package may have")
+                    .arg(QString::number(file.size()), QString::number(bound));
+        return false;
+    }
     return openData(file.readAll());
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +58,10 @@ bool ReplacingFile::open()
         // NewOnly: never a file or a link that is already there.
         if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             m_temporary = m_file.fileName();
+            // A file replaced keeps its rights (a private document stays private).
+            struct stat old {};
+            if (::lstat(QFile::encodeName(m_path).constData(), &old) == 0 && S_ISREG(old.st_mode))
+                ::fchmod(m_file.handle(), old.st_mode & 07777);
             return true;
         }
         const QFileInfo at(m_file.fileName());

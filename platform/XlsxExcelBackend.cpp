@@ -209,7 +209,9 @@ ExcelLayer::Ref XlsxExcelBackend::open(Ref, const QString &path)
     // What LibreOffice made is read under the same bounds as any package.
     m_package = OoxmlPackage();
     if (!m_package.open(file)) {
-        m_error = QStringLiteral("not a zip package");
+        m_refusal = m_package.refusal() == PackageRefusal::None ? PackageRefusal::Unreadable : m_package.refusal();
+        m_error = m_package.refusal() == PackageRefusal::None ? QStringLiteral("not a zip package")
+                                                              : m_package.refusalReason();
         return 0;
     }
     if (m_package.isStrict()) {

@@ -572,8 +572,15 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
         for (auto it = first; it != m_cells.end() && it->row == row; ++it) {
             const int i = int(it - m_cells.begin());
             const int style = it->node.attribute("s").as_int(0);
-            if (!m_isString[i] || m_texts[i].isEmpty() || !m_styles.wraps(style))
+            if (m_texts[i].isEmpty())
                 continue;
+            if (!m_isString[i] || !m_styles.wraps(style)) {
+                // A cell on one line still needs its font's height: a row
+                // that had none stated must not come out lower than its
+                // largest text.
+                need = std::max(need, fit.height(QStringLiteral("0"), m_styles.font(style), 1 << 20));
+                continue;
+            }
             int pixels = 0;
             double below = 0.0; // the height of the merged rows under this one
             const auto merge = merges.constFind({row, it->column});

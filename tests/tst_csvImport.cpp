@@ -297,6 +297,8 @@ void tst_csvImport::failingRowRollsBack_data()
     QTest::newRow("fifth row of inserts fails") << "0\nF1;F5;F3\nE1;Lviv;" + jd + "\nE2;Lviv;0\nE3;Odesa;0\nE4;;0\nbad;Rivne;0\nE6;x;0\n";
     QTest::newRow("a replacement fails") << "1\nF1;F2;F5\nEve;1;Lviv\nBob;bad;Odesa\n";
     QTest::newRow("first row fails") << "0\nF1\nbad\n";
+    // The linked record cannot be made: the row is not written without its link.
+    QTest::newRow("a linked record fails") << "0\nF1;F5\nEve;Lviv\nFay;bad\nGus;Rivne\n";
     // clang-format on
 }
 
@@ -305,6 +307,7 @@ void tst_csvImport::failingRowRollsBack()
     QFETCH(QString, text);
     host->exec("CREATE TRIGGER refuseIns BEFORE INSERT ON t1 WHEN NEW.f1 = 'bad' BEGIN SELECT RAISE(ABORT, 'no'); END");
     host->exec("CREATE TRIGGER refuseUpd BEFORE UPDATE ON t1 WHEN NEW.f2 = 'bad' BEGIN SELECT RAISE(ABORT, 'no'); END");
+    host->exec("CREATE TRIGGER refuseTown BEFORE INSERT ON t2 WHEN NEW.f1 = 'bad' BEGIN SELECT RAISE(ABORT, 'no'); END");
     const QStringList before = everything();
     host->request(rcImport, "1|;" + text);
     QCOMPARE(host->boxes, QStringList());

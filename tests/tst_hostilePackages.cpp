@@ -562,6 +562,25 @@ void tst_hostilePackages::refusedPackageIsNotSaved()
     QVERIFY(!package.save(QDir::current().absoluteFilePath("saved.docx"), &error));
     QCOMPARE(error, package.refusalReason());
     QVERIFY(!QFile::exists("saved.docx"));
+    // A copy is refused as its original is.
+    const OoxmlPackage copy(package);
+    QCOMPARE(copy.refusal(), PackageRefusal::TooLarge);
+    QVERIFY(!copy.save(QDir::current().absoluteFilePath("saved.docx")));
+    OoxmlPackage assigned;
+    assigned = package;
+    QVERIFY(!assigned.save(QDir::current().absoluteFilePath("saved.docx")));
+    QVERIFY(!QFile::exists("saved.docx"));
+
+    // A file larger than the parts may be together is not read at all.
+    const QString huge = QDir::current().absoluteFilePath("stored.docx");
+    {
+        QFile f(huge);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(totalBound + 1));
+    }
+    OoxmlPackage unread;
+    QVERIFY(!unread.open(huge));
+    QCOMPARE(unread.refusal(), PackageRefusal::TooLarge);
 
     OoxmlPackage made;
     QVERIFY(made.open(path));

@@ -96,6 +96,7 @@ private Q_SLOTS:
     void plantedProfileIsNotUsed();
     void fillSaysWhyLibreOfficeFailed_data();
     void fillSaysWhyLibreOfficeFailed();
+    void nothingOutlivesAConversion();
 };
 
 void tst_officeBridge::initTestCase()
@@ -279,6 +280,31 @@ void tst_officeBridge::fillSaysWhyLibreOfficeFailed()
         QVERIFY(child > 0);
         QTRY_VERIFY2_WITH_TIMEOUT(hasEnded(child), "the script's child still runs", 5000);
     }
+}
+
+void tst_officeBridge::nothingOutlivesAConversion()
+{
+    // soffice as a script that makes its file and ends well, leaving a child
+    // in its group (an office that would hold the profile).
+    const QString pidFile = QDir::current().absoluteFilePath(QStringLiteral("left.pid"));
+    const QString script = QDir::current().absoluteFilePath(QStringLiteral("soffice-leaves"));
+    writeScript(script, "name=$(basename \"$9\"); echo made > \"$8/${name%.*}.$6\"\n"
+                        "sleep 300 &\necho $! > '" + QFile::encodeName(pidFile) + "'\nexit 0\n");
+    LibreOfficeBridge::setProgram(script);
+    const QString in = QDir::current().absoluteFilePath(QStringLiteral("in.docx"));
+    QFile f(in);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString out = QDir::current().absoluteFilePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    const bool converted = LibreOfficeBridge::convert({in}, QStringLiteral("doc"), out);
+    LibreOfficeBridge::setProgram(QString());
+    QVERIFY(converted);
+    QFile pid(pidFile);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const pid_t child = pid_t(pid.readAll().trimmed().toLongLong());
+    QVERIFY(child > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(hasEnded(child), 5000);
 }
 
 int main(int argc, char *argv[])

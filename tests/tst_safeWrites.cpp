@@ -209,6 +209,7 @@ private Q_SLOTS:
     void cleanup();
     void replacingFileReplacesALink();
     void replacingFileFailureLeavesTheName();
+    void replacingFileKeepsTheRights();
     void barcodeAtALinkOutside_data();
     void barcodeAtALinkOutside();
     void outputAtALinkOutside_data();
@@ -297,6 +298,20 @@ void tst_safeWrites::replacingFileReplacesALink()
         QCOMPARE(hiddenWork(work).size(), 1);
     }
     QVERIFY(hiddenWork(work).isEmpty());
+}
+
+void tst_safeWrites::replacingFileKeepsTheRights()
+{
+    // A private document replaced stays private.
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("private.docx"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(ReplacingFile::write(path, "new"));
+    QCOMPARE(QFile(path).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                            | QFileDevice::WriteUser);
 }
 
 void tst_safeWrites::replacingFileFailureLeavesTheName()
