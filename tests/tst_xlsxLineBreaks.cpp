@@ -19,6 +19,7 @@ class tst_xlsxLineBreaks : public QObject
 private Q_SLOTS:
     void rowGrowsAndCellWraps_data();
     void rowGrowsAndCellWraps();
+    void rowKeepsItsLargestFont();
 };
 
 void tst_xlsxLineBreaks::rowGrowsAndCellWraps_data()
@@ -92,6 +93,40 @@ void tst_xlsxLineBreaks::rowGrowsAndCellWraps()
     QCOMPARE(int(xfs.size()), wraps && style.isEmpty() ? 3 : 2);
     if (!style.isEmpty())
         QCOMPARE(QString::fromUtf8(alignment.attribute("vertical").value()), QStringLiteral("top"));
+}
+
+// A row the template left to its content, with a large title on one line
+// beside the wrapped value: it never comes out lower than the title.
+void tst_xlsxLineBreaks::rowKeepsItsLargestFont()
+{
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("title.xlsx"));
+    QVERIFY(xlsxParts::saveBook(
+        path,
+        QStringLiteral("<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>Title</t></is></c>"
+                       "<c r=\"B1\" t=\"inlineStr\"><is><t>[N]</t></is></c></row>"),
+        {QStringLiteral("<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/>")}));
+    {
+        OoxmlPackage book;
+        QVERIFY(book.open(path));
+        QByteArray styles = book.part(QStringLiteral("xl/styles.xml"));
+        QVERIFY(styles.contains("<fonts count=\"1\">"));
+        styles.replace("<fonts count=\"1\">", "<fonts count=\"2\">");
+        styles.replace("</font></fonts>", "</font><font><sz val=\"48\"/><name val=\"Calibri\"/></font></fonts>");
+        book.setPart(QStringLiteral("xl/styles.xml"), styles);
+        QVERIFY(book.save(path));
+    }
+    QVERIFY(xlsxParts::replaceAndSave(path, QStringLiteral("[N]"), QStringLiteral("short\nvalue")));
+
+    pugi::xml_document sheet, stylesDoc;
+    QVERIFY(xlsxParts::read(path, sheet, stylesDoc));
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    QFont title(QStringLiteral("Calibri"));
+    title.setPointSizeF(48);
+    const double line = QFontMetricsF(title, &device).lineSpacing() * 0.75;
+    const double ht = sheet.select_node("//*[local-name()='row']").node().attribute("ht").as_double();
+    QVERIFY2(ht >= line, qPrintable(QString::number(ht) + " < " + QString::number(line)));
 }
 
 VESK_TEST_MAIN(tst_xlsxLineBreaks)
