@@ -1,10 +1,9 @@
 #include "DocxDocument.h"
 
-#include "PackageLimits.h"
+#include "PictureFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QRegularExpression>
 #include <QSize>
 
@@ -124,32 +123,6 @@ int appendRunText(pugi::xml_node run, const QString &text)
     }
     flush();
     return length;
-}
-
-// The physical size a PNG states (pHYs, in dots per metre), 0 when none.
-QSize pngDotsPerMetre(const QByteArray &data)
-{
-    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-    if (!data.startsWith(signature))
-        return {};
-    qsizetype pos = 8;
-    auto be32 = [&data](qsizetype at) {
-        return (quint32(uchar(data[at])) << 24) | (quint32(uchar(data[at + 1])) << 16)
-               | (quint32(uchar(data[at + 2])) << 8) | quint32(uchar(data[at + 3]));
-    };
-    while (pos + 8 <= data.size()) {
-        const quint32 length = be32(pos);
-        const QByteArray type = data.mid(pos + 4, 4);
-        if (type == "pHYs" && length >= 9 && pos + 8 + 9 <= data.size()) {
-            if (uchar(data[pos + 8 + 8]) != 1)
-                return {}; // no unit: an aspect ratio only
-            return QSize(int(be32(pos + 8)), int(be32(pos + 12)));
-        }
-        if (type == "IDAT" || type == "IEND")
-            break;
-        pos += 12 + qsizetype(length);
-    }
-    return {};
 }
 
 const char *const blankContentTypes =
@@ -642,36 +615,19 @@ bool DocxDocument::findNext(const QString &text)
 
 QString DocxDocument::addImagePart(Part *part, const QString &imagePath, int *widthEmu, int *heightEmu)
 {
-    QByteArray data;
-    if (PackageLimits::readFile(imagePath, &data) != PackageLimits::Read_Ok)
+    PictureFile picture;
+    if (!picture.read(imagePath))
         return QString();
-    QImageReader reader(imagePath);
-    const QSize pixels = reader.size();
-    if (!pixels.isValid() || pixels.isEmpty())
-        return QString();
-    QString format = QString::fromLatin1(reader.format()).toLower();
-    if (format == QLatin1String("jpg"))
-        format = QStringLiteral("jpeg");
-    if (format != QLatin1String("png") && format != QLatin1String("jpeg") && format != QLatin1String("gif"))
-        return QString();
-    // Its own size: the resolution it states, else 96 dots per inch.
-    QSize dpm = format == QLatin1String("png") ? pngDotsPerMetre(data) : QSize();
-    if (dpm.isEmpty()) {
-        const QImage probe = reader.read();
-        if (probe.dotsPerMeterX() > 0 && probe.dotsPerMeterY() > 0 && format != QLatin1String("png"))
-            dpm = QSize(probe.dotsPerMeterX(), probe.dotsPerMeterY());
-        else
-            dpm = QSize(3780, 3780);
-    }
-    *widthEmu = int(qint64(pixels.width()) * 36000000 / dpm.width());
-    *heightEmu = int(qint64(pixels.height()) * 36000000 / dpm.height());
+    *widthEmu = int(qint64(picture.pixels.width()) * 36000000 / picture.dotsPerMetre.width());
+    *heightEmu = int(qint64(picture.pixels.height()) * 36000000 / picture.dotsPerMetre.height());
+    const QString &format = picture.format;
 
     const QString extension = format == QLatin1String("jpeg") ? QStringLiteral("jpeg") : format;
     QString name;
     do
         name = QStringLiteral("word/media/vesk_image%1.%2").arg(QString::number(m_nextImage++), extension);
     while (m_package.has(name));
-    m_package.setPart(name, data);
+    m_package.setPart(name, picture.data);
     m_package.addDefaultContentType(extension, QStringLiteral("image/") + format);
     // The relationship's target is relative to the story part's folder.
     const QString folder = part->name.section(QLatin1Char('/'), 0, -2);

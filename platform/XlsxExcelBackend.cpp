@@ -2,13 +2,12 @@
 
 #include "LibreOfficeBridge.h"
 #include "ReplacingFile.h"
-#include "PackageLimits.h"
+#include "PictureFile.h"
 #include "UrlOpener.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -477,27 +476,23 @@ pugi::xml_document *XlsxExcelBackend::drawingFor(Sheet &sheet, QString *partName
 bool XlsxExcelBackend::insertPicture(Ref pictures, const QString &path)
 {
     Sheet *sheet = sheetOf(pictures);
-    QByteArray bytes;
-    if (!sheet || PackageLimits::readFile(path, &bytes) != PackageLimits::Read_Ok)
-        return false;
-    QImage image;
-    if (!image.loadFromData(bytes))
+    PictureFile picture;
+    if (!sheet || !picture.read(path))
         return false;
     QString drawingPart;
     pugi::xml_document *drawing = drawingFor(*sheet, &drawingPart);
     if (!drawing)
         return false;
     // Its own size: pixels over the resolution stored with the picture.
-    const double dpmX = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() : 3780.0;
-    const double dpmY = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() : 3780.0;
-    const qint64 cx = qRound64(image.width() * 36000000.0 / dpmX);
-    const qint64 cy = qRound64(image.height() * 36000000.0 / dpmY);
+    const qint64 cx = qRound64(picture.pixels.width() * 36000000.0 / picture.dotsPerMetre.width());
+    const qint64 cy = qRound64(picture.pixels.height() * 36000000.0 / picture.dotsPerMetre.height());
     const int id = m_drawingIds[drawingPart].take();
     if (id == 0)
         return false; // every id of the drawing is taken
-    const QString media = unusedPart(QStringLiteral("xl/media/image%1.png"));
-    m_package.setPart(media, bytes);
-    m_package.addDefaultContentType(QStringLiteral("png"), QStringLiteral("image/png"));
+    // The part is named and typed by what the picture is, not by its file's name.
+    const QString media = unusedPart(QStringLiteral("xl/media/image%1.") + picture.format);
+    m_package.setPart(media, picture.data);
+    m_package.addDefaultContentType(picture.format, QStringLiteral("image/") + picture.format);
     const QString imageId = m_package.addRelationship(drawingPart, relType("image"), QLatin1Char('/') + media);
     XlsxDrawing::addPicture(*drawing, sheet->activeRow, sheet->activeColumn, cx, cy, imageId, id);
     return true;

@@ -11,6 +11,7 @@
 #include "cmn.h"
 #include "omObject.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void newIds();
     void wordAfterTheHighestId();
     void excelAfterTheHighestId();
+    void picturesByTheirContent_data();
+    void picturesByTheirContent();
 
 private:
     // The ids of one element (docPr, cNvPr) in the parts, sorted.
@@ -45,6 +48,66 @@ void tst_pictureIds::initTestCase()
     QImage red(20, 10, QImage::Format_RGB32);
     red.fill(Qt::red);
     QVERIFY(red.save(".img/red.png"));
+}
+
+void tst_pictureIds::picturesByTheirContent_data()
+{
+    QTest::addColumn<QByteArray>("bytes");  // what stands in .img/<name>.png
+    QTest::addColumn<QString>("format");    // the part's kind in the workbook; empty: no picture
+    QImage blue(8, 4, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    auto encoded = [&blue](const char *kind) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        blue.save(&buffer, kind);
+        return bytes;
+    };
+    QTest::newRow("a PNG") << encoded("PNG") << "png";
+    QTest::newRow("a JPEG named .png") << encoded("JPEG") << "jpeg";
+    QTest::newRow("a BMP named .png") << encoded("BMP") << "";
+    QTest::newRow("text named .png") << QByteArray("<html>not a picture</html>") << "";
+    QTest::newRow("empty") << QByteArray() << "";
+}
+
+// A picture goes in as what its bytes are, not as its name says: a part of
+// its own kind, or none when it is no picture a document holds.
+void tst_pictureIds::picturesByTheirContent()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, format);
+    {
+        QFile f(".img/odd.png");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    XlsxExcelBackend excel;
+    const auto app = excel.createApplication();
+    const auto book = excel.add(excel.workbooks(app));
+    const auto sheet = excel.item(excel.worksheets(book), 1);
+    const auto pictures = excel.pictures(sheet);
+    QVERIFY(excel.activate(excel.cell(sheet, 1, 1)));
+    QCOMPARE(excel.insertPicture(pictures, ".img/odd.png"), !format.isEmpty());
+    QVERIFY(QDir().mkpath("Odd"));
+    QVERIFY(excel.saveAs(book, "Odd/Pictures.xlsx"));
+    excel.quit(app);
+    OoxmlPackage package;
+    QVERIFY(package.open("Odd/Pictures.xlsx"));
+    QStringList media = package.partNames().filter(QStringLiteral("xl/media/"));
+    QCOMPARE(media, format.isEmpty() ? QStringList() : QStringList{"xl/media/image1." + format});
+    if (!format.isEmpty())
+        QVERIFY(package.part("[Content_Types].xml").contains("Extension=\"" + format.toUtf8() + "\" ContentType=\"image/"
+                                                             + format.toUtf8() + "\""));
+
+    DocxDocument word;
+    word.createBlank();
+    word.insertAfter(QStringLiteral("[pic]"));
+    QVERIFY(word.findNext(QStringLiteral("[pic]")));
+    QCOMPARE(word.replaceSelectionWithPicture(".img/odd.png"), !format.isEmpty());
+    const QStringList wordMedia = word.package().partNames().filter(QStringLiteral("word/media/"));
+    QCOMPARE(wordMedia.size(), format.isEmpty() ? 0 : 1);
+    if (!format.isEmpty())
+        QVERIFY2(wordMedia.first().endsWith("." + format), qPrintable(wordMedia.first()));
 }
 
 QList<qint64> tst_pictureIds::ids(const OoxmlPackage &package, const QStringList &parts, const char *element)
