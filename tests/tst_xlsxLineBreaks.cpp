@@ -12,6 +12,22 @@
 #include <QFontMetricsF>
 #include <QImage>
 
+namespace {
+
+// Points of one line of Calibri at that size, as installed, at the 96 dots
+// per inch row heights are counted in.
+double lineHeight(double pointSize)
+{
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    QFont calibri(QStringLiteral("Calibri"));
+    calibri.setPointSizeF(pointSize);
+    return QFontMetricsF(calibri, &device).lineSpacing() * 0.75;
+}
+
+} // namespace
+
 class tst_xlsxLineBreaks : public QObject
 {
     Q_OBJECT
@@ -70,14 +86,7 @@ void tst_xlsxLineBreaks::rowGrowsAndCellWraps()
     if (lines == 0) {
         QCOMPARE(QString::fromUtf8(r.attribute("ht").value()), height);
     } else {
-        // The default font as installed, at the 96 dots per inch row heights
-        // are counted in.
-        QImage device(1, 1, QImage::Format_Mono);
-        device.setDotsPerMeterX(3780);
-        device.setDotsPerMeterY(3780);
-        QFont calibri(QStringLiteral("Calibri"));
-        calibri.setPointSizeF(11);
-        const double line = QFontMetricsF(calibri, &device).lineSpacing() * 0.75;
+        const double line = lineHeight(11); // the default font
         const double ht = r.attribute("ht").as_double();
         QVERIFY2(ht >= (lines + 1) * line, qPrintable(QString::number(ht)));
         QVERIFY2(atLeast || ht < (lines + 1) * line + 0.75, qPrintable(QString::number(ht)));
@@ -119,12 +128,7 @@ void tst_xlsxLineBreaks::rowKeepsItsLargestFont()
 
     pugi::xml_document sheet, stylesDoc;
     QVERIFY(xlsxParts::read(path, sheet, stylesDoc));
-    QImage device(1, 1, QImage::Format_Mono);
-    device.setDotsPerMeterX(3780);
-    device.setDotsPerMeterY(3780);
-    QFont title(QStringLiteral("Calibri"));
-    title.setPointSizeF(48);
-    const double line = QFontMetricsF(title, &device).lineSpacing() * 0.75;
+    const double line = lineHeight(48);
     const double ht = sheet.select_node("//*[local-name()='row']").node().attribute("ht").as_double();
     QVERIFY2(ht >= line, qPrintable(QString::number(ht) + " < " + QString::number(line)));
 }
