@@ -309,13 +309,23 @@ void areaDetail::showFirstTab()
     ui->tabs_Detail->setCurrentIndex(0);
 }
 
-int areaDetail::currentTabCode() const
+int areaDetail::tabCodeOfPage(int page) const
 {
-    const QString title = pageTitles.value(ui->tabs_Detail->currentIndex());
+    const QString title = pageTitles.value(page);
     for (int id : object->detailTabs.ordered())
         if (object->detailTabs.value(id) == title)
             return id;
     return 0;
+}
+
+int areaDetail::currentTabCode() const
+{
+    return tabCodeOfPage(ui->tabs_Detail->currentIndex());
+}
+
+int areaDetail::firstTabCode() const
+{
+    return tabCodeOfPage(0);
 }
 
 bool areaDetail::editNextTab(int forRecordId)

@@ -38,6 +38,9 @@ public:
     void clearValues();
     void findControlSetValue(int col, const QString &value);
     void showFirstTab();
+    // The tab code of the first tab shown: tabs without fields are left out,
+    // so an object's fields may start on a later tab than 0.
+    int firstTabCode() const;
     // Moves to the next tab and asks for its editor, for the given record
     // (the one just saved) or, with -1, for the record shown. False on the
     // last tab.
@@ -72,6 +75,7 @@ private:
     void loadTemplates();
     void templateClicked();
     int currentTabCode() const;
+    int tabCodeOfPage(int page) const;
 
     Ui::areaDetail *ui;
     MainWindow *mainWindow;

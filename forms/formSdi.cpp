@@ -244,14 +244,16 @@ void formSdi::listRecordChanged(int recordId, bool requestDetail)
 
 void formSdi::listRecordDblClicked(int recordId)
 {
-    Q_EMIT OpenModal(object->id, recordId, 0, false, false);
+    Q_EMIT OpenModal(object->id, recordId, detail->firstTabCode(), false, false);
 }
 
 void formSdi::openModal(int objId, int recordId, int tabCode, bool autoOpened, bool copy)
 {
-    // A new record starts on the first tab, so its further tabs follow it.
-    if (recordId == -1)
+    // A new record starts on the first tab shown, so its further tabs follow it.
+    if (recordId == -1) {
         detail->showFirstTab();
+        tabCode = detail->firstTabCode();
+    }
     Q_EMIT OpenModal(objId, recordId, tabCode, autoOpened, copy);
 }
 

@@ -5,6 +5,7 @@
 #include "areaFilter.h"
 #include "areaList.h"
 #include "areaListModel.h"
+#include "browseActions.h"
 #include "cmn.h"
 #include "ctrlPopup.h"
 #include "formModal.h"
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void newRecordThroughBothTabs();
     void openNextOnlyFromItsOwnAnswer();
     void followLinkToOtherForm();
+    void fieldsOnlyOnALaterTab_data();
+    void fieldsOnlyOnALaterTab();
 
 private:
     formSdi *visit(int objectId);
@@ -188,6 +191,62 @@ void tst_recordJourney::openNextOnlyFromItsOwnAnswer()
     driver.stop();
     QCOMPARE(driver.unexpected, 0);
     QVERIFY(driver.editors.isEmpty());
+}
+
+void tst_recordJourney::fieldsOnlyOnALaterTab_data()
+{
+    QTest::addColumn<bool>("withTab0");
+    QTest::newRow("tab 0 without fields") << true;
+    QTest::newRow("no tab 0") << false;
+}
+
+// Every field of Pet stands on its tab 1: Create, and a double click on a
+// row, open the editor of that tab, the first the detail area shows.
+void tst_recordJourney::fieldsOnlyOnALaterTab()
+{
+    QFETCH(bool, withTab0);
+    omObject pets(3, "Pet", 2);
+    pets.detailTabs.clear();
+    if (withTab0)
+        pets.detailTabs.insert(0, "Main");
+    pets.detailTabs.insert(1, "Extra");
+    pets.fields << omFieldPtr(createField(ftString, 1, "Name", true, 1));
+    w->structurePage()->saveObj(pets);
+    formSdi *form = visit(3);
+    QVERIFY(form);
+
+    ModalDriver driver;
+    driver.steps << [](formModal *e) {
+        QTest::keyClicks(e->findChild<QLineEdit *>("edit_0"), "Rex");
+        e->findChild<QPushButton *>("ctrl_Save")->click();
+    };
+    driver.start();
+    QTest::keyClick(form->list, Qt::Key_Insert);
+    QTRY_VERIFY(driver.steps.isEmpty() && !QApplication::activeModalWidget());
+    driver.stop();
+    QCOMPARE(driver.unexpected, 0);
+    QCOMPARE(driver.editors.size(), 1);
+    QCOMPARE(driver.editors.at(0).name, QString("formModal_3_1"));
+    QCOMPARE(query("SELECT f1 FROM t3"), QString("Rex"));
+    QCOMPARE(form->list->rows()->rowCount(), 1);
+
+    QString shown;
+    driver.steps << [&shown](formModal *e) {
+        auto *edit = e->findChild<QLineEdit *>("edit_0");
+        shown = edit ? edit->text() : QString("no field");
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, "y");
+        e->findChild<QPushButton *>("ctrl_Save")->click();
+    };
+    driver.start();
+    browseActions::doubleClickRow(form, 0);
+    QTRY_VERIFY(driver.steps.isEmpty() && !QApplication::activeModalWidget());
+    driver.stop();
+    QCOMPARE(driver.editors.size(), 2);
+    QCOMPARE(driver.editors.at(1).name, QString("formModal_3_1"));
+    QCOMPARE(shown, QString("Rex"));
+    QCOMPARE(query("SELECT f1 FROM t3"), QString("Rexy"));
+    QVERIFY(TestEnv::boxes().isEmpty());
 }
 
 void tst_recordJourney::followLinkToOtherForm()

@@ -42,6 +42,15 @@ inline void contextAction(formSdi *form, int row, const QString &text)
     QVERIFY2(picked, qPrintable(text));
 }
 
+// A double click on the row, as a person gives it: press, then the double click.
+inline void doubleClickRow(formSdi *form, int row)
+{
+    QTableView *view = form->list->table();
+    const QPoint at = view->visualRect(form->list->rows()->index(row, 0)).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
 // The date's digits as typed into the control: its sections in the order
 // shown, each in full.
 inline QString dateDigits(const QDateEdit *edit, const QDate &date)
