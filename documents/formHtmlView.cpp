@@ -114,14 +114,14 @@ void formHtmlView::openInBrowser()
     // The browser may read the page after this window has gone.
     handedToBrowser = true;
     HtmlPageLedger::leaveForNextStart(pagePath);
-    UrlOpener::openFile(pagePath, mainWindow ? mainWindow->handOverFailed() : UrlOpener::Failed());
+    UrlOpener::openFile(pagePath, mainWindow ? mainWindow->handOverFailed(this) : UrlOpener::Failed());
 }
 
 void formHtmlView::linkClicked(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
-        UrlOpener::open(url, mainWindow ? mainWindow->handOverFailed() : UrlOpener::Failed());
+        UrlOpener::open(url, mainWindow ? mainWindow->handOverFailed(this) : UrlOpener::Failed());
         return;
     }
     // A link within the page: scroll to its anchor. Any other target (a

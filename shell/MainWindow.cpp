@@ -188,18 +188,19 @@ void MainWindow::showMessageBox(const QString &text, QObject *parent, int kind)
     MessageBoxes::showMessageBox(m_translator, text, parent ? parent : this, kind);
 }
 
-std::function<void(const QString &)> MainWindow::errorBox()
+std::function<void(const QString &)> MainWindow::errorBox(QWidget *parent)
 {
-    return [window = QPointer<MainWindow>(this)](const QString &text) {
+    return [window = QPointer<MainWindow>(this), over = QPointer<QWidget>(parent)](const QString &text) {
+        // A window closed meanwhile is no place for the box.
         if (window)
-            window->showMessageBox(text, nullptr, 0);
+            window->showMessageBox(text, over && over->isVisible() ? over.data() : nullptr, 0);
     };
 }
 
-UrlOpener::Failed MainWindow::handOverFailed()
+UrlOpener::Failed MainWindow::handOverFailed(QWidget *parent)
 {
     const QString text = QStringLiteral("No program was found to open %1.");
-    return UrlOpener::showing(m_translator ? m_translator->translate(text) : text, errorBox());
+    return UrlOpener::showing(m_translator ? m_translator->translate(text) : text, errorBox(parent));
 }
 
 // --- request routing --------------------------------------------------------

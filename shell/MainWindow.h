@@ -49,10 +49,11 @@ public:
     void showMessageBox(const QString &text, QObject *parent, int kind) override;
     // A critical box of the main window, safe to keep after the asking
     // window has gone (the desktop may answer a hand-over late).
-    std::function<void(const QString &)> errorBox();
+    // Over parent while it shows, else over the main window.
+    std::function<void(const QString &)> errorBox(QWidget *parent = nullptr);
     // For a hand-over to the desktop: a failure shows one box naming what
-    // was handed over.
-    UrlOpener::Failed handOverFailed();
+    // was handed over, over parent while it shows.
+    UrlOpener::Failed handOverFailed(QWidget *parent = nullptr);
     void dispatchAnswer(int code, const QByteArray &answer) override;
     void dispatchAnswer(int code, const QString &answer);
     void listReadFailed() override;

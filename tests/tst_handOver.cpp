@@ -216,6 +216,7 @@ void tst_handOver::eachHandOver()
     TestEnv::clearBoxes();
 
     QString target;
+    QObject *viewerShown = nullptr;
     sdiObjects *structure = d.w->structurePage();
     if (site == QLatin1String("Word fill")) {
         QToolButton *button = DocumentWindow::templateButton(form, QStringLiteral("Letter"));
@@ -247,6 +248,7 @@ void tst_handOver::eachHandOver()
                 if (auto *v = qobject_cast<formHtmlView *>(top); v && v->isVisible())
                     viewer = v;
             QVERIFY(viewer);
+            viewerShown = viewer;
             QTest::mouseClick(viewer->findChild<QAbstractButton *>(QStringLiteral("btn_Browser")), Qt::LeftButton);
             viewer->close();
         }
@@ -287,6 +289,10 @@ void tst_handOver::eachHandOver()
     const MessageSeam::Box box = TestEnv::boxes().first();
     QCOMPARE(box.kind, MessageSeam::Critical);
     QCOMPARE(box.text, QStringLiteral("No program was found to open %1.").arg(target));
+    // Over the viewer while it shows, so it stays in front; a late answer,
+    // after the viewer closed, over the main window.
+    if (viewerShown && (way == Refused || way == Missing || way == Fails))
+        QCOMPARE(box.parent, way == Fails ? static_cast<QObject *>(d.w.get()) : viewerShown);
 }
 
 void tst_handOver::oneArgumentIntact_data()
