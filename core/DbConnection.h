@@ -25,6 +25,8 @@ public:
     // it cannot be opened. The next call tries again.
     QSqlDatabase *database();
     void close();
+    // Opened already: asking does not open it.
+    bool isOpen() const { return m_db.isOpen(); }
 
     QString fileName() const { return m_fileName; }
 

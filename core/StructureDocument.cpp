@@ -296,6 +296,34 @@ bool StructureDocument::storedUnchanged(EngineHost *host, QObject *parent)
     return !changed;
 }
 
+bool StructureDocument::recordsCurrent(EngineHost *host, QObject *parent)
+{
+    if (!m_staleForRecords) {
+        QSqlDatabase *db = host ? host->database() : nullptr;
+        if (!db)
+            return true;
+        QSqlQuery q(*db);
+        if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
+            return true;
+        const qint64 version = q.value(0).toLongLong();
+        q.finish();
+        if (version == m_checkedDataVersion)
+            return true;
+        if (!q.exec(QStringLiteral("SELECT xml FROM struct LIMIT 1")))
+            return true;
+        const QString stored = q.next() ? q.value(0).toString() : QString();
+        q.finish();
+        if (stored == m_lastStored) {
+            m_checkedDataVersion = version;
+            return true;
+        }
+        // The other copy's structure stays: this copy never gets it back.
+        m_staleForRecords = true;
+    }
+    host->showMessageBox(translated(host, kChangedElsewhere), parent, 0);
+    return false;
+}
+
 void StructureDocument::load(EngineHost *host, QObject *parent)
 {
     clear();

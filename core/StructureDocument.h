@@ -75,6 +75,13 @@ public:
     // same folder, changed the structure since: a critical box says so and
     // nothing of this copy's structure may be written over it.
     bool storedUnchanged(EngineHost *host, QObject *parent = nullptr);
+    // The same, asked before every record request, so a stale copy reads
+    // and writes no record by a structure that is no longer the stored one.
+    // Cheap: while no other connection committed (SQLite's data_version, a
+    // header read) nothing else is read; once one did, the stored document
+    // is compared. A check that cannot read lets the request go on, whose
+    // own statement then reports.
+    bool recordsCurrent(EngineHost *host, QObject *parent = nullptr);
 
     // Fills the document from a document text (not the stored form). False
     // when something in it was dropped.
@@ -100,4 +107,6 @@ private:
     qint64 m_parseSteps = 0;
     QString m_pendingBackup; // stored text still to be copied to struct_backup
     QString m_lastStored;    // the stored form as last read or written here; empty: no row
+    qint64 m_checkedDataVersion = -1; // data_version at the last check that found the document ours
+    bool m_staleForRecords = false;
 };

@@ -211,6 +211,11 @@ void MainWindow::sendRequest(RCode code, const QByteArray &payload)
     requester = from;
     const QString name = from ? from->objectName() : QString();
     requesterKind = name.startsWith(QLatin1String("formSdi")) ? 1 : name.startsWith(QLatin1String("formModal")) ? 3 : 0;
+    // A copy whose structure another copy changed reads and writes no
+    // record: refused before anything runs, so an editor keeps what was typed.
+    if (structureForm && db && db->isOpen()
+        && !structureForm->document.recordsCurrent(this, qobject_cast<QWidget *>(from)))
+        return;
     switch (code) {
     case rcData:
     case rcModalData:

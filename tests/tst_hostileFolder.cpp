@@ -2,7 +2,11 @@
 #include "ModalDriver.h"
 #include "TestEnv.h"
 #include "Translator.h"
+#include "browseActions.h"
 #include "browseFormTexts.h"
+#include "FileDialogSeam.h"
+#include "areaList.h"
+#include "formHtmlView.h"
 #include "formModal.h"
 #include "formSdi.h"
 #include "omObject.h"
@@ -153,6 +157,8 @@ private Q_SLOTS:
     void secondCopyChangedStructure_data();
     void secondCopyChangedStructure();
     void secondCopyHoldsTheDatabase();
+    void staleCopyRefusesRecordWork_data();
+    void staleCopyRefusesRecordWork();
     void secondCopy();
 
 private:
@@ -599,6 +605,95 @@ void tst_hostileFolder::secondCopyHoldsTheDatabase()
     QVERIFY(saveClientThroughEditor(w.get(), "Cid"));
     QVERIFY(TestEnv::boxes().isEmpty());
     QCOMPARE(shownRows(w->findChild<formSdi *>("formSdi_1")).size(), 3);
+    w->close();
+}
+
+void tst_hostileFolder::staleCopyRefusesRecordWork_data()
+{
+    QTest::addColumn<QString>("work");
+    for (const char *work : {"list", "add", "edit", "export", "fill"})
+        QTest::newRow(work) << work;
+}
+
+// The second copy changes the structure while this one shows Client: every
+// record request is refused with the restart box before anything is read or
+// written; the editor keeps what was typed, and no file is made.
+void tst_hostileFolder::staleCopyRefusesRecordWork()
+{
+    QFETCH(QString, work);
+    makeClientDatabase();
+    QDir().mkdir("Client");
+    QFile card("Client/Card.html");
+    QVERIFY(card.open(QIODevice::WriteOnly));
+    card.write("<p>[Client.Name]</p>");
+    card.close();
+    QStringList fileDialogs;
+    FileDialogSeam::setHandler([&](const FileDialogSeam::Request &r) {
+        fileDialogs << r.caption;
+        return QDir::current().filePath("Client.csv");
+    });
+    const auto otherCopyChanges = [] {
+        SecondCopy other("addOrder");
+        QVERIFY(other.finishedWell());
+    };
+    auto w = windowFixture::startWindow();
+    formSdi *form = nullptr;
+    if (work == "list") {
+        otherCopyChanges();
+        form = windowFixture::visit(w.get(), "Client");
+        QVERIFY(form);
+        QCOMPARE(shownRows(form), QStringList());
+    } else {
+        form = windowFixture::visit(w.get(), "Client");
+        QVERIFY(form);
+        QCOMPARE(shownRows(form), (QStringList{"Ann", "Bob"}));
+    }
+    QVERIFY(TestEnv::boxes().size() == (work == "list" ? 1 : 0));
+
+    QString kept;
+    bool editorOpen = false;
+    if (work == "add" || work == "edit") {
+        ModalDriver driver;
+        driver.steps = {[&](formModal *e) {
+            auto *edit = e->findChild<QLineEdit *>("edit_0");
+            retype(edit, "Cid");
+            otherCopyChanges();
+            QTest::mouseClick(e->findChild<QPushButton *>("ctrl_Save"), Qt::LeftButton);
+            editorOpen = e->isVisible();
+            kept = edit->text();
+            if (!TestEnv::boxes().isEmpty())
+                QCOMPARE(TestEnv::boxes().first().parent, static_cast<QObject *>(e));
+            e->reject();
+        }};
+        driver.start();
+        if (work == "add") {
+            QTest::mouseClick(form->findChild<QToolButton *>("btn_Create"), Qt::LeftButton);
+        } else {
+            browseActions::doubleClickRow(form, 0);
+        }
+        QTRY_VERIFY(driver.steps.isEmpty() && !QApplication::activeModalWidget());
+        driver.stop();
+        QVERIFY(editorOpen);
+        QCOMPARE(kept, QString("Cid"));
+    } else if (work == "export") {
+        otherCopyChanges();
+        Q_EMIT form->list->Export();
+    } else if (work == "fill") {
+        otherCopyChanges();
+        QToolButton *button = nullptr;
+        for (QToolButton *b : form->findChildren<QToolButton *>("tool_"))
+            if (b->text() == "Card")
+                button = b;
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    FileDialogSeam::setHandler({});
+    QCOMPARE(boxTexts(), QStringList{"Error: " + kChangedElsewhere});
+    QCOMPARE(fileDialogs, QStringList());
+    QVERIFY(!QFile::exists("Client.csv"));
+    QVERIFY(!QFile::exists(".doc"));
+    QVERIFY(w->findChildren<formHtmlView *>().isEmpty());
+    QCOMPARE(windowFixture::queryRows(w.get(), "SELECT f1 FROM t1 ORDER BY f0"), (QStringList{"Ann", "Bob"}));
     w->close();
 }
 
