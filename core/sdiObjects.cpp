@@ -33,12 +33,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QPointer>
 #include <QMenu>
 #include <QSqlQuery>
 #include <QStyle>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 
 sdiObjects::sdiObjects(QWidget *mainWindow, EngineHost *host)
     : QWidget(mainWindow), ui(new Ui::sdiObjects), m_host(host), m_mainWindow(mainWindow)
@@ -458,6 +463,7 @@ void sdiObjects::saveEditedObj(omObject edited)
         }
         faultPoint("column-removed");
     }
+    const QString oldName = stored->name;
     auto *copy = new omObject(edited);
     document.replace(index, copy);
     if (!db_addColumns(*db, copy, m_host->translator())) {
@@ -467,6 +473,8 @@ void sdiObjects::saveEditedObj(omObject edited)
     faultPoint("columns-added");
     if (!commitChange(*change, before, edited.id))
         return;
+    if (copy->name != oldName)
+        renameTemplateFolder(oldName, copy->name);
 
     if (QListWidgetItem *item = selectObject(copy->id)) {
         item->setText(copy->name);
@@ -479,6 +487,48 @@ void sdiObjects::saveEditedObj(omObject edited)
             }
     }
     Q_EMIT StructChanged();
+}
+
+namespace {
+
+// A name that stands for one entry of the current folder.
+bool plainEntryName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
+        && name != QLatin1String("..");
+}
+
+}
+
+void sdiObjects::renameTemplateFolder(const QString &oldName, const QString &newName)
+{
+    if (!plainEntryName(oldName) || !plainEntryName(newName))
+        return;
+    const QDir work = QDir::current();
+    const QString from = work.absoluteFilePath(oldName);
+    const QString to = work.absoluteFilePath(newName);
+    const QFileInfo old(from);
+    if (!old.isDir() && !old.isSymLink())
+        return; // no templates yet
+    const QByteArray fromBytes = QFile::encodeName(from);
+    const QByteArray toBytes = QFile::encodeName(to);
+    QString why;
+    // Never over an entry of the new name: its files are the user's.
+    int result = ::renameat2(AT_FDCWD, fromBytes.constData(), AT_FDCWD, toBytes.constData(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        const QFileInfo target(to);
+        if (target.exists() || target.isSymLink())
+            errno = EEXIST;
+        else
+            result = std::rename(fromBytes.constData(), toBytes.constData());
+    }
+    if (result == 0)
+        return;
+    why = errno == EEXIST || errno == ENOTEMPTY ? t("a file or folder of that name already exists")
+                                               : QString::fromLocal8Bit(std::strerror(errno));
+    m_host->showMessageBox(t("The template folder %1 could not be renamed to %2: %3. Its templates stay in %1.")
+                               .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), why),
+                           this, 0);
 }
 
 bool sdiObjects::canDeleteObject(int id, const QString &name)

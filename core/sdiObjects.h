@@ -102,6 +102,9 @@ private:
     bool commitChange(DbTransaction &change, const StructureDocument::Snapshot &before, int selectId);
     void undoChange(DbTransaction &change, const StructureDocument::Snapshot &before, int selectId);
     QListWidgetItem *selectObject(int id);
+    // The template folder named like the object follows its new name; when
+    // it cannot, it stays as it is and a box names both paths and why.
+    void renameTemplateFolder(const QString &oldName, const QString &newName);
 
     Ui::sdiObjects *ui;
     QMenu *objectMenu;

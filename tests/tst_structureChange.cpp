@@ -8,6 +8,8 @@
 #include "omObject.h"
 #include "sdiObjects.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QProcess>
 #include <QSqlQuery>
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void killedChange();
     void failedChangeKeepsTheOldDefinition();
     void failingListIsToldOncePerVisit();
+    void renamedObjectKeepsItsTemplates_data();
+    void renamedObjectKeepsItsTemplates();
 
 private:
     static void prepare(const QString &folder);
@@ -242,6 +246,66 @@ void tst_structureChange::failingListIsToldOncePerVisit()
         QCOMPARE(TestEnv::boxes().size(), 1);
         w.findChild<QToolButton *>("tool_1")->click(); // the next visit
         QCOMPARE(TestEnv::boxes().size(), 2);
+    }
+    QDir::setCurrent(back);
+}
+
+void tst_structureChange::renamedObjectKeepsItsTemplates_data()
+{
+    QTest::addColumn<bool>("clash");
+    QTest::newRow("free name") << false;
+    QTest::newRow("a folder of the new name") << true;
+}
+
+// The template folder follows the object's new name, so its buttons stay;
+// a folder already of the new name is the user's, and both stay as they are.
+void tst_structureChange::renamedObjectKeepsItsTemplates()
+{
+    QFETCH(bool, clash);
+    const QString folder = QDir().absoluteFilePath(clash ? "renameClash" : "rename");
+    prepare(folder);
+    const QString back = QDir::currentPath();
+    QDir::setCurrent(folder);
+    QDir().mkdir("Client");
+    for (const char *name : {"Client/Letter.html", "Client/Card.html"}) {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<p>[Client.Name]</p>");
+    }
+    if (clash) {
+        QDir().mkdir("Customer");
+        QFile f("Customer/mine.txt");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    TestEnv::clearBoxes();
+    {
+        MainWindow w;
+        w.show();
+        omObject edited = *w.objectById(1);
+        edited.name = "Customer";
+        w.structurePage()->saveEditedObj(edited);
+        QCOMPARE(w.objectById(1)->name, QString("Customer"));
+        const QStringList before = {"Card.html", "Letter.html"};
+        if (clash) {
+            QCOMPARE(TestEnv::boxes().size(), 1);
+            const QString from = QDir::current().absoluteFilePath("Client");
+            const QString to = QDir::current().absoluteFilePath("Customer");
+            QCOMPARE(TestEnv::boxes().first().text,
+                     QString("The template folder %1 could not be renamed to %2: a file or folder of that name "
+                             "already exists. Its templates stay in %1.")
+                         .arg(from, to));
+            QCOMPARE(QDir("Client").entryList(QDir::Files), before);
+            QCOMPARE(QDir("Customer").entryList(QDir::Files), QStringList{"mine.txt"});
+        } else {
+            QCOMPARE(TestEnv::boxes().size(), 0);
+            QVERIFY(!QFileInfo::exists("Client"));
+            QCOMPARE(QDir("Customer").entryList(QDir::Files), before);
+        }
+        w.findChild<QToolButton *>("tool_1")->click();
+        QStringList buttons;
+        for (QToolButton *b : w.browseForm(1)->findChildren<QToolButton *>("tool_"))
+            buttons << b->text();
+        QCOMPARE(buttons, clash ? QStringList() : QStringList({"Card", "Letter"}));
     }
     QDir::setCurrent(back);
 }

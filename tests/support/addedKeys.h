@@ -49,5 +49,13 @@ inline QStringList addedKeys()
         QStringLiteral("Opening %1 needs LibreOffice, which is not installed."),
         QStringLiteral("LibreOffice did not answer within %2 seconds while opening %1."),
         QStringLiteral("LibreOffice did not answer within %2 seconds while saving %1."),
+        // Boxes that name their cause.
+        QStringLiteral("The template folder %1 could not be renamed to %2: %3. Its templates stay in %1."),
+        QStringLiteral("a file or folder of that name already exists"),
+        QStringLiteral("The document is open: its lock file %1 names %2 on the computer %3, since %4."),
+        QStringLiteral("The folder %1 is a link that does not lead to a folder."),
+        QStringLiteral("The template %1 could not be copied to the folder %2: %3"),
+        QStringLiteral("LibreOffice needs a private profile folder in %1 and cannot have one there: %2"),
+        QStringLiteral("the folder is a link"),
     };
 }
