@@ -159,9 +159,11 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
                                           mainFieldKey(object, objectById));
     const QString outputPath = QDir(work.filePath(QStringLiteral(".doc"))).filePath(name);
     // The working copy; the output is replaced only by a successful save.
+    removeFillLeftovers(work.absolutePath());
     ReplacingFile copy(outputPath);
-    if (!placeWorkingCopy(templatePath, copy)) {
-        say(t("Failed to access file.") + QLatin1Char('\n') + t("Maybe the document is already open."));
+    const QString refused = placeWorkingCopy(templatePath, copy, m_context.translator);
+    if (!refused.isEmpty()) {
+        say(refused);
         return QString();
     }
 

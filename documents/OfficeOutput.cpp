@@ -1,5 +1,7 @@
 #include "OfficeOutput.h"
 
+#include "OfficeLockFile.h"
+#include "ProcessMark.h"
 #include "ReplacingFile.h"
 #include "Translator.h"
 #include "Types.h"
@@ -73,24 +75,6 @@ QString prepareOfficeFolders(const QString &workDir, const QString &name)
     return QDir(work.filePath(QStringLiteral(".doc"))).filePath(name);
 }
 
-bool placeWorkingCopy(const QString &templatePath, ReplacingFile &copy)
-{
-    // Open in LibreOffice: the user's editor holds the document.
-    if (QFileInfo::exists(officeLockFile(copy.path())))
-        return false;
-    QFile source(templatePath);
-    if (!source.open(QIODevice::ReadOnly) || !copy.open())
-        return false;
-    // In pieces: a template is not held whole only to be copied.
-    QByteArray piece;
-    do {
-        piece = source.read(1 << 20);
-        if (source.error() != QFileDevice::NoError || !copy.write(piece))
-            return false;
-    } while (!piece.isEmpty());
-    return copy.close();
-}
-
 namespace {
 
 QString translated(const Translator *translator, const char *key)
@@ -100,6 +84,59 @@ QString translated(const Translator *translator, const char *key)
 }
 
 } // namespace
+
+void removeFillLeftovers(const QString &workDir)
+{
+    const QDir work(workDir);
+    for (const char *folder : {".doc", ".img"})
+        ProcessMark::removeLeftovers(work.filePath(QString::fromLatin1(folder)));
+}
+
+QString placeWorkingCopy(const QString &templatePath, ReplacingFile &copy, const Translator *translator)
+{
+    const QString failed = translated(translator, "Failed to access file.") + QLatin1Char('\n');
+    // Open in LibreOffice: the user's editor holds the document.
+    const QString lockPath = officeLockFile(copy.path());
+    const QFileInfo lockInfo(lockPath);
+    if (lockInfo.exists() || lockInfo.isSymLink()) {
+        const OfficeLockFile lock(lockPath);
+        if (!lock.holderGone() || !QFile::remove(lockPath)) {
+            const auto known = [](const QString &text) { return text.isEmpty() ? QStringLiteral("?") : text; };
+            return failed
+                + translated(translator, "The document is open: its lock file %1 names %2 on the computer %3, since %4.")
+                      .arg(QDir::toNativeSeparators(lockPath), known(lock.holder()), known(lock.host()),
+                           known(lock.time()));
+        }
+    }
+    const QFileInfo folder(QFileInfo(copy.path()).absolutePath());
+    if (folder.isSymLink() && !folder.isDir())
+        return failed
+            + translated(translator, "The folder %1 is a link that does not lead to a folder.")
+                  .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    const auto copyFailed = [&](const QString &why) {
+        return failed
+            + translated(translator, "The template %1 could not be copied to the folder %2: %3")
+                  .arg(QDir::toNativeSeparators(templatePath), QDir::toNativeSeparators(folder.absoluteFilePath()),
+                       why);
+    };
+    QFile source(templatePath);
+    if (!source.open(QIODevice::ReadOnly))
+        return copyFailed(source.errorString());
+    if (!copy.open())
+        return copyFailed(copy.errorString());
+    // In pieces: a template is not held whole only to be copied.
+    QByteArray piece;
+    do {
+        piece = source.read(1 << 20);
+        if (source.error() != QFileDevice::NoError)
+            return copyFailed(source.errorString());
+        if (!copy.write(piece))
+            return copyFailed(copy.errorString());
+    } while (!piece.isEmpty());
+    if (!copy.close())
+        return copyFailed(copy.errorString());
+    return QString();
+}
 
 QString officeOpenFailureText(PackageRefusal refusal, const QString &templatePath, const QString &outputPath,
                               const Translator *translator)

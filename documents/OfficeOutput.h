@@ -36,12 +36,21 @@ QString officeLockFile(const QString &path);
 // a folder is used as it is.
 QString prepareOfficeFolders(const QString &workDir, const QString &name);
 
+// Removes what fills killed before their end left in workDir's ".doc" and
+// ".img": working copies and barcode pictures whose names carry the id of
+// a process that no longer runs (ProcessMark). Nothing else is touched.
+void removeFillLeftovers(const QString &workDir);
+
 // The fill's working copy of the template: a new hidden file beside the
 // output (copy's path), created exclusively, holding the template's bytes.
 // The fill opens it, saves to the output and lets copy remove it, so a
-// failure at any step leaves an earlier output as it was. False when the
-// output is open (a lock file beside it) or the copy cannot be made.
-bool placeWorkingCopy(const QString &templatePath, ReplacingFile &copy);
+// failure at any step leaves an earlier output as it was. Empty when the
+// copy is in place; otherwise the box that says why: the output is open (a
+// lock file beside it, named with its holder), the folder is a link to no
+// folder, or the copy could not be made (the system's reason). A lock that
+// LibreOffice left on this host when it ended without removing it does not
+// count: it is removed.
+QString placeWorkingCopy(const QString &templatePath, ReplacingFile &copy, const Translator *translator);
 
 // The box when a template's copy did not open: a template larger than a
 // fill reads, or saved as Strict Open XML, is named with that reason;

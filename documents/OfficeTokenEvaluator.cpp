@@ -3,6 +3,7 @@
 #include "EanBarcode.h"
 #include "ReplacingFile.h"
 #include "PackageLimits.h"
+#include "ProcessMark.h"
 #include "TextFunc.h"
 #include "Translator.h"
 #include "Types.h"
@@ -362,26 +363,21 @@ OfficeTokenResult OfficeTokenEvaluator::barcode(const QString &value)
         return result;
     QDir work(context.workDir);
     work.mkpath(QStringLiteral(".img"));
-    const QString path = work.absoluteFilePath(QStringLiteral(".img/barcode_%1.png").arg(value));
+    // Under a name marked with this process's id: never a file of the
+    // user's, and a fill killed before it removes its pictures leaves ones
+    // the next fill knows as leftovers.
+    const QString path =
+        work.absoluteFilePath(QStringLiteral(".img/") + ProcessMark::prefix() + QStringLiteral("barcode_%1.png").arg(value));
     QString written = barcodeFiles.value(path);
     if (written.isEmpty()) {
         QByteArray png;
         QBuffer buffer(&png);
         if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
             return result;
-        // Never through a link at the name, never over a file this fill
-        // did not write.
-        auto file = std::make_unique<ReplacingFile>(path);
-        if (!file->open() || !file->write(png))
+        // Never through a link at the name.
+        if (!ReplacingFile::write(path, png))
             return result;
-        if (file->commitIfFree()) {
-            written = path;
-        } else if (file->taken()) {
-            written = file->temporaryPath();
-            barcodeScratch.push_back(std::move(file));
-        } else {
-            return result;
-        }
+        written = path;
         barcodeFiles.insert(path, written);
         barcodes.append(written);
     }

@@ -36,10 +36,9 @@ public:
     // "[string(A.b=x?y:z)]". Looked up whole first (fields, then constants),
     // only then parsed as a call.
     OfficeTokenResult evaluate(const QString &token);
-    // Barcode pictures this evaluator wrote into workDir/.img. They are
-    // removed when it goes, and nothing else is: a file or link already at a
-    // barcode's name is left as it is (the picture is then written under a
-    // hidden name of its own).
+    // Barcode pictures this evaluator wrote into workDir/.img, each under a
+    // hidden name marked with this process's id (ProcessMark). They are
+    // removed when it goes, and nothing else is.
     QStringList writtenBarcodes() const;
     // Pictures and text files a token named that are larger than a fill
     // reads (PackageLimits::fileBytes): their tokens stay as typed, and the
@@ -71,6 +70,5 @@ private:
     QHash<QString, const omField *> pathField; // display path -> the first field with it
     QStringList barcodes;                        // written, in order
     QHash<QString, QString> barcodeFiles;        // name in .img -> the file written for it
-    std::vector<std::unique_ptr<ReplacingFile>> barcodeScratch; // pictures beside a taken name
     QStringList tooLarge;
 };

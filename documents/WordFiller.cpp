@@ -68,9 +68,11 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
     const QString name =
         officeOutputName(job.objectName, job.templatePath, job.suffix, job.context.values, job.mainKey);
     m_outputPath = QDir::toNativeSeparators(prepareOfficeFolders(job.context.workDir, name));
+    removeFillLeftovers(job.context.workDir);
     ReplacingFile copy(m_outputPath);
-    if (!placeWorkingCopy(job.templatePath, copy)) {
-        m_message(t("Failed to access file.") + QLatin1Char('\n') + t("Maybe the document is already open."));
+    const QString refused = placeWorkingCopy(job.templatePath, copy, job.context.translator);
+    if (!refused.isEmpty()) {
+        m_message(refused);
         return AccessFailed;
     }
 
@@ -154,7 +156,13 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
         const QString why = bridgeFailureText(m_word.bridgeFailure(), false, m_outputPath, job.context.translator);
         m_word.quit();
         m_progress->hide();
-        m_message(why.isEmpty() ? t("Unable to save file") + QLatin1Char('\n') + m_outputPath : why);
+        QString text = why;
+        if (text.isEmpty()) {
+            text = t("Unable to save file") + QLatin1Char('\n') + m_outputPath;
+            if (!m_word.lastError().isEmpty())
+                text += QLatin1Char('\n') + m_word.lastError();
+        }
+        m_message(text);
         return SaveFailed;
     }
     m_progress->step();

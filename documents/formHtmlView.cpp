@@ -98,8 +98,13 @@ void formHtmlView::savePage()
         const QByteArray bytes = page.readAll();
         saved = page.error() == QFileDevice::NoError && out.write(bytes) == bytes.size() && out.commit();
     }
-    if (!saved)
-        mainWindow->showMessageBox(translated("Unable to save file") + QLatin1Char(' ') + name, this, 0);
+    if (!saved) {
+        // The system's reason: of the page when it did not read, else of the new file.
+        const QString why = page.error() != QFileDevice::NoError ? page.errorString() : out.errorString();
+        mainWindow->showMessageBox(translated("Unable to save file") + QLatin1Char(' ') + name
+                                       + (why.isEmpty() ? QString() : QLatin1Char('\n') + why),
+                                   this, 0);
+    }
 }
 
 void formHtmlView::printPage()

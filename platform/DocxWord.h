@@ -53,7 +53,7 @@ public:
     // The document being edited (tests look inside).
     DocxDocument &document() { return m_doc; }
     // Why the last open or save failed.
-    QString lastError() const { return m_error; }
+    QString lastError() const override { return m_error; }
 
     // The version the version probe reports for this backend.
     static constexpr int version = 16;

@@ -1,4 +1,5 @@
 #include "ReplacingFile.h"
+#include "ProcessMark.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,7 +55,9 @@ bool ReplacingFile::open()
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     const QDir dir = info.dir();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        m_file.setFileName(dir.filePath(QLatin1String(kPrefix) + randomPart() + suffix));
+        // Marked with this process's id: a copy left by a killed writer is
+        // known by it (ProcessMark::removeLeftovers).
+        m_file.setFileName(dir.filePath(ProcessMark::prefix() + randomPart() + suffix));
         // NewOnly: never a file or a link that is already there.
         if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             m_temporary = m_file.fileName();
@@ -75,7 +78,16 @@ bool ReplacingFile::write(const QByteArray &bytes)
 {
     if (!m_file.isOpen())
         return fail(QStringLiteral("not open"));
-    if (m_file.write(bytes) != bytes.size())
+    qint64 done = m_file.write(bytes);
+    // A short write (a full disk) sets no reason: the rest, written again,
+    // fails with the system's.
+    while (done >= 0 && done < bytes.size()) {
+        const qint64 more = m_file.write(bytes.constData() + done, bytes.size() - done);
+        if (more <= 0)
+            return fail(m_file.errorString());
+        done += more;
+    }
+    if (done != bytes.size())
         return fail(m_file.errorString());
     return true;
 }

@@ -6,7 +6,7 @@
 
 // Writes a file by replacing whatever stands at its name, never through it.
 // The bytes go to a new file created exclusively beside the name (hidden,
-// ".~vesk-XXXXXX.<suffix>") and are renamed over the name once complete: a
+// ".~vesk-<pid>-XXXXXX.<suffix>", ProcessMark) and are renamed over the name once complete: a
 // symbolic link at the name is replaced, not followed, and until commit()
 // the name keeps what it had. QSaveFile is no substitute: it writes through
 // a link at its name.

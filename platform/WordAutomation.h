@@ -75,6 +75,8 @@ public:
     // Why the last open or save failed when LibreOffice converted the file
     // (NoFailure when it did not come to that).
     virtual LibreOfficeBridge::Failure bridgeFailure() const { return LibreOfficeBridge::NoFailure; }
+    // The system's reason the last save failed, empty when none is known.
+    virtual QString lastError() const { return QString(); }
 
     // The blank template's calls: application "ActiveDocument()", its
     // "Range()", Range "InsertAfter(QString)", document

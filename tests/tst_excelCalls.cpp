@@ -2,7 +2,9 @@
 // layer, recorded: their order, their arguments, and where they stop.
 #include "BlankExcelTemplate.h"
 #include "ExcelFiller.h"
+#include "OfficeLockFile.h"
 #include "OfficeOutput.h"
+#include "ProcessMark.h"
 #include "RecordingExcelBackend.h"
 #include "RecordingProgress.h"
 #include "TestEnv.h"
@@ -16,8 +18,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
+#include <QSysInfo>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 using Key = RecordingExcelBackend::CellKey;
@@ -81,6 +93,11 @@ private Q_SLOTS:
     void failedInsertEndsTheToken();
     void failedSaveIsReported();
     void openLockStopsBeforeExcel();
+    void lockWithoutItsOffice_data();
+    void lockWithoutItsOffice();
+    void leftoversOfKilledFills();
+    void copyRefusedNamesTheCause_data();
+    void copyRefusedNamesTheCause();
     void outputName_data();
     void outputName();
     void blankTemplate();
@@ -102,7 +119,7 @@ void tst_excelCalls::threeSheetsLastFirst()
     const QString openCall = "workbooks.Open(const QString&) ";
     const QString opened = excel.calls.filter(openCall).value(0).mid(openCall.size());
     QCOMPARE(QFileInfo(opened).absolutePath(), QFileInfo(out).absolutePath());
-    QVERIFY2(QRegularExpression("^\\.~vesk-[a-z0-9]{6}\\.xlsx$").match(QFileInfo(opened).fileName()).hasMatch(),
+    QVERIFY2(QRegularExpression("^\\.~vesk-[0-9]+-[a-z0-9]{6}\\.xlsx$").match(QFileInfo(opened).fileName()).hasMatch(),
              qPrintable(opened));
     QVERIFY(!QFileInfo::exists(opened));
 
@@ -283,10 +300,177 @@ void tst_excelCalls::openLockStopsBeforeExcel()
     QVERIFY(fx.fill(excel).isEmpty());
     QVERIFY(excel.calls.isEmpty());
     QCOMPARE(TestEnv::boxes().size(), 1);
+    // A lock that names no holder may still be held.
     QCOMPARE(TestEnv::boxes().first().text,
-             QStringLiteral("Failed to access file.\nMaybe the document is already open."));
+             "Failed to access file.\nThe document is open: its lock file " + QDir::toNativeSeparators(lock.fileName())
+                 + " names ? on the computer ?, since ?.");
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("filled before"));
+}
+
+void tst_excelCalls::lockWithoutItsOffice_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<bool>("blocks");
+    QTest::newRow("a profile no process uses") << "none" << false;
+    QTest::newRow("an office running on its profile") << "running" << true;
+    QTest::newRow("written on another computer") << "elsewhere" << true;
+}
+
+// LibreOffice crashed and left its lock beside the output: the next fill
+// removes it and goes on. A lock whose office runs, or that another
+// computer wrote, still blocks, and the box names it with its holder.
+void tst_excelCalls::lockWithoutItsOffice()
+{
+    QFETCH(QString, holder);
+    QFETCH(bool, blocks);
+    Fixture fx;
+    QDir(fx.dir.path()).mkpath(QStringLiteral(".doc"));
+    // No process uses this profile, unless the test starts one on it.
+    const QString profile = QUrl::fromLocalFile(fx.dir.filePath(QStringLiteral("profile-of-a-crash"))).toString();
+    const passwd *pw = ::getpwuid(::getuid());
+    const QString host = holder == "elsewhere" ? QStringLiteral("elsewhere") : QSysInfo::machineHostName();
+    QFile lock(officeLockFile(fx.outputPath()));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QStringLiteral(",%1,%2,17.12.2026 04:30,%3;").arg(QString::fromLocal8Bit(pw->pw_name), host, profile)
+                   .toUtf8());
+    lock.close();
+    // An office on that profile: a process named soffice.bin given it.
+    QProcess office;
+    if (holder == "running") {
+        const QString script = fx.dir.filePath(QStringLiteral("soffice.bin"));
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nwhile :; do sleep 0.2; done\n"); // its sleep outlives it by a moment only
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        office.start(script, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless")});
+        QVERIFY(office.waitForStarted());
+        QTRY_VERIFY(OfficeLockFile::profileInUse(profile));
+    }
+    RecordingExcelBackend excel;
+    excel.sheets.resize(1);
+    excel.sheets[0].cells = {{Key{1, 1}, "[Inv.Name]"}};
+    const QString out = fx.fill(excel);
+    if (office.state() != QProcess::NotRunning) {
+        office.kill();
+        office.waitForFinished();
+    }
+    if (!blocks) {
+        QCOMPARE(out, fx.outputPath());
+        QVERIFY(TestEnv::boxes().isEmpty());
+        QVERIFY(!lock.exists());
+        return;
+    }
+    QVERIFY(out.isEmpty());
+    QVERIFY(excel.calls.isEmpty());
+    QVERIFY(lock.exists());
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    QCOMPARE(TestEnv::boxes().first().text,
+             QStringLiteral("Failed to access file.\nThe document is open: its lock file %1 names %2 on the computer %3, "
+                            "since 17.12.2026 04:30.")
+                 .arg(QDir::toNativeSeparators(lock.fileName()), QString::fromLocal8Bit(pw->pw_name), host));
+}
+
+// A fill killed before its end leaves its working copy and its barcode
+// pictures, marked with its process id: the next fill removes those whose
+// process no longer runs, and nothing else.
+void tst_excelCalls::leftoversOfKilledFills()
+{
+    Fixture fx;
+    const QDir work(fx.dir.path());
+    work.mkpath(QStringLiteral(".doc"));
+    work.mkpath(QStringLiteral(".img"));
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    QVERIFY(ended.waitForStarted());
+    const qint64 gone = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    QVERIFY(!ProcessMark::isRunning(gone));
+    QProcess running;
+    running.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(running.waitForStarted());
+    const qint64 alive = running.processId();
+    const QString dead = QStringLiteral(".~vesk-%1-").arg(gone);
+    const QString live = QStringLiteral(".~vesk-%1-").arg(alive);
+    const QStringList left = {".doc/" + dead + "k3x9za.xlsx", ".img/" + dead + "barcode_4006381333931.png"};
+    const QStringList kept = {".doc/" + live + "a1b2c3.xlsx", ".img/" + live + "barcode_4006381333931.png",
+                              ".img/barcode_999.png", ".img/.~vesk-q7w8e9.png", ".doc/Inv.Old.Bob.xlsx"};
+    for (const QString &name : left + kept) {
+        QFile f(work.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("left");
+    }
+    RecordingExcelBackend excel;
+    excel.sheets.resize(1);
+    excel.sheets[0].cells = {{Key{1, 1}, "[Inv.Name]"}};
+    QCOMPARE(fx.fill(excel), fx.outputPath());
+    running.kill();
+    running.waitForFinished();
+    for (const QString &name : left)
+        QVERIFY2(!QFileInfo::exists(work.filePath(name)), qPrintable(name));
+    for (const QString &name : kept)
+        QVERIFY2(QFileInfo::exists(work.filePath(name)), qPrintable(name));
+    QVERIFY(TestEnv::boxes().isEmpty());
+}
+
+void tst_excelCalls::copyRefusedNamesTheCause_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("full disk") << "full";
+    QTest::newRow(".doc a dangling link") << "dangling";
+    QTest::newRow(".doc a link to a file") << "file link";
+}
+
+// The template's working copy cannot be made: the box says why, and where.
+void tst_excelCalls::copyRefusedNamesTheCause()
+{
+    QFETCH(QString, fault);
+    Fixture fx;
+    const QDir work(fx.dir.path());
+    const QString docFolder = QDir::toNativeSeparators(work.filePath(QStringLiteral(".doc")));
+    QString expected;
+    if (fault == "full") {
+        QFile big(fx.templatePath);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write(QByteArray(256 * 1024, 'x'));
+        big.close();
+        expected = QStringLiteral("Failed to access file.\nThe template %1 could not be copied to the folder %2: %3")
+                       .arg(QDir::toNativeSeparators(fx.templatePath), docFolder,
+                            QString::fromLocal8Bit(std::strerror(EFBIG)));
+    } else {
+        if (fault == "file link") {
+            QFile target(work.filePath(QStringLiteral("a file")));
+            QVERIFY(target.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(work.filePath(fault == "file link" ? "a file" : "nowhere"), work.filePath(".doc")));
+        expected = QStringLiteral("Failed to access file.\nThe folder %1 is a link that does not lead to a folder.")
+                       .arg(docFolder);
+    }
+    RecordingExcelBackend excel;
+    excel.sheets.resize(1);
+    excel.sheets[0].cells = {{Key{1, 1}, "[Inv.Name]"}};
+    QString out;
+    {
+        // The disk takes no file of this process beyond 64 KiB.
+        rlimit before {};
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit small = before;
+        if (fault == "full") {
+            small.rlim_cur = 64 * 1024;
+            std::signal(SIGXFSZ, SIG_IGN);
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        out = fx.fill(excel);
+        setrlimit(RLIMIT_FSIZE, &before);
+    }
+    QVERIFY(out.isEmpty());
+    QVERIFY(excel.calls.isEmpty());
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    QCOMPARE(TestEnv::boxes().first().text, expected);
+    if (fault == "full")
+        QCOMPARE(QDir(work.filePath(".doc")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
 }
 
 void tst_excelCalls::outputName_data()

@@ -432,7 +432,10 @@ void tst_excelJourney::changedRecordAndOpenWorkbook()
     QCOMPARE(TestEnv::boxes().size(), 1);
     QCOMPARE(TestEnv::boxes().first().text,
              english.translate(QStringLiteral("Failed to access file.")) + QLatin1Char('\n')
-                 + english.translate(QStringLiteral("Maybe the document is already open.")));
+                 + english.translate(QStringLiteral("The document is open: its lock file %1 names %2 on the computer %3, "
+                                                    "since %4."))
+                       .arg(QDir::toNativeSeparators(lock.fileName()), QStringLiteral("Person"), QStringLiteral("desk"),
+                            QStringLiteral("16.12.2026 14:00")));
     QCOMPARE(digest(out), before);
     QCOMPARE(QDir(QFileInfo(out).absolutePath()).entryList(QDir::Files | QDir::Hidden), docs);
 

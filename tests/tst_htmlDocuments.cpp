@@ -471,13 +471,15 @@ void tst_htmlDocuments::saveRefusesThePageItself()
     QVERIFY(page.open(QIODevice::ReadOnly));
     QCOMPARE(page.readAll(), before);
     page.close();
-    // A folder of that name cannot be written: the old message.
+    // A folder of that name cannot be written.
     QDir().mkpath(QStringLiteral("taken.html"));
     TestEnv::clearBoxes();
     FileDialogSeam::setHandler([&](const FileDialogSeam::Request &) { return QStringLiteral("taken.html"); });
     QTest::mouseClick(viewer->findChild<QToolButton *>("btn_Save"), Qt::LeftButton);
     QCOMPARE(TestEnv::boxes().size(), 1);
-    QCOMPARE(TestEnv::boxes().first().text, QString("Unable to save file taken.html"));
+    // It names the system's reason on a line of its own.
+    const QString said = TestEnv::boxes().first().text;
+    QVERIFY2(said.startsWith("Unable to save file taken.html\n") && said.size() > 32, qPrintable(said));
 }
 
 // A click on a link: the web and mail through the opener, an anchor of

@@ -97,6 +97,7 @@ private Q_SLOTS:
     void fillSaysWhyLibreOfficeFailed_data();
     void fillSaysWhyLibreOfficeFailed();
     void nothingOutlivesAConversion();
+    void cacheFolderALinkIsNamed();
 };
 
 void tst_officeBridge::initTestCase()
@@ -280,6 +281,53 @@ void tst_officeBridge::fillSaysWhyLibreOfficeFailed()
         QVERIFY(child > 0);
         QTRY_VERIFY2_WITH_TIMEOUT(hasEnded(child), "the script's child still runs", 5000);
     }
+}
+
+// The profiles' folder in the user's cache is a link: no profile is had
+// there, and the box says where and why.
+void tst_officeBridge::cacheFolderALinkIsNamed()
+{
+    const QString home = QDir::current().absoluteFilePath(QStringLiteral("linked-cache"));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/elsewhere")));
+    QVERIFY(QFile::link(home + QStringLiteral("/elsewhere"), home + QStringLiteral("/Vesk")));
+    DocumentWindow d;
+    d.start(QStringLiteral("linked"));
+    struct Restore
+    {
+        DocumentWindow &d;
+        ~Restore()
+        {
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome()));
+            LibreOfficeBridge::setProgram(QString());
+            d.stop();
+        }
+    } restore{d};
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home));
+    d.w->structurePage()->saveObj(client());
+    QDir().mkpath(QStringLiteral("Client"));
+    QFile templ(QStringLiteral("Client/Letter.doc"));
+    QVERIFY(templ.open(QIODevice::WriteOnly));
+    templ.write("never read");
+    templ.close();
+    QSqlQuery q(*d.w->database());
+    QVERIFY(q.exec("INSERT INTO t3 (f0, f1) VALUES (1, 'Ann')"));
+    // An soffice that is there, and is never started.
+    const QString script = QDir::current().absoluteFilePath(QStringLiteral("soffice-unused"));
+    writeScript(script, "exit 1\n");
+    LibreOfficeBridge::setProgram(script);
+
+    formSdi *form = windowFixture::visit(d.w.get(), QStringLiteral("Client"));
+    QVERIFY(form);
+    QToolButton *button = DocumentWindow::templateButton(form, QStringLiteral("Letter"));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    QCOMPARE(TestEnv::boxes().at(0).text,
+             QStringLiteral("LibreOffice needs a private profile folder in %1 and cannot have one there: the folder "
+                            "is a link")
+                 .arg(home + QStringLiteral("/Vesk")));
+    QCOMPARE(QDir(home + QStringLiteral("/elsewhere")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 void tst_officeBridge::nothingOutlivesAConversion()

@@ -1,3 +1,4 @@
+#include "ProcessMark.h"
 #include "DebugOutput.h"
 #include "HtmlTemplateFill.h"
 #include "OfficeTokenEvaluator.h"
@@ -278,7 +279,8 @@ void tst_templateTokens::officeTokens_data()
     row("text /", en, "we", "[text(Invoice.Note=x?sub/x)]", none, QString());
     row("text ..", en, "we", "[text(Invoice.Note=x?../.txt/x)]", none, QString());
 
-    row("Barcode", en, "we", "[Barcode(Invoice.Ean)]", pic, "barcode_590123412345.png");
+    // Under a name marked with the writer's process id.
+    row("Barcode", en, "we", "[Barcode(Invoice.Ean)]", pic, ProcessMark::prefix() + "barcode_590123412345.png");
     row("Barcode on text", en, "we", "[Barcode(Invoice.Code)]", none, QString());
 
     row("German Inworten", de, "we", "[Inworten(Invoice.Number)]", text, words(de, TextFunc::wmWords, number, true));

@@ -148,7 +148,7 @@ void tst_wordFiller::callSequence()
     const QString openLine = "Documents|sub-object|Open(QVariant)|";
     const QString opened = word.lines().filter(openLine).value(0).mid(openLine.size());
     QCOMPARE(QFileInfo(opened).absolutePath(), QFileInfo(out).absolutePath());
-    QVERIFY2(QRegularExpression("^\\.~vesk-[a-z0-9]{6}\\." + suffix + "$").match(QFileInfo(opened).fileName()).hasMatch(),
+    QVERIFY2(QRegularExpression("^\\.~vesk-[0-9]+-[a-z0-9]{6}\\." + suffix + "$").match(QFileInfo(opened).fileName()).hasMatch(),
              qPrintable(opened));
     QVERIFY(!QFileInfo::exists(opened));
     const QString picture = QDir::current().absoluteFilePath(".img/p1.png");
@@ -416,7 +416,8 @@ void tst_wordFiller::openCopyIsNotReplaced()
     WordFiller filler(word, nullptr, [this](const QString &m) { messages << m; });
     QCOMPARE(filler.fill(job()), WordFiller::AccessFailed);
     QVERIFY(word.calls.isEmpty());
-    QCOMPARE(messages, QStringList{"Failed to access file.\nMaybe the document is already open."});
+    QCOMPARE(messages, QStringList{"Failed to access file.\nThe document is open: its lock file "
+                                   + QDir::toNativeSeparators(QFileInfo(lock).absoluteFilePath()) + " names ? on the computer ?, since ?."});
     QCOMPARE(QFileInfo(out).size(), 3); // left alone
 
     QVERIFY(QFile::remove(lock.fileName()));

@@ -21,6 +21,7 @@
 #include "sdiObjects.h"
 #include "windowFixture.h"
 
+#include <QFileInfo>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -345,8 +346,10 @@ void tst_wordJourney::changedRecordAndAnOpenDocument()
     QTest::mouseClick(DocumentWindow::templateButton(form, QStringLiteral("Own")), Qt::LeftButton);
     QCOMPARE(j.opened.size(), opened);
     QCOMPARE(TestEnv::boxes().size(), 1);
+    // Another user's lock: it may be held, and the box names it.
     QCOMPARE(TestEnv::boxes().first().text,
-             QStringLiteral("Failed to access file.\nMaybe the document is already open."));
+             "Failed to access file.\nThe document is open: its lock file " + QDir::toNativeSeparators(QFileInfo(lock).absoluteFilePath())
+                 + " names Vesk User on the computer localhost, since 16.12.2026 10:00.");
     TestEnv::clearBoxes();
     QFile after(out);
     QVERIFY(after.open(QIODevice::ReadOnly));

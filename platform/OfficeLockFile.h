@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+// The lock file LibreOffice keeps beside a document it has open
+// (".~lock.<name>#"): one line "full name,user,host,time,profile URL;",
+// a "," ";" or "\" inside a field escaped by "\".
+class OfficeLockFile
+{
+public:
+    explicit OfficeLockFile(const QString &path);
+
+    QString path() const { return m_path; }
+    bool readable() const { return m_readable; }
+    QString fullName() const { return m_fullName; }
+    QString user() const { return m_user; }
+    QString host() const { return m_host; }
+    QString time() const { return m_time; }
+    QString profileUrl() const { return m_profileUrl; }
+    // Who the lock names, for a box: the full name, else the user name.
+    QString holder() const;
+
+    // Written on this host by this user, and no soffice.bin of this user
+    // runs on the profile it names: the office that wrote it has gone
+    // without removing it. Anything else (another host or user, a lock that
+    // does not read) may still be held.
+    bool holderGone() const;
+
+    // An soffice.bin of this user runs on the profile of that URL (one given
+    // by -env:UserInstallation=, or the default profile when none is given).
+    static bool profileInUse(const QString &profileUrl);
+    // The default profile's URL: $XDG_CONFIG_HOME (or ~/.config)/libreoffice/4.
+    static QString defaultProfileUrl();
+
+private:
+    QString m_path;
+    bool m_readable = false;
+    QString m_fullName, m_user, m_host, m_time, m_profileUrl;
+};
