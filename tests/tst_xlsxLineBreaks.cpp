@@ -36,6 +36,7 @@ private Q_SLOTS:
     void rowGrowsAndCellWraps_data();
     void rowGrowsAndCellWraps();
     void rowKeepsItsLargestFont();
+    void rowHoldsALargerRun();
 };
 
 void tst_xlsxLineBreaks::rowGrowsAndCellWraps_data()
@@ -131,6 +132,63 @@ void tst_xlsxLineBreaks::rowKeepsItsLargestFont()
     const double line = lineHeight(48);
     const double ht = sheet.select_node("//*[local-name()='row']").node().attribute("ht").as_double();
     QVERIFY2(ht >= line, qPrintable(QString::number(ht) + " < " + QString::number(line)));
+}
+
+// A rich-text cell of 11 points whose token's run is 14 points: the row
+// holds every line the text wraps to at 14 points in a column of 40
+// characters, each line at 14 points' height.
+void tst_xlsxLineBreaks::rowHoldsALargerRun()
+{
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("run.xlsx"));
+    QVERIFY(xlsxParts::saveBook(
+        path,
+        QStringLiteral("<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><r><t xml:space=\"preserve\">Note: </t></r>"
+                       "<r><rPr><sz val=\"14\"/><rFont val=\"Calibri\"/></rPr><t>[N]</t></r></is></c></row>"),
+        {QStringLiteral("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+                        "applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf>")}));
+    {
+        OoxmlPackage book;
+        QVERIFY(book.open(path));
+        QByteArray sheet = book.part(QStringLiteral("xl/worksheets/sheet1.xml"));
+        sheet.replace("<sheetData>", "<cols><col min=\"1\" max=\"1\" width=\"40\" customWidth=\"1\"/></cols><sheetData>");
+        book.setPart(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+        QVERIFY(book.save(path));
+    }
+    const QString value = QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod "
+                                         "tempor incididunt ut labore et dolore magna aliqua. Ut enim ad minim "
+                                         "veniam, quis nostrud exercitation ullamco laboris nisi ut aliquip ex ea.");
+    QVERIFY(xlsxParts::replaceAndSave(path, QStringLiteral("[N]"), value));
+
+    // The lines of the whole text at 14 points, in the column's pixels
+    // (40 widths of the default font's widest digit) less the margins.
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    QFont calibri(QStringLiteral("Calibri"));
+    calibri.setPointSizeF(11);
+    double digit = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        digit = std::max(digit, QFontMetricsF(calibri, &device).horizontalAdvance(QLatin1Char(d)));
+    const double room = std::floor(40 * std::round(digit)) - 5;
+    calibri.setPointSizeF(14);
+    QTextLayout layout(QStringLiteral("Note: ") + value, calibri, &device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room);
+        ++lines;
+    }
+    layout.endLayout();
+    QVERIFY(lines >= 4);
+
+    pugi::xml_document sheet, stylesDoc;
+    QVERIFY(xlsxParts::read(path, sheet, stylesDoc));
+    const double ht = xsdNumbers::value(sheet.select_node("//*[local-name()='row'][@r='1']").node().attribute("ht"));
+    QVERIFY2(ht >= lines * lineHeight(14),
+             qPrintable(QStringLiteral("%1 < %2 lines of %3").arg(ht).arg(lines).arg(lineHeight(14))));
 }
 
 VESK_TEST_MAIN(tst_xlsxLineBreaks)
