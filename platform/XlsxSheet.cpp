@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -189,9 +190,8 @@ XlsxStyles::Font runFont(pugi::xml_node rPr, XlsxStyles::Font font)
     const QString name = fromPugi(xlsxChild(rPr, "rFont").attribute("val").value());
     if (!name.isEmpty())
         font.name = name;
-    bool ok = false;
-    const double size = QByteArray(xlsxChild(rPr, "sz").attribute("val").value()).trimmed().toDouble(&ok);
-    if (ok && size > 0.0 && size < 1000.0)
+    const double size = xlsxDouble(xlsxChild(rPr, "sz").attribute("val"), 0.0);
+    if (size > 0.0 && size < 1000.0)
         font.size = size;
     auto on = [&rPr](const char *local, bool was) {
         const pugi::xml_node flag = xlsxChild(rPr, local);
@@ -290,6 +290,43 @@ pugi::xml_node xlsxChild(pugi::xml_node node, const char *local)
         if (child.type() == pugi::node_element && std::strcmp(xlsxLocalName(child), local) == 0)
             return child;
     return pugi::xml_node();
+}
+
+double xlsxDouble(pugi::xml_attribute attribute, double fallback)
+{
+    // pugixml's as_double is strtod, which follows LC_NUMERIC.
+    std::string text = attribute.value();
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && space(text.back()))
+        text.pop_back();
+    size_t start = 0;
+    while (start < text.size() && space(text[start]))
+        ++start;
+    if (start < text.size() && text[start] == '+')
+        ++start;
+    const size_t comma = text.find(',', start);
+    if (comma != std::string::npos && text.find(',', comma + 1) == std::string::npos
+        && text.find('.', start) == std::string::npos)
+        text[comma] = '.';
+    double value = 0.0;
+    const char *first = text.data() + start;
+    const char *last = text.data() + text.size();
+    const std::from_chars_result r = std::from_chars(first, last, value);
+    if (first == last || r.ec != std::errc() || r.ptr != last || !std::isfinite(value))
+        return fallback;
+    return value;
+}
+
+void xlsxSetDouble(pugi::xml_attribute attribute, double value)
+{
+    // The shortest round trip of 22 * 1.1 + 2 is 26.200000000000003.
+    value = std::round(value * 100.0) / 100.0;
+    if (value == 0.0)
+        value = 0.0; // no "-0"
+    char text[32];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, value);
+    *r.ptr = '\0';
+    attribute.set_value(text);
 }
 
 void xlsxSetFullCalcOnLoad(pugi::xml_document &workbook)
@@ -661,11 +698,11 @@ std::vector<XlsxTextFit::Run> XlsxSheet::textRuns(const Cell &cell, const XlsxSt
 void XlsxSheet::fitRows(const std::vector<int> &numbers)
 {
     const pugi::xml_node format = xlsxChild(m_root, "sheetFormatPr");
-    const double defaultHeight = format.attribute("defaultRowHeight").as_double(15.0);
+    const double defaultHeight = xlsxDouble(format.attribute("defaultRowHeight"), 15.0);
     const XlsxTextFit fit(m_styles.defaultFont());
     const double defaultWidth = format.attribute("defaultColWidth")
-                                    ? format.attribute("defaultColWidth").as_double()
-                                    : fit.defaultWidth(format.attribute("baseColWidth").as_double(8.0));
+                                    ? xlsxDouble(format.attribute("defaultColWidth"))
+                                    : fit.defaultWidth(xlsxDouble(format.attribute("baseColWidth"), 8.0));
 
     struct Span
     {
@@ -678,7 +715,7 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
         if (col.type() != pugi::node_element || std::strcmp(xlsxLocalName(col), "col") != 0)
             continue;
         columns.push_back({col.attribute("min").as_int(), col.attribute("max").as_int(),
-                           col.attribute("width").as_double(defaultWidth), col.attribute("hidden").as_bool()});
+                           xlsxDouble(col.attribute("width"), defaultWidth), col.attribute("hidden").as_bool()});
     }
     auto columnPixels = [&](int column) {
         for (const Span &span : columns)
@@ -705,7 +742,7 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
         const pugi::xml_node r = rowNodes.value(row);
         if (r.attribute("hidden").as_bool())
             return 0.0;
-        return r.attribute("ht").as_double(defaultHeight);
+        return xlsxDouble(r.attribute("ht"), defaultHeight);
     };
     for (const auto &[row, r] : rows())
         rowNodes.insert(row, r);
@@ -746,11 +783,11 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
         // Whole pixels at 96 dots per inch, at most the tallest row there is.
         need = std::min(409.0, std::ceil(need / 0.75 - 1e-9) * 0.75);
         pugi::xml_attribute ht = r.attribute("ht");
-        if (need <= ht.as_double(defaultHeight))
+        if (need <= xlsxDouble(ht, defaultHeight))
             continue;
         if (!ht)
             ht = r.append_attribute("ht");
-        ht = need;
+        xlsxSetDouble(ht, need);
         m_changed = true;
     }
 }
@@ -842,7 +879,7 @@ void XlsxSheet::autoFit(int column)
         if (!a)
             a = col.append_attribute(name);
         if (std::strcmp(name, "width") == 0)
-            a = width;
+            xlsxSetDouble(a, width);
         else
             a = "1";
     }
@@ -908,6 +945,21 @@ void XlsxSheet::keepAsText(int row, int column)
 bool XlsxSheet::wasFilled(int row, int column) const
 {
     return m_everFilled.count({row, column}) > 0;
+}
+
+void XlsxSheet::pointDecimals()
+{
+    const auto mend = [](pugi::xml_attribute a) {
+        if (std::strchr(a.value(), ','))
+            xlsxSetDouble(a, xlsxDouble(a));
+    };
+    const pugi::xml_node format = xlsxChild(m_root, "sheetFormatPr");
+    mend(format.attribute("defaultRowHeight"));
+    mend(format.attribute("defaultColWidth"));
+    for (pugi::xml_node col : xlsxChild(m_root, "cols").children())
+        mend(col.attribute("width"));
+    for (pugi::xml_node row : m_data.children())
+        mend(row.attribute("ht"));
 }
 
 int XlsxSheet::sharedReferences() const
