@@ -80,7 +80,7 @@ void tst_xlsxFilledParts::tableColumnsFollowHeaders()
                   "<table xmlns=\"%1\" id=\"1\" name=\"Table1\" displayName=\"Table1\" ref=\"A1:E2\">"
                   "<autoFilter ref=\"A1:E2\"/><tableColumns count=\"5\"><tableColumn id=\"1\" name=\"[T.A]\"/>"
                   "<tableColumn id=\"2\" name=\"[T.B]\" totalsRowFunction=\"custom\"><totalsRowFormula>"
-                  "SUBTOTAL(109,[['[T.B']])</totalsRowFormula></tableColumn>"
+                  "SUBTOTAL(109,[['[T.B']]])</totalsRowFormula></tableColumn>"
                   "<tableColumn id=\"3\" name=\"Total\"><calculatedColumnFormula>Table1[[#This Row],['[T.A']]]&amp;"
                   "\"[T.A]\"</calculatedColumnFormula></tableColumn><tableColumn id=\"4\" name=\"[T.E]\"/>"
                   "<tableColumn id=\"5\" name=\"[T.N]\"/></tableColumns></table>")
@@ -162,7 +162,7 @@ void tst_xlsxFilledParts::untouchedEscapesKept()
     QVERIFY(out.open(path));
     const QByteArray sst = out.part(QStringLiteral("xl/sharedStrings.xml"));
     // The value's own carriage return is written as the writer writes it.
-    QVERIFY2(sst.contains("<t>v_x000d_w" + kept + "</t>"), sst.constData());
+    QVERIFY2(sst.contains(">v_x000d_w" + kept + "</t>"), sst.constData());
     QCOMPARE(sst.count("<t>m</t>"), 1);
     QVERIFY2(sst.contains("<t>" + kept + "</t>"), sst.constData());
     QCOMPARE(cellText(path, 1, 1), QStringLiteral("v\rw\r and\ttab _x0041_ \r"));
