@@ -49,5 +49,7 @@ inline QStringList addedKeys()
         QStringLiteral("Opening %1 needs LibreOffice, which is not installed."),
         QStringLiteral("LibreOffice did not answer within %2 seconds while opening %1."),
         QStringLiteral("LibreOffice did not answer within %2 seconds while saving %1."),
+        // A picture a token names that a document cannot take.
+        QStringLiteral("The picture %1 holds no image or is too large to place in the document."),
     };
 }
