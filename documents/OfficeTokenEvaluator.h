@@ -44,6 +44,10 @@ public:
     // reads (PackageLimits::fileBytes): their tokens stay as typed, and the
     // filler says so.
     QStringList tooLargeFiles() const;
+    // Pictures a token named that hold no image data or state more pixels a
+    // side than a document takes (PictureFile): Word's tokens stay as
+    // typed, Excel's cells are emptied, and the filler says so.
+    QStringList unplaceablePictures() const;
 
 private:
     struct WordsCall
@@ -71,4 +75,5 @@ private:
     QStringList barcodes;                        // written, in order
     QHash<QString, QString> barcodeFiles;        // name in .img -> the file written for it
     QStringList tooLarge;
+    QStringList unplaceable;
 };
