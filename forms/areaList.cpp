@@ -76,14 +76,17 @@ areaList::areaList(MainWindow *mainWindow, omObject *object)
     model->setColumns(headers, alignments);
     ui->tbl_List->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->tbl_List->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Rows are chosen whole: Tab moving between a row's cells showed
+    // nothing and kept the keyboard in the list; it goes on to the next control.
+    ui->tbl_List->setTabKeyNavigation(false);
 
     if (visibleFields.isEmpty()) {
         ui->btn_Create->setEnabled(false);
         return;
     }
     contextMenu = new QMenu(this);
-    connect(contextMenu->addAction(translated("Delete")), &QAction::triggered, this, &areaList::deleteOne);
-    connect(contextMenu->addAction(translated("Delete all")), &QAction::triggered, this, &areaList::deleteAll);
+    connect(contextMenu->addAction(mainWindow->translator()->withMnemonic(QStringLiteral("Delete"))), &QAction::triggered, this, &areaList::deleteOne);
+    connect(contextMenu->addAction(mainWindow->translator()->withMnemonic(QStringLiteral("Delete all"))), &QAction::triggered, this, &areaList::deleteAll);
     ui->btn_Create->setShortcut(QKeySequence(Qt::Key_Insert));
     connect(ui->btn_Create, &QToolButton::clicked, this, &areaList::btnCreateClicked);
     connect(ui->btn_Export, &QToolButton::clicked, this, &areaList::Export);

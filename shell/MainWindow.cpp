@@ -124,10 +124,10 @@ void MainWindow::saveWindowState()
 void MainWindow::translateUi()
 {
     for (QMenu *menu : {ui->menuConstructor, ui->menuTools})
-        menu->setTitle(m_translator->translate(menu->title()));
+        menu->setTitle(m_translator->withMnemonic(menu->title()));
     for (QAction *action : {ui->actionStruct, ui->actionConst, ui->actionSettings, ui->actionHelp, ui->actionPromo,
                             ui->actionAbout})
-        action->setText(m_translator->translate(action->text()));
+        action->setText(m_translator->withMnemonic(action->text()));
     connect(ui->actionStruct, &QAction::triggered, this, &MainWindow::openStruct);
     connect(ui->actionConst, &QAction::triggered, this, &MainWindow::openConst);
     connect(ui->actionHelp, &QAction::triggered, this, &MainWindow::openOnlineHelp);
