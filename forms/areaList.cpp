@@ -107,6 +107,17 @@ QTableView *areaList::table() const
     return ui->tbl_List;
 }
 
+QSize areaList::lackingSize() const
+{
+    const QTableView *view = ui->tbl_List;
+    const QHeaderView *rows = view->verticalHeader();
+    const QHeaderView *columns = view->horizontalHeader();
+    const int frame = 2 * view->frameWidth();
+    const int width = frame + (rows->isVisible() ? rows->width() : 0) + columns->length();
+    const int height = frame + (columns->isVisible() ? columns->height() : 0) + rows->length();
+    return QSize(qMax(0, width - view->width()), qMax(0, height - view->height()));
+}
+
 QString areaList::translated(const char *key) const
 {
     return mainWindow->translator()->translate(QString::fromUtf8(key));
