@@ -1,9 +1,11 @@
 #include "csvImportReader.h"
+#include "TextLines.h"
 #include "Translator.h"
 #include "Types.h"
 #include "WorkProgress.h"
 #include "cmn.h"
 #include "displayHelpers.h"
+#include "importRefusal.h"
 #include "omNumberField.h"
 #include "omObject.h"
 #include "omRadioField.h"
@@ -43,12 +45,6 @@ qsizetype pieceEnd(QByteArrayView bytes, qsizetype from, QByteArrayView lineBrea
             break;
     }
     return last < 0 ? bytes.size() : last;
-}
-
-// Where the line break after `end` leaves off: CR LF is one break.
-qsizetype afterBreak(const char *data, qsizetype size, qsizetype end)
-{
-    return end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? end + 2 : end + 1;
 }
 
 }
@@ -210,23 +206,6 @@ void csvImportReader::appendConverted(const Column &column, QByteArrayView cell,
     }
 }
 
-QString csvImportReader::lineError(int fileLine, QByteArrayView line, char mark) const
-{
-    // A NUL is shown by its name: the message box would end the text there.
-    const QString markText = mark == '\0' ? QStringLiteral("NUL") : QString(QLatin1Char(mark));
-    const QString head =
-        mark == ';' ? translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>;</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%1"))
-                          .arg(fileLine)
-                    : translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2"))
-                          .arg(markText, QString::number(fileLine));
-    // The line is the file's text: shown as it stands, not read as markup.
-    QStringList pieces = QString::fromUtf8(line).split(QChar(QLatin1Char(mark)));
-    for (QString &piece : pieces)
-        piece = piece.toHtmlEscaped();
-    return head + translated(QStringLiteral(" - data will not be imported<br/>"))
-           + pieces.join(mark == ';' ? QStringLiteral(";") : QLatin1String("<b>") + markText + QLatin1String("</b>"));
-}
-
 QByteArray csvImportReader::importText(bool replace, WorkProgress &work, const QByteArray &prefix)
 {
     QByteArray text = prefix;
@@ -270,11 +249,9 @@ void csvImportReader::release()
 
 QByteArrayView csvImportReader::lineAt(const QByteArray &text, qsizetype start)
 {
-    const char *data = text.constData();
-    qsizetype end = start;
-    while (end < text.size() && data[end] != '\n' && data[end] != '\r')
-        ++end;
-    return QByteArrayView(data + start, end - start);
+    QByteArrayView line;
+    TextLines(text, TextLines::AnyBreak, start).next(&line);
+    return line;
 }
 
 QByteArrayView csvImportReader::cellAt(QByteArrayView line, int position)
@@ -336,9 +313,11 @@ void csvImportReader::read(const QByteArray &text)
     // The request that carries the import ends at a NUL: a file holding one
     // would lose everything after it, so it is refused where it shows.
     const bool hasNul = size > 0 && std::memchr(data, 0, size_t(size)) != nullptr;
-    const QByteArrayView headerLine = lineAt(m_source, 0);
+    TextLines lines(m_source, TextLines::AnyBreak);
+    QByteArrayView headerLine;
+    lines.next(&headerLine);
     if (hasNul && headerLine.contains('\0')) {
-        m_error = lineError(1, headerLine, '\0');
+        m_error = importRefusal(m_translator, 1, headerLine, '\0');
         return;
     }
 
@@ -371,47 +350,31 @@ void csvImportReader::read(const QByteArray &text)
         return;
 
     m_namesLine = names.join(QLatin1Char(';')).toUtf8() + '\n';
-    qsizetype lines = 0;
+    qsizetype breaks = 0;
     for (const char *p = data, *end = data + size; (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p))));
          ++p)
-        ++lines;
-    m_rowLine.reserve(size_t(lines) + 1);
+        ++breaks;
+    m_rowLine.reserve(size_t(breaks) + 1);
     const size_t width = size_t(m_header.size());
-    std::vector<qsizetype> cellStart; // a row's cell starts in m_source, then its line's end + 1
-    cellStart.reserve(width + 1);
+    std::vector<QByteArrayView> cells;
     bool quoteSeen = false;
-    // The line break that ends the last line starts no line of its own.
-    for (qsizetype start = afterBreak(data, size, headerLine.size()); start < size;) {
-        cellStart.clear();
-        cellStart.push_back(start);
-        bool quote = false, bar = false;
-        qsizetype end = start;
-        for (; end < size; ++end) {
-            const char c = data[end];
-            if (c == ';')
-                cellStart.push_back(end + 1);
-            else if (c == '\n' || c == '\r')
-                break;
-            else if (c == '"')
-                quote = true;
-            else if (c == '|')
-                bar = true;
-        }
-        cellStart.push_back(end + 1);
-        const QByteArrayView line(data + start, end - start);
+    QByteArrayView line;
+    for (qsizetype start = lines.position(); lines.next(&line); start = lines.position()) {
         const int fileLine = rowCount() + 2;
         if (hasNul && line.contains('\0')) {
-            m_error = lineError(fileLine, line, '\0');
+            m_error = importRefusal(m_translator, fileLine, line, '\0');
             break;
         }
-        if (cellStart.size() - 1 != width) {
-            m_error = lineError(fileLine, line, ';');
+        splitBytes(line, ';', cells);
+        if (cells.size() != width) {
+            m_error = importRefusal(m_translator, fileLine, line, ';');
             break;
         }
+        const bool quote = line.contains('"');
+        const bool bar = line.contains('|');
         bool barInValue = false;
         for (const Column &column : m_columns) {
-            const size_t p = size_t(column.position);
-            const QByteArrayView cell(data + cellStart[p], cellStart[p + 1] - 1 - cellStart[p]);
+            const QByteArrayView cell = cells[size_t(column.position)];
             quoteSeen = quoteSeen || (quote && cell.contains('"'));
             // The request protocol has no escape for "|": the data core
             // refuses it. Unquoting keeps or drops no bar.
@@ -419,12 +382,11 @@ void csvImportReader::read(const QByteArray &text)
                 barInValue = barInValue || cell.contains('|');
         }
         if (barInValue) {
-            m_error = lineError(fileLine, line, '|');
+            m_error = importRefusal(m_translator, fileLine, line, '|');
             break;
         }
         m_rowLine.push_back(start);
         ++m_rows;
-        start = afterBreak(data, size, end);
     }
     if (quoteSeen)
         qDebug() << "dbl quote detected!";

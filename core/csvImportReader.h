@@ -66,7 +66,6 @@ private:
     };
     QString translated(const QString &key) const;
     void setLocales();
-    QString lineError(int fileLine, QByteArrayView line, char mark) const;
     // Appends the stored form of an unquoted cell; `cached` when the cell's
     // bytes stay where they are for the whole reading.
     void appendConverted(const Column &column, QByteArrayView cell, bool cached, QByteArray &out);
@@ -75,7 +74,7 @@ private:
     static int switchIndex(const Column &column, QByteArrayView cell);
     QByteArray dateValue(QByteArrayView cell) const;
     static QByteArrayView unquoted(QByteArrayView cell, QByteArray &scratch);
-    // The line starting at `start`, up to its line break.
+    // The line starting at `start`, up to its line break (CR, LF or CR LF).
     static QByteArrayView lineAt(const QByteArray &text, qsizetype start);
     static QByteArrayView cellAt(QByteArrayView line, int position);
 
