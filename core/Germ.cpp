@@ -12,6 +12,7 @@
 #include "omObject.h"
 #include "protocolText.h"
 #include "sortSpecOrderClause.h"
+#include "syncWhilePainting.h"
 
 #include <QDate>
 #include <QDebug>
@@ -609,7 +610,10 @@ QByteArray Germ::deleteRows(const QString &ids)
             work.step(qint64(i) + 1);
         }
     }
-    done = done && clearLinksTo(db, numbers) && SqlStatement::exec(db, QStringLiteral("COMMIT"));
+    // The pages written reach the disk while the window paints, so the
+    // commit's own sync finds little left.
+    done = done && clearLinksTo(db, numbers) && !sqlite3_get_autocommit(db) && syncWhilePainting(db, work)
+           && SqlStatement::exec(db, QStringLiteral("COMMIT"));
     if (!done) {
         SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
         return failed;

@@ -3,6 +3,7 @@
 #include "FaultPoint.h"
 #include "SqlStatement.h"
 #include "WorkProgress.h"
+#include "syncWhilePainting.h"
 #include "sqlNames.h"
 #include "MessageSeam.h"
 #include "Types.h"
@@ -351,6 +352,10 @@ QString db_deleteColumns(QSqlDatabase db, int objectId, const QStringList &colum
         if (!SqlStatement::exec(handle, statement))
             return fail(statement, QString::fromUtf8(sqlite3_errmsg(handle)));
     }
+    // The copy reaches the disk while the window paints; the change's
+    // commit, which follows, then finds little left to sync.
+    if (!syncWhilePainting(handle, work))
+        return fail(QString(), QStringLiteral("The database could not be written to the disk."));
     if (!transaction.commit())
         return transaction.errorText();
     qDebug("#db_deleteColumns. Time elapsed: %d ms", int(timer.elapsed()));
