@@ -572,11 +572,17 @@ QByteArray Germ::deleteRows(const QString &ids)
 {
     static const QByteArray failed = QByteArray::number(int(rcErrDelete));
     // The ids read straight from the request text into numbers, ascending:
-    // SQLite then walks its table once, front to back.
-    std::vector<qint64> numbers;
-    numbers.reserve(size_t(ids.size() / 7 + 1));
+    // SQLite then walks its table once, front to back. The overlay is up
+    // from the start, the reading counted as a first pass.
     const QStringView text(ids);
     const QLatin1String comma(", ");
+    const qint64 count = text.count(comma) + 1;
+    sqlite3 *db = connection();
+    if (!db)
+        return QByteArray();
+    WorkProgress work(db, QStringLiteral("Records deletion"), count, 2);
+    std::vector<qint64> numbers;
+    numbers.reserve(size_t(count));
     for (qsizetype from = 0;;) {
         const qsizetype end = text.indexOf(comma, from);
         bool ok = false;
@@ -584,16 +590,13 @@ QByteArray Germ::deleteRows(const QString &ids)
         if (!ok)
             return failed;
         numbers.push_back(id);
+        work.step(qint64(numbers.size()));
         if (end < 0)
             break;
         from = end + comma.size();
     }
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    sqlite3 *db = connection();
-    if (!db)
-        return QByteArray();
-    WorkProgress work(db, QStringLiteral("Records deletion"), qint64(numbers.size()));
     if (!SqlStatement::exec(db, QStringLiteral("BEGIN")))
         return failed;
     // One prepared statement, one id a step, all in the one transaction: a
@@ -607,7 +610,7 @@ QByteArray Germ::deleteRows(const QString &ids)
             remove.bindInt(1, numbers[i]);
             done = remove.run();
             remove.reset();
-            work.step(qint64(i) + 1);
+            work.step(count + qint64(i) + 1);
         }
     }
     // The pages written reach the disk while the window paints, so the

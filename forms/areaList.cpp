@@ -233,12 +233,18 @@ void areaList::deleteAll()
 {
     if (!MessageBoxes::askYesNo(mainWindow->translator(), translated("Records deletion"), translated("Delete visible records?"), this))
         return;
-    QStringList ids;
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (model->isFilled(row))
-            ids << QString::number(model->recordId(row));
+    // One text, written as it grows: a million ids make no list of texts.
+    QString ids;
+    ids.reserve(qsizetype(model->rowCount()) * 8);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (!model->isFilled(row))
+            continue;
+        if (!ids.isEmpty())
+            ids += QLatin1String(", ");
+        ids += QString::number(model->recordId(row));
+    }
     if (!ids.isEmpty())
-        Q_EMIT DeleteRecords(ids.join(QLatin1String(", ")));
+        Q_EMIT DeleteRecords(ids);
 }
 
 void areaList::listItemDoubleClicked(const QModelIndex &index)
