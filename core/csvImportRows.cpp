@@ -219,6 +219,10 @@ LinkTarget *ImportRun::linkTarget(int objectId)
 
 qint64 ImportRun::linkedRecord(const omObjLinkField *field, QByteArrayView cell)
 {
+    // An empty cell names no record, not one whose main field is empty: the
+    // link is left out of the row.
+    if (cell.isEmpty())
+        return 0;
     LinkTarget *target = linkTarget(field->sourceObjectId);
     if (!target)
         return 0;
@@ -235,7 +239,7 @@ qint64 ImportRun::linkedRecord(const omObjLinkField *field, QByteArrayView cell)
     else if (lookup.failed() && m_linkError.isEmpty())
         m_linkError = lookup.errorText();
     lookup.reset();
-    if (id == 0 && !cell.isEmpty()) {
+    if (id == 0) {
         SqlStatement &insert = *target->insert;
         insert.reset();
         insert.bindText(1, value);
