@@ -457,10 +457,13 @@ void sdiObjects::saveEditedObj(omObject edited)
         return;
     const StructureDocument::Snapshot before = document.snapshot();
     omObject *stored = objects.at(index);
-    for (const auto &f : stored->fields) {
-        if (edited.fieldById(f->id))
-            continue;
-        const QString error = db_deleteColumn(*db, edited.id, QStringLiteral("f%1").arg(f->id));
+    // All the fields this save removes leave the table in one rebuild.
+    QStringList removed;
+    for (const auto &f : stored->fields)
+        if (!edited.fieldById(f->id))
+            removed << QStringLiteral("f%1").arg(f->id);
+    if (!removed.isEmpty()) {
+        const QString error = db_deleteColumns(*db, edited.id, removed);
         if (!error.isEmpty()) {
             change->rollback(); // before the box: the lock is not held while it is open
             MessageSeam::show(MessageSeam::Critical, QStringLiteral("Database error"), error, this);
