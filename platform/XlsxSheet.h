@@ -89,6 +89,9 @@ public:
     // Formula cells lose their cached values, so any reader computes them.
     void dropFormulaValues();
     bool changed() const { return m_changed; }
+    // A row is numbered past the last a sheet has: the workbook is damaged.
+    bool isDamaged() const { return m_damaged; }
+    static const int maxRows = 1048576;
     int sharedReferences() const;
 
     // "_xHHHH_" escapes of spreadsheet strings, both ways.
@@ -125,6 +128,7 @@ private:
     std::vector<int> m_filled;     // cells a replace changed
     mutable TokenIndex m_tokens;   // over the string cells' texts, built at the first search for a token
     bool m_changed = false;
+    mutable bool m_damaged = false;
 };
 
 // The drawing part of a worksheet and its picture anchors.
