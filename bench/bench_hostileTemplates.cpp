@@ -277,6 +277,17 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    // "fill PATH": one template filled, nothing made (for a profiler).
+    if (argc > 2 && QByteArray(argv[1]) == "fill") {
+        const QString path = QString::fromLocal8Bit(argv[2]);
+        QElapsedTimer t;
+        t.start();
+        const QString outcome = fill(path, dir.filePath("out." + QFileInfo(path).suffix()), path.endsWith(".xlsx"));
+        std::printf("%s: %lld ms\n", qPrintable(outcome), (long long)t.elapsed());
+        return 0;
+    }
+    // "keep": the templates made are left in the current folder.
+    const bool keep = qEnvironmentVariableIsSet("VESK_BENCH_KEEP");
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 
     const std::vector<Case> cases{
@@ -413,7 +424,8 @@ int main(int argc, char *argv[])
         ++index;
         if (!only.isEmpty() && only.toInt() != index)
             continue;
-        const QString path = dir.filePath(QStringLiteral("t%1.%2").arg(index).arg(c.excel ? "xlsx" : "docx"));
+        const QString path = (keep ? QDir::current() : QDir(dir.path()))
+                                 .absoluteFilePath(QStringLiteral("t%1.%2").arg(index).arg(c.excel ? "xlsx" : "docx"));
         if (!c.make(path)) {
             std::printf("%s: cannot make\n", c.name);
             continue;
@@ -448,7 +460,8 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
         ours += double(ms);
         reference += double(refMs);
-        QFile::remove(path);
+        if (!keep)
+            QFile::remove(path);
     }
     std::printf("total: %.0f ms, reference %.0f ms\n", ours, reference);
     std::printf("ratio: %.2f\n", reference > 0 ? ours / reference : 0.0);

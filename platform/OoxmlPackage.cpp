@@ -190,10 +190,17 @@ PackageRefusal readZip(QIODevice *device, QStringList &order, QHash<QString, Oox
             continue;
         QuaZipFile file(&zip);
         int method = 0, level = 0;
-        if (!file.open(QIODevice::ReadOnly, &method, &level, true))
+        QuaZipFileInfo64 info;
+        // Read to the size the directory gives, no more (a buffer of a
+        // reader's own size per entry would be kept with it).
+        if (!zip.getCurrentFileInfo(&info) || info.compressedSize > quint64(device->size())
+            || !file.open(QIODevice::ReadOnly, &method, &level, true))
             return PackageRefusal::Unreadable;
-        l.entry.raw = file.readAll();
+        l.entry.raw = file.read(qint64(info.compressedSize));
+        const bool whole = l.entry.raw.size() == qint64(info.compressedSize);
         file.close();
+        if (!whole)
+            return PackageRefusal::Unreadable;
         if (l.entry.method == 0) {
             l.entry.data = l.entry.raw;
             l.entry.inflated = true;
@@ -267,17 +274,23 @@ bool OoxmlPackage::open(const QString &path)
                     .arg(QString::number(file.size()), QString::number(bound));
         return false;
     }
-    return openData(file.readAll());
+    // Read where it lies: a package refused for its entries is not read.
+    return openDevice(&file);
 }
 
 bool OoxmlPackage::openData(const QByteArray &zipData)
 {
     QByteArray copy = zipData;
     QBuffer buffer(&copy);
+    return openDevice(&buffer);
+}
+
+bool OoxmlPackage::openDevice(QIODevice *device)
+{
     QStringList order;
     QHash<QString, Entry> parts;
     QString why;
-    const PackageRefusal refusal = readZip(&buffer, order, parts, &why);
+    const PackageRefusal refusal = readZip(device, order, parts, &why);
     if (refusal != PackageRefusal::None || order.isEmpty()) {
         m_refusal = refusal;
         m_why = why;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -97,6 +98,8 @@ public:
 
 private:
     struct Listing;
+
+    bool openDevice(QIODevice *device);
 
     const QByteArray &partData(const QString &name) const;
     // The part kept parsed for the add functions, made when missing.
