@@ -400,6 +400,7 @@ bool XlsxExcelBackend::writeWorkbook(const QString &path, QString *error)
         if (!sheet->cells->changed())
             continue;
         sheet->cells->dropFormulaValues();
+        sheet->cells->pointDecimals();
         m_package.setPart(sheet->part, OoxmlPackage::writeXml(sheet->doc));
     }
     for (const auto &[part, doc] : m_drawings)

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -168,6 +169,43 @@ pugi::xml_node xlsxChild(pugi::xml_node node, const char *local)
         if (child.type() == pugi::node_element && std::strcmp(xlsxLocalName(child), local) == 0)
             return child;
     return pugi::xml_node();
+}
+
+double xlsxDouble(pugi::xml_attribute attribute, double fallback)
+{
+    // pugixml's as_double is strtod, which follows LC_NUMERIC.
+    std::string text = attribute.value();
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && space(text.back()))
+        text.pop_back();
+    size_t start = 0;
+    while (start < text.size() && space(text[start]))
+        ++start;
+    if (start < text.size() && text[start] == '+')
+        ++start;
+    const size_t comma = text.find(',', start);
+    if (comma != std::string::npos && text.find(',', comma + 1) == std::string::npos
+        && text.find('.', start) == std::string::npos)
+        text[comma] = '.';
+    double value = 0.0;
+    const char *first = text.data() + start;
+    const char *last = text.data() + text.size();
+    const std::from_chars_result r = std::from_chars(first, last, value);
+    if (first == last || r.ec != std::errc() || r.ptr != last || !std::isfinite(value))
+        return fallback;
+    return value;
+}
+
+void xlsxSetDouble(pugi::xml_attribute attribute, double value)
+{
+    // The shortest round trip of 22 * 1.1 + 2 is 26.200000000000003.
+    value = std::round(value * 100.0) / 100.0;
+    if (value == 0.0)
+        value = 0.0; // no "-0"
+    char text[32];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, value);
+    *r.ptr = '\0';
+    attribute.set_value(text);
 }
 
 void xlsxSetFullCalcOnLoad(pugi::xml_document &workbook)
@@ -517,11 +555,11 @@ int XlsxSheet::decimalsOf(const QString &number)
 void XlsxSheet::fitRows(const std::vector<int> &numbers)
 {
     const pugi::xml_node format = xlsxChild(m_root, "sheetFormatPr");
-    const double defaultHeight = format.attribute("defaultRowHeight").as_double(15.0);
+    const double defaultHeight = xlsxDouble(format.attribute("defaultRowHeight"), 15.0);
     const XlsxTextFit fit(m_styles.defaultFont());
     const double defaultWidth = format.attribute("defaultColWidth")
-                                    ? format.attribute("defaultColWidth").as_double()
-                                    : fit.defaultWidth(format.attribute("baseColWidth").as_double(8.0));
+                                    ? xlsxDouble(format.attribute("defaultColWidth"))
+                                    : fit.defaultWidth(xlsxDouble(format.attribute("baseColWidth"), 8.0));
 
     struct Span
     {
@@ -534,7 +572,7 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
         if (col.type() != pugi::node_element || std::strcmp(xlsxLocalName(col), "col") != 0)
             continue;
         columns.push_back({col.attribute("min").as_int(), col.attribute("max").as_int(),
-                           col.attribute("width").as_double(defaultWidth), col.attribute("hidden").as_bool()});
+                           xlsxDouble(col.attribute("width"), defaultWidth), col.attribute("hidden").as_bool()});
     }
     // The pixels of columns 1..n summed once: a cell merged across every
     // column costs a subtraction.
@@ -585,7 +623,7 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
     for (size_t k = 0; k < present.size(); ++k) {
         const pugi::xml_node r = rowNodes.value(present[k]);
         heightBefore[k + 1] =
-            heightBefore[k] + (r.attribute("hidden").as_bool() ? 0.0 : r.attribute("ht").as_double(defaultHeight));
+            heightBefore[k] + (r.attribute("hidden").as_bool() ? 0.0 : xlsxDouble(r.attribute("ht"), defaultHeight));
     }
     auto rowsHeight = [&](int first, int last) { // rows first..last
         if (last < first)
@@ -627,11 +665,11 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
         // Whole pixels at 96 dots per inch, at most the tallest row there is.
         need = std::min(409.0, std::ceil(need / 0.75 - 1e-9) * 0.75);
         pugi::xml_attribute ht = r.attribute("ht");
-        if (need <= ht.as_double(defaultHeight))
+        if (need <= xlsxDouble(ht, defaultHeight))
             continue;
         if (!ht)
             ht = r.append_attribute("ht");
-        ht = need;
+        xlsxSetDouble(ht, need);
         m_changed = true;
     }
 }
@@ -722,7 +760,7 @@ void XlsxSheet::autoFit(int column)
         if (!a)
             a = col.append_attribute(name);
         if (std::strcmp(name, "width") == 0)
-            a = width;
+            xlsxSetDouble(a, width);
         else
             a = "1";
     }
@@ -760,6 +798,21 @@ void XlsxSheet::dropFormulaValues()
             cell.node.remove_child(v);
         cell.node.remove_attribute("t");
     }
+}
+
+void XlsxSheet::pointDecimals()
+{
+    const auto mend = [](pugi::xml_attribute a) {
+        if (std::strchr(a.value(), ','))
+            xlsxSetDouble(a, xlsxDouble(a));
+    };
+    const pugi::xml_node format = xlsxChild(m_root, "sheetFormatPr");
+    mend(format.attribute("defaultRowHeight"));
+    mend(format.attribute("defaultColWidth"));
+    for (pugi::xml_node col : xlsxChild(m_root, "cols").children())
+        mend(col.attribute("width"));
+    for (pugi::xml_node row : m_data.children())
+        mend(row.attribute("ht"));
 }
 
 int XlsxSheet::sharedReferences() const

@@ -88,6 +88,9 @@ public:
     void setDrawingId(const QString &id);
     // Formula cells lose their cached values, so any reader computes them.
     void dropFormulaValues();
+    // Column widths, row heights and the sheet's default sizes written with a
+    // decimal comma get a point, so the part is valid when it is rewritten.
+    void pointDecimals();
     bool changed() const { return m_changed; }
     // A row is numbered past the last a sheet has: the workbook is damaged.
     bool isDamaged() const { return m_damaged; }
@@ -150,5 +153,12 @@ std::string xlsxPrefix(pugi::xml_node element);
 pugi::xml_node xlsxChild(pugi::xml_node node, const char *local);
 // The local part of a node's name.
 const char *xlsxLocalName(pugi::xml_node node);
+// A length, height or size attribute read as the xsd:double it is, whatever
+// the C library's locale; a decimal comma (files written under a comma locale
+// hold it) is read as the point it meant. fallback when absent or no number.
+double xlsxDouble(pugi::xml_attribute attribute, double fallback = 0.0);
+// value rounded to two decimals, written with a point and without trailing
+// zeros ("26.2", "157.5", "15").
+void xlsxSetDouble(pugi::xml_attribute attribute, double value);
 // Sets calcPr fullCalcOnLoad="1" in the workbook part.
 void xlsxSetFullCalcOnLoad(pugi::xml_document &workbook);
