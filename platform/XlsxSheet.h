@@ -94,7 +94,7 @@ public:
     bool changed() const { return m_changed; }
     // A row is numbered past the last a sheet has: the workbook is damaged.
     bool isDamaged() const { return m_damaged; }
-    static const int maxRows = 1048576;
+    static constexpr int maxRows = 1048576;
     int sharedReferences() const;
 
     // "_xHHHH_" escapes of spreadsheet strings, both ways.
