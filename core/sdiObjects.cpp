@@ -64,7 +64,7 @@ sdiObjects::sdiObjects(QWidget *mainWindow, EngineHost *host)
     progress->hide();
 
     objectMenu = new QMenu(this);
-    objectMenu->addAction(t("Delete"), this, &sdiObjects::deleteObject);
+    objectMenu->addAction(withMnemonic("Delete"), this, &sdiObjects::deleteObject);
 
     connect(ui->listObj, &QListWidget::itemSelectionChanged, this, &sdiObjects::selectedObjectChanged);
     connect(ui->listFields, &QListWidget::itemSelectionChanged, this, &sdiObjects::selectedFieldChanged);
@@ -90,6 +90,12 @@ QString sdiObjects::t(const char *key) const
 {
     const QString k = QString::fromUtf8(key);
     return m_host && m_host->translator() ? m_host->translator()->translate(k) : k;
+}
+
+QString sdiObjects::withMnemonic(const char *key) const
+{
+    const QString k = QString::fromUtf8(key);
+    return m_host && m_host->translator() ? m_host->translator()->withMnemonic(k) : k;
 }
 
 QString yesNoText(Translator *translator, bool yes)
@@ -507,7 +513,7 @@ void sdiObjects::deleteObject()
     box.title = t("Object deletion");
     box.text = t("Delete object <b>%1</b>?").arg(o->name.toHtmlEscaped());
     box.parent = this;
-    box.buttons = QStringList{t("Yes"), t("No")};
+    box.buttons = QStringList{withMnemonic("Yes"), withMnemonic("No")};
     box.defaultButton = 1;
     box.escapeButton = 1;
     if (MessageSeam::show(box) != 0)

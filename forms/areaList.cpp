@@ -76,14 +76,17 @@ areaList::areaList(MainWindow *mainWindow, omObject *object)
     model->setColumns(headers, alignments);
     ui->tbl_List->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->tbl_List->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Rows are chosen whole: Tab moving between a row's cells showed
+    // nothing and kept the keyboard in the list; it goes on to the next control.
+    ui->tbl_List->setTabKeyNavigation(false);
 
     if (visibleFields.isEmpty()) {
         ui->btn_Create->setEnabled(false);
         return;
     }
     contextMenu = new QMenu(this);
-    connect(contextMenu->addAction(translated("Delete")), &QAction::triggered, this, &areaList::deleteOne);
-    connect(contextMenu->addAction(translated("Delete all")), &QAction::triggered, this, &areaList::deleteAll);
+    connect(contextMenu->addAction(mainWindow->translator()->withMnemonic(QStringLiteral("Delete"))), &QAction::triggered, this, &areaList::deleteOne);
+    connect(contextMenu->addAction(mainWindow->translator()->withMnemonic(QStringLiteral("Delete all"))), &QAction::triggered, this, &areaList::deleteAll);
     ui->btn_Create->setShortcut(QKeySequence(Qt::Key_Insert));
     connect(ui->btn_Create, &QToolButton::clicked, this, &areaList::btnCreateClicked);
     connect(ui->btn_Export, &QToolButton::clicked, this, &areaList::Export);
@@ -102,6 +105,17 @@ areaList::~areaList()
 QTableView *areaList::table() const
 {
     return ui->tbl_List;
+}
+
+QSize areaList::lackingSize() const
+{
+    const QTableView *view = ui->tbl_List;
+    const QHeaderView *rows = view->verticalHeader();
+    const QHeaderView *columns = view->horizontalHeader();
+    const int frame = 2 * view->frameWidth();
+    const int width = frame + (rows->isVisible() ? rows->width() : 0) + columns->length();
+    const int height = frame + (columns->isVisible() ? columns->height() : 0) + rows->length();
+    return QSize(qMax(0, width - view->width()), qMax(0, height - view->height()));
 }
 
 QString areaList::translated(const char *key) const

@@ -36,6 +36,9 @@ public:
     QString sortSpec() const;
 
     QTableView *table() const;
+    // How much wider and taller the list would have to be to show all its
+    // rows and columns without scrolling; nothing in a direction that fits.
+    QSize lackingSize() const;
     areaListModel *rows() const { return model; }
     int selected() const { return selectedId; }
     int total() const { return totalCount; }

@@ -37,9 +37,10 @@ modalImport::modalImport(QWidget *parent, MainWindow *mainWindow, omObject *obje
     setWindowTitle(tr(windowTitle()));
     for (QLabel *label : {ui->label_FileEncoding, ui->label_MakeSure, ui->label_ReplaceDupl})
         label->setText(tr(label->text()));
-    for (QAbstractButton *button :
-         std::initializer_list<QAbstractButton *>{ui->rbReplace_Skip, ui->rbReplace_Yes, ui->ctrl_Ok, ui->ctrl_Cancel})
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{ui->rbReplace_Skip, ui->rbReplace_Yes})
         button->setText(tr(button->text()));
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{ui->ctrl_Ok, ui->ctrl_Cancel})
+        button->setText(translator ? translator->withMnemonic(button->text()) : button->text());
 }
 
 modalImport::~modalImport()

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "Translator.h"
 #include "DebugOutput.h"
 #include "TestEnv.h"
 #include "Types.h"
@@ -594,13 +595,13 @@ void tst_browseForm::contextMenu()
     QVERIFY(seen.isEmpty());
     const QPoint onRow = view->visualRect(form->list->rows()->index(0, 0)).center();
     QMetaObject::invokeMethod(form->list, "listContextMenu", Q_ARG(QPoint, onRow));
-    QCOMPARE(seen, (QStringList{"Delete", "Delete all"}));
+    QCOMPARE(seen, (QStringList{"&Delete", "Delete &all"}));
 }
 
 static QAction *menuAction(formSdi *form, const QString &text)
 {
     for (QAction *a : form->list->findChild<QMenu *>()->actions())
-        if (a->text() == text)
+        if (Translator::withoutMnemonic(a->text()) == text)
             return a;
     return nullptr;
 }
@@ -620,7 +621,7 @@ void tst_browseForm::deleteOne()
     QCOMPARE(box.title, QString("Record deletion"));
     QCOMPARE(box.text, QString("Warning: all references on deleted record from other objects will be lost.\n"
                                "Delete record?"));
-    QCOMPARE(box.buttons, (QStringList{"Yes", "No"}));
+    QCOMPARE(box.buttons, (QStringList{"&Yes", "&No"}));
     QCOMPARE(box.defaultButton, 1);
     QVERIFY(rec->sent.isEmpty());
     TestEnv::answerNext(0);

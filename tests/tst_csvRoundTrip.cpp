@@ -1,4 +1,5 @@
 #include "FileDialogSeam.h"
+#include "Translator.h"
 #include "MainWindow.h"
 #include "TestEnv.h"
 #include "areaList.h"
@@ -125,7 +126,7 @@ void tst_csvRoundTrip::roundTrip()
     TestEnv::answerNext(0);
     TestEnv::answerNext(0);
     for (QAction *a : form->list->findChild<QMenu *>()->actions())
-        if (a->text() == "Delete all")
+        if (Translator::withoutMnemonic(a->text()) == "Delete all")
             a->trigger();
     QCOMPARE(count("t1"), 0);
     QCOMPARE(form->list->rows()->rowCount(), 0);

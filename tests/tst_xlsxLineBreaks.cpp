@@ -5,6 +5,7 @@
 #include "OoxmlPackage.h"
 #include "TestEnv.h"
 #include "XlsxExcelBackend.h"
+#include "workbookReading.h"
 #include "xlsxParts.h"
 #include "xsdNumbers.h"
 
@@ -13,6 +14,9 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QScopeGuard>
+#include <QTextLayout>
+
+#include <cstring>
 
 namespace {
 
@@ -78,6 +82,7 @@ private Q_SLOTS:
     void rowGrowsAndCellWraps_data();
     void rowGrowsAndCellWraps();
     void rowKeepsItsLargestFont();
+    void rowHoldsALargerRun();
     void decimalsReadWhole_data();
     void decimalsReadWhole();
     void fittedColumnWidth();
@@ -178,6 +183,63 @@ void tst_xlsxLineBreaks::rowKeepsItsLargestFont()
     QVERIFY2(ht >= line, qPrintable(QString::number(ht) + " < " + QString::number(line)));
 }
 
+// A rich-text cell of 11 points whose token's run is 14 points: the row
+// holds every line the text wraps to at 14 points in a column of 40
+// characters, each line at 14 points' height.
+void tst_xlsxLineBreaks::rowHoldsALargerRun()
+{
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("run.xlsx"));
+    QVERIFY(xlsxParts::saveBook(
+        path,
+        QStringLiteral("<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><r><t xml:space=\"preserve\">Note: </t></r>"
+                       "<r><rPr><sz val=\"14\"/><rFont val=\"Calibri\"/></rPr><t>[N]</t></r></is></c></row>"),
+        {QStringLiteral("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+                        "applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf>")}));
+    {
+        OoxmlPackage book;
+        QVERIFY(book.open(path));
+        QByteArray sheet = book.part(QStringLiteral("xl/worksheets/sheet1.xml"));
+        sheet.replace("<sheetData>", "<cols><col min=\"1\" max=\"1\" width=\"40\" customWidth=\"1\"/></cols><sheetData>");
+        book.setPart(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+        QVERIFY(book.save(path));
+    }
+    const QString value = QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod "
+                                         "tempor incididunt ut labore et dolore magna aliqua. Ut enim ad minim "
+                                         "veniam, quis nostrud exercitation ullamco laboris nisi ut aliquip ex ea.");
+    QVERIFY(xlsxParts::replaceAndSave(path, QStringLiteral("[N]"), value));
+
+    // The lines of the whole text at 14 points, in the column's pixels
+    // (40 widths of the default font's widest digit) less the margins.
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    QFont calibri(QStringLiteral("Calibri"));
+    calibri.setPointSizeF(11);
+    double digit = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        digit = std::max(digit, QFontMetricsF(calibri, &device).horizontalAdvance(QLatin1Char(d)));
+    const double room = std::floor(40 * std::round(digit)) - 5;
+    calibri.setPointSizeF(14);
+    QTextLayout layout(QStringLiteral("Note: ") + value, calibri, &device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room);
+        ++lines;
+    }
+    layout.endLayout();
+    QVERIFY(lines >= 4);
+
+    pugi::xml_document sheet, stylesDoc;
+    QVERIFY(xlsxParts::read(path, sheet, stylesDoc));
+    const double ht = xsdNumbers::value(sheet.select_node("//*[local-name()='row'][@r='1']").node().attribute("ht"));
+    QVERIFY2(ht >= lines * lineHeight(14),
+             qPrintable(QStringLiteral("%1 < %2 lines of %3").arg(ht).arg(lines).arg(lineHeight(14))));
+}
+
 // A template's own sizes with decimals are read whole under a decimal-comma
 // locale, and the sizes a comma locale once wrote with a comma are read as
 // the numbers they meant and written back with a point.
@@ -219,6 +281,7 @@ void tst_xlsxLineBreaks::decimalsReadWhole()
     pugi::xml_document sheet;
     QCOMPARE(fittedHeight(path, sheet), expected);
     QCOMPARE(xsdNumbers::invalid(path), QStringList());
+    QVERIFY(workbookReading::openpyxlCells(path).contains(QStringLiteral("Sheet1!A2 s x")));
     QCOMPARE(QString::fromUtf8(sheet.select_node("//*[local-name()='col']").node().attribute("width").value()),
              meant);
     QCOMPARE(QString::fromUtf8(
@@ -247,7 +310,9 @@ void tst_xlsxLineBreaks::fittedColumnWidth()
         const QString path = QDir::current().absoluteFilePath(QStringLiteral("fitted-%1.xlsx").arg(locale));
         pugi::xml_document part, styles;
         if (!excel.saveAs(sheet, path) || !xlsxParts::read(path, part, styles)
-            || !xsdNumbers::invalid(path).isEmpty())
+            || !xsdNumbers::invalid(path).isEmpty()
+            || (std::strcmp(locale, "C") != 0
+                && workbookReading::openpyxlCells(path) != QStringList{QStringLiteral("Sheet1!A1 s Twenty-two chars title")}))
             return false;
         *width = QString::fromUtf8(part.select_node("//*[local-name()='col']").node().attribute("width").value());
         return true;

@@ -62,5 +62,7 @@ inline QStringList addedKeys()
         QStringLiteral("Import anyway stores a number that could not be read as 0, a date as no date and a switch as "
                        "no variant."),
         QStringLiteral("Header names that match no field (their columns are not imported): %1"),
+        // A picture a token names that a document cannot take.
+        QStringLiteral("The picture %1 holds no image or is too large to place in the document."),
     };
 }
