@@ -1,5 +1,6 @@
 #include "OfficeOutput.h"
 
+#include "PackageLimits.h"
 #include "ReplacingFile.h"
 #include "Translator.h"
 #include "Types.h"
@@ -89,6 +90,11 @@ bool placeWorkingCopy(const QString &templatePath, ReplacingFile &copy)
             return false;
     } while (!piece.isEmpty());
     return copy.close();
+}
+
+bool templateTooLarge(const QString &templatePath)
+{
+    return QFileInfo(templatePath).size() > PackageLimits::current().totalBytes;
 }
 
 namespace {
