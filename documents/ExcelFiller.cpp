@@ -152,6 +152,10 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
 {
     m_texts.clear();
     m_pictures.clear();
+    if (templateTooLarge(templatePath)) {
+        say(fileTooLargeText(templatePath, m_context.translator));
+        return QString();
+    }
     const QDir work(m_context.workDir.isEmpty() ? QDir::currentPath() : m_context.workDir);
     work.mkpath(QStringLiteral(".img"));
     work.mkpath(QStringLiteral(".doc"));

@@ -1,6 +1,7 @@
 #include "OfficeOutput.h"
 
 #include "OfficeLockFile.h"
+#include "PackageLimits.h"
 #include "ProcessMark.h"
 #include "ReplacingFile.h"
 #include "Translator.h"
@@ -73,6 +74,11 @@ QString prepareOfficeFolders(const QString &workDir, const QString &name)
         if (!work.exists(QString::fromLatin1(folder)))
             work.mkdir(QString::fromLatin1(folder));
     return QDir(work.filePath(QStringLiteral(".doc"))).filePath(name);
+}
+
+bool templateTooLarge(const QString &templatePath)
+{
+    return QFileInfo(templatePath).size() > PackageLimits::current().totalBytes;
 }
 
 namespace {

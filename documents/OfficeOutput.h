@@ -52,6 +52,11 @@ void removeFillLeftovers(const QString &workDir);
 // count: it is removed.
 QString placeWorkingCopy(const QString &templatePath, ReplacingFile &copy, const Translator *translator);
 
+// A template larger than a package may be is refused before it is copied:
+// a .docx or .xlsx would be refused at its open, and a .doc or .xls
+// (LibreOffice's to read) is held to the same bound.
+bool templateTooLarge(const QString &templatePath);
+
 // The box when a template's copy did not open: a template larger than a
 // fill reads, or saved as Strict Open XML, is named with that reason;
 // anything else is "Cannot open file" with the copy's path.

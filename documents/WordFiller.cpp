@@ -64,6 +64,10 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
     } reset{this};
     m_context = &job.context;
 
+    if (templateTooLarge(job.templatePath)) {
+        m_message(fileTooLargeText(job.templatePath, job.context.translator));
+        return OpenFailed;
+    }
     // The working copy; the output is replaced only by a successful save.
     const QString name =
         officeOutputName(job.objectName, job.templatePath, job.suffix, job.context.values, job.mainKey);

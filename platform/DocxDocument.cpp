@@ -11,13 +11,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 
 namespace {
 
 const char *const relOfficeDocument =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
 const char *const relImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+const char *const relHeader = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
+const char *const relFooter = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer";
 const char *const relFootnotes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes";
 const char *const relEndnotes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes";
 const char *const nsR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -197,6 +198,7 @@ void DocxDocument::clear()
 {
     m_package = OoxmlPackage();
     m_parts.clear();
+    m_partsByName.clear();
     m_paragraphs.clear();
     m_selParagraph = -1;
     m_selStart = m_selLength = 0;
@@ -226,9 +228,11 @@ bool DocxDocument::refuse(PackageRefusal refusal, const QString &why)
 
 DocxDocument::Part *DocxDocument::addPart(const QString &name)
 {
-    for (const auto &p : m_parts)
-        if (p->name == name)
-            return p.get();
+    // Each part parsed once, a failure as well as a success.
+    const auto known = m_partsByName.constFind(name);
+    if (known != m_partsByName.constEnd())
+        return known.value();
+    m_partsByName.insert(name, nullptr);
     if (!m_package.has(name))
         return nullptr;
     auto part = std::make_unique<Part>();
@@ -236,6 +240,7 @@ DocxDocument::Part *DocxDocument::addPart(const QString &name)
     if (!OoxmlPackage::parseXml(m_package.part(name), part->doc))
         return nullptr;
     m_parts.push_back(std::move(part));
+    m_partsByName.insert(name, m_parts.back().get());
     return m_parts.back().get();
 }
 
@@ -246,6 +251,16 @@ bool DocxDocument::load(const OoxmlPackage &package)
     if (m_package.isStrict())
         return refuse(PackageRefusal::Strict, QStringLiteral("saved as Strict Open XML"));
     const QStringList main = m_package.relationshipTargets(QString(), QString::fromLatin1(relOfficeDocument));
+    // Every part the fill parses is weighed together, by what the zip
+    // declares, before the first is inflated.
+    if (!main.isEmpty()) {
+        QStringList parsed{main.first()};
+        for (const char *type : {relHeader, relFooter, relFootnotes, relEndnotes})
+            parsed += m_package.relationshipTargets(main.first(), QString::fromLatin1(type));
+        parsed << QStringLiteral("[Content_Types].xml");
+        if (!m_package.weigh(parsed))
+            return refuse(m_package.refusal(), m_package.refusalReason());
+    }
     Part *body = main.isEmpty() ? nullptr : addPart(main.first());
     if (m_package.refusal() != PackageRefusal::None)
         return refuse(m_package.refusal(), m_package.refusalReason());
@@ -304,27 +319,39 @@ void DocxDocument::collectStories()
     }
 }
 
+namespace {
+
+// The node after node in document order below root, entering node's
+// children when enter says so; null at the end. A walk by it needs no
+// stack, however deep a document nests.
+pugi::xml_node nextNode(pugi::xml_node node, const pugi::xml_node &root, bool enter)
+{
+    if (enter && node.first_child())
+        return node.first_child();
+    for (; node && node != root; node = node.parent())
+        if (node.next_sibling())
+            return node.next_sibling();
+    return pugi::xml_node();
+}
+
+} // namespace
+
 void DocxDocument::collectParagraphs(Part *part, pugi::xml_node root, QList<pugi::xml_node> *textBoxes)
 {
-    std::function<void(pugi::xml_node)> visit = [&](pugi::xml_node node) {
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element)
-                continue;
-            if (is(c, "w:txbxContent")) {
-                textBoxes->append(c);
-                continue;
-            }
-            if (is(c, "w:p")) {
-                Paragraph para;
-                para.part = part;
-                para.node = c;
-                buildParagraph(para);
-                m_paragraphs.push_back(std::move(para));
-            }
-            visit(c);
+    for (pugi::xml_node c = root.first_child(); c;) {
+        bool enter = c.type() == pugi::node_element;
+        if (enter && is(c, "w:txbxContent")) {
+            textBoxes->append(c);
+            enter = false;
+        } else if (enter && is(c, "w:p")) {
+            Paragraph para;
+            para.part = part;
+            para.node = c;
+            buildParagraph(para);
+            m_paragraphs.push_back(std::move(para));
         }
-    };
-    visit(root);
+        c = nextNode(c, root, enter);
+    }
 }
 
 void DocxDocument::buildParagraph(Paragraph &para) const
@@ -342,33 +369,36 @@ void DocxDocument::buildParagraph(Paragraph &para) const
         para.text += text;
         para.pieces.push_back(piece);
     };
-    std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element)
-                continue;
-            if (is(c, "w:r")) {
-                for (pugi::xml_node rc = c.first_child(); rc; rc = rc.next_sibling()) {
-                    if (is(rc, "w:t")) {
-                        add(rc, nodeText(rc), true);
-                    } else if (is(rc, "w:tab") || is(rc, "w:ptab")) {
-                        add(rc, QStringLiteral("\t"), false);
-                    } else if (is(rc, "w:br") || is(rc, "w:cr")) {
-                        add(rc, isLineBreak(rc) ? QStringLiteral("\v") : QStringLiteral("\f"), false);
-                    } else if (is(rc, "w:noBreakHyphen")) {
-                        add(rc, QString(QChar(0x2011)), false);
-                    }
-                }
-                continue;
+    for (pugi::xml_node c = para.node.first_child(); c;) {
+        bool enter = false;
+        if (c.type() == pugi::node_element) {
+            const pugi::xml_node parent = c.parent();
+            if (is(parent, "w:r")) {
+                // A run's content; ruby is entered for its base text, the
+                // reading guide above it is no text of the paragraph.
+                if (is(c, "w:t"))
+                    add(c, nodeText(c), true);
+                else if (is(c, "w:tab") || is(c, "w:ptab"))
+                    add(c, QStringLiteral("\t"), false);
+                else if (is(c, "w:br") || is(c, "w:cr"))
+                    add(c, isLineBreak(c) ? QStringLiteral("\v") : QStringLiteral("\f"), false);
+                else if (is(c, "w:noBreakHyphen"))
+                    add(c, QString(QChar(0x2011)), false);
+                else
+                    enter = is(c, "w:ruby");
+            } else if (is(parent, "w:ruby")) {
+                enter = is(c, "w:rubyBase");
+            } else {
+                // Not text: properties, tracked deletions, the second
+                // rendering of alternate content, text boxes (stories of
+                // their own).
+                enter = !(is(c, "w:pPr") || is(c, "w:rPr") || is(c, "w:del") || is(c, "w:moveFrom")
+                          || is(c, "w:sdtPr") || is(c, "w:sdtEndPr") || is(c, "mc:Fallback")
+                          || is(c, "w:txbxContent") || is(c, "w:p"));
             }
-            // Not text: properties, tracked deletions, the second rendering
-            // of alternate content, text boxes (stories of their own).
-            if (is(c, "w:pPr") || is(c, "w:rPr") || is(c, "w:del") || is(c, "w:moveFrom") || is(c, "w:sdtPr")
-                || is(c, "w:sdtEndPr") || is(c, "mc:Fallback") || is(c, "w:txbxContent") || is(c, "w:p"))
-                continue;
-            walk(c);
         }
-    };
-    walk(para.node);
+        c = nextNode(c, para.node, enter);
+    }
 }
 
 QString DocxDocument::text() const

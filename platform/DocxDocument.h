@@ -4,6 +4,7 @@
 #include "OoxmlPackage.h"
 #include "TokenIndex.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -83,6 +84,7 @@ private:
 
     OoxmlPackage m_package;
     std::vector<std::unique_ptr<Part>> m_parts;
+    QHash<QString, Part *> m_partsByName; // every part tried, null when it did not parse
     std::vector<Paragraph> m_paragraphs;
     TokenIndex m_tokens; // over m_paragraphs, built at the first search for a token
     int m_selParagraph = -1;

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <vector>
 #include <cstring>
 
 
@@ -104,42 +105,116 @@ bool inflateRaw(const QByteArray &raw, qint64 size, QByteArray *out)
     return rc == Z_STREAM_END && qint64(c.inflater.total_out) == size;
 }
 
-bool readZip(QIODevice *device, QStringList &order, QHash<QString, OoxmlPackage::Entry> &parts)
+// A name that a naive unzip would write outside its folder, or that means
+// another name on another system: no office program writes one.
+bool hostileName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return true;
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter())
+        return true; // a drive letter
+    for (const QStringView piece : QStringView(name).split(QLatin1Char('/')))
+        if (piece == QLatin1String(".."))
+            return true;
+    return false;
+}
+
+// The longest entry name kept: real ones are a few dozen characters.
+const qsizetype maxNameBytes = 1024;
+
+// The entries are counted from the central directory and their names
+// checked before any entry is read; then each is kept as it is stored.
+PackageRefusal readZip(QIODevice *device, QStringList &order, QHash<QString, OoxmlPackage::Entry> &parts,
+                       QString *why)
 {
     QuaZip zip(device);
     if (!zip.open(QuaZip::mdUnzip))
-        return false;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        const QString name = zip.getCurrentFileName();
-        if (name.endsWith(QLatin1Char('/')))
-            continue; // a folder entry
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info))
-            return false;
+        return PackageRefusal::Unreadable;
+    const int maxEntries = PackageLimits::current().entries;
+    auto tooMany = [&](qint64 count) {
+        *why = QStringLiteral("the package holds %1 entries, more than the %2 it may have")
+                   .arg(QString::number(count), QString::number(maxEntries));
+        return PackageRefusal::TooLarge;
+    };
+    const qint64 declared = zip.getEntriesCount();
+    if (declared > maxEntries)
+        return tooMany(declared);
+    // The central directory walked alone first: the count it declares may lie.
+    struct Listed
+    {
+        QString name;
+        bool folder = false;
         OoxmlPackage::Entry entry;
-        entry.method = info.method;
-        entry.crc = info.crc;
-        entry.size = qint64(info.uncompressedSize);
-        if (entry.method != 0 && entry.method != Z_DEFLATED)
-            return false; // no other method belongs in an office file
+    };
+    std::vector<Listed> listed;
+    QSet<QString> names;
+    qint64 count = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        if (++count > maxEntries)
+            return tooMany(count);
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info) || info.name.size() > maxNameBytes)
+            return PackageRefusal::Unreadable;
+        const QString name = info.name;
+        if (hostileName(name)) {
+            *why = QStringLiteral("an entry is named %1").arg(name);
+            return PackageRefusal::Unreadable;
+        }
+        Listed l;
+        l.name = name;
+        l.folder = name.endsWith(QLatin1Char('/'));
+        if (l.folder) {
+            listed.push_back(std::move(l));
+            continue;
+        }
+        if (names.contains(name)) {
+            *why = QStringLiteral("two entries are named %1").arg(name);
+            return PackageRefusal::Unreadable;
+        }
+        names.insert(name);
+        if (info.method != 0 && info.method != Z_DEFLATED)
+            return PackageRefusal::Unreadable; // no other method belongs in an office file
+        l.entry.method = info.method;
+        l.entry.crc = info.crc;
+        // A size no file can have is weighed as far too large, never as negative.
+        l.entry.size = qint64(qMin<quint64>(info.uncompressedSize, quint64(1) << 62));
+        listed.push_back(std::move(l));
+    }
+    if (zip.getZipError() != UNZ_OK)
+        return PackageRefusal::Unreadable;
+    // Then each entry's bytes as they are stored: none is inflated here.
+    size_t next = 0;
+    for (bool more = zip.goToFirstFile(); more && next < listed.size(); more = zip.goToNextFile()) {
+        Listed &l = listed[next++];
+        if (l.folder)
+            continue;
         QuaZipFile file(&zip);
         int method = 0, level = 0;
-        if (!file.open(QIODevice::ReadOnly, &method, &level, true))
-            return false;
-        entry.raw = file.readAll();
+        QuaZipFileInfo64 info;
+        // Read to the size the directory gives, no more (a buffer of a
+        // reader's own size per entry would be kept with it).
+        if (!zip.getCurrentFileInfo(&info) || info.compressedSize > quint64(device->size())
+            || !file.open(QIODevice::ReadOnly, &method, &level, true))
+            return PackageRefusal::Unreadable;
+        l.entry.raw = file.read(qint64(info.compressedSize));
+        const bool whole = l.entry.raw.size() == qint64(info.compressedSize);
         file.close();
-        if (entry.method == 0) {
-            entry.data = entry.raw;
-            entry.inflated = true;
-            if (crc32(0, reinterpret_cast<const Bytef *>(entry.data.constData()), uInt(entry.data.size())) != entry.crc)
-                return false;
+        if (!whole)
+            return PackageRefusal::Unreadable;
+        if (l.entry.method == 0) {
+            l.entry.data = l.entry.raw;
+            l.entry.inflated = true;
+            if (crc32(0, reinterpret_cast<const Bytef *>(l.entry.data.constData()), uInt(l.entry.data.size()))
+                != l.entry.crc)
+                return PackageRefusal::Unreadable;
         }
-        if (!parts.contains(name))
-            order.append(name);
-        parts.insert(name, entry);
+        order.append(l.name);
+        parts.insert(l.name, l.entry);
     }
     zip.close();
-    return zip.getZipError() == UNZ_OK;
+    if (next != listed.size() || zip.getZipError() != UNZ_OK)
+        return PackageRefusal::Unreadable;
+    return PackageRefusal::None;
 }
 
 } // namespace
@@ -153,6 +228,7 @@ struct OoxmlPackage::Listing
     pugi::xml_document doc;
     bool changed = false;
     QSet<QString> ids;                           // relationship ids
+    QHash<QString, pugi::xml_node> byId;         // relationships by id, as read
     QSet<QString> extensions;                    // default content types, lower case
     QHash<QByteArray, pugi::xml_node> overrides; // override content types by part name
 };
@@ -198,17 +274,28 @@ bool OoxmlPackage::open(const QString &path)
                     .arg(QString::number(file.size()), QString::number(bound));
         return false;
     }
-    return openData(file.readAll());
+    // Read where it lies: a package refused for its entries is not read.
+    return openDevice(&file);
 }
 
 bool OoxmlPackage::openData(const QByteArray &zipData)
 {
     QByteArray copy = zipData;
     QBuffer buffer(&copy);
+    return openDevice(&buffer);
+}
+
+bool OoxmlPackage::openDevice(QIODevice *device)
+{
     QStringList order;
     QHash<QString, Entry> parts;
-    if (!readZip(&buffer, order, parts) || order.isEmpty())
+    QString why;
+    const PackageRefusal refusal = readZip(device, order, parts, &why);
+    if (refusal != PackageRefusal::None || order.isEmpty()) {
+        m_refusal = refusal;
+        m_why = why;
         return false;
+    }
     m_listings.clear();
     m_order = order;
     m_parts = parts;
@@ -225,28 +312,31 @@ bool OoxmlPackage::has(const QString &name) const
     return m_parts.contains(normalName(name));
 }
 
-const QByteArray &OoxmlPackage::partData(const QString &name) const
+bool OoxmlPackage::weighPart(const QString &name) const
 {
-    static const QByteArray none;
-    flushListing(normalName(name));
-    const auto it = m_parts.constFind(normalName(name));
+    const auto it = m_parts.constFind(name);
     if (it == m_parts.constEnd())
-        return none;
-    const Entry &e = it.value();
-    if (!m_weighed.contains(it.key())) {
-        // Weighed by the size it declares before anything is inflated.
-        m_weighed.insert(it.key());
+        return true;
+    if (!m_weighed.contains(name)) {
+        // Weighed by the size it declares before anything is inflated; it
+        // is then inflated into that size and no further.
+        m_weighed.insert(name);
+        const Entry &e = it.value();
         const PackageLimits &limits = PackageLimits::current();
         const qint64 size = e.inflated ? qint64(e.data.size()) : e.size;
         QString why;
         if (size > limits.partBytes)
             why = QStringLiteral("%1 holds %2 bytes, more than the %3 a part may have")
-                      .arg(it.key(), QString::number(size), QString::number(limits.partBytes));
+                      .arg(name, QString::number(size), QString::number(limits.partBytes));
+        else if (!e.inflated && size > limits.ratioStart && size / limits.inflateRatio > qint64(e.raw.size()))
+            why = QStringLiteral("%1 inflates from %2 to %3 bytes, more than %4 times")
+                      .arg(name, QString::number(e.raw.size()), QString::number(size),
+                           QString::number(limits.inflateRatio));
         else if (m_read + size > limits.totalBytes)
             why = QStringLiteral("with %1 the parts read hold %2 bytes, more than the %3 they may have together")
-                      .arg(it.key(), QString::number(m_read + size), QString::number(limits.totalBytes));
+                      .arg(name, QString::number(m_read + size), QString::number(limits.totalBytes));
         if (!why.isEmpty()) {
-            m_refused.insert(it.key());
+            m_refused.insert(name);
             if (m_refusal == PackageRefusal::None) {
                 m_refusal = PackageRefusal::TooLarge;
                 m_why = why;
@@ -255,8 +345,24 @@ const QByteArray &OoxmlPackage::partData(const QString &name) const
             m_read += size;
         }
     }
-    if (m_refused.contains(it.key()))
+    return !m_refused.contains(name);
+}
+
+bool OoxmlPackage::weigh(const QStringList &names) const
+{
+    for (const QString &name : names)
+        weighPart(normalName(name));
+    return m_refusal == PackageRefusal::None;
+}
+
+const QByteArray &OoxmlPackage::partData(const QString &name) const
+{
+    static const QByteArray none;
+    flushListing(normalName(name));
+    const auto it = m_parts.constFind(normalName(name));
+    if (it == m_parts.constEnd() || !weighPart(it.key()))
         return none;
+    const Entry &e = it.value();
     if (!e.inflated) {
         // A broken entry reads as empty, as a missing one does.
         QByteArray data;
@@ -430,21 +536,32 @@ pugi::xml_node documentRoot(pugi::xml_document &doc, const char *name, const cha
 
 } // namespace
 
+std::unique_ptr<OoxmlPackage::Listing> OoxmlPackage::readListing(const QString &name, const char *root,
+                                                                 const char *ns) const
+{
+    auto l = std::make_unique<Listing>();
+    parseXml(part(name), l->doc);
+    pugi::xml_node top = documentRoot(l->doc, root, ns);
+    for (pugi::xml_node r : top.children("Relationship")) {
+        const QString id = QString::fromUtf8(r.attribute("Id").value());
+        l->ids.insert(id);
+        if (!l->byId.contains(id))
+            l->byId.insert(id, r); // the first of equal ids counts
+    }
+    for (pugi::xml_node d : top.children("Default"))
+        l->extensions.insert(QString::fromUtf8(d.attribute("Extension").value()).toLower());
+    for (pugi::xml_node o : top.children("Override"))
+        l->overrides.insert(QByteArray(o.attribute("PartName").value()), o); // the last of equal names counts
+    return l;
+}
+
 OoxmlPackage::Listing &OoxmlPackage::listing(const QString &name, const char *root, const char *ns)
 {
     auto it = m_listings.find(name);
     if (it != m_listings.end())
         return *it->second;
-    auto l = std::make_unique<Listing>();
     const bool existed = has(name);
-    parseXml(part(name), l->doc);
-    pugi::xml_node top = documentRoot(l->doc, root, ns);
-    for (pugi::xml_node r : top.children("Relationship"))
-        l->ids.insert(QString::fromUtf8(r.attribute("Id").value()));
-    for (pugi::xml_node d : top.children("Default"))
-        l->extensions.insert(QString::fromUtf8(d.attribute("Extension").value()).toLower());
-    for (pugi::xml_node o : top.children("Override"))
-        l->overrides.insert(QByteArray(o.attribute("PartName").value()), o); // the last of equal names counts
+    std::unique_ptr<Listing> l = readListing(name, root, ns);
     if (!existed) {
         // In its place in the order now, written when flushed.
         m_order.append(name);
@@ -456,14 +573,17 @@ OoxmlPackage::Listing &OoxmlPackage::listing(const QString &name, const char *ro
     return *m_listings.emplace(name, std::move(l)).first->second;
 }
 
-pugi::xml_node OoxmlPackage::listingRoot(const QString &name, pugi::xml_document &scratch) const
+const OoxmlPackage::Listing *OoxmlPackage::relationships(const QString &name) const
 {
-    const auto it = m_listings.find(name);
-    if (it != m_listings.end())
-        return it->second->doc.document_element();
-    if (!parseXml(part(name), scratch))
-        return pugi::xml_node();
-    return scratch.document_element();
+    // Parsed once and kept, also when it does not parse: a document naming
+    // its relationships thousands of times reads them once.
+    auto it = m_listings.find(name);
+    if (it == m_listings.end()) {
+        if (!has(name))
+            return nullptr;
+        it = m_listings.emplace(name, readListing(name, "Relationships", relationshipsNs)).first;
+    }
+    return it->second.get();
 }
 
 void OoxmlPackage::flushListing(const QString &name) const
@@ -561,36 +681,30 @@ QString OoxmlPackage::addRelationship(const QString &sourcePart, const QString &
     if (target.contains(QLatin1String("://")) || target.startsWith(QLatin1String("mailto:")))
         node.append_attribute("TargetMode") = "External";
     rels.ids.insert(id);
+    rels.byId.insert(id, node);
     rels.changed = true;
     return id;
 }
 
 QString OoxmlPackage::relationshipTarget(const QString &sourcePart, const QString &rId) const
 {
-    pugi::xml_document scratch;
-    const pugi::xml_node root = listingRoot(relsPartName(sourcePart), scratch);
-    if (!root)
+    const Listing *rels = relationships(relsPartName(sourcePart));
+    if (!rels)
         return QString();
-    const QByteArray id = rId.toUtf8();
-    for (pugi::xml_node r : root.children("Relationship")) {
-        if (qstrcmp(r.attribute("Id").value(), id.constData()) != 0)
-            continue;
-        if (qstrcmp(r.attribute("TargetMode").value(), "External") == 0)
-            return QString();
-        return resolveTarget(sourcePart, QString::fromUtf8(r.attribute("Target").value()));
-    }
-    return QString();
+    const pugi::xml_node r = rels->byId.value(rId);
+    if (!r || qstrcmp(r.attribute("TargetMode").value(), "External") == 0)
+        return QString();
+    return resolveTarget(sourcePart, QString::fromUtf8(r.attribute("Target").value()));
 }
 
 QStringList OoxmlPackage::relationshipTargets(const QString &sourcePart, const QString &type) const
 {
     QStringList targets;
-    pugi::xml_document scratch;
-    const pugi::xml_node root = listingRoot(relsPartName(sourcePart), scratch);
-    if (!root)
+    const Listing *rels = relationships(relsPartName(sourcePart));
+    if (!rels)
         return targets;
     const QByteArray t = type.toUtf8();
-    for (pugi::xml_node r : root.children("Relationship"))
+    for (pugi::xml_node r : rels->doc.document_element().children("Relationship"))
         if (qstrcmp(r.attribute("Type").value(), t.constData()) == 0
             && qstrcmp(r.attribute("TargetMode").value(), "External") != 0)
             targets << resolveTarget(sourcePart, QString::fromUtf8(r.attribute("Target").value()));

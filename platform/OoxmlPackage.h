@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -43,6 +44,10 @@ public:
     QStringList partNames() const;
 
     bool save(const QString &path, QString *error = nullptr) const;
+
+    // The parts weighed together, by the sizes the zip declares, before
+    // any is inflated: false (and refused) when they pass the bounds.
+    bool weigh(const QStringList &names) const;
 
     // TooLarge once a part was refused for its size (None otherwise), and why.
     PackageRefusal refusal() const { return m_refusal; }
@@ -94,11 +99,16 @@ public:
 private:
     struct Listing;
 
+    bool openDevice(QIODevice *device);
+
     const QByteArray &partData(const QString &name) const;
     // The part kept parsed for the add functions, made when missing.
     Listing &listing(const QString &name, const char *root, const char *ns);
-    // The parsed part's root while it is kept, else the part parsed into scratch.
-    pugi::xml_node listingRoot(const QString &name, pugi::xml_document &scratch) const;
+    std::unique_ptr<Listing> readListing(const QString &name, const char *root, const char *ns) const;
+    // A .rels part parsed and kept; null when there is none.
+    const Listing *relationships(const QString &name) const;
+    // Weighs a part (by its key) once; false when it is refused.
+    bool weighPart(const QString &name) const;
     // Changed listings written back into their parts.
     void flushListings() const;
     void flushListing(const QString &name) const;

@@ -14,6 +14,13 @@ public:
     qint64 partBytes = qint64(64) << 20;
     qint64 totalBytes = qint64(256) << 20;
     qint64 fileBytes = qint64(64) << 20;
+    // Entries a package may have (real documents hold tens to hundreds, a
+    // large workbook a few thousand), counted before any is read.
+    int entries = 10000;
+    // A part inflating to more than inflateRatio times its compressed size,
+    // once past ratioStart bytes, is a bomb: markup inflates 3 to 20 times.
+    qint64 inflateRatio = 100;
+    qint64 ratioStart = qint64(1) << 20;
 
     static const PackageLimits &current();
     static void set(const PackageLimits &limits);

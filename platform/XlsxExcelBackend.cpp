@@ -120,6 +120,16 @@ bool XlsxExcelBackend::load()
     m_partNumbers.clear();
     m_strings.reset();
     m_workbookPart = m_package.relationshipTargets(QString(), relType("officeDocument")).value(0);
+    // Every part the fill parses is weighed together, by what the zip
+    // declares, before the first is inflated.
+    if (!m_workbookPart.isEmpty()) {
+        QStringList parsed{m_workbookPart};
+        for (const char *type : {"worksheet", "chartsheet", "sharedStrings", "styles"})
+            parsed += m_package.relationshipTargets(m_workbookPart, relType(type));
+        parsed << QStringLiteral("[Content_Types].xml");
+        if (!m_package.weigh(parsed))
+            return false;
+    }
     if (m_workbookPart.isEmpty() || !OoxmlPackage::parseXml(m_package.part(m_workbookPart), m_workbookDoc))
         return false;
     m_stringsPart = m_package.relationshipTargets(m_workbookPart, relType("sharedStrings")).value(0);
@@ -150,6 +160,8 @@ bool XlsxExcelBackend::load()
             continue;
         sheet->part = part;
         sheet->cells = std::make_unique<XlsxSheet>(sheet->doc, *m_strings, *m_styles);
+        if (sheet->cells->isDamaged())
+            return false;
         // A table's header cells are its column names: they stay text.
         for (const QString &tablePart : m_package.relationshipTargets(part, relType("table"))) {
             Sheet::Table t{tablePart, std::make_unique<pugi::xml_document>(), nullptr};

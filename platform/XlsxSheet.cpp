@@ -477,13 +477,17 @@ void XlsxSheet::index()
 std::vector<std::pair<int, pugi::xml_node>> XlsxSheet::rows() const
 {
     std::vector<std::pair<int, pugi::xml_node>> out;
-    int row = 0;
+    qint64 row = 0;
     for (pugi::xml_node r : m_data.children()) {
         if (r.type() != pugi::node_element || std::strcmp(xlsxLocalName(r), "row") != 0)
             continue;
-        const int given = r.attribute("r").as_int();
+        const qint64 given = r.attribute("r").as_llong();
         row = given > 0 ? given : row + 1;
-        out.emplace_back(row, r);
+        if (row > maxRows) {
+            m_damaged = true;
+            break;
+        }
+        out.emplace_back(int(row), r);
     }
     return out;
 }
@@ -717,11 +721,24 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
         columns.push_back({col.attribute("min").as_int(), col.attribute("max").as_int(),
                            xlsxDouble(col.attribute("width"), defaultWidth), col.attribute("hidden").as_bool()});
     }
-    auto columnPixels = [&](int column) {
-        for (const Span &span : columns)
-            if (column >= span.first && column <= span.last)
-                return span.hidden ? 0 : fit.columnPixels(span.width);
-        return fit.columnPixels(defaultWidth);
+    // The pixels of columns 1..n summed once: a cell merged across every
+    // column costs a subtraction.
+    const int lastColumn = 18278; // "ZZZ"
+    std::vector<qint64> columnsBefore(lastColumn + 2, 0);
+    {
+        std::vector<int> pixels(lastColumn + 1, -1);
+        for (const Span &span : columns) // the first span naming a column counts
+            for (int c = std::max(1, span.first); c <= std::min(span.last, lastColumn); ++c)
+                if (pixels[c] < 0)
+                    pixels[c] = span.hidden ? 0 : fit.columnPixels(span.width);
+        const int standard = fit.columnPixels(defaultWidth);
+        for (int c = 1; c <= lastColumn; ++c)
+            columnsBefore[c + 1] = columnsBefore[c] + (pixels[c] < 0 ? standard : pixels[c]);
+    }
+    auto columnsPixels = [&](int first, int last) {
+        first = std::clamp(first, 1, lastColumn + 1);
+        last = std::clamp(last, first - 1, lastColumn);
+        return columnsBefore[last + 1] - columnsBefore[first];
     };
 
     // Merged ranges by their top left cell, where their content stands.
@@ -737,15 +754,32 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
             && parseReference(ref.section(QLatin1Char(':'), 1, 1), &r2, &c2) && r2 >= r1 && c2 >= c1)
             merges.insert({r1, c1}, {r2, c2});
     }
+    // The rows there are, by number (the last of equal numbers counts),
+    // with their heights summed in order: the height of the rows under a
+    // merged cell is two lookups, rows not in the sheet being of the
+    // default height.
     QHash<int, pugi::xml_node> rowNodes;
-    auto rowHeight = [&](int row) {
-        const pugi::xml_node r = rowNodes.value(row);
-        if (r.attribute("hidden").as_bool())
-            return 0.0;
-        return xlsxDouble(r.attribute("ht"), defaultHeight);
-    };
     for (const auto &[row, r] : rows())
         rowNodes.insert(row, r);
+    std::vector<int> present;
+    present.reserve(size_t(rowNodes.size()));
+    for (auto it = rowNodes.constBegin(); it != rowNodes.constEnd(); ++it)
+        present.push_back(it.key());
+    std::sort(present.begin(), present.end());
+    std::vector<double> heightBefore(present.size() + 1, 0.0);
+    for (size_t k = 0; k < present.size(); ++k) {
+        const pugi::xml_node r = rowNodes.value(present[k]);
+        heightBefore[k + 1] =
+            heightBefore[k] + (r.attribute("hidden").as_bool() ? 0.0 : xlsxDouble(r.attribute("ht"), defaultHeight));
+    }
+    auto rowsHeight = [&](int first, int last) { // rows first..last
+        if (last < first)
+            return 0.0;
+        const size_t from = size_t(std::lower_bound(present.begin(), present.end(), first) - present.begin());
+        const size_t to = size_t(std::upper_bound(present.begin(), present.end(), last) - present.begin());
+        const qint64 missing = qint64(last) - first + 1 - qint64(to - from);
+        return heightBefore[to] - heightBefore[from] + double(missing) * defaultHeight;
+    };
 
     for (int row : numbers) {
         pugi::xml_node r = rowNodes.value(row);
@@ -768,15 +802,12 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
                     need = std::max(need, fit.height(QStringLiteral("0"), run.second, 1 << 20));
                 continue;
             }
-            int pixels = 0;
-            double below = 0.0; // the height of the merged rows under this one
             const auto merge = merges.constFind({row, it->column});
-            const int lastColumn = merge != merges.constEnd() ? merge->lastColumn : it->column;
-            for (int column = it->column; column <= lastColumn && column - it->column < 16384; ++column)
-                pixels += columnPixels(column);
-            if (merge != merges.constEnd())
-                for (int under = row + 1; under <= merge->lastRow && under - row < 1048576; ++under)
-                    below += rowHeight(under);
+            const int mergedTo = merge != merges.constEnd() ? merge->lastColumn : it->column;
+            const int pixels = int(std::min<qint64>(columnsPixels(it->column, mergedTo), 1 << 30));
+            // The height of the merged rows under this one.
+            const double below =
+                merge != merges.constEnd() ? rowsHeight(row + 1, std::min(merge->lastRow, maxRows)) : 0.0;
             if (pixels > 0)
                 need = std::max(need, fit.height(runs, pixels) - below);
         }

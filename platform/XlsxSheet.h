@@ -102,6 +102,9 @@ public:
     // decimal comma get a point, so the part is valid when it is rewritten.
     void pointDecimals();
     bool changed() const { return m_changed; }
+    // A row is numbered past the last a sheet has: the workbook is damaged.
+    bool isDamaged() const { return m_damaged; }
+    static constexpr int maxRows = 1048576;
     int sharedReferences() const;
 
     // "_xHHHH_" escapes of spreadsheet strings, both ways.
@@ -142,6 +145,7 @@ private:
     std::set<std::pair<int, int>> m_everFilled; // (row, column)
     mutable TokenIndex m_tokens;   // over the string cells' texts, built at the first search for a token
     bool m_changed = false;
+    mutable bool m_damaged = false;
 };
 
 // The drawing part of a worksheet and its picture anchors.

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void storiesOfWriterTemplate();
     void picturesTakeTheirTokensPlace();
     void blankDocumentTakesText();
+    void rubyBaseIsText();
 
 private:
     static QString fixture(const char *name);
@@ -207,6 +208,37 @@ void tst_docxDocument::blankDocumentTakesText()
     DocxDocument back;
     QVERIFY(back.open("blank.docx"));
     QCOMPARE(back.paragraphTexts(), doc.paragraphTexts());
+}
+
+// Ruby's base text is text of its paragraph, found and filled as any run's;
+// the reading guide above it is not.
+void tst_docxDocument::rubyBaseIsText()
+{
+    DocxDocument blank;
+    blank.createBlank();
+    OoxmlPackage package = blank.package();
+    package.setPart("word/document.xml",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document "
+                    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>"
+                    "<w:r><w:t xml:space=\"preserve\">Name: </w:t></w:r><w:r><w:ruby><w:rubyPr><w:rubyAlign "
+                    "w:val=\"center\"/></w:rubyPr><w:rt><w:r><w:t>[Client.Reading]</w:t></w:r></w:rt><w:rubyBase>"
+                    "<w:r><w:rPr><w:b/></w:rPr><w:t>[Client.</w:t></w:r><w:r><w:t>Name]</w:t></w:r></w:rubyBase>"
+                    "</w:ruby></w:r><w:r><w:t xml:space=\"preserve\"> end</w:t></w:r></w:p></w:body></w:document>");
+    DocxDocument doc;
+    QVERIFY(doc.load(package));
+    QCOMPARE(doc.paragraphTexts(), QStringList{"Name: [Client.Name] end"});
+    QCOMPARE(doc.replaceAll("[Client.Name]", "山田"), 1);
+    QCOMPARE(doc.replaceAll("[Client.Reading]", "x"), 0);
+    QCOMPARE(doc.paragraphTexts(), QStringList{"Name: 山田 end"});
+    QVERIFY(doc.save("ruby.docx"));
+    DocxDocument back;
+    QVERIFY(back.open("ruby.docx"));
+    QCOMPARE(back.paragraphTexts(), doc.paragraphTexts());
+    const QByteArray xml = documentXml(back);
+    QVERIFY2(xml.contains("<w:rubyBase><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">山田</w:t></w:r>"
+                          "</w:rubyBase>"),
+             xml.constData());
+    QVERIFY2(xml.contains("<w:rt><w:r><w:t>[Client.Reading]</w:t></w:r></w:rt>"), xml.constData());
 }
 
 VESK_TEST_MAIN(tst_docxDocument)

@@ -15,6 +15,7 @@
 #include "Types.h"
 #include "cmn.h"
 #include "XlsxExcelBackend.h"
+#include "XlsxSheet.h"
 #include "documentWindow.h"
 #include "formSdi.h"
 #include "omObject.h"
@@ -228,6 +229,183 @@ qint64 addressSpace()
     return statm.readAll().split(' ').value(0).toLongLong() * 4096;
 }
 
+// The parts with one replaced by data (made anew when missing).
+QList<RawPart> with(QList<RawPart> parts, const QString &name, const QByteArray &data)
+{
+    for (RawPart &p : parts)
+        if (p.name == name) {
+            p = part(name, data);
+            return parts;
+        }
+    parts << part(name, data);
+    return parts;
+}
+
+const QByteArray wordNs = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+
+QByteArray relationships(const QByteArray &items)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           + items + "</Relationships>";
+}
+
+QByteArray relationship(const QByteArray &id, const char *type, const QByteArray &target)
+{
+    return "<Relationship Id=\"" + id + "\" Type=\"" + relBase + type + "\" Target=\"" + target + "\"/>";
+}
+
+// An earlier fill's document at path, which a refused fill leaves as it
+// was; its content (empty when it could not be written).
+QByteArray earlierDocument(const QString &path)
+{
+    const QByteArray previous("the document an earlier fill made");
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(previous) == previous.size() ? previous : QByteArray();
+}
+
+// Hostile templates of the kinds below, each small on disk.
+enum Costly {
+    NestedBody,
+    NestedParagraph,
+    ManyEntries,
+    HeaderReferences,
+    BrokenHeader,
+    MergedToLastRow,
+    RatioBomb,
+    RatioUnderStart,
+    DeclaresMore,
+    RowOverflow,
+    RowPastLast,
+    RowLast,
+    NameUp,
+    NameAbsolute,
+    NameBackslash,
+    NameDrive,
+    NameTwice,
+    ExcelNameUp,
+};
+
+QByteArray repeated(int count, const QByteArray &pattern)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += QByteArray(pattern).replace("%n", QByteArray::number(i));
+    return out;
+}
+
+const QByteArray letterParagraph = "<w:p><w:r><w:t xml:space=\"preserve\">Dear [Client.Name]</w:t></w:r></w:p>";
+
+QList<RawPart> withSheet(const QByteArray &sheetXml)
+{
+    return with(excelPackage("", Shape()), "xl/worksheets/sheet1.xml", sheetXml);
+}
+
+QByteArray sheetOf(const QByteArray &rows, const QByteArray &after = QByteArray())
+{
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows
+           + "</sheetData>" + after + "</worksheet>";
+}
+
+QList<RawPart> costlyPackage(Costly kind)
+{
+    const QList<RawPart> letter = wordPackage("Dear [Client.Name]", Shape());
+    const QString body = QStringLiteral("word/document.xml");
+    const QString bodyRels = QStringLiteral("word/_rels/document.xml.rels");
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document " + wordNs
+                          + "><w:body>";
+    switch (kind) {
+    case NestedBody:
+        return with(letter, body, head + repeated(100000, "<w:customXml w:element=\"e%n\">") + letterParagraph
+                                      + repeated(100000, "</w:customXml>") + documentTail);
+    case NestedParagraph:
+        return with(letter, body, head + "<w:p>" + repeated(100000, "<w:smartTag w:element=\"t%n\">")
+                                      + "<w:r><w:t xml:space=\"preserve\">Dear [Client.Name]</w:t></w:r>"
+                                      + repeated(100000, "</w:smartTag>") + "</w:p>" + documentTail);
+    case ManyEntries: {
+        QList<RawPart> parts = letter;
+        for (int i = 0; i < 20000; ++i)
+            parts << part(QStringLiteral("customXml/item%1.xml").arg(i), "x");
+        return parts;
+    }
+    case HeaderReferences:
+    case BrokenHeader: {
+        // Every paragraph a section of its own, each naming the header
+        // through a relationship of its own.
+        const int count = kind == HeaderReferences ? 20000 : 5000;
+        QList<RawPart> parts =
+            with(letter, body, head + letterParagraph
+                                   + repeated(count, "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" "
+                                                     "r:id=\"rId%n\"/></w:sectPr></w:pPr></w:p>")
+                                   + documentTail);
+        QByteArray rels;
+        for (int i = 0; i < count; ++i)
+            rels += relationship("rId" + QByteArray::number(i), "header", "header1.xml");
+        parts = with(parts, bodyRels, relationships(rels));
+        const QByteArray header = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:hdr " + wordNs
+                                + ">" + QByteArray(letterParagraph).replace("Dear", "From");
+        // A broken one holds a long paragraph and no end.
+        return with(parts, "word/header1.xml",
+                    kind == HeaderReferences ? header + "</w:hdr>"
+                                             : header + "<w:p><w:r><w:t>" + QByteArray(50000, 'h'));
+    }
+    case MergedToLastRow: {
+        // 1,000 wrapped cells in the first row, each merged down to the last.
+        QByteArray row = "<row r=\"1\">", merges;
+        for (int c = 1; c <= 1000; ++c) {
+            const QByteArray ref = XlsxSheet::reference(1, c).toLatin1();
+            const QByteArray column = ref.left(ref.size() - 1);
+            row += "<c r=\"" + ref + "\" s=\"1\" t=\"inlineStr\"><is><t>[Client.Name] " + QByteArray(60, 'w')
+                   + "</t></is></c>";
+            merges += "<mergeCell ref=\"" + ref + ":" + column + "1048576\"/>";
+        }
+        const OoxmlPackage book = XlsxExcelBackend::emptyWorkbook();
+        QByteArray styles = book.part("xl/styles.xml");
+        styles.replace("<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>",
+                       "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+                       "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\">"
+                       "<alignment wrapText=\"1\"/></xf>");
+        return with(withSheet(sheetOf(row + "</row>", "<mergeCells count=\"1000\">" + merges + "</mergeCells>")),
+                    "xl/styles.xml", styles);
+    }
+    case RatioBomb:
+        // Two megabytes of markup in a few kilobytes.
+        return with(letter, body, paddedTo(wordDocument("Dear [Client.Name]"), "</w:body>", 2 << 20));
+    case RatioUnderStart:
+        // As compressible, but within the first megabyte.
+        return with(letter, body, paddedTo(wordDocument("Dear [Client.Name]"), "</w:body>", 1000000));
+    case DeclaresMore: {
+        QList<RawPart> parts = letter;
+        parts.last().declared = partBound;
+        return parts;
+    }
+    case RowOverflow:
+        return withSheet(sheetOf("<row r=\"2147483647\"><c t=\"inlineStr\"><is><t>x</t></is></c></row>"
+                                 "<row><c t=\"inlineStr\"><is><t>[Client.Name]</t></is></c></row>"));
+    case RowPastLast:
+        return withSheet(sheetOf(inlineCells({"[Client.Name]"})
+                                 + "<row r=\"1048577\"><c t=\"inlineStr\"><is><t>x</t></is></c></row>"));
+    case RowLast:
+        return withSheet(sheetOf(inlineCells({"[Client.Name]"})
+                                 + "<row r=\"1048576\"><c t=\"inlineStr\"><is><t>x</t></is></c></row>"));
+    case NameUp:
+        return QList<RawPart>(letter) << part("../../x", "x");
+    case NameAbsolute:
+        return QList<RawPart>(letter) << part("/etc/x", "x");
+    case NameBackslash:
+        return QList<RawPart>(letter) << part("word\\x.xml", "x");
+    case NameDrive:
+        return QList<RawPart>(letter) << part("C:x.xml", "x");
+    case NameTwice:
+        return QList<RawPart>(letter) << part("word/document.xml", wordDocument("Dear [Client.Note]"));
+    case ExcelNameUp:
+        return excelPackage(inlineCells({"[Client.Name]"}), Shape()) << part("xl/../../x", "x");
+    }
+    return letter;
+}
+
 } // namespace
 
 class tst_hostilePackages : public QObject
@@ -245,6 +423,10 @@ private Q_SLOTS:
     void layersSayWhy();
     void refusedPackageIsNotSaved();
     void bombOfTheRealSize();
+    void costInProportion_data();
+    void costInProportion();
+    void largeTemplateNotCopied_data();
+    void largeTemplateNotCopied();
 
 private:
     // Clicks the template's button; the boxes and the hand-overs are recorded.
@@ -375,15 +557,9 @@ void tst_hostilePackages::refusedAtTheOpen()
         useFakeSoffice(package);
     }
 
-    // An earlier fill's document: a refused fill leaves it as it was.
     const QString output = QDir::current().absoluteFilePath(".doc/Client.Letter.Ann." + suffix);
-    const QByteArray previous("the document an earlier fill made");
-    {
-        QVERIFY(QDir::current().mkpath(".doc"));
-        QFile f(output);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(previous);
-    }
+    const QByteArray previous = earlierDocument(output);
+    QVERIFY(!previous.isEmpty());
 
     fill(QStringLiteral("Letter"));
     const qint64 inflated = OoxmlPackage::bytesInflated();
@@ -659,6 +835,116 @@ void tst_hostilePackages::bombOfTheRealSize()
     QVERIFY2(peakResident() - peakBefore < (qint64(250) << 20),
              qPrintable(QString::number((peakResident() - peakBefore) >> 20)));
     QVERIFY(OoxmlPackage::bytesInflated() < (1 << 20));
+}
+
+void tst_hostilePackages::costInProportion_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("outcome"); // 0 filled, 1 too large, 3 cannot open
+    QTest::addColumn<bool>("realBounds");
+
+    QTest::newRow("100,000 elements nested in the body") << int(NestedBody) << 0 << true;
+    QTest::newRow("100,000 elements nested in one paragraph") << int(NestedParagraph) << 0 << true;
+    QTest::newRow("20,000 entries over a bound of 1,000") << int(ManyEntries) << 1 << false;
+    QTest::newRow("20,000 header references") << int(HeaderReferences) << 0 << true;
+    QTest::newRow("a broken header referenced 5,000 times") << int(BrokenHeader) << 0 << true;
+    QTest::newRow("1,000 wrapped cells merged to the last row") << int(MergedToLastRow) << 0 << true;
+    QTest::newRow("a part inflating more than 100 times") << int(RatioBomb) << 1 << true;
+    QTest::newRow("as compressible within its first megabyte") << int(RatioUnderStart) << 0 << true;
+    QTest::newRow("a part declaring more than it holds") << int(DeclaresMore) << 3 << false;
+    QTest::newRow("row 2147483647, then a row without a number") << int(RowOverflow) << 3 << false;
+    QTest::newRow("row 1048577") << int(RowPastLast) << 3 << false;
+    QTest::newRow("row 1048576") << int(RowLast) << 0 << false;
+    QTest::newRow("an entry named ../../x") << int(NameUp) << 3 << false;
+    QTest::newRow("an entry named /etc/x") << int(NameAbsolute) << 3 << false;
+    QTest::newRow("an entry named with a backslash") << int(NameBackslash) << 3 << false;
+    QTest::newRow("an entry named with a drive letter") << int(NameDrive) << 3 << false;
+    QTest::newRow("two entries of one name") << int(NameTwice) << 3 << false;
+    QTest::newRow("Excel: an entry named xl/../../x") << int(ExcelNameUp) << 3 << false;
+}
+
+// Templates small on disk that would cost a fill far more than their size:
+// each is filled, or refused with its box before much is inflated, the
+// earlier document staying as it was.
+void tst_hostilePackages::costInProportion()
+{
+    QFETCH(int, kind);
+    QFETCH(int, outcome);
+    QFETCH(bool, realBounds);
+    const Costly costly = Costly(kind);
+    const bool excel = costly == MergedToLastRow || costly == RowOverflow || costly == RowPastLast
+                       || costly == RowLast || costly == ExcelNameUp;
+    const QString suffix = excel ? "xlsx" : "docx";
+    const QString templatePath = QDir::current().absoluteFilePath("Client/Letter." + suffix);
+    QVERIFY(writeZip(templatePath, costlyPackage(costly)));
+    if (realBounds)
+        PackageLimits::reset();
+    if (costly == ManyEntries) {
+        PackageLimits limits = PackageLimits::current();
+        limits.entries = 1000;
+        PackageLimits::set(limits);
+    }
+    const QString output = QDir::current().absoluteFilePath(".doc/Client.Letter.Ann." + suffix);
+    const QByteArray previous = earlierDocument(output);
+    QVERIFY(!previous.isEmpty());
+
+    QElapsedTimer timer;
+    timer.start();
+    fill(QStringLiteral("Letter"));
+    qInfo().noquote() << QTest::currentDataTag() << QFileInfo(templatePath).size() << "bytes," << timer.elapsed()
+                      << "ms," << OoxmlPackage::bytesInflated() << "bytes inflated";
+
+    const QStringList inDoc = QDir(".doc").entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QCOMPARE(inDoc, QStringList{QFileInfo(output).fileName()});
+    if (outcome == 0) {
+        QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts()));
+        QCOMPARE(d.opened, QStringList{output});
+        PackageLimits::reset();
+        const QString filled = filledText(output);
+        QVERIFY2(filled.startsWith(excel ? "Ann" : "Dear Ann"), qPrintable(filled.left(80)));
+        if (costly == HeaderReferences)
+            QVERIFY2(filled.contains("From Ann"), qPrintable(filled.left(80)));
+        return;
+    }
+    QFile f(output);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), previous);
+    QVERIFY(d.opened.isEmpty());
+    if (outcome == 1)
+        QCOMPARE(boxTexts(), "The file " + QDir::toNativeSeparators(templatePath) + " is too large to open.");
+    else
+        QCOMPARE(boxTexts(), "Cannot open file\n" + QDir::toNativeSeparators(output));
+    QVERIFY2(OoxmlPackage::bytesInflated() < 4096, qPrintable(QString::number(OoxmlPackage::bytesInflated())));
+}
+
+// A template larger than a package may be is refused before it is copied
+// into the document folder, also one LibreOffice would read.
+void tst_hostilePackages::largeTemplateNotCopied_data()
+{
+    QTest::addColumn<QString>("suffix");
+    for (const char *suffix : {"docx", "xlsx", "doc", "xls"})
+        QTest::newRow(suffix) << suffix;
+}
+
+void tst_hostilePackages::largeTemplateNotCopied()
+{
+    QFETCH(QString, suffix);
+    const QString templatePath = QDir::current().absoluteFilePath("Client/Letter." + suffix);
+    {
+        QFile f(templatePath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(totalBound + 1)); // sparse: no time spent making it
+    }
+    // Were it copied, the bridge would give back a package that fills.
+    const bool word = suffix.startsWith("doc");
+    const QString converted = QDir::current().absoluteFilePath(word ? "c.docx" : "c.xlsx");
+    QVERIFY(writeZip(converted, word ? wordPackage("Dear [Client.Name]", Shape())
+                                     : excelPackage(inlineCells({"Dear [Client.Name]"}), Shape())));
+    useFakeSoffice(converted);
+    fill(QStringLiteral("Letter"));
+    QCOMPARE(boxTexts(), "The file " + QDir::toNativeSeparators(templatePath) + " is too large to open.");
+    QVERIFY(d.opened.isEmpty());
+    QVERIFY(QDir(".doc").entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
 }
 
 VESK_TEST_MAIN(tst_hostilePackages)

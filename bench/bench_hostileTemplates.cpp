@@ -1,0 +1,469 @@
+// Hostile templates at the real bounds, each made here and filled as a fill
+// opens it (open, replace the token, save), timed with the peak memory it
+// adds: deep nesting, many entries, repeated references, a broken header
+// named thousands of times, wrapped cells merged to the last row, parts
+// that inflate far beyond their size, a package over the total bound, a
+// sparse file of a gigabyte, a row numbered 2147483647, hostile entry names.
+// The reference beside each is the file read whole and written again with
+// stock Qt: what a template's size alone costs.
+#include "DocxDocument.h"
+#include "ExcelLayer.h"
+#include "OoxmlPackage.h"
+#include "PackageLimits.h"
+#include "XlsxExcelBackend.h"
+#include "benchMemory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct Entry
+{
+    QByteArray name;
+    QByteArray raw; // as stored
+    quint32 crc = 0;
+    quint64 size = 0; // declared
+    int method = Z_DEFLATED;
+};
+
+QByteArray deflated(const QByteArray &data)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+Entry entry(const QByteArray &name, const QByteArray &data)
+{
+    return {name, deflated(data), quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()))),
+            quint64(data.size())};
+}
+
+void put16(QByteArray &b, quint32 v)
+{
+    b.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
+}
+
+void put32(QByteArray &b, quint32 v)
+{
+    put16(b, v & 0xffff);
+    put16(b, v >> 16);
+}
+
+// A plain zip (no zip64: every size here is under 4 GB, the entries under 65,535
+// unless count says otherwise in the zip64 records).
+bool writeZip(const QString &path, const std::vector<Entry> &entries)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray central;
+    quint64 offset = 0;
+    for (const Entry &e : entries) {
+        QByteArray local;
+        put32(local, 0x04034b50);
+        put16(local, 20);
+        put16(local, 0);
+        put16(local, quint32(e.method));
+        put32(local, 0);
+        put32(local, e.crc);
+        put32(local, quint32(e.raw.size()));
+        put32(local, quint32(e.size));
+        put16(local, quint32(e.name.size()));
+        put16(local, 0);
+        local += e.name;
+        f.write(local);
+        f.write(e.raw);
+        put32(central, 0x02014b50);
+        put16(central, 20);
+        put16(central, 20);
+        put16(central, 0);
+        put16(central, quint32(e.method));
+        put32(central, 0);
+        put32(central, e.crc);
+        put32(central, quint32(e.raw.size()));
+        put32(central, quint32(e.size));
+        put16(central, quint32(e.name.size()));
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0);
+        put32(central, 0);
+        put32(central, quint32(offset));
+        central += e.name;
+        offset += quint64(local.size() + e.raw.size());
+    }
+    f.write(central);
+    QByteArray end;
+    const quint32 count = entries.size() > 0xffff ? 0xffff : quint32(entries.size());
+    put32(end, 0x06054b50);
+    put16(end, 0);
+    put16(end, 0);
+    put16(end, count);
+    put16(end, count);
+    put32(end, quint32(central.size()));
+    put32(end, quint32(offset));
+    put16(end, 0);
+    f.write(end);
+    return f.error() == QFileDevice::NoError;
+}
+
+const QByteArray ns = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+const QByteArray relBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const QByteArray letter = "<w:p><w:r><w:t xml:space=\"preserve\">Dear [Client.Name]</w:t></w:r></w:p>";
+
+QByteArray rels(const QByteArray &items)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           + items + "</Relationships>";
+}
+
+QByteArray rel(const QByteArray &id, const char *type, const QByteArray &target)
+{
+    return "<Relationship Id=\"" + id + "\" Type=\"" + relBase + type + "\" Target=\"" + target + "\"/>";
+}
+
+QByteArray repeated(int count, const QByteArray &pattern)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += QByteArray(pattern).replace("%n", QByteArray::number(i));
+    return out;
+}
+
+QByteArray documentOf(const QByteArray &body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document " + ns + "><w:body>" + body + "</w:body></w:document>";
+}
+
+// A letter: content types, root relationships, the body and its relationships.
+std::vector<Entry> wordPackage(const QByteArray &body, const QByteArray &bodyRels = QByteArray())
+{
+    return {entry("[Content_Types].xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+                  "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+                  "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default "
+                  "Extension=\"xml\" ContentType=\"application/xml\"/></Types>"),
+            entry("_rels/.rels", rels(rel("rId1", "officeDocument", "word/document.xml"))),
+            entry("word/document.xml", body),
+            entry("word/_rels/document.xml.rels", rels(bodyRels))};
+}
+
+std::vector<Entry> excelPackage(const QByteArray &sheet, const QByteArray &styles = QByteArray())
+{
+    const OoxmlPackage book = XlsxExcelBackend::emptyWorkbook();
+    std::vector<Entry> out;
+    for (const QString &name : book.partNames()) {
+        QByteArray data = book.part(name);
+        if (name == QLatin1String("xl/worksheets/sheet1.xml"))
+            data = sheet;
+        if (name == QLatin1String("xl/styles.xml") && !styles.isEmpty())
+            data = styles;
+        out.push_back(entry(name.toUtf8(), data));
+    }
+    return out;
+}
+
+QByteArray sheetOf(const QByteArray &rows, const QByteArray &after = QByteArray())
+{
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows
+           + "</sheetData>" + after + "</worksheet>";
+}
+
+// A part of size bytes of one repeated element, deflated in slices so the
+// whole is never held.
+Entry repeatedPart(const QByteArray &name, const QByteArray &head, const QByteArray &unit, qint64 count,
+                   const QByteArray &tail)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    Entry e;
+    e.name = name;
+    uLong crc = crc32(0, nullptr, 0);
+    const qint64 perSlice = 1 << 16;
+    const QByteArray slice = unit.repeated(perSlice);
+    auto feed = [&](const QByteArray &in, int flush) {
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(in.constData()), uInt(in.size()));
+        e.size += quint64(in.size());
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        z.avail_in = uInt(in.size());
+        do {
+            char out[1 << 16];
+            z.next_out = reinterpret_cast<Bytef *>(out);
+            z.avail_out = sizeof out;
+            deflate(&z, flush);
+            e.raw.append(out, qsizetype(sizeof out - z.avail_out));
+        } while (z.avail_out == 0);
+    };
+    feed(head, Z_NO_FLUSH);
+    qint64 left = count;
+    for (; left >= perSlice; left -= perSlice)
+        feed(slice, Z_NO_FLUSH);
+    feed(unit.repeated(qsizetype(left)), Z_NO_FLUSH);
+    feed(tail, Z_FINISH);
+    deflateEnd(&z);
+    e.crc = quint32(crc);
+    return e;
+}
+
+// Every paragraph a section naming the header through a relationship of
+// its own; a broken header holds a long paragraph and no end.
+std::vector<Entry> headerReferences(int count, bool broken)
+{
+    QByteArray r;
+    for (int i = 0; i < count; ++i)
+        r += rel("rId" + QByteArray::number(i), "header", "header1.xml");
+    std::vector<Entry> e = wordPackage(
+        documentOf(letter + repeated(count, "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" "
+                                            "r:id=\"rId%n\"/></w:sectPr></w:pPr></w:p>")),
+        r);
+    e.push_back(entry("word/header1.xml", broken ? "<w:hdr " + ns + "><w:p><w:r><w:t>" + QByteArray(900000, 'h')
+                                                 : "<w:hdr " + ns + ">" + letter + "</w:hdr>"));
+    return e;
+}
+
+struct Case
+{
+    const char *name;
+    std::function<bool(const QString &path)> make;
+    bool excel = false;
+};
+
+// Opens, fills the one token and saves, as a fill does; what came of it.
+QString fill(const QString &path, const QString &out, bool excel)
+{
+    if (excel) {
+        XlsxExcelBackend backend;
+        const ExcelLayer::Ref app = backend.createApplication();
+        const ExcelLayer::Ref book = backend.open(backend.workbooks(app), path);
+        if (!book)
+            return backend.openRefusal() == PackageRefusal::TooLarge ? "refused: too large" : "refused: damaged";
+        const ExcelLayer::Ref sheets = backend.worksheets(book);
+        const ExcelLayer::Ref sheet = backend.item(sheets, 1);
+        backend.replace(backend.cells(sheet), "[Client.Name]", "Ann", 2, 1, false);
+        return backend.saveAs(book, out) ? "filled" : "not saved";
+    }
+    DocxDocument doc;
+    if (!doc.open(path))
+        return doc.refusal() == PackageRefusal::TooLarge ? "refused: too large" : "refused: damaged";
+    doc.replaceAll("[Client.Name]", "Ann");
+    return doc.save(out) ? "filled" : "not saved";
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    // "fill PATH": one template filled, nothing made (for a profiler).
+    if (argc > 2 && QByteArray(argv[1]) == "fill") {
+        const QString path = QString::fromLocal8Bit(argv[2]);
+        QElapsedTimer t;
+        t.start();
+        const QString outcome = fill(path, dir.filePath("out." + QFileInfo(path).suffix()), path.endsWith(".xlsx"));
+        std::printf("%s: %lld ms\n", qPrintable(outcome), (long long)t.elapsed());
+        return 0;
+    }
+    // "keep": the templates made are left in the current folder.
+    const bool keep = qEnvironmentVariableIsSet("VESK_BENCH_KEEP");
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+
+    const std::vector<Case> cases{
+        {"100,000 elements nested in the body",
+         [](const QString &p) {
+             return writeZip(p, wordPackage(documentOf(repeated(100000, "<w:customXml w:element=\"e%n\">") + letter
+                                                       + repeated(100000, "</w:customXml>"))));
+         }},
+        {"100,000 elements nested in one paragraph",
+         [](const QString &p) {
+             return writeZip(p, wordPackage(documentOf("<w:p>" + repeated(100000, "<w:smartTag w:element=\"t%n\">")
+                                                       + "<w:r><w:t>Dear [Client.Name]</w:t></w:r>"
+                                                       + repeated(100000, "</w:smartTag>") + "</w:p>")));
+         }},
+        {"1,000,000 one-byte entries",
+         [](const QString &p) {
+             std::vector<Entry> e = wordPackage(documentOf(letter));
+             for (int i = 0; i < 1000000; ++i) {
+                 Entry x{"customXml/i" + QByteArray::number(i), "x", quint32(crc32(0, reinterpret_cast<const Bytef *>("x"), 1)), 1, 0};
+                 e.push_back(x);
+             }
+             return writeZip(p, e);
+         }},
+        {"10,000 one-byte entries (at the bound)",
+         [](const QString &p) {
+             std::vector<Entry> e = wordPackage(documentOf(letter));
+             for (int i = 0; i < 10000 - 4; ++i)
+                 e.push_back({"customXml/i" + QByteArray::number(i), "x",
+                              quint32(crc32(0, reinterpret_cast<const Bytef *>("x"), 1)), 1, 0});
+             return writeZip(p, e);
+         }},
+        {"20,000 header references", [](const QString &p) { return writeZip(p, headerReferences(20000, false)); }},
+        {"a broken header referenced 5,000 times",
+         [](const QString &p) { return writeZip(p, headerReferences(5000, true)); }},
+        {"1,000 wrapped cells merged to the last row",
+         [](const QString &p) {
+             QByteArray row = "<row r=\"1\">", merges;
+             for (int c = 0; c < 1000; ++c) {
+                 QByteArray col;
+                 for (int n = c + 1; n > 0; n = (n - 1) / 26)
+                     col.prepend(char('A' + (n - 1) % 26));
+                 row += "<c r=\"" + col + "1\" s=\"1\" t=\"inlineStr\"><is><t>[Client.Name] " + QByteArray(60, 'w')
+                        + "</t></is></c>";
+                 merges += "<mergeCell ref=\"" + col + "1:" + col + "1048576\"/>";
+             }
+             QByteArray styles = XlsxExcelBackend::emptyWorkbook().part("xl/styles.xml");
+             styles.replace("<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>",
+                            "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+                            "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\">"
+                            "<alignment wrapText=\"1\"/></xf>");
+             return writeZip(p, excelPackage(sheetOf(row + "</row>", "<mergeCells>" + merges + "</mergeCells>"),
+                                             styles));
+         },
+         true},
+        {"four parts inflating to 252 MB",
+         [](const QString &p) {
+             QByteArray r;
+             std::vector<Entry> e;
+             for (int i = 1; i <= 3; ++i)
+                 r += rel("rId" + QByteArray::number(i), "header", "header" + QByteArray::number(i) + ".xml");
+             e = wordPackage(QByteArray(), r);
+             e[2] = repeatedPart("word/document.xml", "<w:document " + ns + "><w:body>" + letter,
+                                 "<w:p><w:r><w:t>aaaaaaaaaaa</w:t></w:r></w:p>", 63 * (1 << 20) / 45,
+                                 "</w:body></w:document>");
+             for (int i = 1; i <= 3; ++i)
+                 e.push_back(repeatedPart("word/header" + QByteArray::number(i) + ".xml", "<w:hdr " + ns + ">",
+                                          "<w:p><w:r><w:t>aaaaaaaaaaa</w:t></w:r></w:p>", 63 * (1 << 20) / 45,
+                                          "</w:hdr>"));
+             return writeZip(p, e);
+         }},
+        {"11 million empty paragraphs",
+         [](const QString &p) {
+             std::vector<Entry> e = wordPackage(QByteArray());
+             e[2] = repeatedPart("word/document.xml", "<w:document " + ns + "><w:body>" + letter, "<w:p/>",
+                                 11000000, "</w:body></w:document>");
+             return writeZip(p, e);
+         }},
+        {"6 million empty cells",
+         [](const QString &p) {
+             std::vector<Entry> e = excelPackage(sheetOf(QByteArray()));
+             for (Entry &x : e)
+                 if (x.name == "xl/worksheets/sheet1.xml")
+                     x = repeatedPart(x.name,
+                                      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                      "<sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>[Client.Name]</t></is></c>",
+                                      "<c/>", 6000000, "</row></sheetData></worksheet>");
+             return writeZip(p, e);
+         },
+         true},
+        {"five parts of 60 MB each (over the total), ratio 20",
+         [](const QString &p) {
+             // Text of a little entropy: each part deflates to about a twentieth.
+             QByteArray r;
+             for (int i = 1; i <= 4; ++i)
+                 r += rel("rId" + QByteArray::number(i), "header", "header" + QByteArray::number(i) + ".xml");
+             std::vector<Entry> e = wordPackage(QByteArray(), r);
+             QByteArray text;
+             quint32 seed = 1;
+             for (int i = 0; i < (60 << 20) / 8; ++i) {
+                 seed = seed * 1103515245u + 12345u;
+                 text += char('a' + (seed >> 16) % 4);
+                 text += "aaaaaaa";
+             }
+             e[2] = entry("word/document.xml", documentOf(letter + "<!--" + text + "-->"));
+             for (int i = 1; i <= 4; ++i)
+                 e.push_back(entry("word/header" + QByteArray::number(i) + ".xml",
+                                   "<w:hdr " + ns + "><!--" + text + "--></w:hdr>"));
+             return writeZip(p, e);
+         }},
+        {"a sparse file of 1 GB",
+         [](const QString &p) {
+             QFile f(p);
+             return f.open(QIODevice::WriteOnly) && f.resize(qint64(1) << 30);
+         }},
+        {"row 2147483647, then a row without a number",
+         [](const QString &p) {
+             return writeZip(p, excelPackage(sheetOf("<row r=\"2147483647\"><c t=\"inlineStr\"><is><t>x</t></is></c>"
+                                                     "</row><row><c t=\"inlineStr\"><is><t>[Client.Name]</t></is></c>"
+                                                     "</row>")));
+         },
+         true},
+        {"an entry named ../../x",
+         [](const QString &p) {
+             std::vector<Entry> e = wordPackage(documentOf(letter));
+             e.push_back(entry("../../x", "x"));
+             return writeZip(p, e);
+         }},
+    };
+
+    std::printf("%-52s %12s %10s %9s %11s %10s\n", "case", "file bytes", "ms", "peak MB", "ref ms", "outcome");
+    double ours = 0, reference = 0;
+    int index = 0;
+    for (const Case &c : cases) {
+        ++index;
+        if (!only.isEmpty() && only.toInt() != index)
+            continue;
+        const QString path = (keep ? QDir::current() : QDir(dir.path()))
+                                 .absoluteFilePath(QStringLiteral("t%1.%2").arg(index).arg(c.excel ? "xlsx" : "docx"));
+        if (!c.make(path)) {
+            std::printf("%s: cannot make\n", c.name);
+            continue;
+        }
+        malloc_trim(0);
+        const double idle = processMemory().second;
+        resetPeakMemory();
+        QElapsedTimer t;
+        t.start();
+        // The size checked first, as a fill does before it copies the template.
+        QString outcome;
+        if (QFileInfo(path).size() > PackageLimits::current().totalBytes)
+            outcome = "refused: too large";
+        else
+            outcome = fill(path, dir.filePath(QStringLiteral("o%1.%2").arg(index).arg(c.excel ? "xlsx" : "docx")),
+                           c.excel);
+        const qint64 ms = t.elapsed();
+        const double peak = processMemory().first - idle;
+        // The reference: the file read whole and written once more.
+        QElapsedTimer r;
+        r.start();
+        {
+            QFile in(path), out(dir.filePath(QStringLiteral("copy")));
+            if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+                while (!in.atEnd())
+                    out.write(in.read(1 << 20));
+        }
+        QFile::remove(dir.filePath(QStringLiteral("copy")));
+        const qint64 refMs = r.elapsed();
+        std::printf("%-52s %12lld %10lld %9.1f %11lld %10s\n", c.name, (long long)QFileInfo(path).size(),
+                    (long long)ms, peak, (long long)refMs, qPrintable(outcome));
+        std::fflush(stdout);
+        ours += double(ms);
+        reference += double(refMs);
+        if (!keep)
+            QFile::remove(path);
+    }
+    std::printf("total: %.0f ms, reference %.0f ms\n", ours, reference);
+    std::printf("ratio: %.2f\n", reference > 0 ? ours / reference : 0.0);
+    return 0;
+}
