@@ -10,7 +10,10 @@
 // operation N/3 and N, and the growth per operation between them. The
 // reference is the window alone, stepped as often with nothing to do.
 // `ratio:` is the largest kind's kB per operation over its bound.
-// VESK_SESSION_WIDGETS=1 lists, at the end of each kind, the widgets alive
+// VESK_SESSION_SEED=DIR builds the folder there and keeps it, for a heap
+// profiler on one kind ("--kind K DIR COPY OPS"), which
+// VESK_SESSION_EXIT_NOW=1 ends at once after the last operation, so that
+// what is held then counts as kept. VESK_SESSION_WIDGETS=1 lists, at the end of each kind, the widgets alive
 // more than five times over.
 #include "MainWindow.h"
 #include "MessageSeam.h"
@@ -50,6 +53,7 @@
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -316,6 +320,11 @@ Result runKind(const QString &seed, const QString &copy, const Kind &kind, int o
                 r.first = sample();
             if (done == ops) {
                 r.last = sample();
+                // For a heap profiler: what is held now is shown as kept.
+                if (qEnvironmentVariableIsSet("VESK_SESSION_EXIT_NOW")) {
+                    std::fflush(nullptr);
+                    _exit(0);
+                }
                 if (qEnvironmentVariableIsSet("VESK_SESSION_WIDGETS")) {
                     QHash<QString, int> by;
                     for (QWidget *x : QApplication::allWidgets())
@@ -443,7 +452,9 @@ int main(int argc, char *argv[])
     if (ok && fromEnv > 0 && argc < 2)
         ops = fromEnv;
     ops = std::max(ops, 3);
-    const QString seed = dir.filePath(QStringLiteral("seed"));
+    // VESK_SESSION_SEED keeps the folder there, for one kind run by hand.
+    const QString kept = qEnvironmentVariable("VESK_SESSION_SEED");
+    const QString seed = kept.isEmpty() ? dir.filePath(QStringLiteral("seed")) : kept;
     buildFolder(seed);
     UrlOpener::setHandler({});
     MessageSeam::setHandler({});
