@@ -9,13 +9,16 @@
 // UTF-8 and in windows-1251, each in a process of its own: the peak
 // resident from the click on Import to the refreshed list, less the
 // resident of a process that shows the same list without an import, and
-// the longest the event loop goes without a turn.
+// the longest the event loop goes without a turn. Last, a file of 100,000
+// rows whose every imported cell does not convert: the time from the click
+// on Import to the box that tells so.
 #include "FileDialogSeam.h"
 #include "MainWindow.h"
 #include "areaList.h"
 #include "areaListModel.h"
 #include "formSdi.h"
 #include "MessageBoxes.h"
+#include "MessageSeam.h"
 #include "benchMemory.h"
 #include "csvExportFile.h"
 #include "modalImport.h"
@@ -282,6 +285,31 @@ int main(int argc, char *argv[])
     const qint64 readMs = t.elapsed();
     const int rows = int(payload.count('\n')) - 2;
 
+    // 100,000 rows, each imported cell of a number, date or switch field
+    // unconvertible: the box is up this long after the click, its counts right.
+    constexpr int unreadRows = 100000;
+    QByteArray unreadCsv("Name;Amount;Date;State\n");
+    for (int i = 0; i < unreadRows; ++i)
+        unreadCsv += "N" + QByteArray::number(i) + ";x" + QByteArray::number(i % 97) + ";31.31." + QByteArray::number(i % 50)
+                     + ";no variant\n";
+    qint64 boxMs = -1;
+    QString boxText;
+    MessageSeam::setHandler([&](const MessageSeam::Box &box) {
+        boxMs = t.elapsed();
+        boxText = box.text;
+        return 1; // go back
+    });
+    auto *unreadDialog = new modalImport(&w, &w, object);
+    unreadDialog->show();
+    unreadDialog->setData(QByteArray(), unreadCsv);
+    QApplication::processEvents();
+    t.restart();
+    unreadDialog->findChild<QPushButton *>(QStringLiteral("ctrl_Ok"))->click();
+    MessageBoxes::install();
+    const QString unreadCount = QStringLiteral("cells that could not be read: %1;").arg(unreadRows);
+    const bool countsRight = boxText.count(unreadCount) == 3;
+    delete unreadDialog;
+
     QList<const omField *> fields;
     for (const omFieldPtr &f : object->fields)
         fields << f.get();
@@ -308,6 +336,8 @@ int main(int argc, char *argv[])
     std::printf("records: %d, file %.1f MB (UTF-8), %.1f MB (windows-1251)\n", records, csv.size() / 1048576.0,
                 oneByteCsv.size() / 1048576.0);
     std::printf("dialog read (preview + import text): %lld ms, %d rows\n", (long long)readMs, rows);
+    std::printf("unconvertible file, %d rows: box %lld ms after the click on Import, counts %s\n", unreadRows,
+                (long long)boxMs, countsRight ? "right" : "WRONG");
     std::printf("export file written: %lld ms (%s, %.1f MB; text built %lld ms, then written and synced)\n",
                 (long long)writeMs, saved ? "ok" : "FAILED", file.bytes().size() / 1048576.0, (long long)buildMs);
     std::printf("sqlite3 .import into :memory:: %lld ms\n", (long long)shellImportMs);
@@ -337,6 +367,6 @@ int main(int argc, char *argv[])
                 readRatio, unsyncedRatio, syncedRatio);
     // The export's, against the reference that also closes and syncs its file.
     std::printf("ratio: %.2f\n", syncedRatio);
-    return rows == records && saved && imported ? 0 : 1;
+    return rows == records && saved && imported && countsRight ? 0 : 1;
 }
 

@@ -4,32 +4,27 @@
 #include "SqlStatement.h"
 #include "Translator.h"
 #include "Types.h"
+#include "TextLines.h"
 #include "WorkProgress.h"
 #include "dateColumns.h"
+#include "importRefusal.h"
 #include "displayHelpers.h"
 #include "omObjLinkField.h"
 #include "omObject.h"
 #include "omRadioField.h"
 #include "protocolText.h"
+#include "syncWhilePainting.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
-#include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -43,40 +38,6 @@ struct Value {
     QByteArrayView text; // UTF-8, in the import text
     qint64 number = 0;
     bool isNumber = false;
-};
-
-// The rows of an import text: its lines after the policy and the names
-// lines, split at "\n", each without the "\r" before its break. The break
-// that ends the last line starts no row. Read again for every pass, so
-// that no list of the rows is kept.
-class ImportLines
-{
-public:
-    explicit ImportLines(QByteArrayView text) : m_text(text)
-    {
-        for (int skipped = 0; skipped < 2 && m_next <= m_text.size(); ++skipped) {
-            const qsizetype end = m_text.indexOf('\n', m_next);
-            m_next = end < 0 ? m_text.size() + 1 : end + 1;
-        }
-    }
-
-    bool next(QByteArrayView *line)
-    {
-        if (m_next >= m_text.size())
-            return false;
-        const char *data = m_text.data();
-        const void *found = std::memchr(data + m_next, '\n', size_t(m_text.size() - m_next));
-        const qsizetype end = found ? static_cast<const char *>(found) - data : m_text.size();
-        *line = QByteArrayView(data + m_next, end - m_next);
-        if (line->endsWith('\r'))
-            line->chop(1);
-        m_next = end + 1;
-        return true;
-    }
-
-private:
-    QByteArrayView m_text;
-    qsizetype m_next = 0;
 };
 
 // What the reading pass decided for a row, for the writing pass.
@@ -109,8 +70,9 @@ public:
     // The whole import of the text's rows (rowCount of them) inside one
     // transaction; false when a statement failed. The work counts from
     // `counted` on: one step a row read, one a row written.
+    // `text` is the import text, its rows from `rowsStart` on.
     bool run(bool replaceDuplicates, const std::map<int, const omField *> &columns, QByteArrayView text,
-             qint64 rowCount, WorkProgress &work, qint64 counted);
+             qsizetype rowsStart, qint64 rowCount, WorkProgress &work, qint64 counted);
 
 private:
     // Column slots, in position order: a date field fills three columns.
@@ -160,54 +122,6 @@ private:
     // rather than write the row without its link.
     QString m_linkError;
 };
-
-// SQLite's own descriptors of the database file and of its journal. A
-// descriptor of our own would not do: closing it drops the locks SQLite
-// holds on the file (POSIX locks belong to the process and the file).
-std::vector<int> sqliteDescriptors(sqlite3 *db)
-{
-    const char *path = sqlite3_db_filename(db, "main");
-    std::vector<int> descriptors;
-    if (!path || !*path)
-        return descriptors;
-    const QString database = QFileInfo(QString::fromLocal8Bit(path)).canonicalFilePath();
-    const QString journal = database + QLatin1String("-journal");
-    const QDir open(QStringLiteral("/proc/self/fd"));
-    for (const QString &name : open.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString target = QFile::symLinkTarget(open.filePath(name));
-        if (!database.isEmpty() && (target == database || target == journal))
-            descriptors.push_back(name.toInt());
-    }
-    return descriptors;
-}
-
-// The commit's syncs bring every page the import wrote to the disk: for a
-// million rows that takes longer than the window may go without a turn.
-// So the database and its journal are synced first in a thread of its own
-// (no SQLite call in it), the window painting meanwhile, and the commit's
-// own syncs find little left to write.
-// A write-back error is told once per file: said here, the commit's own
-// sync would not hear of it, so it fails the import.
-bool syncWhilePainting(sqlite3 *db, WorkProgress &work)
-{
-    const std::vector<int> descriptors = sqliteDescriptors(db);
-    if (descriptors.empty())
-        return true;
-    std::atomic<bool> done{false};
-    std::atomic<bool> failed{false};
-    std::thread syncer([&descriptors, &done, &failed] {
-        for (const int fd : descriptors)
-            if (::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS)
-                failed = true;
-        done = true;
-    });
-    while (!done) {
-        work.keepPainting();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    syncer.join();
-    return !failed;
-}
 
 // Before the transaction ends: no statement of the import stays open.
 void ImportRun::releaseStatements()
@@ -305,6 +219,10 @@ LinkTarget *ImportRun::linkTarget(int objectId)
 
 qint64 ImportRun::linkedRecord(const omObjLinkField *field, QByteArrayView cell)
 {
+    // An empty cell names no record, not one whose main field is empty: the
+    // link is left out of the row.
+    if (cell.isEmpty())
+        return 0;
     LinkTarget *target = linkTarget(field->sourceObjectId);
     if (!target)
         return 0;
@@ -321,7 +239,7 @@ qint64 ImportRun::linkedRecord(const omObjLinkField *field, QByteArrayView cell)
     else if (lookup.failed() && m_linkError.isEmpty())
         m_linkError = lookup.errorText();
     lookup.reset();
-    if (id == 0 && !cell.isEmpty()) {
+    if (id == 0) {
         SqlStatement &insert = *target->insert;
         insert.reset();
         insert.bindText(1, value);
@@ -459,7 +377,7 @@ void ImportRun::rowValues(const std::vector<QByteArrayView> &cells, bool replace
 }
 
 bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *> &columns, QByteArrayView text,
-                    qint64 rowCount, WorkProgress &work, qint64 counted)
+                    qsizetype rowsStart, qint64 rowCount, WorkProgress &work, qint64 counted)
 {
     setColumns(columns);
     m_indexing = rowCount > 32;
@@ -484,7 +402,7 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
     std::vector<Value> values;
     QByteArrayView line;
     qint64 read = 0;
-    for (ImportLines rows(text); rows.next(&line);) {
+    for (TextLines rows(text, TextLines::LineFeed, rowsStart); rows.next(&line);) {
         work.step(counted + read++);
         splitBytes(line, ';', cells);
         bool replace = false;
@@ -514,7 +432,7 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
 
     qint64 written = 0;
     size_t r = 0;
-    for (ImportLines rows(text); rows.next(&line); ++r) {
+    for (TextLines rows(text, TextLines::LineFeed, rowsStart); rows.next(&line); ++r) {
         if (r >= actions.size() || actions[r] == RowAction::Skip)
             continue;
         const bool replace = actions[r] == RowAction::Replace;
@@ -547,31 +465,14 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
     return true;
 }
 
-// The request protocol has no escape: a "|" in a cell would be taken for a
-// separator wherever the record's text travels later.
-QString pipeRefusal(EngineHost *host, int fileLine, QByteArrayView line)
+// Where the rows of an import text start: after the policy and the names lines.
+qsizetype rowsStart(QByteArrayView text)
 {
-    const Translator *translator = host->translator();
-    auto translated = [translator](const QString &key) { return translator ? translator->translate(key) : key; };
-    QStringList pieces = QString::fromUtf8(line).split(QLatin1Char('|'));
-    for (QString &piece : pieces)
-        piece = piece.toHtmlEscaped();
-    // The bar goes in as an argument: a table line cannot hold it.
-    return translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2"))
-               .arg(QStringLiteral("|"), QString::number(fileLine))
-           + translated(QStringLiteral(" - data will not be imported<br/>")) + QLatin1String("<br/>")
-           + pieces.join(QLatin1String("<b>|</b>"));
-}
-
-// The first line of a text and where the next begins (-1: none).
-QByteArrayView firstLine(QByteArrayView text, qsizetype *next)
-{
-    const qsizetype end = text.indexOf('\n');
-    *next = end < 0 ? -1 : end + 1;
-    QByteArrayView line = end < 0 ? text : text.first(end);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return line;
+    TextLines lines(text, TextLines::LineFeed);
+    QByteArrayView skipped;
+    lines.next(&skipped);
+    lines.next(&skipped);
+    return lines.position();
 }
 
 enum class Outcome { Imported, Failed, Refused, NoDatabase };
@@ -606,9 +507,11 @@ void csvImportRows(EngineHost *host, const QByteArray &request)
     }
     const int objectId = protocolInt(QString::fromUtf8(payload.mid(start, split - start)));
     const QByteArrayView text = QByteArrayView(payload).sliced(textStart);
-    qsizetype namesStart = -1, rowsStart = -1;
-    const QByteArrayView policyLine = firstLine(text, &namesStart);
-    const QByteArrayView namesLine = namesStart < 0 ? QByteArrayView() : firstLine(text.sliced(namesStart), &rowsStart);
+    // The policy line, the names line, then the rows.
+    TextLines lines(text, TextLines::LineFeed);
+    QByteArrayView policyLine, namesLine;
+    lines.next(&policyLine);
+    const bool hasNames = lines.next(&namesLine);
 
     bool ok = false;
     const int policy = QString::fromUtf8(policyLine).trimmed().toInt(&ok, 10);
@@ -616,8 +519,6 @@ void csvImportRows(EngineHost *host, const QByteArray &request)
         host->dispatchAnswer(rcErrImport, cmn::wrongRequestFormat().toUtf8());
         return;
     }
-    // A names line that is only the break after the policy is no line.
-    const bool hasNames = namesStart >= 0 && (rowsStart >= 0 || !namesLine.isEmpty());
     const QStringList names =
         hasNames ? QString::fromUtf8(namesLine).trimmed().split(QLatin1Char(';')) : QStringList();
     const omObject *object = host->objectById(objectId);
@@ -650,7 +551,7 @@ void csvImportRows(EngineHost *host, const QByteArray &request)
         std::vector<QByteArrayView> cells;
         QByteArrayView line;
         int r = 0;
-        for (ImportLines rows(text); refusal.isEmpty() && rows.next(&line); ++r) {
+        for (TextLines rows(text, TextLines::LineFeed, rowsStart(text)); refusal.isEmpty() && rows.next(&line); ++r) {
             work.step(r);
             valid = valid && line.isValidUtf8();
             if (!bars || !line.contains('|'))
@@ -658,7 +559,7 @@ void csvImportRows(EngineHost *host, const QByteArray &request)
             splitBytes(line, ';', cells);
             for (const auto &column : columns) {
                 if (size_t(column.first) < cells.size() && cells[size_t(column.first)].contains('|')) {
-                    refusal = pipeRefusal(host, r + 2, line);
+                    refusal = importRefusal(host->translator(), r + 2, line, '|', true);
                     break;
                 }
             }
@@ -680,7 +581,7 @@ void csvImportRows(EngineHost *host, const QByteArray &request)
             } else {
                 work.watch(db);
                 ImportRun run(host, db, object);
-                outcome = run.run(policy != 0, columns, rowsText, rowCount, work, rowCount) ? Outcome::Imported
+                outcome = run.run(policy != 0, columns, rowsText, rowsStart(rowsText), rowCount, work, rowCount) ? Outcome::Imported
                                                                                            : Outcome::Failed;
             }
         }

@@ -225,6 +225,8 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
     }
     for (const QString &file : evaluator.tooLargeFiles())
         say(fileTooLargeText(file, m_context.translator));
+    for (const QString &file : evaluator.unplaceablePictures())
+        say(pictureNotPlacedText(file, m_context.translator));
 
     for (int i = n; i >= 1; --i) {
         if (!writeSheet(sheets, i)) {

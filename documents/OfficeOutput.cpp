@@ -41,14 +41,14 @@ QString officeOutputName(const QString &objectName, const QString &templatePath,
     const auto found = mainKey.isEmpty() ? values.constEnd() : values.constFind(mainKey);
     if (found == values.constEnd())
         return QStringLiteral("temp.") + suffix;
-    QString value = cmn::safeFileName(found.value());
-    // A multi-line value carries line breaks; no control character belongs
-    // in a file name.
-    for (QChar &c : value)
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char('_');
+    // A multi-line value carries line breaks, a template's name may hold
+    // them too; no control character belongs in a file name.
+    const QString value = cmn::safeFileName(found.value());
     const QString base = QFileInfo(templatePath).fileName().section(QLatin1Char('.'), 0, 0);
     QString stem = QStringLiteral("%1.%2.%3").arg(objectName, base, value);
+    for (QChar &c : stem)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
     const int room = maxOfficeOutputBytes - int(suffix.toUtf8().size()) - 1;
     while (!stem.isEmpty() && stem.toUtf8().size() > room) {
         stem.chop(1);
@@ -121,4 +121,10 @@ QString officeOpenFailureText(PackageRefusal refusal, const QString &templatePat
 QString fileTooLargeText(const QString &path, const Translator *translator)
 {
     return translated(translator, "The file %1 is too large to open.").arg(QDir::toNativeSeparators(path));
+}
+
+QString pictureNotPlacedText(const QString &path, const Translator *translator)
+{
+    return translated(translator, "The picture %1 holds no image or is too large to place in the document.")
+        .arg(QDir::toNativeSeparators(path));
 }

@@ -50,3 +50,5 @@ QString officeOpenFailureText(PackageRefusal refusal, const QString &templatePat
                               const Translator *translator);
 // The box for a file larger than a fill reads.
 QString fileTooLargeText(const QString &path, const Translator *translator);
+// A picture a token named that cannot be placed (no image data, or too many pixels a side).
+QString pictureNotPlacedText(const QString &path, const Translator *translator);

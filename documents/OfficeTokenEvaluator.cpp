@@ -3,6 +3,7 @@
 #include "EanBarcode.h"
 #include "ReplacingFile.h"
 #include "PackageLimits.h"
+#include "PictureFile.h"
 #include "TextFunc.h"
 #include "Translator.h"
 #include "Types.h"
@@ -300,6 +301,16 @@ OfficeTokenResult OfficeTokenEvaluator::picture(const QString &name, bool report
         refuseFile(path);
         return result;
     }
+    // No image data in it, or too large a picture for any page: Word keeps
+    // the token, Excel's cell is emptied as for any picture, and the filler
+    // says so.
+    PictureFile probe;
+    if (!probe.read(path)) {
+        if (!unplaceable.contains(path))
+            unplaceable.append(path);
+        if (kind == OfficeKind::Word)
+            return result;
+    }
     result.kind = OfficeTokenResult::Picture;
     result.picturePath = path;
     return result;
@@ -345,6 +356,11 @@ void OfficeTokenEvaluator::refuseFile(const QString &path)
 QStringList OfficeTokenEvaluator::tooLargeFiles() const
 {
     return tooLarge;
+}
+
+QStringList OfficeTokenEvaluator::unplaceablePictures() const
+{
+    return unplaceable;
 }
 
 OfficeTokenResult OfficeTokenEvaluator::barcode(const QString &value)

@@ -45,6 +45,10 @@ public:
     // reads (PackageLimits::fileBytes): their tokens stay as typed, and the
     // filler says so.
     QStringList tooLargeFiles() const;
+    // Pictures a token named that hold no image data or state more pixels a
+    // side than a document takes (PictureFile): Word's tokens stay as
+    // typed, Excel's cells are emptied, and the filler says so.
+    QStringList unplaceablePictures() const;
 
 private:
     struct WordsCall
@@ -73,4 +77,5 @@ private:
     QHash<QString, QString> barcodeFiles;        // name in .img -> the file written for it
     std::vector<std::unique_ptr<ReplacingFile>> barcodeScratch; // pictures beside a taken name
     QStringList tooLarge;
+    QStringList unplaceable;
 };

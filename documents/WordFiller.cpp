@@ -124,6 +124,8 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
     }
     for (const QString &file : evaluator.tooLargeFiles())
         m_message(fileTooLargeText(file, job.context.translator));
+    for (const QString &file : evaluator.unplaceablePictures())
+        m_message(pictureNotPlacedText(file, job.context.translator));
 
     // Texts, then pictures, into the document.
     if (!m_word.selection() || !m_word.find())

@@ -1,5 +1,6 @@
 #include "modalImport.h"
 #include "FileDialogSeam.h"
+#include "MessageSeam.h"
 #include "MainWindow.h"
 #include "Translator.h"
 #include "WorkProgress.h"
@@ -29,6 +30,7 @@ modalImport::modalImport(QWidget *parent, MainWindow *mainWindow, omObject *obje
     ui->tablePreview->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->label_Progress->setMovie(new QMovie(QStringLiteral(":gif/img/progress.gif"), QByteArray(), this));
     ui->label_Progress->hide();
+    ui->label_LeftOut->hide();
 
     const Translator *translator = mainWindow ? mainWindow->translator() : nullptr;
     auto tr = [translator](const QString &text) { return translator ? translator->translate(text) : text; };
@@ -128,6 +130,12 @@ void modalImport::encodingChanged()
     decode();
 }
 
+QString modalImport::translated(const QString &key) const
+{
+    const Translator *translator = mainWindow ? mainWindow->translator() : nullptr;
+    return translator ? translator->translate(key) : key;
+}
+
 void modalImport::setBusy(bool on)
 {
     QMovie *movie = ui->label_Progress->movie();
@@ -139,6 +147,7 @@ void modalImport::setBusy(bool on)
         if (movie)
             movie->stop();
         ui->label_Progress->hide();
+    ui->label_LeftOut->hide();
     }
 }
 
@@ -152,6 +161,9 @@ void modalImport::parseCsv()
     ui->tablePreview->setUpdatesEnabled(true);
     setBusy(false);
     ui->ctrl_Ok->setEnabled(reader->hasImportedColumns() && reader->error().isEmpty());
+    // Blank rows are told beside the preview, not in a box: nothing of them is lost.
+    ui->label_LeftOut->setVisible(reader->blankRows() > 0);
+    ui->label_LeftOut->setText(translated(QStringLiteral("Blank rows left out: %1")).arg(reader->blankRows()));
     if (!reader->error().isEmpty()) {
         ui->tablePreview->scrollToBottom();
         mainWindow->showMessageBox(reader->error(), this, 0);
@@ -160,9 +172,27 @@ void modalImport::parseCsv()
 
 void modalImport::importClicked()
 {
-    // Making the import text is the import's first work: it shows from here.
-    WorkProgress work(nullptr, QStringLiteral("Data import"), reader->rowCount(), importPasses);
-    const QByteArray request = reader->importText(ui->rbReplace_Yes->isChecked(), work, importRequestPrefix(object->id));
+    QByteArray request;
+    {
+        // Making the import text is the import's first work: it shows from here.
+        WorkProgress work(nullptr, QStringLiteral("Data import"), reader->rowCount(), importPasses);
+        request = reader->importText(ui->rbReplace_Yes->isChecked(), work, importRequestPrefix(object->id));
+    }
+    // Cells that did not convert, and columns that go nowhere, are told
+    // before anything is stored; going back leaves the dialog as it was.
+    const QString unread = reader->unreadReport();
+    if (!unread.isEmpty()) {
+        MessageSeam::Box box;
+        box.kind = MessageSeam::Warning;
+        box.title = translated(QStringLiteral("Data import"));
+        box.text = unread;
+        box.parent = this;
+        box.buttons = QStringList{translated(QStringLiteral("Import anyway")), translated(QStringLiteral("Go back"))};
+        box.defaultButton = 1;
+        box.escapeButton = 1;
+        if (MessageSeam::show(box) != 0)
+            return;
+    }
     // The dialog stays up through the import with the rows it shows; the
     // file's bytes and text are no longer needed and go before the import
     // needs its own memory.

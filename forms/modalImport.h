@@ -14,8 +14,10 @@ class Ui_modalImport;
 // The check of a CSV file before its records are imported into an object:
 // the file decoded in an encoding the user may change, its header matched
 // with the object's fields, every cell converted to its stored form and
-// shown in a preview. "Import" emits the import text with the duplicate
-// policy; a file with a line that cannot be imported keeps it disabled.
+// shown in a preview; blank rows are left out and counted. "Import" emits
+// the import text with the duplicate policy, after a box that tells of
+// cells that did not convert and header names that match no field lets the
+// user go back; a file with a line that cannot be imported keeps it disabled.
 class modalImport : public QDialog
 {
     Q_OBJECT
@@ -46,6 +48,7 @@ private:
     void decode();
     void parseCsv();
     void setBusy(bool on);
+    QString translated(const QString &key) const;
 
     Ui_modalImport *ui;
     MainWindow *mainWindow;

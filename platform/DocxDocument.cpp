@@ -4,10 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSize>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -613,15 +615,76 @@ bool DocxDocument::findNext(const QString &text)
     return from != holding.end() && *from == startPara && foundAt(startPara, n);
 }
 
-QString DocxDocument::addImagePart(Part *part, const QString &imagePath, int *widthEmu, int *heightEmu)
+namespace {
+
+// A measure of the page in twips: a plain number, or a number with a unit
+// ("2.5cm", "1in", "72pt"); fallback when there is none.
+double twipsOf(pugi::xml_attribute a, double fallback)
+{
+    const QString text = QString::fromUtf8(a.value()).trimmed();
+    static const QRegularExpression measure(QStringLiteral("^(-?[0-9]+(?:\\.[0-9]+)?)(mm|cm|in|pt|pc|pi)?$"));
+    const QRegularExpressionMatch m = measure.match(text);
+    if (!a || !m.hasMatch())
+        return fallback;
+    const double value = QLocale::c().toDouble(m.captured(1));
+    const QString unit = m.captured(2);
+    const double perUnit = unit == QLatin1String("mm")   ? 1440.0 / 25.4
+                           : unit == QLatin1String("cm") ? 1440.0 / 2.54
+                           : unit == QLatin1String("in") ? 1440.0
+                           : unit == QLatin1String("pt") ? 20.0
+                           : unit.isEmpty()              ? 1.0
+                                                         : 240.0; // pica
+    return value * perUnit;
+}
+
+} // namespace
+
+void DocxDocument::textArea(const Paragraph &para, qint64 *widthEmu, qint64 *heightEmu) const
+{
+    // A body paragraph's section ends at the first paragraph at or after it
+    // that holds section properties, else at the body's own; other stories
+    // take the last section's.
+    pugi::xml_node body = m_parts.front()->doc.document_element().child("w:body");
+    pugi::xml_node sectPr = body.child("w:sectPr");
+    if (para.part == m_parts.front().get()) {
+        pugi::xml_node top = para.node;
+        while (top && top.parent() != body)
+            top = top.parent();
+        for (pugi::xml_node n = top; n; n = n.next_sibling()) {
+            if (pugi::xml_node own = n.child("w:pPr").child("w:sectPr"); own && std::strcmp(n.name(), "w:p") == 0) {
+                sectPr = own;
+                break;
+            }
+        }
+    }
+    // Twips of A4 less margins of an inch where the section states nothing.
+    const pugi::xml_node size = sectPr.child("w:pgSz");
+    const pugi::xml_node margins = sectPr.child("w:pgMar");
+    double width = twipsOf(size.attribute("w:w"), 11906.0) - std::abs(twipsOf(margins.attribute("w:left"), 1440.0))
+                   - std::abs(twipsOf(margins.attribute("w:right"), 1440.0))
+                   - std::abs(twipsOf(margins.attribute("w:gutter"), 0.0));
+    double height = twipsOf(size.attribute("w:h"), 16838.0) - std::abs(twipsOf(margins.attribute("w:top"), 1440.0))
+                    - std::abs(twipsOf(margins.attribute("w:bottom"), 1440.0));
+    if (!(width >= 20.0) || width > 31680.0) // a point to 22 inches, as a page may be
+        width = 9026.0;
+    if (!(height >= 20.0) || height > 31680.0)
+        height = 13958.0;
+    *widthEmu = qint64(width * 635.0);
+    *heightEmu = qint64(height * 635.0);
+}
+
+QString DocxDocument::addImagePart(const Paragraph &para, const QString &imagePath, qint64 *widthEmu,
+                                   qint64 *heightEmu)
 {
     PictureFile picture;
     if (!picture.read(imagePath))
         return QString();
-    *widthEmu = int(qint64(picture.pixels.width()) * 36000000 / picture.dotsPerMetre.width());
-    *heightEmu = int(qint64(picture.pixels.height()) * 36000000 / picture.dotsPerMetre.height());
+    // Its own size, no larger than the page's text area.
+    qint64 maxWidth = 0, maxHeight = 0;
+    textArea(para, &maxWidth, &maxHeight);
+    picture.extent(maxWidth, maxHeight, widthEmu, heightEmu);
+    Part *part = para.part;
     const QString &format = picture.format;
-
     const QString extension = format == QLatin1String("jpeg") ? QStringLiteral("jpeg") : format;
     QString name;
     do
@@ -642,8 +705,8 @@ bool DocxDocument::replaceSelectionWithPicture(const QString &imagePath)
     if (m_selParagraph < 0 || m_selParagraph >= int(m_paragraphs.size()))
         return false;
     Paragraph &para = m_paragraphs[size_t(m_selParagraph)];
-    int cx = 0, cy = 0;
-    const QString rId = addImagePart(para.part, imagePath, &cx, &cy);
+    qint64 cx = 0, cy = 0;
+    const QString rId = addImagePart(para, imagePath, &cx, &cy);
     if (rId.isEmpty())
         return false;
     pugi::xml_node root = para.part->doc.document_element();

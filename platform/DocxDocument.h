@@ -49,8 +49,9 @@ public:
     // The next occurrence after the selection, wrapping to the start; it
     // becomes the selection.
     bool findNext(const QString &text);
-    // The selection becomes an inline picture of the PNG (or JPEG) file,
-    // at its own size. False when there is no selection or no picture.
+    // The selection becomes an inline picture of the PNG, JPEG or GIF file,
+    // at its own size made no larger than its section's text area. False
+    // when there is no selection or no picture PictureFile places.
     bool replaceSelectionWithPicture(const QString &imagePath);
 
     // Appends text at the end of the body; each "\\n" starts a paragraph.
@@ -76,7 +77,9 @@ private:
     int replaceIn(int paragraph, const QString &findText, const QString &replaceWith, int from);
     // Paragraph index's text rebuilt from its runs; the token index follows.
     void rebuild(int index);
-    QString addImagePart(Part *part, const QString &imagePath, int *widthEmu, int *heightEmu);
+    QString addImagePart(const Paragraph &para, const QString &imagePath, qint64 *widthEmu, qint64 *heightEmu);
+    // The text area (page less margins) of the section para stands in, in EMU.
+    void textArea(const Paragraph &para, qint64 *widthEmu, qint64 *heightEmu) const;
 
     OoxmlPackage m_package;
     std::vector<std::unique_ptr<Part>> m_parts;

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -149,6 +150,18 @@ bool XlsxExcelBackend::load()
             continue;
         sheet->part = part;
         sheet->cells = std::make_unique<XlsxSheet>(sheet->doc, *m_strings, *m_styles);
+        // A table's header cells are its column names: they stay text.
+        for (const QString &tablePart : m_package.relationshipTargets(part, relType("table"))) {
+            Sheet::Table t{tablePart, std::make_unique<pugi::xml_document>(), nullptr};
+            if (!OoxmlPackage::parseXml(m_package.part(tablePart), *t.doc))
+                continue;
+            t.table = std::make_unique<XlsxTable>(*t.doc);
+            if (!t.table->isValid() || t.table->headerRow() == 0)
+                continue;
+            for (int i = 0; i < t.table->columnCount(); ++i)
+                sheet->cells->keepAsText(t.table->headerRow(), t.table->firstColumn() + i);
+            sheet->tables.push_back(std::move(t));
+        }
         m_sheets.push_back(std::move(sheet));
     }
     // What filling reads later is weighed now, so that a refusal comes at
@@ -368,9 +381,56 @@ void XlsxExcelBackend::setValue(Ref cell, const QVariant &value)
     cells->setValue(index, text);
 }
 
+void XlsxExcelBackend::followTableHeaders()
+{
+    for (const auto &sheet : m_sheets) {
+        for (Sheet::Table &t : sheet->tables) {
+            XlsxTable &table = *t.table;
+            const int row = table.headerRow();
+            QStringList texts;
+            std::vector<bool> filled;
+            for (int i = 0; i < table.columnCount(); ++i) {
+                const int column = table.firstColumn() + i;
+                const int index = sheet->cells->indexOf(row, column);
+                texts << sheet->cells->text(index);
+                filled.push_back(index >= 0 && sheet->cells->wasFilled(row, column));
+            }
+            if (std::find(filled.begin(), filled.end(), true) == filled.end())
+                continue;
+            const QString name = table.name();
+            bool renamed = false;
+            const QStringList names = table.follow(texts, filled, [&](const QString &from, const QString &to) {
+                renamed = true;
+                auto edit = [&](const QString &f) { return XlsxTable::renameColumn(f, name, from, to, false); };
+                for (const auto &other : m_sheets) {
+                    other->cells->editFormulas(edit);
+                    for (Sheet::Table &o : other->tables)
+                        if (o.table.get() != &table && o.table->editFormulas(edit))
+                            m_package.setPart(o.part, OoxmlPackage::writeXml(*o.doc));
+                }
+                const pugi::xml_node defined = xlsxChild(m_workbookDoc.document_element(), "definedNames");
+                for (pugi::xml_node d : defined.children())
+                    if (d.type() == pugi::node_element) {
+                        const QString f = QString::fromUtf8(d.text().get());
+                        const QString after = edit(f);
+                        if (after != f)
+                            d.text().set(after.toUtf8().constData());
+                    }
+            });
+            // The header cells show the names, as a spreadsheet keeps them.
+            for (int i = 0; i < table.columnCount(); ++i)
+                if (filled[size_t(i)] && texts.at(i) != names.at(i))
+                    sheet->cells->setValue(sheet->cells->ensureCell(row, table.firstColumn() + i), names.at(i));
+            if (renamed)
+                m_package.setPart(t.part, OoxmlPackage::writeXml(*t.doc));
+        }
+    }
+}
+
 bool XlsxExcelBackend::writeWorkbook(const QString &path, QString *error)
 {
     int references = 0;
+    followTableHeaders();
     for (const auto &sheet : m_sheets)
         sheet->cells->showLineBreaks();
     if (m_styles->changed()) {
@@ -388,6 +448,7 @@ bool XlsxExcelBackend::writeWorkbook(const QString &path, QString *error)
         if (!sheet->cells->changed())
             continue;
         sheet->cells->dropFormulaValues();
+        sheet->cells->pointDecimals();
         m_package.setPart(sheet->part, OoxmlPackage::writeXml(sheet->doc));
     }
     for (const auto &[part, doc] : m_drawings)
@@ -483,9 +544,10 @@ bool XlsxExcelBackend::insertPicture(Ref pictures, const QString &path)
     pugi::xml_document *drawing = drawingFor(*sheet, &drawingPart);
     if (!drawing)
         return false;
-    // Its own size: pixels over the resolution stored with the picture.
-    const qint64 cx = qRound64(picture.pixels.width() * 36000000.0 / picture.dotsPerMetre.width());
-    const qint64 cy = qRound64(picture.pixels.height() * 36000000.0 / picture.dotsPerMetre.height());
+    // Its own size (pixels over the resolution stored with the picture), at
+    // most 10,000 pixels of 9,525 EMU a side.
+    qint64 cx = 0, cy = 0;
+    picture.extent(qint64(10000) * 9525, qint64(10000) * 9525, &cx, &cy);
     const int id = m_drawingIds[drawingPart].take();
     if (id == 0)
         return false; // every id of the drawing is taken

@@ -5,6 +5,7 @@
 #include "OoxmlPackage.h"
 #include "XlsxSheet.h"
 #include "XlsxStyles.h"
+#include "XlsxTable.h"
 
 #include <QHash>
 #include <QString>
@@ -80,6 +81,13 @@ private:
         std::unique_ptr<XlsxSheet> cells;
         int activeRow = 1;
         int activeColumn = 1;
+        struct Table
+        {
+            QString part;
+            std::unique_ptr<pugi::xml_document> doc;
+            std::unique_ptr<XlsxTable> table;
+        };
+        std::vector<Table> tables;
     };
 
     Ref make(const Object &object);
@@ -88,6 +96,9 @@ private:
     XlsxSheet *cellsOf(Ref ref);
     Ref hit(int sheet, int index);
     bool writeWorkbook(const QString &path, QString *error);
+    // Tables whose header cells were filled take the filled texts as their
+    // column names, and the workbook's formulas follow.
+    void followTableHeaders();
     pugi::xml_document *drawingFor(Sheet &sheet, QString *partName);
     // The first free part name of a pattern ("xl/media/image%1.png"), counted from 1.
     QString unusedPart(const QString &pattern);

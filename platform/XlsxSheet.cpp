@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -35,6 +36,59 @@ std::vector<pugi::xml_node> textNodes(pugi::xml_node item)
     return out;
 }
 
+const QRegularExpression &escapePattern()
+{
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    return escape;
+}
+
+// Appends the characters stored stands for to text, and to written the
+// escape each was stored as (empty for a character stored as itself).
+void decodeKeeping(const QString &stored, QString *text, std::vector<QString> *written)
+{
+    qsizetype last = 0;
+    auto plain = [&](qsizetype to) {
+        *text += QStringView(stored).mid(last, to - last);
+        written->resize(size_t(text->size()));
+    };
+    if (stored.contains(QLatin1String("_x"))) {
+        for (QRegularExpressionMatchIterator it = escapePattern().globalMatch(stored); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            plain(m.capturedStart());
+            *text += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+            written->push_back(m.captured(0));
+            last = m.capturedEnd();
+        }
+    }
+    plain(stored.size());
+}
+
+// text as a spreadsheet string stores it; a character with an escape in
+// written (same length as text, or empty) is stored as that escape.
+QString encodeKeeping(const QString &text, const std::vector<QString> &written)
+{
+    static const QRegularExpression looksEscaped(QStringLiteral("^_x[0-9A-Fa-f]{4}_"));
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (size_t(i) < written.size() && !written[size_t(i)].isEmpty()) {
+            out += written[size_t(i)];
+            continue;
+        }
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        const bool lone = (c.isHighSurrogate() && !(i + 1 < text.size() && text.at(i + 1).isLowSurrogate()))
+                          || (c.isLowSurrogate() && !(i > 0 && text.at(i - 1).isHighSurrogate()));
+        if (lone || u == 0xFFFE || u == 0xFFFF)
+            continue; // XML cannot hold them
+        if ((u < 0x20 && u != '\t' && u != '\n') || (u == '_' && looksEscaped.match(text.mid(i, 7)).hasMatch()))
+            out += QStringLiteral("_x%1_").arg(uint(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString itemText(pugi::xml_node item)
 {
     QString text;
@@ -43,9 +97,9 @@ QString itemText(pugi::xml_node item)
     return text;
 }
 
-void setTextNode(pugi::xml_node t, const QString &text)
+void setTextNode(pugi::xml_node t, const QString &text, const std::vector<QString> &written = {})
 {
-    t.text().set(XlsxSheet::encodeText(text).toUtf8().constData());
+    t.text().set(encodeKeeping(text, written).toUtf8().constData());
     const bool edges = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
     pugi::xml_attribute space = t.attribute("xml:space");
     if (edges && !space)
@@ -55,32 +109,100 @@ void setTextNode(pugi::xml_node t, const QString &text)
 // Literal replacement across the runs of one item: the replacement goes
 // into the run that holds the first character of each occurrence (so it
 // keeps that character's formatting), the rest of the occurrence leaves
-// the runs it spans.
+// the runs it spans. What the replacement does not touch stays as the file
+// wrote it, escapes and all, and phonetic runs follow the text they stand
+// over (one over replaced text goes).
 void replaceInRuns(pugi::xml_node item, const QString &what, const QString &replacement)
 {
     const std::vector<pugi::xml_node> nodes = textNodes(item);
     if (nodes.empty())
         return;
     QString text;
+    std::vector<QString> written; // per character of text: its escape, or empty
     std::vector<int> runOf;
     for (int r = 0; r < int(nodes.size()); ++r) {
-        const QString piece = XlsxSheet::decodeText(fromPugi(nodes[r].text().get()));
-        text += piece;
-        runOf.insert(runOf.end(), piece.size(), r);
+        const qsizetype before = text.size();
+        decodeKeeping(fromPugi(nodes[r].text().get()), &text, &written);
+        runOf.insert(runOf.end(), size_t(text.size() - before), r);
     }
     std::vector<QString> out(nodes.size());
+    std::vector<std::vector<QString>> outWritten(nodes.size());
+    std::vector<int> newAt(size_t(text.size()) + 1, 0); // where each old position stands now
+    std::vector<bool> replaced(size_t(text.size()), false);
+    int length = 0;
     qsizetype i = 0;
     while (i < text.size()) {
+        const int r = runOf[size_t(i)];
         if (text.mid(i, what.size()) == what) {
-            out[runOf[i]] += replacement;
+            for (qsizetype k = i; k < i + what.size(); ++k) {
+                newAt[size_t(k)] = length;
+                replaced[size_t(k)] = true;
+            }
+            out[r] += replacement;
+            outWritten[r].resize(size_t(out[r].size()));
+            length += int(replacement.size());
             i += what.size();
         } else {
-            out[runOf[i]] += text.at(i);
+            newAt[size_t(i)] = length;
+            out[r] += text.at(i);
+            outWritten[r].push_back(written[size_t(i)]);
+            ++length;
             ++i;
         }
     }
+    newAt[size_t(text.size())] = length;
     for (int r = 0; r < int(nodes.size()); ++r)
-        setTextNode(nodes[r], out[r]);
+        if (encodeKeeping(out[r], outWritten[r]) != fromPugi(nodes[r].text().get()))
+            setTextNode(nodes[r], out[r], outWritten[r]);
+
+    std::vector<pugi::xml_node> gone;
+    for (pugi::xml_node ph : item.children()) {
+        if (std::strcmp(xlsxLocalName(ph), "rPh") != 0)
+            continue;
+        const int sb = ph.attribute("sb").as_int(-1);
+        const int eb = ph.attribute("eb").as_int(-1);
+        if (sb < 0 || eb < sb || eb > text.size())
+            continue; // not over this text: left as it was
+        bool over = false;
+        for (int k = sb; k < eb && !over; ++k)
+            over = replaced[size_t(k)];
+        if (sb == eb && sb > 0 && sb < text.size())
+            over = replaced[size_t(sb)] && replaced[size_t(sb) - 1] && newAt[size_t(sb)] == newAt[size_t(sb) - 1];
+        if (over) {
+            gone.push_back(ph);
+            continue;
+        }
+        if (newAt[size_t(sb)] != sb)
+            ph.attribute("sb") = newAt[size_t(sb)];
+        if (newAt[size_t(eb)] != eb)
+            ph.attribute("eb") = newAt[size_t(eb)];
+    }
+    for (pugi::xml_node ph : gone)
+        item.remove_child(ph);
+}
+
+// The font a rich-text run states in its properties, what it leaves out
+// taken from the cell's.
+XlsxStyles::Font runFont(pugi::xml_node rPr, XlsxStyles::Font font)
+{
+    if (!rPr)
+        return font;
+    const QString name = fromPugi(xlsxChild(rPr, "rFont").attribute("val").value());
+    if (!name.isEmpty())
+        font.name = name;
+    const double size = xlsxDouble(xlsxChild(rPr, "sz").attribute("val"), 0.0);
+    if (size > 0.0 && size < 1000.0)
+        font.size = size;
+    auto on = [&rPr](const char *local, bool was) {
+        const pugi::xml_node flag = xlsxChild(rPr, local);
+        if (!flag)
+            return was;
+        const char *val = flag.attribute("val").value();
+        return !(std::strcmp(val, "0") == 0 || std::strcmp(val, "false") == 0);
+    };
+    font.bold = on("b", font.bold);
+    font.italic = on("i", font.italic);
+    return font;
 }
 
 int columnNumber(const QString &letters)
@@ -168,6 +290,43 @@ pugi::xml_node xlsxChild(pugi::xml_node node, const char *local)
         if (child.type() == pugi::node_element && std::strcmp(xlsxLocalName(child), local) == 0)
             return child;
     return pugi::xml_node();
+}
+
+double xlsxDouble(pugi::xml_attribute attribute, double fallback)
+{
+    // pugixml's as_double is strtod, which follows LC_NUMERIC.
+    std::string text = attribute.value();
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && space(text.back()))
+        text.pop_back();
+    size_t start = 0;
+    while (start < text.size() && space(text[start]))
+        ++start;
+    if (start < text.size() && text[start] == '+')
+        ++start;
+    const size_t comma = text.find(',', start);
+    if (comma != std::string::npos && text.find(',', comma + 1) == std::string::npos
+        && text.find('.', start) == std::string::npos)
+        text[comma] = '.';
+    double value = 0.0;
+    const char *first = text.data() + start;
+    const char *last = text.data() + text.size();
+    const std::from_chars_result r = std::from_chars(first, last, value);
+    if (first == last || r.ec != std::errc() || r.ptr != last || !std::isfinite(value))
+        return fallback;
+    return value;
+}
+
+void xlsxSetDouble(pugi::xml_attribute attribute, double value)
+{
+    // The shortest round trip of 22 * 1.1 + 2 is 26.200000000000003.
+    value = std::round(value * 100.0) / 100.0;
+    if (value == 0.0)
+        value = 0.0; // no "-0"
+    char text[32];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, value);
+    *r.ptr = '\0';
+    attribute.set_value(text);
 }
 
 void xlsxSetFullCalcOnLoad(pugi::xml_document &workbook)
@@ -445,9 +604,10 @@ int XlsxSheet::replace(const QString &what, const QString &replacement, const QV
         m_texts[i].replace(what, replacement);
         ++changed;
         m_filled.push_back(i);
+        m_everFilled.insert({m_cells[i].row, m_cells[i].column});
         if (replacement.contains(QLatin1Char('\n')))
             m_lineBreaks.push_back(i);
-        if (number.isValid() && m_texts[i] == replacement) {
+        if (number.isValid() && m_texts[i] == replacement && !m_textOnly.count({m_cells[i].row, m_cells[i].column})) {
             pugi::xml_node c = m_cells[i].node;
             while (pugi::xml_node child = c.first_child())
                 c.remove_child(child);
@@ -510,14 +670,39 @@ int XlsxSheet::decimalsOf(const QString &number)
     return i > 0 ? digits : 0;
 }
 
+std::vector<XlsxTextFit::Run> XlsxSheet::textRuns(const Cell &cell, const XlsxStyles::Font &font) const
+{
+    const int i = int(&cell - m_cells.data());
+    pugi::xml_node item;
+    if (m_isString[size_t(i)]) {
+        const char *type = cell.node.attribute("t").value();
+        if (std::strcmp(type, "s") == 0)
+            item = m_strings.item(fromPugi(xlsxChild(cell.node, "v").text().get()).trimmed().toInt());
+        else if (std::strcmp(type, "inlineStr") == 0)
+            item = xlsxChild(cell.node, "is");
+    }
+    std::vector<XlsxTextFit::Run> runs;
+    for (pugi::xml_node child : item.children()) {
+        const char *name = xlsxLocalName(child);
+        if (std::strcmp(name, "t") == 0)
+            runs.emplace_back(decodeText(fromPugi(child.text().get())), font);
+        else if (std::strcmp(name, "r") == 0)
+            runs.emplace_back(decodeText(fromPugi(xlsxChild(child, "t").text().get())),
+                              runFont(xlsxChild(child, "rPr"), font));
+    }
+    if (runs.empty())
+        runs.emplace_back(m_texts[size_t(i)], font);
+    return runs;
+}
+
 void XlsxSheet::fitRows(const std::vector<int> &numbers)
 {
     const pugi::xml_node format = xlsxChild(m_root, "sheetFormatPr");
-    const double defaultHeight = format.attribute("defaultRowHeight").as_double(15.0);
+    const double defaultHeight = xlsxDouble(format.attribute("defaultRowHeight"), 15.0);
     const XlsxTextFit fit(m_styles.defaultFont());
     const double defaultWidth = format.attribute("defaultColWidth")
-                                    ? format.attribute("defaultColWidth").as_double()
-                                    : fit.defaultWidth(format.attribute("baseColWidth").as_double(8.0));
+                                    ? xlsxDouble(format.attribute("defaultColWidth"))
+                                    : fit.defaultWidth(xlsxDouble(format.attribute("baseColWidth"), 8.0));
 
     struct Span
     {
@@ -530,7 +715,7 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
         if (col.type() != pugi::node_element || std::strcmp(xlsxLocalName(col), "col") != 0)
             continue;
         columns.push_back({col.attribute("min").as_int(), col.attribute("max").as_int(),
-                           col.attribute("width").as_double(defaultWidth), col.attribute("hidden").as_bool()});
+                           xlsxDouble(col.attribute("width"), defaultWidth), col.attribute("hidden").as_bool()});
     }
     auto columnPixels = [&](int column) {
         for (const Span &span : columns)
@@ -557,7 +742,7 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
         const pugi::xml_node r = rowNodes.value(row);
         if (r.attribute("hidden").as_bool())
             return 0.0;
-        return r.attribute("ht").as_double(defaultHeight);
+        return xlsxDouble(r.attribute("ht"), defaultHeight);
     };
     for (const auto &[row, r] : rows())
         rowNodes.insert(row, r);
@@ -574,11 +759,13 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
             const int style = it->node.attribute("s").as_int(0);
             if (m_texts[i].isEmpty())
                 continue;
+            const std::vector<XlsxTextFit::Run> runs = textRuns(*it, m_styles.font(style));
             if (!m_isString[i] || !m_styles.wraps(style)) {
                 // A cell on one line still needs its font's height: a row
                 // that had none stated must not come out lower than its
                 // largest text.
-                need = std::max(need, fit.height(QStringLiteral("0"), m_styles.font(style), 1 << 20));
+                for (const XlsxTextFit::Run &run : runs)
+                    need = std::max(need, fit.height(QStringLiteral("0"), run.second, 1 << 20));
                 continue;
             }
             int pixels = 0;
@@ -591,16 +778,16 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
                 for (int under = row + 1; under <= merge->lastRow && under - row < 1048576; ++under)
                     below += rowHeight(under);
             if (pixels > 0)
-                need = std::max(need, fit.height(m_texts[i], m_styles.font(style), pixels) - below);
+                need = std::max(need, fit.height(runs, pixels) - below);
         }
         // Whole pixels at 96 dots per inch, at most the tallest row there is.
         need = std::min(409.0, std::ceil(need / 0.75 - 1e-9) * 0.75);
         pugi::xml_attribute ht = r.attribute("ht");
-        if (need <= ht.as_double(defaultHeight))
+        if (need <= xlsxDouble(ht, defaultHeight))
             continue;
         if (!ht)
             ht = r.append_attribute("ht");
-        ht = need;
+        xlsxSetDouble(ht, need);
         m_changed = true;
     }
 }
@@ -614,6 +801,7 @@ void XlsxSheet::setValue(int index, const QString &text)
         c.remove_child(child);
     c.remove_attribute("t");
     m_changed = true;
+    m_everFilled.insert({m_cells[index].row, m_cells[index].column});
     m_tokens.update(index, m_texts[index], text);
     m_texts[index] = text;
     m_isString[index] = !text.isEmpty();
@@ -691,7 +879,7 @@ void XlsxSheet::autoFit(int column)
         if (!a)
             a = col.append_attribute(name);
         if (std::strcmp(name, "width") == 0)
-            a = width;
+            xlsxSetDouble(a, width);
         else
             a = "1";
     }
@@ -731,6 +919,49 @@ void XlsxSheet::dropFormulaValues()
     }
 }
 
+int XlsxSheet::editFormulas(const std::function<QString(const QString &)> &edit)
+{
+    int n = 0;
+    for (Cell &cell : m_cells) {
+        pugi::xml_node f = xlsxChild(cell.node, "f");
+        if (!f)
+            continue;
+        const QString before = fromPugi(f.text().get());
+        const QString after = edit(before);
+        if (after == before)
+            continue;
+        f.text().set(after.toUtf8().constData());
+        ++n;
+    }
+    m_changed = m_changed || n > 0;
+    return n;
+}
+
+void XlsxSheet::keepAsText(int row, int column)
+{
+    m_textOnly.insert({row, column});
+}
+
+bool XlsxSheet::wasFilled(int row, int column) const
+{
+    return m_everFilled.count({row, column}) > 0;
+}
+
+void XlsxSheet::pointDecimals()
+{
+    const auto mend = [](pugi::xml_attribute a) {
+        if (std::strchr(a.value(), ','))
+            xlsxSetDouble(a, xlsxDouble(a));
+    };
+    const pugi::xml_node format = xlsxChild(m_root, "sheetFormatPr");
+    mend(format.attribute("defaultRowHeight"));
+    mend(format.attribute("defaultColWidth"));
+    for (pugi::xml_node col : xlsxChild(m_root, "cols").children())
+        mend(col.attribute("width"));
+    for (pugi::xml_node row : m_data.children())
+        mend(row.attribute("ht"));
+}
+
 int XlsxSheet::sharedReferences() const
 {
     int n = 0;
@@ -744,36 +975,15 @@ QString XlsxSheet::decodeText(const QString &stored)
 {
     if (!stored.contains(QLatin1String("_x")))
         return stored;
-    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
-    QString out;
-    qsizetype last = 0;
-    for (QRegularExpressionMatchIterator it = escape.globalMatch(stored); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += stored.mid(last, m.capturedStart() - last);
-        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
-        last = m.capturedEnd();
-    }
-    return out + stored.mid(last);
+    QString text;
+    std::vector<QString> written;
+    decodeKeeping(stored, &text, &written);
+    return text;
 }
 
 QString XlsxSheet::encodeText(const QString &text)
 {
-    static const QRegularExpression looksEscaped(QStringLiteral("^_x[0-9A-Fa-f]{4}_"));
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const char16_t u = c.unicode();
-        const bool lone = (c.isHighSurrogate() && !(i + 1 < text.size() && text.at(i + 1).isLowSurrogate()))
-                          || (c.isLowSurrogate() && !(i > 0 && text.at(i - 1).isHighSurrogate()));
-        if (lone || u == 0xFFFE || u == 0xFFFF)
-            continue; // XML cannot hold them
-        if ((u < 0x20 && u != '\t' && u != '\n') || (u == '_' && looksEscaped.match(text.mid(i, 7)).hasMatch()))
-                out += QStringLiteral("_x%1_").arg(uint(u), 4, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
+    return encodeKeeping(text, {});
 }
 
 // --- drawing ----------------------------------------------------------------

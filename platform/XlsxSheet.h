@@ -5,10 +5,13 @@
 #include <QVariant>
 
 #include "XlsxStyles.h"
+#include "XlsxTextFit.h"
 #include "TokenIndex.h"
 
 #include <pugixml.hpp>
 
+#include <functional>
+#include <set>
 #include <vector>
 
 // The workbook's shared strings (xl/sharedStrings.xml): each entry is plain
@@ -88,6 +91,16 @@ public:
     void setDrawingId(const QString &id);
     // Formula cells lose their cached values, so any reader computes them.
     void dropFormulaValues();
+    // Every cell formula's text edited; the number changed.
+    int editFormulas(const std::function<QString(const QString &)> &edit);
+    // A cell that a replace changes keeps its text, never becoming a
+    // number (a table's header cell).
+    void keepAsText(int row, int column);
+    // Whether a replace or setValue changed the cell at (row, column).
+    bool wasFilled(int row, int column) const;
+    // Column widths, row heights and the sheet's default sizes written with a
+    // decimal comma get a point, so the part is valid when it is rewritten.
+    void pointDecimals();
     bool changed() const { return m_changed; }
     int sharedReferences() const;
 
@@ -103,6 +116,8 @@ private:
     // The rows of the sheet data with their numbers.
     std::vector<std::pair<int, pugi::xml_node>> rows() const;
     QString computeText(const Cell &cell, bool *isString) const;
+    // The cell's text as runs in their fonts (one run in font when plain).
+    std::vector<XlsxTextFit::Run> textRuns(const Cell &cell, const XlsxStyles::Font &font) const;
     // The rows of those numbers grow to their wrapped cells' text.
     void fitRows(const std::vector<int> &numbers);
     void setStyle(pugi::xml_node cell, int style);
@@ -123,6 +138,8 @@ private:
     std::vector<bool> m_owned; // the cell's shared string is its own
     std::vector<int> m_lineBreaks; // cells a replace gave a line break
     std::vector<int> m_filled;     // cells a replace changed
+    std::set<std::pair<int, int>> m_textOnly;   // (row, column)
+    std::set<std::pair<int, int>> m_everFilled; // (row, column)
     mutable TokenIndex m_tokens;   // over the string cells' texts, built at the first search for a token
     bool m_changed = false;
 };
@@ -146,5 +163,12 @@ std::string xlsxPrefix(pugi::xml_node element);
 pugi::xml_node xlsxChild(pugi::xml_node node, const char *local);
 // The local part of a node's name.
 const char *xlsxLocalName(pugi::xml_node node);
+// A length, height or size attribute read as the xsd:double it is, whatever
+// the C library's locale; a decimal comma (files written under a comma locale
+// hold it) is read as the point it meant. fallback when absent or no number.
+double xlsxDouble(pugi::xml_attribute attribute, double fallback = 0.0);
+// value rounded to two decimals, written with a point and without trailing
+// zeros ("26.2", "157.5", "15").
+void xlsxSetDouble(pugi::xml_attribute attribute, double value);
 // Sets calcPr fullCalcOnLoad="1" in the workbook part.
 void xlsxSetFullCalcOnLoad(pugi::xml_document &workbook);

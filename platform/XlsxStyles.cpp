@@ -79,7 +79,7 @@ XlsxStyles::Font XlsxStyles::font(int style) const
     const QString name = QString::fromUtf8(xlsxChild(f, "name").attribute("val").value());
     if (!name.isEmpty())
         out.name = name;
-    const double size = xlsxChild(f, "sz").attribute("val").as_double(0.0);
+    const double size = xlsxDouble(xlsxChild(f, "sz").attribute("val"));
     if (size > 0.0 && size < 1000.0)
         out.size = size;
     out.bold = isOn(xlsxChild(f, "b"));

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QTextCharFormat>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -57,16 +58,41 @@ double XlsxTextFit::defaultWidth(double base) const
 
 double XlsxTextFit::height(const QString &text, const XlsxStyles::Font &font, int pixels) const
 {
+    return height(std::vector<Run>{{text, font}}, pixels);
+}
+
+double XlsxTextFit::height(const std::vector<Run> &runs, int pixels) const
+{
+    if (runs.empty())
+        return 0.0;
     const double room = std::max(1, pixels - cellPadding);
-    QString shown = text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QString shown;
+    std::vector<qsizetype> ends; // where each run's text ends in shown
+    for (const Run &run : runs) {
+        QString piece = run.first;
+        piece.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        shown += piece;
+        ends.push_back(shown.size());
+    }
     int lines = 0;
-    double lineHeight = 0.0;
+    double total = 0.0;
+    double tallest = 0.0; // the largest run's line height: the line more
     if (m_measured) {
-        const QFont f = qtFont(font);
-        lineHeight = QFontMetricsF(f, &m_device).lineSpacing() * 72.0 / 96.0;
+        std::vector<double> spacing;
+        QList<QTextLayout::FormatRange> formats;
+        for (size_t r = 0; r < runs.size(); ++r) {
+            const QFont f = qtFont(runs[r].second);
+            spacing.push_back(QFontMetricsF(f, &m_device).lineSpacing() * 72.0 / 96.0);
+            tallest = std::max(tallest, spacing.back());
+            QTextLayout::FormatRange range;
+            range.start = int(r == 0 ? 0 : ends[r - 1]);
+            range.length = int(ends[r] - range.start);
+            range.format.setFont(f);
+            formats.append(range);
+        }
         shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        QTextLayout layout(shown, f, &m_device);
+        QTextLayout layout(shown, qtFont(runs.front().second), &m_device);
+        layout.setFormats(formats);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
@@ -74,13 +100,30 @@ double XlsxTextFit::height(const QString &text, const XlsxStyles::Font &font, in
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(room);
             ++lines;
+            // The runs the line holds (an empty line: the run it stands in).
+            const qsizetype from = line.textStart();
+            const qsizetype to = from + std::max(1, line.textLength());
+            double high = 0.0;
+            for (size_t r = 0; r < runs.size(); ++r) {
+                const qsizetype start = r == 0 ? 0 : ends[r - 1];
+                if (start < to && ends[r] > from)
+                    high = std::max(high, spacing[r]);
+            }
+            total += high > 0.0 ? high : tallest;
         }
         layout.endLayout();
     } else {
-        lineHeight = font.size * 1.2;
-        const double perLine = std::max(1.0, std::floor(room / (font.size * 96.0 / 72.0 * 0.55)));
+        // Estimated in the largest font throughout.
+        double size = 0.0;
+        for (const Run &run : runs)
+            size = std::max(size, run.second.size);
+        tallest = size * 1.2;
+        const double perLine = std::max(1.0, std::floor(room / (size * 96.0 / 72.0 * 0.55)));
         for (const QString &paragraph : shown.split(QLatin1Char('\n')))
             lines += std::max(1, int(std::ceil(paragraph.size() / perLine)));
+        total = lines * tallest;
     }
-    return (std::max(lines, 1) + 1) * lineHeight;
+    if (lines == 0)
+        total = tallest;
+    return total + tallest;
 }

@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 // How tall a wrapped cell's text stands as a spreadsheet lays it out: the
 // lines it wraps to in its column, times the line height of its font (the
 // installed font nearest to it), and one line more for what another
@@ -24,6 +27,10 @@ public:
     double defaultWidth(double base) const;
     // Points the text needs in a cell of pixels' width, margins included.
     double height(const QString &text, const XlsxStyles::Font &font, int pixels) const;
+    // The same of rich text: each run laid out in its own font, each line
+    // as high as the largest font on it.
+    using Run = std::pair<QString, XlsxStyles::Font>;
+    double height(const std::vector<Run> &runs, int pixels) const;
 
 private:
     bool m_measured = false; // false without a GUI application: estimates

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void manyRows_data();
     void manyRows();
     void noConnectionNoAnswer();
+    void emptyLinkCellNamesNoRecord();
 
 private:
     // Every table of the fixture, one text per table.
@@ -361,6 +362,18 @@ void tst_csvImport::noConnectionNoAnswer()
     host->request(rcImport, "1|;0\nF1\nEve\n");
     QCOMPARE(host->boxes, QStringList{"Cannot open database"});
     QVERIFY(host->answers.isEmpty());
+}
+
+// A town with an empty name is stored: an empty link cell still names none,
+// on a new record or a replaced one.
+void tst_csvImport::emptyLinkCellNamesNoRecord()
+{
+    host->exec("INSERT INTO t2 (f0, f1) VALUES (2, '')");
+    host->request(rcImport, "1|;1\nF1;F5\nEve;\nAnna;\n");
+    QCOMPARE(host->answers, done);
+    QCOMPARE(host->rows(people), QStringList({seededPeople.at(0), seededPeople.at(1), seededPeople.at(2),
+                                              "4,Eve,NULL,NULL,NULL,NULL,NULL,NULL"}));
+    QCOMPARE(host->rows(towns), QStringList({"1,Київ", "2,"}));
 }
 
 VESK_TEST_MAIN(tst_csvImport)

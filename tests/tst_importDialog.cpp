@@ -1,22 +1,27 @@
 #include "FileDialogSeam.h"
+#include "processRequest.h"
 #include "MainWindow.h"
 #include "TestEnv.h"
 #include "csvObjects.h"
 #include "modalImport.h"
 #include "sdiObjects.h"
+#include "windowFixture.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTextCodec>
 
 // The CSV import dialog over a real main window: the preview and the import
 // text of each field kind, in two locales, re-reading in another encoding,
-// lines that cannot be imported, the policy, and how the file is chosen.
+// lines that cannot be imported, blank rows, the cells that do not convert
+// told before the import, the policy, and how the file is chosen.
 class tst_importDialog : public QObject
 {
     Q_OBJECT
@@ -39,13 +44,21 @@ private Q_SLOTS:
     void previewThroughImport();
     void chosenFile_data();
     void chosenFile();
+    void blankRows_data();
+    void blankRows();
+    void unreadCells_data();
+    void unreadCells();
+    void goBack();
+    void emptyLinkCell();
 
 private:
     modalImport *open(const QByteArray &content);
     static QString preview(modalImport *dialog);
     static QString header(modalImport *dialog);
-    // The import text a click on Import sends, policy line first.
-    static QByteArray imported(modalImport *dialog);
+    // The import text a click on Import sends, policy line first; a box
+    // about cells that did not convert is answered "Import anyway", and
+    // its text kept in `told`.
+    static QByteArray imported(modalImport *dialog, QString *told = nullptr);
 
     std::unique_ptr<MainWindow> w;
 };
@@ -104,10 +117,18 @@ QString tst_importDialog::preview(modalImport *dialog)
     return rows.join(" / ");
 }
 
-QByteArray tst_importDialog::imported(modalImport *dialog)
+QByteArray tst_importDialog::imported(modalImport *dialog, QString *told)
 {
     QSignalSpy spy(dialog, &modalImport::Import);
+    const QList<MessageSeam::Box> before = TestEnv::boxes();
+    TestEnv::answerNext(0);
     dialog->findChild<QPushButton *>("ctrl_Ok")->click();
+    if (TestEnv::boxes().size() == before.size()) {
+        TestEnv::clearBoxes(); // drops the answer no box took
+        TestEnv::boxes() = before;
+    } else if (told) {
+        *told = TestEnv::boxes().last().text;
+    }
     if (spy.size() != 1)
         return "no signal";
     if (spy.at(0).at(0).toInt() != 1)
@@ -166,6 +187,10 @@ void tst_importDialog::reading_data()
         << barKey.arg("NUL", "3") + notImported + "B<b>NUL</b>&lt;b&gt;;2";
     QTest::newRow("CR line ends") << QByteArray("Name;Amount\rA;1\rB;2") << "Name|Amount" << "A|1.00 / B|2.00"
                                   << "Name;Amount\nA;1.00\nB;2.00\n" << "";
+    QTest::newRow("a quoted header")
+        << QByteArray("\"Name\";\"Amount\"\n\"A\";\"1\"\n") << "Name|Amount" << "A|1.00" << "Name;Amount\nA;1.00\n" << "";
+    QTest::newRow("a name with a trailing space")
+        << QByteArray("Name;Amount \nA;1\n") << "Name|Amount " << "A|1.00" << "Name;Amount\nA;1.00\n" << "";
     QTest::newRow("a bar in a column not imported")
         << QByteArray("Name;Nope\nA;x|y\n") << "Name|Nope" << "A|" << "Name\nA\n" << "";
 }
@@ -379,6 +404,166 @@ void tst_importDialog::chosenFile()
     QVERIFY(!dialog->findChild<QPushButton *>("ctrl_Ok")->isEnabled());
     dialog->findChild<QPushButton *>("ctrl_Cancel")->click();
     QVERIFY(!dialog->isVisible());
+}
+
+void tst_importDialog::blankRows_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("preview");
+    QTest::addColumn<int>("blank");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty cells") << QByteArray("Name;Amount\n;\nA;1\n;\nB;2\n;\n") << "A|1.00 / B|2.00" << 3
+                                 << "Name;Amount\nA;1.00\nB;2.00\n";
+    QTest::newRow("quoted empty cells") << QByteArray("Name;Amount\n\"\";\"\"\nA;1\n") << "A|1.00" << 1
+                                        << "Name;Amount\nA;1.00\n";
+    QTest::newRow("one column: empty lines") << QByteArray("Name\nA\n\nB\n\n") << "A / B" << 2 << "Name\nA\nB\n";
+    QTest::newRow("one column, CR LF") << QByteArray("Name\r\n\r\nA\r\n") << "A" << 1 << "Name\nA\n";
+    QTest::newRow("a cell of no field is a cell") << QByteArray("Nope;Name\nx;\n") << "|" << 0 << "Name\n\n";
+    QTest::newRow("none") << QByteArray("Name\nA\n") << "A" << 0 << "Name\nA\n";
+}
+
+// A spreadsheet's blank rows are left out, and the dialog says how many.
+void tst_importDialog::blankRows()
+{
+    QFETCH(QByteArray, file);
+    modalImport *dialog = open(file);
+    QFETCH(QString, preview);
+    QCOMPARE(this->preview(dialog), preview);
+    QFETCH(int, blank);
+    const QLabel *leftOut = dialog->findChild<QLabel *>("label_LeftOut");
+    QCOMPARE(leftOut->isVisibleTo(dialog), blank > 0);
+    if (blank > 0)
+        QCOMPARE(leftOut->text(), QString("Blank rows left out: %1").arg(blank));
+    QCOMPARE(TestEnv::boxes().size(), 0);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromUtf8(imported(dialog)), "0\n" + text);
+}
+
+static QString day(int y, int m, int d)
+{
+    return QString::number(QDate(y, m, d).toJulianDay());
+}
+
+void tst_importDialog::unreadCells_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("box"); // empty: none
+    QTest::addColumn<QString>("text");
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QString head = "Some cells of the file could not be read:<br/>";
+    const QString tail = "<br/>Import anyway stores a number that could not be read as 0, a date as no date and a "
+                         "switch as no variant.";
+    const QString line = "<b>%1</b>: cells that could not be read: %2; the first in line %3: \"%4\". "
+                         "Expected: %5.";
+    auto column = [&](const QString &name, int count, int at, const QString &cell, const QString &expected) {
+        return line.arg(name, QString::number(count), QString::number(at), cell, expected);
+    };
+
+    QTest::newRow("German: a thousand grouped is not 1.234")
+        << de << QByteArray("Amount\n1.234\n1234,5\n1234.5\n-1.234.567\n")
+        << (head + column("Amount", 2, 2, "1.234", "a number such as 1234.5 or 1234,5") + tail)
+        << "Amount\n0.00\n1234.50\n1234.50\n0.00\n";
+    QTest::newRow("American: grouped, currency, percent")
+        << us << QByteArray("Amount\n7\n1,234.50\n\xE2\x82\xAC 1.234,50\n12,50 %\n")
+        << (head + column("Amount", 3, 3, "1,234.50", "a number such as 1234.5") + tail)
+        << "Amount\n7.00\n0.00\n0.00\n0.00\n";
+    QTest::newRow("American: two-digit years")
+        << us << QByteArray("Born\n03/05/26\n3/5/26\n12/31/29\n1/1/30\n3/14/2012\n") << ""
+        << "Born\n" + day(2026, 3, 5) + "\n" + day(2026, 3, 5) + "\n" + day(2029, 12, 31) + "\n" + day(1930, 1, 1)
+               + "\n" + jd + "\n";
+    QTest::newRow("German: two-digit years")
+        << de << QByteArray("Born\n05.03.26\n14.03.2012\n") << "" << "Born\n" + day(2026, 3, 5) + "\n" + jd + "\n";
+    QTest::newRow("dates in no display format")
+        << us << QByteArray("Name;Born\nA;2026-03-05\nB;\nC;31.12.1999\n")
+        << (head + column("Born", 2, 2, "2026-03-05", "a date such as 12/31/1999") + tail)
+        << "Name;Born\nA;0\nB;0\nC;0\n";
+    QTest::newRow("switch texts of no variant")
+        << us << QByteArray("Name;State\nA;Beta\nB;Gamma\nC;1\nD;-1\nE;5\n")
+        << (head + column("State", 2, 2, "Beta", "one of the variants \"Alpha\", \"2\", \"Gamma\"") + tail)
+        << "Name;State\nA;-1\nB;2\nC;1\nD;-1\nE;-1\n";
+    QTest::newRow("two columns, a name of no field, lines after a blank row")
+        << us << QByteArray("Name;Amount;Nope;Born\n;;;\nA;x;1;\nB;2;;y<b>\n")
+        << (head + column("Amount", 1, 3, "x", "a number such as 1234.5") + "<br/>"
+             + column("Born", 1, 4, "y&lt;b&gt;", "a date such as 12/31/1999") + tail
+             + "<br/><br/>Header names that match no field (their columns are not imported): \"Nope\"")
+        << "Name;Amount;Born\nA;0.00;0\nB;2.00;0\n";
+    QTest::newRow("only a name of no field")
+        << us << QByteArray("Name;Amoutn\nA;1\n")
+        << ("Header names that match no field (their columns are not imported): \"Amoutn\"") << "Name\nA\n";
+    QTest::newRow("empty cells are empty values")
+        << us << QByteArray("Name;Amount;Born;State\nA;;;\n") << "" << "Name;Amount;Born;State\nA;0.00;0;-1\n";
+}
+
+// Cells that do not convert are told, column by column, before the import;
+// "Import anyway" sends what the import sent before.
+void tst_importDialog::unreadCells()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QByteArray, file);
+    QLocale::setDefault(locale);
+    modalImport *dialog = open(file);
+    QString told;
+    const QString sent = QString::fromUtf8(imported(dialog, &told));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QFETCH(QString, box);
+    QCOMPARE(told, box);
+    QCOMPARE(TestEnv::boxes().size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty()) {
+        const MessageSeam::Box &shown = TestEnv::boxes().first();
+        QCOMPARE(shown.kind, MessageSeam::Warning);
+        QCOMPARE(shown.title, QString("Data import"));
+        QCOMPARE(shown.buttons, QStringList({"Import anyway", "Go back"}));
+        QCOMPARE(shown.defaultButton, 1);
+        QCOMPARE(shown.escapeButton, 1);
+        QCOMPARE(shown.parent, dialog);
+    }
+    QFETCH(QString, text);
+    QCOMPARE(sent, "0\n" + text);
+}
+
+// "Go back" sends nothing and leaves the dialog as it was; a second click
+// asks again.
+void tst_importDialog::goBack()
+{
+    QPointer<modalImport> dialog = open("Name;Amount\nA;x\nB;2\n");
+    dialog->findChild<QRadioButton *>("rbReplace_Yes")->click();
+    const QString shown = preview(dialog);
+    QSignalSpy spy(dialog, &modalImport::Import);
+    TestEnv::answerNext(1);
+    dialog->findChild<QPushButton *>("ctrl_Ok")->click();
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    QCOMPARE(spy.size(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(preview(dialog), shown);
+    QVERIFY(dialog->findChild<QPushButton *>("ctrl_Ok")->isEnabled());
+    QVERIFY(dialog->findChild<QRadioButton *>("rbReplace_Yes")->isChecked());
+    QCOMPARE(imported(dialog), QByteArray("1\nName;Amount\nA;0.00\nB;2.00\n"));
+    QCOMPARE(TestEnv::boxes().size(), 2);
+    QCOMPARE(TestEnv::boxes().at(1).text, TestEnv::boxes().at(0).text);
+}
+
+// An empty link cell names no record, though a record with an empty name is
+// stored: a new record gets no link, a replaced one keeps its own.
+void tst_importDialog::emptyLinkCell()
+{
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec("DELETE FROM t1"));
+    QVERIFY(q.exec("DELETE FROM t2"));
+    QVERIFY(q.exec("INSERT INTO t2 (f0, f1) VALUES (1, ''), (2, 'Київ')"));
+    QVERIFY(q.exec("INSERT INTO t1 (f0, f1, f5) VALUES (1, 'Ann', 2)"));
+    modalImport *dialog = open("Name;Town\nAnn;\nNew;\n");
+    dialog->findChild<QRadioButton *>("rbReplace_Yes")->click();
+    const QByteArray text = imported(dialog);
+    QCOMPARE(text, QByteArray("1\nName;Town\nAnn;\nNew;\n"));
+    processRequest(w.get(), rcImport, "1|;" + text);
+    QCOMPARE(TestEnv::boxes().size(), 0);
+    QCOMPARE(windowFixture::queryRows(w.get(), "SELECT f1, f5 FROM t1 ORDER BY f0", "NULL"),
+             QStringList({"Ann|2", "New|NULL"}));
+    QCOMPARE(windowFixture::queryRows(w.get(), "SELECT f0, f1 FROM t2 ORDER BY f0"), QStringList({"1|", "2|Київ"}));
 }
 
 VESK_TEST_MAIN(tst_importDialog)

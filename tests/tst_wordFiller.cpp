@@ -359,6 +359,8 @@ void tst_wordFiller::outputName_data()
     QTest::newRow("percent kept") << "T.docx" << "%1 and %2" << "Invoice.T.%1 and %2.docx";
     QTest::newRow("control characters") << "T.docx" << "a\vb\tc" << "Invoice.T.a_b_c.docx";
     QTest::newRow("forbidden") << "T.docx" << "a:b*c?\"<>|\\" << "Invoice.T.a_b_c______.docx";
+    QTest::newRow("control characters in the template's name")
+        << "Bill\nof\rsale\x01.docx" << "7" << "Invoice.Bill_of_sale_.7.docx";
 }
 
 void tst_wordFiller::outputName()

@@ -6,11 +6,14 @@
 #include "TestEnv.h"
 #include "XlsxExcelBackend.h"
 #include "xlsxParts.h"
+#include "xsdNumbers.h"
 
 #include <QDir>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QScopeGuard>
+#include <QTextLayout>
 
 namespace {
 
@@ -26,6 +29,46 @@ double lineHeight(double pointSize)
     return QFontMetricsF(calibri, &device).lineSpacing() * 0.75;
 }
 
+// A workbook whose first column is width wide, its default font size points
+// and its default row height defaultHeight, made in one step: A1 holds [N]
+// and wraps, row 2 is ht high.
+bool saveSized(const QString &path, const QString &width, const QString &size, const QString &defaultHeight,
+               const QString &ht)
+{
+    if (!xlsxParts::saveBook(path, QString(),
+                             {QStringLiteral("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+                                             "xfId=\"0\" applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf>")}))
+        return false;
+    OoxmlPackage book;
+    if (!book.open(path))
+        return false;
+    book.setPart(
+        QStringLiteral("xl/worksheets/sheet1.xml"),
+        QStringLiteral("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                       "<sheetFormatPr defaultRowHeight=\"%3\"/><cols><col min=\"1\" max=\"1\" width=\"%1\" "
+                       "customWidth=\"1\"/></cols><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\">"
+                       "<is><t>[N]</t></is></c></row><row r=\"2\" ht=\"%4\"><c r=\"A2\" t=\"inlineStr\"><is>"
+                       "<t>x</t></is></c></row></sheetData></worksheet>")
+            .arg(width, defaultHeight, ht)
+            .toUtf8());
+    QByteArray styles = book.part(QStringLiteral("xl/styles.xml"));
+    styles.replace("<sz val=\"11\"/>", "<sz val=\"" + size.toUtf8() + "\"/>");
+    book.setPart(QStringLiteral("xl/styles.xml"), styles);
+    return book.save(path);
+}
+
+// The first row's height after A1 got a long paragraph, and the sheet part.
+double fittedHeight(const QString &path, pugi::xml_document &sheet)
+{
+    const QString paragraph = QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do "
+                                             "eiusmod tempor incididunt ut labore et dolore magna aliqua.\nUt enim ad "
+                                             "minim veniam, quis nostrud exercitation ullamco laboris nisi ut aliquip.");
+    pugi::xml_document styles;
+    if (!xlsxParts::replaceAndSave(path, QStringLiteral("[N]"), paragraph) || !xlsxParts::read(path, sheet, styles))
+        return -1.0;
+    return xsdNumbers::value(sheet.select_node("//*[local-name()='row'][@r='1']").node().attribute("ht"));
+}
+
 } // namespace
 
 class tst_xlsxLineBreaks : public QObject
@@ -36,6 +79,10 @@ private Q_SLOTS:
     void rowGrowsAndCellWraps_data();
     void rowGrowsAndCellWraps();
     void rowKeepsItsLargestFont();
+    void rowHoldsALargerRun();
+    void decimalsReadWhole_data();
+    void decimalsReadWhole();
+    void fittedColumnWidth();
 };
 
 void tst_xlsxLineBreaks::rowGrowsAndCellWraps_data()
@@ -87,7 +134,7 @@ void tst_xlsxLineBreaks::rowGrowsAndCellWraps()
         QCOMPARE(QString::fromUtf8(r.attribute("ht").value()), height);
     } else {
         const double line = lineHeight(11); // the default font
-        const double ht = r.attribute("ht").as_double();
+        const double ht = xsdNumbers::value(r.attribute("ht"));
         QVERIFY2(ht >= (lines + 1) * line, qPrintable(QString::number(ht)));
         QVERIFY2(atLeast || ht < (lines + 1) * line + 0.75, qPrintable(QString::number(ht)));
         QVERIFY(!r.attribute("customHeight"));
@@ -129,8 +176,146 @@ void tst_xlsxLineBreaks::rowKeepsItsLargestFont()
     pugi::xml_document sheet, stylesDoc;
     QVERIFY(xlsxParts::read(path, sheet, stylesDoc));
     const double line = lineHeight(48);
-    const double ht = sheet.select_node("//*[local-name()='row']").node().attribute("ht").as_double();
+    const double ht = xsdNumbers::value(sheet.select_node("//*[local-name()='row']").node().attribute("ht"));
     QVERIFY2(ht >= line, qPrintable(QString::number(ht) + " < " + QString::number(line)));
+}
+
+// A rich-text cell of 11 points whose token's run is 14 points: the row
+// holds every line the text wraps to at 14 points in a column of 40
+// characters, each line at 14 points' height.
+void tst_xlsxLineBreaks::rowHoldsALargerRun()
+{
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("run.xlsx"));
+    QVERIFY(xlsxParts::saveBook(
+        path,
+        QStringLiteral("<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><r><t xml:space=\"preserve\">Note: </t></r>"
+                       "<r><rPr><sz val=\"14\"/><rFont val=\"Calibri\"/></rPr><t>[N]</t></r></is></c></row>"),
+        {QStringLiteral("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+                        "applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf>")}));
+    {
+        OoxmlPackage book;
+        QVERIFY(book.open(path));
+        QByteArray sheet = book.part(QStringLiteral("xl/worksheets/sheet1.xml"));
+        sheet.replace("<sheetData>", "<cols><col min=\"1\" max=\"1\" width=\"40\" customWidth=\"1\"/></cols><sheetData>");
+        book.setPart(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+        QVERIFY(book.save(path));
+    }
+    const QString value = QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod "
+                                         "tempor incididunt ut labore et dolore magna aliqua. Ut enim ad minim "
+                                         "veniam, quis nostrud exercitation ullamco laboris nisi ut aliquip ex ea.");
+    QVERIFY(xlsxParts::replaceAndSave(path, QStringLiteral("[N]"), value));
+
+    // The lines of the whole text at 14 points, in the column's pixels
+    // (40 widths of the default font's widest digit) less the margins.
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    QFont calibri(QStringLiteral("Calibri"));
+    calibri.setPointSizeF(11);
+    double digit = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        digit = std::max(digit, QFontMetricsF(calibri, &device).horizontalAdvance(QLatin1Char(d)));
+    const double room = std::floor(40 * std::round(digit)) - 5;
+    calibri.setPointSizeF(14);
+    QTextLayout layout(QStringLiteral("Note: ") + value, calibri, &device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room);
+        ++lines;
+    }
+    layout.endLayout();
+    QVERIFY(lines >= 4);
+
+    pugi::xml_document sheet, stylesDoc;
+    QVERIFY(xlsxParts::read(path, sheet, stylesDoc));
+    const double ht = xsdNumbers::value(sheet.select_node("//*[local-name()='row'][@r='1']").node().attribute("ht"));
+    QVERIFY2(ht >= lines * lineHeight(14),
+             qPrintable(QStringLiteral("%1 < %2 lines of %3").arg(ht).arg(lines).arg(lineHeight(14))));
+}
+
+// A template's own sizes with decimals are read whole under a decimal-comma
+// locale, and the sizes a comma locale once wrote with a comma are read as
+// the numbers they meant and written back with a point.
+void tst_xlsxLineBreaks::decimalsReadWhole_data()
+{
+    QTest::addColumn<QString>("width");  // the first column's, as the template holds it
+    QTest::addColumn<QString>("ht");     // row 2's
+    QTest::addColumn<QString>("meant");  // the width it stands for
+    QTest::addColumn<QString>("htMeant");
+
+    QTest::newRow("points") << "12.5" << "15.75" << "12.5" << "15.75";
+    QTest::newRow("commas a comma locale wrote") << "27,300000000000001" << "157,5" << "27.3" << "157.5";
+}
+
+void tst_xlsxLineBreaks::decimalsReadWhole()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, ht);
+    QFETCH(QString, meant);
+    QFETCH(QString, htMeant);
+
+    const QByteArray environment = TestEnv::swapNumericLocale("C");
+    const auto restore = qScopeGuard([&] { TestEnv::swapNumericLocale(environment.constData()); });
+    const QString reference = QDir::current().absoluteFilePath(QStringLiteral("reference.xlsx"));
+    QVERIFY(saveSized(reference, meant, QStringLiteral("10.5"), QStringLiteral("15.75"), htMeant));
+    pugi::xml_document referenceSheet;
+    const double expected = fittedHeight(reference, referenceSheet);
+    // The values cut to whole numbers fit otherwise: the check below sees a
+    // misread.
+    const QString cut = QDir::current().absoluteFilePath(QStringLiteral("cut.xlsx"));
+    QVERIFY(saveSized(cut, meant.section(QLatin1Char('.'), 0, 0), QStringLiteral("10"), QStringLiteral("15"),
+                      htMeant.section(QLatin1Char('.'), 0, 0)));
+    pugi::xml_document cutSheet;
+    QVERIFY(fittedHeight(cut, cutSheet) != expected);
+
+    QVERIFY2(!TestEnv::swapNumericLocale("ru_RU.UTF-8").isEmpty(), "ru_RU.UTF-8 is not installed");
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("sized.xlsx"));
+    QVERIFY(saveSized(path, width, QStringLiteral("10.5"), QStringLiteral("15.75"), ht));
+    pugi::xml_document sheet;
+    QCOMPARE(fittedHeight(path, sheet), expected);
+    QCOMPARE(xsdNumbers::invalid(path), QStringList());
+    QCOMPARE(QString::fromUtf8(sheet.select_node("//*[local-name()='col']").node().attribute("width").value()),
+             meant);
+    QCOMPARE(QString::fromUtf8(
+                 sheet.select_node("//*[local-name()='row'][@r='2']").node().attribute("ht").value()),
+             htMeant);
+    QCOMPARE(QString::fromUtf8(
+                 sheet.select_node("//*[local-name()='sheetFormatPr']").node().attribute("defaultRowHeight").value()),
+             QStringLiteral("15.75"));
+}
+
+// A column fitted to its texts is as wide under a decimal-comma locale, and
+// written with a point and two decimals at most.
+void tst_xlsxLineBreaks::fittedColumnWidth()
+{
+    const auto fitted = [](const char *locale, QString *width) {
+        const QByteArray before = TestEnv::swapNumericLocale(locale);
+        if (before.isEmpty())
+            return false;
+        const auto restore = qScopeGuard([&] { TestEnv::swapNumericLocale(before.constData()); });
+        XlsxExcelBackend excel;
+        const ExcelLayer::Ref app = excel.createApplication();
+        excel.add(excel.workbooks(app));
+        const ExcelLayer::Ref sheet = excel.activeSheet(app);
+        excel.setValue(excel.cell(sheet, 1, 1), QStringLiteral("Twenty-two chars title"));
+        excel.autoFit(excel.columns(sheet, QStringLiteral("A:A")));
+        const QString path = QDir::current().absoluteFilePath(QStringLiteral("fitted-%1.xlsx").arg(locale));
+        pugi::xml_document part, styles;
+        if (!excel.saveAs(sheet, path) || !xlsxParts::read(path, part, styles)
+            || !xsdNumbers::invalid(path).isEmpty())
+            return false;
+        *width = QString::fromUtf8(part.select_node("//*[local-name()='col']").node().attribute("width").value());
+        return true;
+    };
+    QString c, ru;
+    QVERIFY(fitted("C", &c));
+    QVERIFY2(fitted("ru_RU.UTF-8", &ru), "ru_RU.UTF-8 is not installed, or the workbook is invalid");
+    QCOMPARE(c, QStringLiteral("26.2"));
+    QCOMPARE(ru, c);
 }
 
 VESK_TEST_MAIN(tst_xlsxLineBreaks)

@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QQueue>
 
+#include <clocale>
+
 namespace TestEnv {
 
 namespace {
@@ -30,6 +32,14 @@ void clearBoxes()
 void answerNext(int button)
 {
     answers().enqueue(button);
+}
+
+QByteArray swapNumericLocale(const char *name)
+{
+    const QByteArray before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, name))
+        return QByteArray();
+    return before;
 }
 
 void init(const QLocale &locale)

@@ -12,6 +12,10 @@ namespace TestEnv {
 // Pins the default locale (en_US unless given) and installs the box recorder.
 void init(const QLocale &locale = QLocale(QLocale::English, QLocale::UnitedStates));
 
+// The C library's LC_NUMERIC for the rest of a test: the name it had, which
+// the test gives back to it; empty when name is not installed.
+QByteArray swapNumericLocale(const char *name);
+
 // Boxes shown since the last clear, in order.
 QList<MessageSeam::Box> &boxes();
 void clearBoxes();

@@ -49,5 +49,20 @@ inline QStringList addedKeys()
         QStringLiteral("Opening %1 needs LibreOffice, which is not installed."),
         QStringLiteral("LibreOffice did not answer within %2 seconds while opening %1."),
         QStringLiteral("LibreOffice did not answer within %2 seconds while saving %1."),
+        // CSV import: blank rows left out, cells that did not convert told before the import.
+        QStringLiteral("Blank rows left out: %1"),
+        QStringLiteral("Import anyway"),
+        QStringLiteral("Go back"),
+        QStringLiteral("Some cells of the file could not be read:"),
+        QStringLiteral("%1: cells that could not be read: %2; the first in line %3: %4. Expected: %5."),
+        QStringLiteral("a number such as %1"),
+        QStringLiteral("a number such as %1 or %2"),
+        QStringLiteral("a date such as %1"),
+        QStringLiteral("one of the variants %1"),
+        QStringLiteral("Import anyway stores a number that could not be read as 0, a date as no date and a switch as "
+                       "no variant."),
+        QStringLiteral("Header names that match no field (their columns are not imported): %1"),
+        // A picture a token names that a document cannot take.
+        QStringLiteral("The picture %1 holds no image or is too large to place in the document."),
     };
 }

@@ -1,9 +1,11 @@
 #include "csvImportReader.h"
+#include "TextLines.h"
 #include "Translator.h"
 #include "Types.h"
 #include "WorkProgress.h"
 #include "cmn.h"
 #include "displayHelpers.h"
+#include "importRefusal.h"
 #include "omNumberField.h"
 #include "omObject.h"
 #include "omRadioField.h"
@@ -12,6 +14,7 @@
 #include <QDate>
 #include <QDebug>
 #include <QTextCodec>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -43,12 +46,6 @@ qsizetype pieceEnd(QByteArrayView bytes, qsizetype from, QByteArrayView lineBrea
             break;
     }
     return last < 0 ? bytes.size() : last;
-}
-
-// Where the line break after `end` leaves off: CR LF is one break.
-qsizetype afterBreak(const char *data, qsizetype size, qsizetype end)
-{
-    return end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? end + 2 : end + 1;
 }
 
 }
@@ -96,6 +93,46 @@ void csvImportReader::setLocales()
     m_point = QLocale::c();
     m_point.setNumberOptions(QLocale::RejectGroupSeparator);
     m_dates = QLocale();
+    // Where the group separator is a point, the point reading would take a
+    // grouped number ("1.234") for a decimal one.
+    m_pointGroups = m_local.groupSeparator() == QLatin1String(".") && m_local.decimalPoint() != QLatin1String(".");
+    m_shortYearFormat = m_dateFormat;
+    m_shortYearFormat.replace(QLatin1String("yyyy"), QLatin1String("yy"));
+}
+
+bool csvImportReader::groupedLikePoint(QByteArrayView cell) const
+{
+    // 1 to 3 digits, then one or more groups of a point and 3 digits.
+    if (!m_pointGroups)
+        return false;
+    qsizetype p = cell.startsWith('-') ? 1 : 0;
+    const qsizetype leading = p;
+    while (p < cell.size() && isDigit(cell[p]))
+        ++p;
+    if (p == leading || p - leading > 3)
+        return false;
+    int groups = 0;
+    for (; p < cell.size(); p += 4, ++groups) {
+        if (cell[p] != '.' || p + 4 > cell.size())
+            return false;
+        for (qsizetype d = p + 1; d < p + 4; ++d)
+            if (!isDigit(cell[d]))
+                return false;
+    }
+    return groups > 0;
+}
+
+QDate csvImportReader::readDate(QByteArrayView cell) const
+{
+    const QString text = QString::fromUtf8(cell);
+    QDate date = m_dates.toDate(text, m_dateFormat);
+    if (date.isValid() || m_shortYearFormat == m_dateFormat)
+        return date;
+    // The two-digit year reads in the 1900s; spreadsheets mean 1930-2029.
+    date = m_dates.toDate(text, m_shortYearFormat);
+    if (date.isValid() && date.year() < 1930)
+        date = date.addYears(100);
+    return date;
 }
 
 QString csvImportReader::translated(const QString &key) const
@@ -120,9 +157,14 @@ QByteArrayView csvImportReader::unquoted(QByteArrayView cell, QByteArray &scratc
 // every locale (the user's, and else the C locale's), and is written as its
 // digits: the conversion through a double would give those very digits.
 // Anything else goes the general way.
-void csvImportReader::appendNumber(const Column &column, QByteArrayView cell, QByteArray &out) const
+bool csvImportReader::appendNumber(const Column &column, QByteArrayView cell, QByteArray &out) const
 {
     const int decimals = column.decimals;
+    // A thousand would be read as one: such a cell counts as not converted.
+    if (groupedLikePoint(cell)) {
+        out += QByteArray::number(0.0, 'f', decimals);
+        return false;
+    }
     const qsizetype n = cell.size();
     qsizetype p = n > 0 && cell[0] == '-' ? 1 : 0;
     qsizetype intStart = p;
@@ -153,7 +195,7 @@ void csvImportReader::appendNumber(const Column &column, QByteArrayView cell, QB
             out.append(cell.sliced(fracStart, fracDigits));
             out.append(decimals - fracDigits, '0');
         }
-        return;
+        return true;
     }
     const QString text = QString::fromUtf8(cell);
     bool ok = false;
@@ -163,6 +205,7 @@ void csvImportReader::appendNumber(const Column &column, QByteArrayView cell, QB
     if (!ok || number == 0)
         number = 0; // no "-0.00"
     out += QString::number(number, 'f', decimals).toLatin1();
+    return ok || cell.isEmpty();
 }
 
 int csvImportReader::switchIndex(const Column &column, QByteArrayView cell)
@@ -179,52 +222,44 @@ int csvImportReader::switchIndex(const Column &column, QByteArrayView cell)
 
 QByteArray csvImportReader::dateValue(QByteArrayView cell) const
 {
-    const QDate date = m_dates.toDate(QString::fromUtf8(cell), m_dateFormat);
-    return date.isValid() ? QByteArray::number(date.toJulianDay()) : QByteArray("0");
+    const QDate date = readDate(cell);
+    return date.isValid() ? QByteArray::number(date.toJulianDay()) : QByteArray();
 }
 
-void csvImportReader::appendConverted(const Column &column, QByteArrayView cell, bool cached, QByteArray &out)
+bool csvImportReader::appendConverted(const Column &column, QByteArrayView cell, bool cached, QByteArray &out)
 {
     switch (column.field->type) {
     case ftNumber:
-        appendNumber(column, cell, out);
-        break;
+        return appendNumber(column, cell, out);
     case ftDate: {
-        if (!cached) {
-            out += dateValue(cell);
-            break;
+        QByteArray uncached;
+        const QByteArray *value = &uncached;
+        if (cached) {
+            const std::string_view key(cell.data(), size_t(cell.size()));
+            auto known = m_dateValues.find(key);
+            if (known == m_dateValues.end())
+                known = m_dateValues.emplace(key, dateValue(cell)).first;
+            value = &known->second;
+        } else {
+            uncached = dateValue(cell);
         }
-        const std::string_view key(cell.data(), size_t(cell.size()));
-        auto known = m_dateValues.find(key);
-        if (known == m_dateValues.end())
-            known = m_dateValues.emplace(key, dateValue(cell)).first;
-        out += known->second;
-        break;
+        if (value->isEmpty()) {
+            out += '0'; // no date
+            return cell.isEmpty();
+        }
+        out += *value;
+        return true;
     }
-    case ftSwitch:
-        out += QByteArray::number(switchIndex(column, cell));
-        break;
+    case ftSwitch: {
+        const int index = switchIndex(column, cell);
+        out += QByteArray::number(index);
+        // "-1" is the stored form of no variant.
+        return index >= 0 || cell.isEmpty() || cell == "-1";
+    }
     default: // ftString, ftObject: the data core takes a link's text as it is
         out.append(cell);
-        break;
+        return true;
     }
-}
-
-QString csvImportReader::lineError(int fileLine, QByteArrayView line, char mark) const
-{
-    // A NUL is shown by its name: the message box would end the text there.
-    const QString markText = mark == '\0' ? QStringLiteral("NUL") : QString(QLatin1Char(mark));
-    const QString head =
-        mark == ';' ? translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>;</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%1"))
-                          .arg(fileLine)
-                    : translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2"))
-                          .arg(markText, QString::number(fileLine));
-    // The line is the file's text: shown as it stands, not read as markup.
-    QStringList pieces = QString::fromUtf8(line).split(QChar(QLatin1Char(mark)));
-    for (QString &piece : pieces)
-        piece = piece.toHtmlEscaped();
-    return head + translated(QStringLiteral(" - data will not be imported<br/>"))
-           + pieces.join(mark == ';' ? QStringLiteral(";") : QLatin1String("<b>") + markText + QLatin1String("</b>"));
 }
 
 QByteArray csvImportReader::importText(bool replace, WorkProgress &work, const QByteArray &prefix)
@@ -237,6 +272,7 @@ QByteArray csvImportReader::importText(bool replace, WorkProgress &work, const Q
     if (m_columns.empty())
         return text;
     text += m_namesLine;
+    m_unread.assign(m_columns.size(), Unread());
     std::vector<QByteArrayView> cells;
     QByteArray scratch;
     for (size_t r = 0; r < m_rowLine.size(); ++r) {
@@ -254,7 +290,13 @@ QByteArray csvImportReader::importText(bool replace, WorkProgress &work, const Q
             }
             if (c)
                 text += ';';
-            appendConverted(column, cell, cached, text);
+            if (!appendConverted(column, cell, cached, text)) {
+                Unread &unread = m_unread[c];
+                if (unread.count++ == 0) {
+                    unread.firstRow = int(r);
+                    unread.firstCell = cell.toByteArray();
+                }
+            }
         }
         text += '\n';
     }
@@ -270,11 +312,9 @@ void csvImportReader::release()
 
 QByteArrayView csvImportReader::lineAt(const QByteArray &text, qsizetype start)
 {
-    const char *data = text.constData();
-    qsizetype end = start;
-    while (end < text.size() && data[end] != '\n' && data[end] != '\r')
-        ++end;
-    return QByteArrayView(data + start, end - start);
+    QByteArrayView line;
+    TextLines(text, TextLines::AnyBreak, start).next(&line);
+    return line;
 }
 
 QByteArrayView csvImportReader::cellAt(QByteArrayView line, int position)
@@ -302,7 +342,7 @@ QString csvImportReader::shown(int row, int position) const
     const QByteArrayView cell = unquoted(cellAt(lineAt(m_source, m_rowLine[size_t(row)]), position), scratch);
     switch (column.field->type) {
     case ftDate:
-        return m_dates.toDate(QString::fromUtf8(cell), m_dateFormat).isValid() ? QString::fromUtf8(cell) : QString();
+        return readDate(cell).isValid() ? QString::fromUtf8(cell) : QString();
     case ftSwitch: {
         const int index = switchIndex(column, cell);
         return index >= 0 ? static_cast<const omRadioField *>(column.field)->variants.at(index) : QString();
@@ -317,6 +357,101 @@ QString csvImportReader::shown(int row, int position) const
     }
 }
 
+namespace {
+
+// The field of the name; else the one field whose name it is once both are
+// trimmed of surrounding spaces ("Amount " for "Amount").
+const omField *fieldNamed(const omObject *object, const QString &name)
+{
+    if (const omField *field = omObject::fieldByName(object, name))
+        return field;
+    const QString trimmed = name.trimmed();
+    const omField *found = nullptr;
+    for (const omFieldPtr &field : object->fields) {
+        if (field->name.trimmed() != trimmed)
+            continue;
+        if (found)
+            return nullptr;
+        found = field.get();
+    }
+    return found;
+}
+
+// A row of a spreadsheet's blank line: every cell empty, "" as well.
+bool isBlank(const std::vector<QByteArrayView> &cells, bool quote)
+{
+    for (const QByteArrayView cell : cells)
+        if (!cell.isEmpty() && !(quote && cell == "\"\""))
+            return false;
+    return true;
+}
+
+}
+
+int csvImportReader::fileLine(int row) const
+{
+    const auto blanks = std::upper_bound(m_blankBefore.begin(), m_blankBefore.end(), row);
+    return row + 2 + int(blanks - m_blankBefore.begin());
+}
+
+QString csvImportReader::unreadReport() const
+{
+    auto quotedText = [](const QString &text) {
+        const QString shown = text.size() > 60 ? text.left(60) + QChar(0x2026) : text;
+        return QLatin1Char('"') + shown.toHtmlEscaped() + QLatin1Char('"');
+    };
+    QStringList told;
+    for (size_t c = 0; c < m_unread.size() && c < m_columns.size(); ++c) {
+        const Unread &unread = m_unread[c];
+        if (unread.count == 0)
+            continue;
+        const Column &column = m_columns[c];
+        QString expected;
+        switch (column.field->type) {
+        case ftNumber: {
+            QLocale local = m_local;
+            local.setNumberOptions(QLocale::OmitGroupSeparator);
+            const QString point = QStringLiteral("1234.5");
+            const QString own = local.toString(1234.5, 'f', 1);
+            expected = own == point ? translated(QStringLiteral("a number such as %1")).arg(point)
+                                    : translated(QStringLiteral("a number such as %1 or %2")).arg(point, own);
+            break;
+        }
+        case ftDate:
+            expected = translated(QStringLiteral("a date such as %1"))
+                           .arg(m_dates.toString(QDate(1999, 12, 31), m_dateFormat).toHtmlEscaped());
+            break;
+        default: {
+            QStringList variants;
+            for (const QString &variant : static_cast<const omRadioField *>(column.field)->variants)
+                variants << quotedText(variant);
+            expected = translated(QStringLiteral("one of the variants %1")).arg(variants.join(QLatin1String(", ")));
+            break;
+        }
+        }
+        told << translated(QStringLiteral("%1: cells that could not be read: %2; the first in line %3: %4. Expected: %5."))
+                    .arg(QLatin1String("<b>") + m_header.at(column.position).toHtmlEscaped() + QLatin1String("</b>"),
+                         QString::number(unread.count), QString::number(fileLine(unread.firstRow)),
+                         quotedText(QString::fromUtf8(unread.firstCell)), expected);
+    }
+    QString text;
+    if (!told.isEmpty())
+        text = translated(QStringLiteral("Some cells of the file could not be read:")) + QLatin1String("<br/>")
+               + told.join(QLatin1String("<br/>")) + QLatin1String("<br/>")
+               + translated(QStringLiteral("Import anyway stores a number that could not be read as 0, a date as no "
+                                           "date and a switch as no variant."));
+    if (!m_unmatched.isEmpty() && !m_columns.empty()) {
+        QStringList names;
+        for (const QString &name : m_unmatched)
+            names << quotedText(name);
+        if (!text.isEmpty())
+            text += QLatin1String("<br/><br/>");
+        text += translated(QStringLiteral("Header names that match no field (their columns are not imported): %1"))
+                    .arg(names.join(QLatin1String(", ")));
+    }
+    return text;
+}
+
 void csvImportReader::read(const QByteArray &text)
 {
     m_header.clear();
@@ -324,6 +459,10 @@ void csvImportReader::read(const QByteArray &text)
     m_columnAt.clear();
     m_namesLine.clear();
     m_rows = 0;
+    m_blankRows = 0;
+    m_blankBefore.clear();
+    m_unmatched.clear();
+    m_unread.clear();
     m_rowLine.clear();
     m_dateValues.clear();
     m_error.clear();
@@ -336,20 +475,28 @@ void csvImportReader::read(const QByteArray &text)
     // The request that carries the import ends at a NUL: a file holding one
     // would lose everything after it, so it is refused where it shows.
     const bool hasNul = size > 0 && std::memchr(data, 0, size_t(size)) != nullptr;
-    const QByteArrayView headerLine = lineAt(m_source, 0);
+    TextLines lines(m_source, TextLines::AnyBreak);
+    QByteArrayView headerLine;
+    lines.next(&headerLine);
     if (hasNul && headerLine.contains('\0')) {
-        m_error = lineError(1, headerLine, '\0');
+        m_error = importRefusal(m_translator, 1, headerLine, '\0');
         return;
     }
 
-    m_header = QString::fromUtf8(headerLine).split(QLatin1Char(';'));
+    // Header names are unquoted as the cells are: a field's name holds no
+    // double quote, so nothing that matched unquoted stops matching.
+    std::vector<QByteArrayView> headerCells;
+    splitBytes(headerLine, ';', headerCells);
+    QByteArray scratch;
+    for (const QByteArrayView name : headerCells)
+        m_header << QString::fromUtf8(unquoted(name, scratch));
     QStringList names;
     for (int p = 0; p < m_header.size(); ++p) {
         const QString &name = m_header.at(p);
-        const omField *field = omObject::fieldByName(m_object, name);
+        const omField *field = fieldNamed(m_object, name);
         int column = -1;
         if (!field)
-            qDebug().noquote() << "field not found: " + QLatin1Char('"') + name + QLatin1Char('"');
+            m_unmatched << name;
         else if (!isImportableType(field->type))
             qDebug() << "field type cannot be imported: " << field->type;
         else {
@@ -371,47 +518,36 @@ void csvImportReader::read(const QByteArray &text)
         return;
 
     m_namesLine = names.join(QLatin1Char(';')).toUtf8() + '\n';
-    qsizetype lines = 0;
+    qsizetype breaks = 0;
     for (const char *p = data, *end = data + size; (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p))));
          ++p)
-        ++lines;
-    m_rowLine.reserve(size_t(lines) + 1);
+        ++breaks;
+    m_rowLine.reserve(size_t(breaks) + 1);
     const size_t width = size_t(m_header.size());
-    std::vector<qsizetype> cellStart; // a row's cell starts in m_source, then its line's end + 1
-    cellStart.reserve(width + 1);
+    std::vector<QByteArrayView> cells;
     bool quoteSeen = false;
-    // The line break that ends the last line starts no line of its own.
-    for (qsizetype start = afterBreak(data, size, headerLine.size()); start < size;) {
-        cellStart.clear();
-        cellStart.push_back(start);
-        bool quote = false, bar = false;
-        qsizetype end = start;
-        for (; end < size; ++end) {
-            const char c = data[end];
-            if (c == ';')
-                cellStart.push_back(end + 1);
-            else if (c == '\n' || c == '\r')
-                break;
-            else if (c == '"')
-                quote = true;
-            else if (c == '|')
-                bar = true;
-        }
-        cellStart.push_back(end + 1);
-        const QByteArrayView line(data + start, end - start);
-        const int fileLine = rowCount() + 2;
+    QByteArrayView line;
+    for (qsizetype start = lines.position(); lines.next(&line); start = lines.position()) {
+        const int fileLine = m_rows + m_blankRows + 2;
         if (hasNul && line.contains('\0')) {
-            m_error = lineError(fileLine, line, '\0');
+            m_error = importRefusal(m_translator, fileLine, line, '\0');
             break;
         }
-        if (cellStart.size() - 1 != width) {
-            m_error = lineError(fileLine, line, ';');
+        splitBytes(line, ';', cells);
+        if (cells.size() != width) {
+            m_error = importRefusal(m_translator, fileLine, line, ';');
             break;
         }
+        const bool quote = line.contains('"');
+        if (isBlank(cells, quote)) {
+            m_blankBefore.push_back(m_rows);
+            ++m_blankRows;
+            continue;
+        }
+        const bool bar = line.contains('|');
         bool barInValue = false;
         for (const Column &column : m_columns) {
-            const size_t p = size_t(column.position);
-            const QByteArrayView cell(data + cellStart[p], cellStart[p + 1] - 1 - cellStart[p]);
+            const QByteArrayView cell = cells[size_t(column.position)];
             quoteSeen = quoteSeen || (quote && cell.contains('"'));
             // The request protocol has no escape for "|": the data core
             // refuses it. Unquoting keeps or drops no bar.
@@ -419,12 +555,11 @@ void csvImportReader::read(const QByteArray &text)
                 barInValue = barInValue || cell.contains('|');
         }
         if (barInValue) {
-            m_error = lineError(fileLine, line, '|');
+            m_error = importRefusal(m_translator, fileLine, line, '|');
             break;
         }
         m_rowLine.push_back(start);
         ++m_rows;
-        start = afterBreak(data, size, end);
     }
     if (quoteSeen)
         qDebug() << "dbl quote detected!";

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+class QDate;
 class QTextCodec;
 class Translator;
 class WorkProgress;
@@ -18,7 +19,10 @@ class omObject;
 
 // Reads the text of a CSV file for the import dialog: matches the header
 // with the object's fields, converts each cell of a matched column to the
-// form the data core stores, and keeps what the preview needs. The reading
+// form the data core stores, and keeps what the preview needs. A row whose
+// cells are all empty is left out and counted. The cells that do not
+// convert are counted as the import text is made, and told before anything
+// is stored, with the header names that match no field. The reading
 // stops at the first line it cannot import (a wrong number of cells, a "|"
 // in an imported cell, or a NUL anywhere) and keeps the message naming it.
 // It works on the UTF-8 bytes: the import text goes to the data core as
@@ -53,6 +57,15 @@ public:
     // Rich text naming the line that stopped the reading; empty when none did.
     const QString &error() const { return m_error; }
     int rowCount() const { return m_rows; }
+    // The rows left out because all their cells were empty.
+    int blankRows() const { return m_blankRows; }
+    // Header names that match no field: their columns are not imported.
+    const QStringList &unmatchedNames() const { return m_unmatched; }
+    // Rich text telling what the last import text could not carry as it
+    // stands: for each imported column whose cells did not all convert,
+    // how many did not, the first of them (its line and text) and what was
+    // expected; then the unmatched header names. Empty when there is none.
+    QString unreadReport() const;
     // What the preview shows at a row and header position, made when asked
     // from the row's line.
     QString shown(int row, int position) const;
@@ -64,33 +77,55 @@ private:
         int decimals = 0;
         QList<QByteArray> variants; // a switch's variants in UTF-8
     };
+    // The cells of an imported column that did not convert, in the last
+    // import text made.
+    struct Unread {
+        qint64 count = 0;
+        int firstRow = -1;
+        QByteArray firstCell;
+    };
     QString translated(const QString &key) const;
     void setLocales();
-    QString lineError(int fileLine, QByteArrayView line, char mark) const;
     // Appends the stored form of an unquoted cell; `cached` when the cell's
-    // bytes stay where they are for the whole reading.
-    void appendConverted(const Column &column, QByteArrayView cell, bool cached, QByteArray &out);
-    void appendNumber(const Column &column, QByteArrayView cell, QByteArray &out) const;
+    // bytes stay where they are for the whole reading. False when a cell
+    // that is not empty did not convert (its empty value was appended).
+    bool appendConverted(const Column &column, QByteArrayView cell, bool cached, QByteArray &out);
+    bool appendNumber(const Column &column, QByteArrayView cell, QByteArray &out) const;
+    // A number written with the user's group separator where the point
+    // reading would take it for a decimal point ("1.234" in German).
+    bool groupedLikePoint(QByteArrayView cell) const;
+    // A date cell in the display format, its year with four digits or two
+    // (1930 to 2029, as spreadsheets read them); invalid when neither.
+    QDate readDate(QByteArrayView cell) const;
+    // The line of the file (from 1) that holds the row.
+    int fileLine(int row) const;
     // A switch cell's variant index, -1 for none.
     static int switchIndex(const Column &column, QByteArrayView cell);
+    // The stored form of a date cell; empty when it is no date.
     QByteArray dateValue(QByteArrayView cell) const;
     static QByteArrayView unquoted(QByteArrayView cell, QByteArray &scratch);
-    // The line starting at `start`, up to its line break.
+    // The line starting at `start`, up to its line break (CR, LF or CR LF).
     static QByteArrayView lineAt(const QByteArray &text, qsizetype start);
     static QByteArrayView cellAt(QByteArrayView line, int position);
 
     const omObject *m_object;
     const Translator *m_translator;
     QString m_dateFormat;
+    QString m_shortYearFormat; // the display format with a two-digit year
     QLocale m_local;
     QLocale m_point;
     QLocale m_dates;
+    bool m_pointGroups = false; // the user's group separator is a point
     QStringList m_header;
     std::vector<Column> m_columns;
     std::vector<int> m_columnAt; // header position -> imported column, -1 for none
     QByteArray m_source;
     QByteArray m_namesLine; // the imported fields' names, ";" between, "\n" after
     int m_rows = 0;
+    int m_blankRows = 0;
+    std::vector<int> m_blankBefore; // for each blank row, the rows read before it
+    QStringList m_unmatched;
+    std::vector<Unread> m_unread; // by imported column
     std::vector<qsizetype> m_rowLine; // row -> start of its line in m_source
     // Date cell -> its stored form, for one reading: reading a date by its
     // format is slow, and a file repeats its dates. The keys view m_source.
