@@ -12,6 +12,8 @@
 #include "constructor/propField.h"
 #include "sdiObjects.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDrag>
 #include <QLabel>
 #include <QLayout>
