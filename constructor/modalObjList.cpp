@@ -2,7 +2,7 @@
 #include "ui_modalObjList.h"
 
 #include "ButtonShortcuts.h"
-
+#include "IconCache.h"
 #include "MessageSeam.h"
 #include "Translator.h"
 #include "Types.h"
@@ -29,19 +29,6 @@
 namespace {
 
 const int kinds[] = {ftString, ftNumber, ftDate, ftSwitch, ftObject, ftLabel};
-
-QIcon kindIcon(int type)
-{
-    switch (type) {
-    case ftString: return QIcon(QStringLiteral(":/field/img/field/string.ico"));
-    case ftNumber: return QIcon(QStringLiteral(":/field/img/field/number.ico"));
-    case ftDate: return QIcon(QStringLiteral(":/field/img/field/date.ico"));
-    case ftSwitch: return QIcon(QStringLiteral(":/field/img/field/radio.ico"));
-    case ftObject: return QIcon(QStringLiteral(":/field/img/field/object.ico"));
-    case ftLabel: return QIcon(QStringLiteral(":/field/img/field/label.ico"));
-    default: return QIcon();
-    }
-}
 
 template<class Kind>
 omFieldPtr copyAs(const omField &field)
@@ -85,10 +72,12 @@ modalObjList::modalObjList(sdiObjects *parent, Translator *translator, QStringLi
     QAction *deleteAction = fieldMenu->addAction(translator->withMnemonic(QStringLiteral("Delete")));
     connect(deleteAction, &QAction::triggered, this, &modalObjList::deleteField);
 
-    fieldEditor = new propField(this, translator, structurePage ? &structurePage->objects : nullptr, &object);
+    fieldEditor = structurePage ? structurePage->lendFieldEditor(&object)
+                                : new propField(this, translator, nullptr, &object);
     connect(fieldEditor, &propField::NameEdited, this, &modalObjList::fieldNameEdited);
     fieldEditor->showEmptyPage();
     ui->layoutProp->addWidget(fieldEditor);
+    fieldEditor->show(); // a lent editor comes hidden
 
     if (structurePage)
         object.id = structurePage->nextObjectId;
@@ -110,6 +99,10 @@ modalObjList::modalObjList(sdiObjects *parent, Translator *translator, QStringLi
 
 modalObjList::~modalObjList()
 {
+    if (structurePage) {
+        disconnect(fieldEditor, nullptr, this, nullptr);
+        structurePage->takeBackFieldEditor(fieldEditor);
+    }
     delete ui;
 }
 
@@ -282,7 +275,7 @@ void modalObjList::save()
 void modalObjList::fillToolbox()
 {
     for (int type : kinds) {
-        auto *item = new QListWidgetItem(kindIcon(type), cmn::fieldTypeName(translator, type));
+        auto *item = new QListWidgetItem(IconCache::fieldKind(type), cmn::fieldTypeName(translator, type));
         item->setData(Qt::UserRole, type);
         ui->listToolbox->addItem(item);
     }
@@ -304,7 +297,7 @@ void modalObjList::fillToolbox()
 
 QListWidgetItem *modalObjList::fieldItem(const omField *field) const
 {
-    auto *item = new QListWidgetItem(kindIcon(field->type), field->name);
+    auto *item = new QListWidgetItem(IconCache::fieldKind(field->type), field->name);
     item->setData(Qt::UserRole, field->id);
     return item;
 }

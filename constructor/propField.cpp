@@ -33,6 +33,7 @@ propField::propField(QWidget *parent, Translator *translator, const QList<omObje
     : QWidget(parent), ui(new Ui::propField), translator(translator), objects(objects), object(object)
 {
     ui->setupUi(this);
+    m_language = translator->language;
     translateUi();
     initControls();
     connectSignals();
@@ -67,6 +68,15 @@ void propField::initControls()
                             ui->editObjFilterDefault})
         edit->setValidator(validator);
 
+    listSourceObjects();
+
+    ui->boxDateFilterInitial->addItem(translator->translate(QStringLiteral("today")), 1);
+    ui->boxDateFilterInitial->addItem(translator->translate(QStringLiteral("beginning of month")), 2);
+    ui->boxDateFilterInitial->addItem(translator->translate(QStringLiteral("end of month")), 3);
+}
+
+void propField::listSourceObjects()
+{
     // Sorted by name; of two objects with one name the later one's id stays.
     QMap<QString, int> byName;
     if (objects)
@@ -75,10 +85,23 @@ void propField::initControls()
     ui->boxObjList->addItem(QString(), -1);
     for (auto it = byName.cbegin(); it != byName.cend(); ++it)
         ui->boxObjList->addItem(it.key(), it.value());
+}
 
-    ui->boxDateFilterInitial->addItem(translator->translate(QStringLiteral("today")), 1);
-    ui->boxDateFilterInitial->addItem(translator->translate(QStringLiteral("beginning of month")), 2);
-    ui->boxDateFilterInitial->addItem(translator->translate(QStringLiteral("end of month")), 3);
+void propField::startOver(omObject *edited)
+{
+    currentField = nullptr;
+    refused.clear();
+    refusedId = -1;
+    names.clear();
+    object = edited;
+    {
+        Guard guard(updating);
+        ui->boxObjList->clear();
+        listSourceObjects();
+        for (QComboBox *box : tabCombos())
+            box->clear();
+    }
+    showEmptyPage();
 }
 
 QList<QComboBox *> propField::tabCombos() const

@@ -28,6 +28,12 @@ public:
     void showField(omField *field);
     void showEmptyPage();
     void setObject(omObject *object);
+    // Made ready for another dialog, as if new: nothing shown, the source
+    // objects listed afresh, edited the object given. The pages and their
+    // controls are made once; rebuilt under the style sheet, each would
+    // leave some of the toolkit's memory behind.
+    void startOver(omObject *object);
+    QString language() const { return m_language; }
     void fillTabCombos();
     QString uniqueName(const QString &base) const;
     QStringList fieldNames() const;
@@ -78,6 +84,7 @@ private:
     void translateUi();
     void initControls();
     void connectSignals();
+    void listSourceObjects();
     void showCommonRows(int page, QLineEdit *nameEdit, QComboBox *tabBox);
     void showStringField();
     void showNumberField();
@@ -100,4 +107,5 @@ private:
     QString refused;
     int refusedId = -1;
     QRegularExpressionValidator *validator = nullptr;
+    QString m_language; // the interface language of the texts
 };

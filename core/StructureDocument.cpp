@@ -137,6 +137,15 @@ void StructureDocument::replace(int index, omObject *object)
     m_objects[index] = object;
 }
 
+void StructureDocument::freeRetired()
+{
+    QSet<omObject *> doomed(m_retired.cbegin(), m_retired.cend());
+    m_retired.clear();
+    for (omObject *o : qAsConst(m_objects))
+        doomed.remove(o);
+    qDeleteAll(doomed);
+}
+
 void StructureDocument::removeAt(int index)
 {
     if (index < 0 || index >= m_objects.size())

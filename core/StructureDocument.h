@@ -12,9 +12,9 @@ class omObject;
 // the next object id and the named constants, and their XML document kept in
 // the one-row table "struct".
 //
-// Objects are never destroyed during the run, so a pointer handed out by
-// objectById stays valid: one that is replaced or removed is kept in a
-// retired list and freed with the document.
+// A pointer handed out by objectById stays valid while the object is
+// listed: one that is replaced or removed is kept in a retired list until
+// the owner of the document knows that nothing holds it any more.
 class StructureDocument
 {
 public:
@@ -38,6 +38,9 @@ public:
     void insert(int index, omObject *object);
     // The object at index is retired, not freed.
     void replace(int index, omObject *object);
+    // Frees the retired objects (those given back by restore stay listed).
+    void freeRetired();
+    int retiredCount() const { return int(m_retired.size()); }
     void removeAt(int index);
     void move(int from, int to);
 

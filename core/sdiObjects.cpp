@@ -8,6 +8,7 @@
 #include "BlankExcelTemplate.h"
 #include "EngineHost.h"
 #include "FaultPoint.h"
+#include "IconCache.h"
 #include "MessageSeam.h"
 #include "Translator.h"
 #include "Types.h"
@@ -15,6 +16,7 @@
 #include "dbTables.h"
 #include "modalObjList.h"
 #include "percentProgress.h"
+#include "propField.h"
 #include "omDateField.h"
 #include "omNumberField.h"
 #include "omObjLinkField.h"
@@ -88,7 +90,34 @@ sdiObjects::sdiObjects(QWidget *mainWindow, EngineHost *host)
 
 sdiObjects::~sdiObjects()
 {
+    // A dialog still here gives its editor back while the page is whole.
+    qDeleteAll(findChildren<modalObjList *>(QString(), Qt::FindDirectChildrenOnly));
     delete ui;
+}
+
+propField *sdiObjects::lendFieldEditor(omObject *edited)
+{
+    Translator *translator = m_host->translator();
+    // Its texts are of the language it was made in.
+    if (m_fieldEditor && m_fieldEditor->language() != translator->language) {
+        delete m_fieldEditor;
+        m_fieldEditor = nullptr;
+    }
+    if (!m_fieldEditor) {
+        m_fieldEditor = new propField(this, translator, &objects, edited);
+        m_fieldEditor->hide();
+    } else {
+        m_fieldEditor->startOver(edited);
+    }
+    propField *editor = std::exchange(m_fieldEditor, nullptr);
+    return editor;
+}
+
+void sdiObjects::takeBackFieldEditor(propField *editor)
+{
+    editor->hide();
+    editor->setParent(this);
+    m_fieldEditor = editor;
 }
 
 QString sdiObjects::t(const char *key) const
@@ -186,19 +215,6 @@ void sdiObjects::setButtonsEnabled(bool enabled)
     ui->btn_Del->setEnabled(enabled);
 }
 
-static QString fieldIcon(int type)
-{
-    switch (type) {
-    case ftString: return QStringLiteral(":/field/img/field/string.ico");
-    case ftNumber: return QStringLiteral(":/field/img/field/number.ico");
-    case ftDate: return QStringLiteral(":/field/img/field/date.ico");
-    case ftSwitch: return QStringLiteral(":/field/img/field/radio.ico");
-    case ftObject: return QStringLiteral(":/field/img/field/object.ico");
-    case ftLabel: return QStringLiteral(":/field/img/field/label.ico");
-    default: return QString();
-    }
-}
-
 void sdiObjects::selectedObjectChanged()
 {
     const QList<QListWidgetItem *> selected = ui->listObj->selectedItems();
@@ -221,9 +237,7 @@ void sdiObjects::selectedObjectChanged()
     ui->listFields->clear();
     for (const auto &f : o->fields) {
         auto *item = new QListWidgetItem(f->name, ui->listFields);
-        const QString icon = fieldIcon(f->type);
-        if (!icon.isEmpty())
-            item->setIcon(QIcon(icon));
+        item->setIcon(IconCache::fieldKind(f->type));
     }
     if (ui->listFields->count() > 0)
         ui->listFields->item(0)->setSelected(true);

@@ -19,6 +19,7 @@ class EngineHost;
 class QMenu;
 class Translator;
 class percentProgress;
+class propField;
 namespace Ui {
 class sdiObjects;
 }
@@ -39,10 +40,15 @@ public:
     StructureDocument document;
     int &nextObjectId = document.nextObjectId;
     QHash<QString, QString> &constants = document.constants; // name to value
-    const QList<omObject *> &objects = document.objects();   // display order; never freed during the run
+    const QList<omObject *> &objects = document.objects();   // display order
     percentProgress *progress = nullptr;
     int selectedObjectId = -1;
     QString selectedFieldName;
+
+    // The object dialogs' property editor, made once and lent to each
+    // dialog in turn (given back to the page when the dialog goes).
+    propField *lendFieldEditor(omObject *edited);
+    void takeBackFieldEditor(propField *editor);
 
     omObject *objectById(int id) const { return document.objectById(id); }
     omObject *objectByName(const QString &name) const { return document.objectByName(name); }
@@ -112,6 +118,7 @@ private:
     QMenu *objectMenu;
     EngineHost *m_host;
     QWidget *m_mainWindow;
+    propField *m_fieldEditor = nullptr;
 };
 
 // The translation of "Yes" or "No", in lower case.

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "Translator.h"
 #include "displayHelpers.h"
+#include "IconCache.h"
 #include "fieldControls.h"
 #include "nullDateEdit.h"
 #include "omNumberField.h"
@@ -355,15 +356,6 @@ void areaDetail::btnDelClicked()
 
 void areaDetail::loadTemplates()
 {
-    QLayout *lay = ui->layTemplate;
-    while (QLayoutItem *item = lay->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    lay->setContentsMargins(0, 0, 0, 0);
-    QDir dir = QDir::current();
-    if (!dir.cd(object->name))
-        return;
     struct Kind {
         const char *suffix;
         const char *icon;
@@ -377,33 +369,52 @@ void areaDetail::loadTemplates()
         {"xls", ":/img/img/excel.png", &areaDetail::templateExcelClicked, mainWindow->excelVersion > 0},
         {"xlsx", ":/img/img/excel2.png", &areaDetail::templateExcel2Clicked, mainWindow->excelVersion > 11},
     };
-    const int iconSize = mainWindow->settings.toolIconSize;
-    bool any = false;
-    for (const QFileInfo &file : dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
-        if (templateKindOf(file.suffix()) == TemplateKind::None)
-            continue;
-        const QString suffix = file.suffix().toLower();
-        for (const Kind &kind : kinds) {
-            if (!kind.offered || suffix != QLatin1String(kind.suffix))
+    // The buttons to show, each as its kind and template file.
+    QList<QPair<const Kind *, QFileInfo>> shown;
+    QDir dir = QDir::current();
+    if (dir.cd(object->name)) {
+        for (const QFileInfo &file : dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+            if (templateKindOf(file.suffix()) == TemplateKind::None)
                 continue;
-            auto *button = new QToolButton;
-            button->setObjectName(QStringLiteral("tool_"));
-            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-            button->setIcon(QIcon(QLatin1String(kind.icon)));
-            button->setIconSize(QSize(iconSize, iconSize));
-            button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-            button->setText(shownAsTyped(file.completeBaseName()));
-            // The export takes the template by this path, never by the text,
-            // which carries doubled "&" and a desktop theme's accelerator marks.
-            button->setProperty(templatePathProperty, file.absoluteFilePath());
-            connect(button, &QToolButton::clicked, this, kind.slot);
-            lay->addWidget(button);
-            any = true;
-            break;
+            const QString suffix = file.suffix().toLower();
+            for (const Kind &kind : kinds)
+                if (kind.offered && suffix == QLatin1String(kind.suffix)) {
+                    shown.append({&kind, file});
+                    break;
+                }
         }
     }
-    if (any)
-        lay->setContentsMargins(3, 0, 0, 0);
+    const int iconSize = mainWindow->settings.toolIconSize;
+    // Every record shown lists the folder again; the buttons stay while the
+    // same templates are there to show.
+    QStringList listing{QString::number(iconSize)};
+    for (const auto &button : shown)
+        listing << QLatin1String(button.first->suffix) + QLatin1Char('|') + button.second.absoluteFilePath();
+    if (templatesListed && listing == templateListing)
+        return;
+    templatesListed = true;
+    templateListing = listing;
+
+    QLayout *lay = ui->layTemplate;
+    while (QLayoutItem *item = lay->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const auto &[kind, file] : shown) {
+        auto *button = new QToolButton;
+        button->setObjectName(QStringLiteral("tool_"));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIcon(IconCache::icon(QLatin1String(kind->icon)));
+        button->setIconSize(QSize(iconSize, iconSize));
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        button->setText(shownAsTyped(file.completeBaseName()));
+        // The export takes the template by this path, never by the text,
+        // which carries doubled "&" and a desktop theme's accelerator marks.
+        button->setProperty(templatePathProperty, file.absoluteFilePath());
+        connect(button, &QToolButton::clicked, this, kind->slot);
+        lay->addWidget(button);
+    }
+    lay->setContentsMargins(shown.isEmpty() ? 0 : 3, 0, 0, 0);
     static_cast<QVBoxLayout *>(lay)->addStretch(1);
 }
 

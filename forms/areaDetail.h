@@ -82,4 +82,8 @@ private:
     omObject *object;
     QList<QGridLayout *> grids; // designer order, removed pages included
     QStringList pageTitles;     // the real name of each shown tab, by page
+    // What the template buttons show: the icon size, then each button's
+    // kind and template path.
+    QStringList templateListing;
+    bool templatesListed = false;
 };

@@ -1,6 +1,7 @@
 #include "fieldControls.h"
 #include "Translator.h"
 #include "displayHelpers.h"
+#include "firstUseSetup.h"
 #include "nullDateEdit.h"
 #include "omField.h"
 
@@ -34,19 +35,24 @@ nullDateEdit *fieldControls::dateEdit(const QString &name)
 void fieldControls::calendarPopup(QDateEdit *edit, const Translator *translator)
 {
     edit->setCalendarPopup(true);
-    QCalendarWidget *calendar = edit->calendarWidget();
+    // The calendar is made, and set up, when it may be about to open.
+    const QString language = translator ? translator->language : QString();
+    firstUseSetup::attach(edit, [edit, language] { setUpCalendar(edit->calendarWidget(), language); });
+}
+
+void fieldControls::setUpCalendar(QCalendarWidget *calendar, const QString &language)
+{
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setGridVisible(true);
-    if (!translator)
+    if (language.isEmpty())
         return;
     // The calendar names months and days from its locale, which is the
     // system's; the interface language may be another. The system's locale
     // stays when it already is of that language (its country's variant).
-    if (QLocale().language() != QLocale::AnyLanguage
-        && QLocale::languageToString(QLocale().language()) == translator->language)
+    if (QLocale().language() != QLocale::AnyLanguage && QLocale::languageToString(QLocale().language()) == language)
         return;
     for (int l = QLocale::AnyLanguage + 1; l <= QLocale::LastLanguage; ++l)
-        if (QLocale::languageToString(QLocale::Language(l)) == translator->language) {
+        if (QLocale::languageToString(QLocale::Language(l)) == language) {
             calendar->setLocale(QLocale(QLocale::Language(l)));
             return;
         }

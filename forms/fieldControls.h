@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QCalendarWidget;
 class QDateEdit;
 class QDoubleSpinBox;
 class QGridLayout;
@@ -23,7 +24,11 @@ public:
     static nullDateEdit *dateEdit(const QString &name);
     // Gives the date control its calendar popup: weeks from Monday, a grid,
     // and the month and day names of the interface language.
+    // The calendar is made the first time the control takes a click or a key.
     static void calendarPopup(QDateEdit *edit, const Translator *translator);
+    // The same for a calendar at hand, in the interface language given (an
+    // empty one keeps the system's locale).
+    static void setUpCalendar(QCalendarWidget *calendar, const QString &language);
 
     // One field row of a grid: the field's name in column 0, its controls in
     // column 1. A long text's name stands at the top of its box, beside its

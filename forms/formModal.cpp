@@ -3,6 +3,7 @@
 #include "Translator.h"
 #include "displayHelpers.h"
 #include "fieldControls.h"
+#include "firstUseSetup.h"
 #include "nullDateEdit.h"
 #include "omNumberField.h"
 #include "omObjLinkField.h"
@@ -345,7 +346,8 @@ QWidget *formModal::createLinkCombo(int index)
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     combo->setEditable(false);
     combo->setMaxVisibleItems(50);
-    combo->view()->setTextElideMode(Qt::ElideRight);
+    // The popup is made when it may be about to open, not with every editor.
+    firstUseSetup::attach(combo, [combo] { combo->view()->setTextElideMode(Qt::ElideRight); });
     layout->addWidget(combo, 1);
     holder->setFocusProxy(combo);
     linkCombos.append(combo);

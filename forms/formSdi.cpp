@@ -76,6 +76,8 @@ formSdi::formSdi(MainWindow *mainWindow, omObject *object)
 
 formSdi::~formSdi()
 {
+    // The overlay is the main window's child, which outlives the form.
+    delete progress;
     // The filter area is the main window's child when it was never placed.
     if (filterArea->parent() != this)
         delete filterArea;

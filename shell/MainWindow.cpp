@@ -9,6 +9,7 @@
 #include "DbConnection.h"
 #include "Germ.h"
 #include "HtmlPageLedger.h"
+#include "IconCache.h"
 #include "processRequest.h"
 #include "protocolText.h"
 #include "MessageBoxes.h"
@@ -306,7 +307,7 @@ void MainWindow::createUi()
         button->setObjectName(QStringLiteral("tool_%1").arg(object->id));
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setIcon(QIcon(QStringLiteral(":/img/img/obj.png")));
+        button->setIcon(IconCache::icon(QStringLiteral(":/img/img/obj.png")));
         button->setIconSize(QSize(icon, icon));
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         button->setText(shownAsTyped(object->name));
@@ -317,6 +318,8 @@ void MainWindow::createUi()
     ui->layoutToolbar->addStretch(1);
     fitToolbarWidth();
     setUpdatesEnabled(true);
+    // The forms that held replaced and removed objects are gone.
+    structureForm->document.freeRetired();
 }
 
 void MainWindow::fitToolbarWidth()

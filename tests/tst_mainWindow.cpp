@@ -1,4 +1,7 @@
 #include "MainWindow.h"
+#include "areaDetail.h"
+#include "areaList.h"
+#include "areaListModel.h"
 #include "TestEnv.h"
 #include "Translator.h"
 #include "Types.h"
@@ -19,8 +22,10 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -67,6 +72,8 @@ private Q_SLOTS:
     void fieldPaths();
     void newObjectNeverTakesAnOrphanTable();
     void picture();
+    void iconsMadeOnce();
+    void structureChangeFreesReplacedObject();
 
 private:
     std::unique_ptr<MainWindow> start();
@@ -587,6 +594,146 @@ void tst_mainWindow::picture()
     QVERIFY(!image.isNull());
     if (!out.isEmpty())
         image.save(out + "/mainWindow.png");
+}
+
+namespace {
+// The template buttons beside the record, by their text.
+QMap<QString, QToolButton *> templateButtons(formSdi *form)
+{
+    QMap<QString, QToolButton *> out;
+    for (QToolButton *b : form->detail->findChildren<QToolButton *>())
+        if (b->objectName() == QLatin1String("tool_"))
+            out.insert(b->text(), b);
+    return out;
+}
+
+// The object buttons on the left, without the template buttons of a form.
+QList<QToolButton *> objectButtons(MainWindow *w)
+{
+    QList<QToolButton *> out = windowFixture::objectButtons(w);
+    out.removeIf([](QToolButton *b) { return b->objectName() == QLatin1String("tool_"); });
+    return out;
+}
+}
+
+void tst_mainWindow::iconsMadeOnce()
+{
+    auto w = start();
+    sdiObjects *page = w->structurePage();
+    page->saveObj(makeObject(1, "Client", {{ftString, "Name"}, {ftNumber, "Balance"}}));
+    page->saveObj(makeObject(2, "Order", {{ftNumber, "Number"}}));
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec("BEGIN"));
+    for (int i = 1; i <= 200; ++i)
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO t1 (f0, f1, f2) VALUES (%1, 'Client %1', %1)").arg(i)));
+    QVERIFY(q.exec("COMMIT"));
+    QDir().mkpath("Client");
+    for (const char *name : {"Client/Card.html", "Client/Letter.docx", "Client/Sheet.xlsx"}) {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QList<QToolButton *> objects = objectButtons(w.get());
+    QCOMPARE(objects.size(), 2);
+    objects.at(0)->click();
+    formSdi *form = w->browseForm(1);
+    QVERIFY(form);
+    const QMap<QString, QToolButton *> first = templateButtons(form);
+    QCOMPARE(first.keys(), (QStringList{"Card", "Letter", "Sheet"}));
+    QMap<QString, qint64> keys;
+    for (auto it = first.cbegin(); it != first.cend(); ++it)
+        keys.insert(it.key(), it.value()->icon().cacheKey());
+    const qint64 objectKey = objects.at(0)->icon().cacheKey();
+    QCOMPARE(objects.at(1)->icon().cacheKey(), objectKey);
+
+    // Each record shown lists the folder again; the same buttons stay.
+    QTableView *table = form->list->table();
+    const areaListModel *rows = form->list->rows();
+    QCOMPARE(rows->rowCount(), 200);
+    for (int r = 0; r < 200; ++r) {
+        table->selectRow(r);
+        QCOMPARE(form->detail->recordId, rows->recordId(r));
+    }
+    QCOMPARE(templateButtons(form), first);
+    // Switching objects shows a record each time; a structure change makes
+    // the object buttons anew, with the same icon.
+    for (int i = 0; i < 20; ++i) {
+        objectButtons(w.get()).at(i % 2)->click();
+        QCOMPARE(w->browseForm(i % 2 + 1)->isVisible(), true);
+        for (QToolButton *b : objectButtons(w.get()))
+            QCOMPARE(b->icon().cacheKey(), objectKey);
+    }
+    QCOMPARE(templateButtons(w->browseForm(1)), first);
+    page->saveStructure(true);
+    objects = objectButtons(w.get());
+    objects.at(0)->click();
+    for (QToolButton *b : objects)
+        QCOMPARE(b->icon().cacheKey(), objectKey);
+    const QMap<QString, QToolButton *> rebuilt = templateButtons(w->browseForm(1));
+    QCOMPARE(rebuilt.keys(), first.keys());
+    for (auto it = rebuilt.cbegin(); it != rebuilt.cend(); ++it)
+        QCOMPARE(it.value()->icon().cacheKey(), keys.value(it.key()));
+
+    // A template added to the folder shows with the next record.
+    {
+        QFile f("Client/Memo.html");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    form = w->browseForm(1);
+    form->list->table()->selectRow(1);
+    const QMap<QString, QToolButton *> grown = templateButtons(form);
+    QCOMPARE(grown.keys(), (QStringList{"Card", "Letter", "Memo", "Sheet"}));
+    QCOMPARE(grown.value("Memo")->icon().cacheKey(), keys.value("Card"));
+
+    // The structure page's field icons: one per kind, however often shown.
+    QMetaObject::invokeMethod(w.get(), "openStruct");
+    auto *list = page->findChild<QListWidget *>("listObj");
+    auto *fields = page->findChild<QListWidget *>("listFields");
+    qint64 stringKey = 0;
+    for (int i = 0; i < 4; ++i) {
+        list->clearSelection();
+        list->item(i % 2)->setSelected(true);
+        const qint64 key = fields->item(0)->icon().cacheKey();
+        QVERIFY(!fields->item(0)->icon().isNull());
+        if (i % 2 == 0) {
+            QVERIFY(stringKey == 0 || key == stringKey);
+            stringKey = key;
+        }
+    }
+}
+
+void tst_mainWindow::structureChangeFreesReplacedObject()
+{
+    auto w = start();
+    sdiObjects *page = w->structurePage();
+    page->saveObj(makeObject(1, "Client", {{ftString, "Name"}}));
+    page->saveObj(makeObject(2, "Order", {{ftNumber, "Number"}}));
+    buttons(w.get()).at(0)->click();
+    QPointer<formSdi> form = w->browseForm(1);
+    QVERIFY(form);
+    omObject *before = w->objectById(1);
+    QCOMPARE(page->document.retiredCount(), 0);
+
+    omObject edited = *before;
+    edited.fields << omFieldPtr(createField(ftString, 2, "City", true, 0));
+    edited.nextFieldId = 3;
+    page->saveEditedObj(edited);
+    // The form that held the replaced object is rebuilt, and the object freed.
+    QVERIFY(!form);
+    QVERIFY(w->objectById(1) != before);
+    QCOMPARE(w->objectById(1)->fields.size(), 2);
+    QCOMPARE(page->document.retiredCount(), 0);
+    buttons(w.get()).at(0)->click();
+    QVERIFY(w->browseForm(1)->isVisible());
+
+    // A removed object goes the same way.
+    auto *list = page->findChild<QListWidget *>("listObj");
+    list->clearSelection();
+    list->item(1)->setSelected(true);
+    TestEnv::answerNext(0);
+    page->deleteObject();
+    QVERIFY(!w->objectById(2));
+    QCOMPARE(page->document.retiredCount(), 0);
+    QCOMPARE(buttons(w.get()).size(), 1);
 }
 
 VESK_TEST_MAIN(tst_mainWindow)

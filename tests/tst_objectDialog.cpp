@@ -12,6 +12,8 @@
 #include "constructor/propField.h"
 #include "sdiObjects.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDrag>
 #include <QLabel>
 #include <QLayout>
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void cancelNewKeepsCounter();
     void keysSaveAndCancel();
     void editKeepsNameAndPreselects();
+    void propertyEditorLentAgain();
     void cancelLeavesStoredObject();
     void saveHandsOverEditedFields();
     void storedRatioOutsideTable();
@@ -353,6 +356,37 @@ void tst_objectDialog::editKeepsNameAndPreselects()
     QCOMPARE(saved.size(), 1);
     QCOMPARE(saved.first().id, 7);
     QCOMPARE(page->nextObjectId, 5);
+}
+
+// The property editor is made once: the next dialog gets the same pages,
+// with nothing of the last dialog's field on show, and today's objects.
+void tst_objectDialog::propertyEditorLentAgain()
+{
+    openEdit(storedOrder(), "Client");
+    auto *editor = dlg->findChild<propField *>();
+    QVERIFY(editor);
+    QComboBox *sources = w<QComboBox>("boxObjList");
+    QAbstractItemView *popup = sources->view();
+    QCOMPARE(w<QStackedWidget>("stackedWidget")->currentIndex(), 5);
+    delete dlg;
+    QCOMPARE(editor->parent(), page);
+    QVERIFY(editor->isHidden());
+
+    page->document.append(new omObject(3, "Suppliers"));
+    openNew();
+    QCOMPARE(dlg->findChild<propField *>(), editor);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(w<QComboBox>("boxObjList"), sources);
+    QCOMPARE(sources->view(), popup);
+    QCOMPARE(w<QStackedWidget>("stackedWidget")->currentIndex(), 0);
+    QStringList listed;
+    for (int i = 0; i < sources->count(); ++i)
+        listed << sources->itemText(i);
+    QCOMPARE(listed, (QStringList{"", "Clients", "Customers", "Suppliers"}));
+    QCOMPARE(w<QComboBox>("boxString_Tab")->count(), 1);
+    addKind(ftString);
+    QCOMPARE(w<QStackedWidget>("stackedWidget")->currentIndex(), 1);
+    QCOMPARE(w<QLineEdit>("editStringName")->text(), QString("String"));
 }
 
 // A name stored before brackets were refused stays as it is.
