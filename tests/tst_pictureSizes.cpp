@@ -38,6 +38,7 @@ private:
     static QByteArray be32(quint32 v) { QByteArray b(4, 0); qToBigEndian(v, b.data()); return b; }
     static QByteArray be16(quint16 v) { QByteArray b(2, 0); qToBigEndian(v, b.data()); return b; }
     static QByteArray le16(quint16 v) { QByteArray b(2, 0); qToLittleEndian(v, b.data()); return b; }
+    static QByteArray le32(quint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); return b; }
     static QByteArray chunk(const char *type, const QByteArray &body)
     {
         return be32(quint32(body.size())) + QByteArray(type, 4) + body + be32(0);
@@ -45,7 +46,7 @@ private:
     // Headers only: no pixel in them is ever looked at.
     static QByteArray png(quint32 w, quint32 h, quint32 dotsPerMetre, bool imageData);
     static QByteArray gif(quint16 w, quint16 h, bool image);
-    static QByteArray jpeg(quint16 w, quint16 h, bool scan, int jfifDpi, int exifDpi);
+    static QByteArray jpeg(quint16 w, quint16 h, bool scan, int jfifDpi, int exifDpi, bool littleExif = false);
     static void write(const QString &path, const QByteArray &bytes);
     // The extents (cx, cy) written in the part.
     static QList<QPair<qint64, qint64>> extents(const QByteArray &xml, const char *element);
@@ -71,21 +72,23 @@ QByteArray tst_pictureSizes::gif(quint16 w, quint16 h, bool image)
     return out + QByteArray(1, '\x3b');
 }
 
-QByteArray tst_pictureSizes::jpeg(quint16 w, quint16 h, bool scan, int jfifDpi, int exifDpi)
+QByteArray tst_pictureSizes::jpeg(quint16 w, quint16 h, bool scan, int jfifDpi, int exifDpi, bool littleExif)
 {
     QByteArray out("\xff\xd8", 2);
     out += QByteArray("\xff\xe0", 2) + be16(16) + QByteArray("JFIF\0\x01\x01", 7)
            + QByteArray(1, char(jfifDpi ? 1 : 0)) + be16(quint16(jfifDpi ? jfifDpi : 1))
            + be16(quint16(jfifDpi ? jfifDpi : 1)) + QByteArray(2, '\0');
     if (exifDpi) {
-        // Big-endian TIFF: IFD0 of three entries, the rationals after it.
-        QByteArray tiff = QByteArray("MM\0\x2a", 4) + be32(8) + be16(3);
+        // A TIFF header, IFD0 of three entries, the rationals after it.
+        const auto u16 = [littleExif](quint16 v) { return littleExif ? le16(v) : be16(v); };
+        const auto u32 = [littleExif](quint32 v) { return littleExif ? le32(v) : be32(v); };
+        QByteArray tiff = QByteArray(littleExif ? "II\x2a\0" : "MM\0\x2a", 4) + u32(8) + u16(3);
         const quint32 rationals = 8 + 2 + 3 * 12 + 4;
-        tiff += be16(0x011A) + be16(5) + be32(1) + be32(rationals);
-        tiff += be16(0x011B) + be16(5) + be32(1) + be32(rationals + 8);
-        tiff += be16(0x0128) + be16(3) + be32(1) + be16(2) + be16(0);
-        tiff += be32(0);
-        tiff += be32(quint32(exifDpi)) + be32(1) + be32(quint32(exifDpi)) + be32(1);
+        tiff += u16(0x011A) + u16(5) + u32(1) + u32(rationals);
+        tiff += u16(0x011B) + u16(5) + u32(1) + u32(rationals + 8);
+        tiff += u16(0x0128) + u16(3) + u32(1) + u16(2) + u16(0);
+        tiff += u32(0);
+        tiff += u32(quint32(exifDpi)) + u32(1) + u32(quint32(exifDpi)) + u32(1);
         const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
         out += QByteArray("\xff\xe1", 2) + be16(quint16(body.size() + 2)) + body;
     }
@@ -140,6 +143,31 @@ void tst_pictureSizes::placedWithinBounds_data()
     QTest::newRow("GIF of 640 by 480") << gif(640, 480, true) << QSize(640, 480) << 3780;
     QTest::newRow("JPEG at 300 dpi in its JFIF header") << jpeg(600, 300, true, 300, 0) << QSize(600, 300) << 11811;
     QTest::newRow("JPEG at 200 dpi in its EXIF header") << jpeg(400, 200, true, 0, 200) << QSize(400, 200) << 7874;
+    // Files that are damaged or made to mislead: what can be read within
+    // their bounds is, and nothing is read past them.
+    const QByteArray pngHead = png(300, 200, 0, false).chopped(12); // without IEND
+    QTest::newRow("PNG whose first IDAT is empty")
+        << pngHead + chunk("IDAT", QByteArray()) + png(300, 200, 0, true).mid(pngHead.size()) << QSize(300, 200)
+        << 3780;
+    QTest::newRow("PNG chunk of length 0xFFFFFFF0")
+        << pngHead + be32(0xFFFFFFF0) + QByteArray("tEXt", 4) + png(300, 200, 0, true).mid(pngHead.size()) << none
+        << 0;
+    const QByteArray jpegBody = jpeg(300, 200, true, 0, 0).mid(2);
+    QTest::newRow("JPEG with stray bytes between segments")
+        << QByteArray("\xff\xd8", 2) + jpegBody.left(18) + QByteArray("\x00\x12\x34", 3) + jpegBody.mid(18)
+        << QSize(300, 200) << 3780;
+    QTest::newRow("JPEG segment of length 0") << QByteArray("\xff\xd8\xff\xe0\x00\x00", 6) + jpegBody << none << 0;
+    QTest::newRow("JPEG segment of length 1") << QByteArray("\xff\xd8\xff\xe0\x00\x01", 6) + jpegBody << none << 0;
+    QByteArray farExif = jpeg(400, 200, true, 0, 200);
+    farExif.replace(QByteArray("MM\0\x2a", 4) + be32(8), QByteArray("MM\0\x2a", 4) + be32(0xFFFFFFF0));
+    QTest::newRow("JPEG whose EXIF offset is out of range") << farExif << QSize(400, 200) << 3780;
+    QByteArray farRational = jpeg(400, 200, true, 0, 200);
+    farRational.replace(be16(5) + be32(1) + be32(8 + 2 + 3 * 12 + 4), be16(5) + be32(1) + be32(0x7FFFFFFF));
+    QTest::newRow("JPEG whose EXIF rational is out of range") << farRational << QSize(400, 200) << 3780;
+    QTest::newRow("JPEG at 200 dpi in its little-endian EXIF header")
+        << jpeg(400, 200, true, 0, 200, true) << QSize(400, 200) << 7874;
+    QTest::newRow("GIF extension that never ends")
+        << gif(300, 200, false).chopped(1) + QByteArray("\x21\xfe\x05abcde\xff", 10) << none << 0;
     QFile real(QFINDTESTDATA("fixtures/pictures/flat8000.jpg"));
     QVERIFY(real.open(QIODevice::ReadOnly));
     // A real progressive JPEG of 8000 squared at 150 dpi: 1.35 m a side.
