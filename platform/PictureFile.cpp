@@ -2,11 +2,16 @@
 
 #include "PackageLimits.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
 namespace {
+
+thread_local PictureFile::ReadOnce *readOnce = nullptr;
 
 // A bounds-checked view of the file's bytes: reads past the end give 0 and
 // mark the view as short.
@@ -180,12 +185,31 @@ bool readJpeg(const Bytes &b, QSize *pixels, QSize *dpm)
 
 } // namespace
 
+PictureFile::ReadOnce::ReadOnce() : m_outer(readOnce)
+{
+    readOnce = this;
+}
+
+PictureFile::ReadOnce::~ReadOnce()
+{
+    readOnce = m_outer;
+}
+
 bool PictureFile::read(const QString &path)
 {
+    const QString key = readOnce ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : QString();
+    if (readOnce) {
+        const auto it = readOnce->m_read.constFind(key);
+        if (it != readOnce->m_read.constEnd()) {
+            *this = it->second;
+            return it->first;
+        }
+    }
     QByteArray bytes;
-    if (PackageLimits::readFile(path, &bytes) != PackageLimits::Read_Ok)
-        return false;
-    return parse(bytes);
+    const bool ok = PackageLimits::readFile(path, &bytes) == PackageLimits::Read_Ok && parse(bytes);
+    if (readOnce)
+        readOnce->m_read.insert(key, {ok, *this});
+    return ok;
 }
 
 bool PictureFile::parse(const QByteArray &bytes)

@@ -2,6 +2,7 @@
 #include "DocxWord.h"
 #include "ExcelFiller.h"
 #include "OoxmlPackage.h"
+#include "PictureFile.h"
 #include "TestEnv.h"
 #include "Types.h"
 #include "cmn.h"
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void placedWithinBounds();
     void sectionTextArea();
     void unplaceableNamedOnce();
+    void readOncePerFill();
 
 private:
     static QByteArray be32(quint32 v) { QByteArray b(4, 0); qToBigEndian(v, b.data()); return b; }
@@ -48,6 +50,11 @@ private:
     static QByteArray gif(quint16 w, quint16 h, bool image);
     static QByteArray jpeg(quint16 w, quint16 h, bool scan, int jfifDpi, int exifDpi, bool littleExif = false);
     static void write(const QString &path, const QByteArray &bytes);
+    // A context of object Doc whose fields Photo and Logo name pictures of .img.
+    static TemplateContext pictureContext(omObject *doc, const QString &photo, const QString &logo);
+    // Doc/Form.docx holding text, filled; the messages the fill gave.
+    static QStringList fillWord(const TemplateContext &context, const QString &text, QString *output,
+                                const std::function<void()> &onMessage = {});
     // The extents (cx, cy) written in the part.
     static QList<QPair<qint64, qint64>> extents(const QByteArray &xml, const char *element);
 };
@@ -275,35 +282,16 @@ void tst_pictureSizes::unplaceableNamedOnce()
     write(".img/fine.png", png(40, 20, 0, true));
 
     omObject doc(3, "Doc", 3);
-    doc.fields << omFieldPtr(createField(ftString, 1, "Photo", true, 0))
-               << omFieldPtr(createField(ftString, 2, "Logo", true, 0));
-    TemplateContext context;
-    context.fields = walkTemplateFields(&doc, [](int) { return nullptr; }).fields;
-    context.values = {{"[Doc.Photo]", "huge"}, {"[Doc.Logo]", "fine"}};
-    context.workDir = QDir::currentPath();
-    QVERIFY(QDir().mkpath("Doc"));
-
-    {
-        DocxDocument blank;
-        blank.createBlank();
-        blank.insertAfter(QStringLiteral("[image(Doc.Photo)] and [image(Doc.Logo)]\nagain [image(Doc.Photo)]"));
-        QVERIFY(blank.save("Doc/Form.docx"));
-    }
-    WordFillJob job;
-    job.templatePath = QDir::current().absoluteFilePath("Doc/Form.docx");
-    job.suffix = "docx";
-    job.objectName = "Doc";
-    job.context = context;
-    DocxWord word;
-    word.setVersion(DocxWord::version);
-    QStringList messages;
-    WordFiller filler(word, nullptr, [&messages](const QString &m) { messages << m; });
-    QCOMPARE(filler.fill(job), WordFiller::Filled);
+    const TemplateContext context = pictureContext(&doc, "huge", "fine");
+    QString outputPath;
+    const QStringList messages =
+        fillWord(context, QStringLiteral("[image(Doc.Photo)] and [image(Doc.Logo)]\nagain [image(Doc.Photo)]"),
+                 &outputPath);
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().contains(QDir::toNativeSeparators(QDir::current().absoluteFilePath(".img/huge.png"))),
              qPrintable(messages.first()));
     OoxmlPackage out;
-    QVERIFY(out.open(filler.outputPath()));
+    QVERIFY(out.open(outputPath));
     const QByteArray body = out.part("word/document.xml");
     QCOMPARE(body.count("[image(Doc.Photo)]"), 2);
     QCOMPARE(body.count("<wp:inline"), 1);
@@ -334,6 +322,75 @@ void tst_pictureSizes::unplaceableNamedOnce()
     QCOMPARE(reader.value(reader.cell(sheet, 1, 1)).toString(), QString());
     QCOMPARE(reader.value(reader.cell(sheet, 2, 1)).toString(), QString());
     reader.quit(app);
+}
+
+TemplateContext tst_pictureSizes::pictureContext(omObject *doc, const QString &photo, const QString &logo)
+{
+    doc->fields << omFieldPtr(createField(ftString, 1, "Photo", true, 0))
+                << omFieldPtr(createField(ftString, 2, "Logo", true, 0));
+    TemplateContext context;
+    context.fields = walkTemplateFields(doc, [](int) { return nullptr; }).fields;
+    context.values = {{"[Doc.Photo]", photo}, {"[Doc.Logo]", logo}};
+    context.workDir = QDir::currentPath();
+    return context;
+}
+
+QStringList tst_pictureSizes::fillWord(const TemplateContext &context, const QString &text, QString *output,
+                                       const std::function<void()> &onMessage)
+{
+    QStringList messages;
+    if (!QDir().mkpath("Doc"))
+        return {"no folder"};
+    {
+        DocxDocument blank;
+        blank.createBlank();
+        blank.insertAfter(text);
+        if (!blank.save("Doc/Form.docx"))
+            return {"not saved"};
+    }
+    WordFillJob job;
+    job.templatePath = QDir::current().absoluteFilePath("Doc/Form.docx");
+    job.suffix = "docx";
+    job.objectName = "Doc";
+    job.context = context;
+    DocxWord word;
+    word.setVersion(DocxWord::version);
+    WordFiller filler(word, nullptr, [&](const QString &m) {
+        messages << m;
+        if (onMessage)
+            onMessage();
+    });
+    if (filler.fill(job) != WordFiller::Filled)
+        messages << "not filled";
+    *output = filler.outputPath();
+    return messages;
+}
+
+// A fill reads each picture once: the picture placed is the one its token
+// checked, though the file changes in between (here while the box naming
+// another picture is up), and however many tokens name it.
+void tst_pictureSizes::readOncePerFill()
+{
+    const QByteArray fine = png(40, 20, 0, true);
+    write(".img/huge.png", png(100000, 100000, 0, false));
+    write(".img/fine.png", fine);
+    omObject doc(3, "Doc", 3);
+    const TemplateContext context = pictureContext(&doc, "huge", "fine");
+    QString outputPath;
+    const QStringList messages =
+        fillWord(context, QStringLiteral("[image(Doc.Logo)] [image(Doc.Photo)] [image(Doc.Logo)]"), &outputPath,
+                 [] { write(".img/fine.png", png(40, 20, 0, false)); });
+    QCOMPARE(messages.size(), 1);
+    OoxmlPackage out;
+    QVERIFY(out.open(outputPath));
+    QCOMPARE(out.part("word/document.xml").count("<wp:inline"), 2);
+    const QStringList media = out.partNames().filter(QStringLiteral("word/media/"));
+    QVERIFY(!media.isEmpty());
+    for (const QString &part : media)
+        QCOMPARE(out.part(part), fine);
+    // Outside a fill the file is read as it is now.
+    PictureFile now;
+    QVERIFY(!now.read(".img/fine.png"));
 }
 
 VESK_TEST_MAIN(tst_pictureSizes)
