@@ -116,7 +116,9 @@ QString shellImport(const QString &file, bool replace)
     QString script = QStringLiteral("BEGIN;\nCREATE TEMP TABLE s (name TEXT, note TEXT, amount TEXT, price TEXT, day "
                                     "TEXT, state TEXT, town TEXT);\n.mode csv\n.separator \";\"\n.import --skip 1 ")
                      + file + QStringLiteral(" s\n");
-    // Links: the linked records the cells name, missing ones made.
+    // Links: the linked records the cells name, missing ones made, looked
+    // up through an index as the data core looks them up through a hash.
+    script += QStringLiteral("CREATE INDEX link_f1 ON t2 (f1);\n");
     script += QStringLiteral("INSERT INTO t2 (f1) SELECT DISTINCT town FROM s WHERE town <> '' AND NOT EXISTS "
                              "(SELECT 1 FROM t2 WHERE t2.f1 = s.town);\n");
     // Every cell in its stored form: dates through julianday(), links joined.
@@ -137,6 +139,7 @@ QString shellImport(const QString &file, bool replace)
                              "v.name);\n");
     if (replace)
         script += QStringLiteral("DROP INDEX main_f1;\n");
+    script += QStringLiteral("DROP INDEX link_f1;\n");
     return script + QStringLiteral("COMMIT;\n");
 }
 

@@ -20,6 +20,7 @@
 #include "MessageBoxes.h"
 #include "MessageSeam.h"
 #include "benchMemory.h"
+#include "benchQuiet.h"
 #include "csvExportFile.h"
 #include "modalImport.h"
 #include "omNumberField.h"
@@ -239,6 +240,10 @@ ImportFigures measureImport(const QString &name, const QByteArray &csv, const QS
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The processes this one starts inherit its settings folder and site.
+    QTemporaryDir quiet;
+    if (qEnvironmentVariableIsEmpty("VESK_SITE_URL"))
+        quietBenchEnvironment(quiet.path());
     QApplication app(argc, argv);
     records = benchCount(argc, argv, records);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

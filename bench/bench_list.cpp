@@ -11,6 +11,7 @@
 #include "areaList.h"
 #include "areaListModel.h"
 #include "benchMemory.h"
+#include "benchQuiet.h"
 #include "cmn.h"
 #include "formSdi.h"
 #include "omDateField.h"
@@ -95,9 +96,10 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    quietBenchEnvironment(dir.path());
     QApplication app(argc, argv);
     const int records = benchCount(argc, argv, 100000), towns = 1000;
-    QTemporaryDir dir;
     QDir::setCurrent(dir.path());
 
     MainWindow w;
@@ -162,7 +164,8 @@ int main(int argc, char *argv[])
     const double perRow = (afterLoad.first - before.first) * 1048576.0 / std::max(1, rows);
     std::printf("records: %d, linked records: %d\n", records, towns);
     std::printf("first visit (filter lists, list request, answer, %d rows, painted): %.1f ms\n", rows, loadUs / 1000.0);
-    std::printf("  stock QSqlQueryModel + QTableView, same query (%d rows): %.1f ms\n", stockRows, stockUs / 1000.0);
+    std::printf("  stock QSqlQueryModel + QTableView, same query (%d rows): %.1f ms (ratio %.2f)\n", stockRows,
+                stockUs / 1000.0, ratio(loadUs, stockUs));
     std::printf("  sqlite3 shell, same SELECT into /dev/null: %.1f ms (ratio %.2f)\n", shellVisitUs / 1000.0,
                 ratio(loadUs, shellVisitUs));
     std::printf("filter change (%d rows): %.1f ms\n", filteredRows, filterUs / 1000.0);
@@ -178,6 +181,8 @@ int main(int argc, char *argv[])
                 afterLoad.first - before.first, perRow, afterLoad.second - before.second);
     std::printf("after the filter change: peak +%.1f MB, resident +%.1f MB\n", afterFilter.first - before.first,
                 afterFilter.second - before.second);
-    std::printf("ratio: %.2f\n", ratio(loadUs, stockUs));
+    // The shell is the limit the list can come near; the stock table, which
+    // fetches every row too, is shown beside it.
+    std::printf("ratio: %.2f\n", ratio(loadUs, shellVisitUs));
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "StructureDocument.h"
 #include "Types.h"
 #include "benchMemory.h"
+#include "benchQuiet.h"
 #include "cmn.h"
 #include "dbTables.h"
 #include "omObject.h"
@@ -133,6 +134,9 @@ double ratio(double a, double b)
 
 int main(int argc, char *argv[])
 {
+    // The programs started inherit a settings folder and site of their own.
+    QTemporaryDir quiet;
+    quietBenchEnvironment(quiet.path());
     QCoreApplication app(argc, argv);
     const int records = benchCount(argc, argv, 100000);
     const int rounds = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 11;

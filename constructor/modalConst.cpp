@@ -1,6 +1,8 @@
 #include "modalConst.h"
 #include "ui_modalConst.h"
 
+#include "ButtonShortcuts.h"
+
 #include "Translator.h"
 
 #include <QKeySequence>
@@ -23,9 +25,9 @@ modalConst::modalConst(QWidget *parent, Translator *translator)
     setWindowTitle(tr("Edit constant"));
     ui->label_Name->setText(tr("Name"));
     ui->label_Value->setText(tr("Value"));
-    ui->ctrl_Save->setText(tr("Save"));
-    ui->ctrl_Cancel->setText(tr("Cancel"));
-    ui->ctrl_Save->setShortcut(QKeySequence::Save);
+    for (QPushButton *button : {ui->ctrl_Save, ui->ctrl_Cancel})
+        button->setText(translator ? translator->withMnemonic(button->text()) : button->text());
+    ButtonShortcuts::add(ui->ctrl_Save, QKeySequence::Save);
 
     connect(ui->ctrl_Save, &QPushButton::clicked, this, &modalConst::save);
     connect(ui->ctrl_Cancel, &QPushButton::clicked, this, &QDialog::reject);

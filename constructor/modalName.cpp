@@ -1,6 +1,8 @@
 #include "modalName.h"
 #include "ui_modalName.h"
 
+#include "ButtonShortcuts.h"
+
 #include "Translator.h"
 #include "nameRules.h"
 
@@ -15,9 +17,9 @@ modalName::modalName(QWidget *parent, Translator *translator, QStringList names)
     adjustSize();
     setWindowTitle(translator->translate(windowTitle()));
     ui->label_Name->setText(translator->translate(ui->label_Name->text()));
-    ui->ctrl_Save->setText(translator->translate(ui->ctrl_Save->text()));
-    ui->ctrl_Cancel->setText(translator->translate(ui->ctrl_Cancel->text()));
-    ui->ctrl_Save->setShortcut(QKeySequence::Save);
+    ui->ctrl_Save->setText(translator->withMnemonic(ui->ctrl_Save->text()));
+    ui->ctrl_Cancel->setText(translator->withMnemonic(ui->ctrl_Cancel->text()));
+    ButtonShortcuts::add(ui->ctrl_Save, QKeySequence::Save);
     connect(ui->editName, &QLineEdit::textEdited, this, &modalName::nameEdited);
     connect(ui->ctrl_Save, &QPushButton::clicked, this, &modalName::save);
     connect(ui->ctrl_Cancel, &QPushButton::clicked, this, &modalName::reject);

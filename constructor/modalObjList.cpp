@@ -1,6 +1,8 @@
 #include "modalObjList.h"
 #include "ui_modalObjList.h"
 
+#include "ButtonShortcuts.h"
+
 #include "MessageSeam.h"
 #include "Translator.h"
 #include "Types.h"
@@ -80,7 +82,7 @@ modalObjList::modalObjList(sdiObjects *parent, Translator *translator, QStringLi
     ui->editName->setValidator(new QRegularExpressionValidator(QRegularExpression(nameRules::textPattern()), this));
 
     fieldMenu = new QMenu(this);
-    QAction *deleteAction = fieldMenu->addAction(translator->translate(QStringLiteral("Delete")));
+    QAction *deleteAction = fieldMenu->addAction(translator->withMnemonic(QStringLiteral("Delete")));
     connect(deleteAction, &QAction::triggered, this, &modalObjList::deleteField);
 
     fieldEditor = new propField(this, translator, structurePage ? &structurePage->objects : nullptr, &object);
@@ -100,7 +102,7 @@ modalObjList::modalObjList(sdiObjects *parent, Translator *translator, QStringLi
     const char *ratioTexts[] = {"1:3", "1:2", "1:1", "2:1", "3:1"};
     for (int i = 0; i < 5; ++i)
         ratios.insert(i + 1, QString::fromLatin1(ratioTexts[i]));
-    ui->ctrl_Save->setShortcut(QKeySequence::Save);
+    ButtonShortcuts::add(ui->ctrl_Save, QKeySequence::Save);
     ui->tbl_DetailTabs->horizontalHeader()->setStretchLastSection(true);
 
     connectSignals();
@@ -123,9 +125,11 @@ void modalObjList::translateUi()
         l->setText(tr(l->text()));
     for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
              ui->rbSortAsc, ui->rbSortDesc, ui->rbImpExpShow, ui->rbImpExpHide, ui->rbInLeftMenu_Show,
-             ui->rbInLeftMenu_Hide, ui->ctrl_Save, ui->ctrl_Cancel, ui->btn_DetCreate, ui->btn_DetEdit,
-             ui->btn_DetDel})
+             ui->rbInLeftMenu_Hide})
         b->setText(tr(b->text()));
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
+             ui->ctrl_Save, ui->ctrl_Cancel, ui->btn_DetCreate, ui->btn_DetEdit, ui->btn_DetDel})
+        b->setText(translator->withMnemonic(b->text()));
 }
 
 void modalObjList::connectSignals()
@@ -643,7 +647,7 @@ void modalObjList::deleteDetTabClicked()
     question.title = title;
     question.text = translator->translate(QStringLiteral("Delete tab <b>%1</b>?")).arg(item->text().toHtmlEscaped());
     question.parent = this;
-    question.buttons = QStringList{translator->translate(QStringLiteral("Yes")), translator->translate(QStringLiteral("No"))};
+    question.buttons = QStringList{translator->withMnemonic(QStringLiteral("Yes")), translator->withMnemonic(QStringLiteral("No"))};
     question.defaultButton = 1;
     if (MessageSeam::show(question) != 0)
         return;

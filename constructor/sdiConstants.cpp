@@ -51,6 +51,13 @@ Translator *sdiConstants::translator() const
     return mainWindow ? mainWindow->translator() : nullptr;
 }
 
+QString sdiConstants::withMnemonic(const char *key) const
+{
+    const QString k = QString::fromUtf8(key);
+    Translator *t = translator();
+    return t ? t->withMnemonic(k) : k;
+}
+
 QString sdiConstants::translated(const char *key) const
 {
     const QString k = QString::fromUtf8(key);
@@ -125,7 +132,7 @@ void sdiConstants::deleteConstClicked()
     box.title = translated("Constant deletion");
     box.text = translated("Delete this constant?");
     box.parent = this;
-    box.buttons = QStringList{translated("Yes"), translated("No")};
+    box.buttons = QStringList{withMnemonic("Yes"), withMnemonic("No")};
     box.defaultButton = 1;
     if (MessageSeam::show(box) != 0)
         return;

@@ -42,6 +42,8 @@ private:
     int rowOfName(const QString &name) const;
     void setCurrentName(const QString &name);
     QString translated(const char *key) const;
+    // As a button shows the text: with its mnemonic.
+    QString withMnemonic(const char *key) const;
     Translator *translator() const;
 
     Ui::sdiConstants *ui;

@@ -6,8 +6,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
+#include <vector>
 
 class EngineHost;
+class WorkProgress;
 struct sqlite3;
 
 // Answers one batch request of the forms (list and detail, record editor
@@ -21,6 +24,7 @@ class Germ
 public:
     // Does the whole batch; `requests` are the items, empty ones already dropped.
     Germ(EngineHost *host, RCode code, const QStringList &requests);
+    ~Germ();
 
     static bool isBatchCode(int code);
     // The items of a batch payload: split at "||", empty items dropped.
@@ -58,11 +62,13 @@ private:
     bool writeRecord(const QString &sql, const QList<ColumnValue> &columns, const QVariantList &more, qint64 *newId);
     // Clears, inside the open transaction, every link field that points at
     // one of the deleted records (ids are reused by SQLite).
-    bool clearLinksTo(sqlite3 *db, const QString &idList);
+    bool clearLinksTo(sqlite3 *db, const std::vector<qint64> &ids);
 
     EngineHost *m_host;
     RCode m_code;
     int m_objectId = -1;
     int m_recordId = -1;
     bool m_abandoned = false;
+    // A list's long work, shown until its answer is handed over.
+    std::unique_ptr<WorkProgress> m_listWork;
 };

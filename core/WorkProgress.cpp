@@ -76,9 +76,19 @@ void WorkProgress::advance(qint64 done)
         report(m_done);
 }
 
+void WorkProgress::estimate(qint64 upTo, int vmStepsPerItem)
+{
+    if (!m_target)
+        return;
+    m_target->m_estimateUpTo = vmStepsPerItem > 0 ? upTo : 0;
+    m_target->m_itemsPerCall = vmStepsPerItem > 0 ? qMax(1, sqliteSteps / vmStepsPerItem) : 0;
+}
+
 int WorkProgress::sqliteProgress(void *self)
 {
     auto *work = static_cast<WorkProgress *>(self);
+    if (work->m_done < work->m_estimateUpTo)
+        work->m_done = qMin(work->m_estimateUpTo, work->m_done + work->m_itemsPerCall);
     if (work->m_sinceTurn.elapsed() >= statementTurnMs) {
         work->m_sinceTurn.restart();
         if (progressSink)

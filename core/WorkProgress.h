@@ -46,6 +46,11 @@ public:
         if (m_target && (done - m_target->m_reported >= m_target->m_every || (++m_target->m_calls & 1023) == 0))
             m_target->advance(done);
     }
+    // While the statements run that follow, until endEstimate(), the count
+    // moves on toward `upTo` by one item per `vmStepsPerItem` of SQLite's
+    // steps: for a sort, whose rows are read before the first one comes.
+    void estimate(qint64 upTo, int vmStepsPerItem);
+    void endEstimate() { estimate(0, 0); }
     // A turn of the event loop when the last was a while ago, the count
     // unchanged: for work that has no items to count.
     void keepPainting()
@@ -72,5 +77,7 @@ private:
     qint64 m_every = 1;
     qint64 m_reported = 0;
     qint64 m_done = 0;
+    qint64 m_estimateUpTo = 0;
+    qint64 m_itemsPerCall = 0;
     QElapsedTimer m_sinceTurn;
 };

@@ -1,4 +1,5 @@
 #include "csvImportReader.h"
+#include "EngineHost.h"
 #include "TextLines.h"
 #include "Translator.h"
 #include "Types.h"
@@ -7,6 +8,7 @@
 #include "displayHelpers.h"
 #include "importRefusal.h"
 #include "omNumberField.h"
+#include "omObjLinkField.h"
 #include "omObject.h"
 #include "omRadioField.h"
 #include "protocolText.h"
@@ -50,10 +52,9 @@ qsizetype pieceEnd(QByteArrayView bytes, qsizetype from, QByteArrayView lineBrea
 
 }
 
-csvImportReader::csvImportReader(const omObject *object, const Translator *translator)
-    : m_object(object), m_translator(translator), m_dateFormat(dateFormat())
+csvImportReader::csvImportReader(const omObject *object, const Translator *translator, EngineHost *host)
+    : m_object(object), m_translator(translator), m_host(host)
 {
-    setLocales();
 }
 
 QByteArray csvImportReader::readableText(const QTextCodec *codec, const QByteArray &bytes)
@@ -84,57 +85,6 @@ QByteArray csvImportReader::readableText(const QTextCodec *codec, const QByteArr
     return text;
 }
 
-void csvImportReader::setLocales()
-{
-    // Numbers are read in the user's locale, else with a point; never with
-    // group separators. Made once a reading, not once a cell.
-    m_local = QLocale();
-    m_local.setNumberOptions(QLocale::RejectGroupSeparator);
-    m_point = QLocale::c();
-    m_point.setNumberOptions(QLocale::RejectGroupSeparator);
-    m_dates = QLocale();
-    // Where the group separator is a point, the point reading would take a
-    // grouped number ("1.234") for a decimal one.
-    m_pointGroups = m_local.groupSeparator() == QLatin1String(".") && m_local.decimalPoint() != QLatin1String(".");
-    m_shortYearFormat = m_dateFormat;
-    m_shortYearFormat.replace(QLatin1String("yyyy"), QLatin1String("yy"));
-}
-
-bool csvImportReader::groupedLikePoint(QByteArrayView cell) const
-{
-    // 1 to 3 digits, then one or more groups of a point and 3 digits.
-    if (!m_pointGroups)
-        return false;
-    qsizetype p = cell.startsWith('-') ? 1 : 0;
-    const qsizetype leading = p;
-    while (p < cell.size() && isDigit(cell[p]))
-        ++p;
-    if (p == leading || p - leading > 3)
-        return false;
-    int groups = 0;
-    for (; p < cell.size(); p += 4, ++groups) {
-        if (cell[p] != '.' || p + 4 > cell.size())
-            return false;
-        for (qsizetype d = p + 1; d < p + 4; ++d)
-            if (!isDigit(cell[d]))
-                return false;
-    }
-    return groups > 0;
-}
-
-QDate csvImportReader::readDate(QByteArrayView cell) const
-{
-    const QString text = QString::fromUtf8(cell);
-    QDate date = m_dates.toDate(text, m_dateFormat);
-    if (date.isValid() || m_shortYearFormat == m_dateFormat)
-        return date;
-    // The two-digit year reads in the 1900s; spreadsheets mean 1930-2029.
-    date = m_dates.toDate(text, m_shortYearFormat);
-    if (date.isValid() && date.year() < 1930)
-        date = date.addYears(100);
-    return date;
-}
-
 QString csvImportReader::translated(const QString &key) const
 {
     return m_translator ? m_translator->translate(key) : key;
@@ -161,7 +111,7 @@ bool csvImportReader::appendNumber(const Column &column, QByteArrayView cell, QB
 {
     const int decimals = column.decimals;
     // A thousand would be read as one: such a cell counts as not converted.
-    if (groupedLikePoint(cell)) {
+    if (m_cells.groupedLikePoint(cell, decimals)) {
         out += QByteArray::number(0.0, 'f', decimals);
         return false;
     }
@@ -197,12 +147,9 @@ bool csvImportReader::appendNumber(const Column &column, QByteArrayView cell, QB
         }
         return true;
     }
-    const QString text = QString::fromUtf8(cell);
-    bool ok = false;
-    double number = m_local.toDouble(text, &ok);
-    if (!ok)
-        number = m_point.toDouble(text, &ok);
-    if (!ok || number == 0)
+    double number = 0;
+    const bool ok = m_cells.number(cell, decimals, &number);
+    if (number == 0)
         number = 0; // no "-0.00"
     out += QString::number(number, 'f', decimals).toLatin1();
     return ok || cell.isEmpty();
@@ -222,8 +169,21 @@ int csvImportReader::switchIndex(const Column &column, QByteArrayView cell)
 
 QByteArray csvImportReader::dateValue(QByteArrayView cell) const
 {
-    const QDate date = readDate(cell);
+    const QDate date = m_cells.date(cell);
     return date.isValid() ? QByteArray::number(date.toJulianDay()) : QByteArray();
+}
+
+const QByteArray &csvImportReader::dateValueOf(QByteArrayView cell, bool cached, QByteArray &uncached)
+{
+    if (!cached) {
+        uncached = dateValue(cell);
+        return uncached;
+    }
+    const std::string_view key(cell.data(), size_t(cell.size()));
+    auto known = m_dateValues.find(key);
+    if (known == m_dateValues.end())
+        known = m_dateValues.emplace(key, dateValue(cell)).first;
+    return known->second;
 }
 
 bool csvImportReader::appendConverted(const Column &column, QByteArrayView cell, bool cached, QByteArray &out)
@@ -233,21 +193,12 @@ bool csvImportReader::appendConverted(const Column &column, QByteArrayView cell,
         return appendNumber(column, cell, out);
     case ftDate: {
         QByteArray uncached;
-        const QByteArray *value = &uncached;
-        if (cached) {
-            const std::string_view key(cell.data(), size_t(cell.size()));
-            auto known = m_dateValues.find(key);
-            if (known == m_dateValues.end())
-                known = m_dateValues.emplace(key, dateValue(cell)).first;
-            value = &known->second;
-        } else {
-            uncached = dateValue(cell);
-        }
-        if (value->isEmpty()) {
+        const QByteArray &value = dateValueOf(cell, cached, uncached);
+        if (value.isEmpty()) {
             out += '0'; // no date
             return cell.isEmpty();
         }
-        out += *value;
+        out += value;
         return true;
     }
     case ftSwitch: {
@@ -256,9 +207,19 @@ bool csvImportReader::appendConverted(const Column &column, QByteArrayView cell,
         // "-1" is the stored form of no variant.
         return index >= 0 || cell.isEmpty() || cell == "-1";
     }
-    default: // ftString, ftObject: the data core takes a link's text as it is
+    default: { // ftString, ftObject: the data core takes a link's text as it is
         out.append(cell);
-        return true;
+        // It reads a link to a number or a date as one to find the record.
+        const omField *main = column.linkedMain;
+        if (!main || cell.isEmpty())
+            return true;
+        if (main->type == ftNumber) {
+            double number = 0;
+            return m_cells.number(cell, static_cast<const omNumberField *>(main)->decimals, &number);
+        }
+        QByteArray uncached;
+        return !dateValueOf(cell, cached, uncached).isEmpty();
+    }
     }
 }
 
@@ -312,9 +273,13 @@ void csvImportReader::release()
 
 QByteArrayView csvImportReader::lineAt(const QByteArray &text, qsizetype start)
 {
-    QByteArrayView line;
-    TextLines(text, TextLines::AnyBreak, start).next(&line);
-    return line;
+    // Not through TextLines: its look for the next "\n" would run to the
+    // end of a file of CR breaks for every row shown or imported.
+    const char *data = text.constData();
+    qsizetype end = start;
+    while (end < text.size() && data[end] != '\n' && data[end] != '\r')
+        ++end;
+    return QByteArrayView(data + start, end - start);
 }
 
 QByteArrayView csvImportReader::cellAt(QByteArrayView line, int position)
@@ -342,7 +307,7 @@ QString csvImportReader::shown(int row, int position) const
     const QByteArrayView cell = unquoted(cellAt(lineAt(m_source, m_rowLine[size_t(row)]), position), scratch);
     switch (column.field->type) {
     case ftDate:
-        return readDate(cell).isValid() ? QString::fromUtf8(cell) : QString();
+        return m_cells.date(cell).isValid() ? QString::fromUtf8(cell) : QString();
     case ftSwitch: {
         const int index = switchIndex(column, cell);
         return index >= 0 ? static_cast<const omRadioField *>(column.field)->variants.at(index) : QString();
@@ -359,12 +324,10 @@ QString csvImportReader::shown(int row, int position) const
 
 namespace {
 
-// The field of the name; else the one field whose name it is once both are
-// trimmed of surrounding spaces ("Amount " for "Amount").
-const omField *fieldNamed(const omObject *object, const QString &name)
+// The one field whose name is `name` once both are trimmed of surrounding
+// spaces ("Amount " for "Amount"); null for none, or for two.
+const omField *fieldNamedTrimmed(const omObject *object, const QString &name)
 {
-    if (const omField *field = omObject::fieldByName(object, name))
-        return field;
     const QString trimmed = name.trimmed();
     const omField *found = nullptr;
     for (const omFieldPtr &field : object->fields) {
@@ -406,10 +369,11 @@ QString csvImportReader::unreadReport() const
         if (unread.count == 0)
             continue;
         const Column &column = m_columns[c];
+        const omField *kind = column.linkedMain ? column.linkedMain : column.field;
         QString expected;
-        switch (column.field->type) {
+        switch (kind->type) {
         case ftNumber: {
-            QLocale local = m_local;
+            QLocale local = m_cells.locale();
             local.setNumberOptions(QLocale::OmitGroupSeparator);
             const QString point = QStringLiteral("1234.5");
             const QString own = local.toString(1234.5, 'f', 1);
@@ -419,7 +383,7 @@ QString csvImportReader::unreadReport() const
         }
         case ftDate:
             expected = translated(QStringLiteral("a date such as %1"))
-                           .arg(m_dates.toString(QDate(1999, 12, 31), m_dateFormat).toHtmlEscaped());
+                           .arg(m_cells.locale().toString(QDate(1999, 12, 31), m_cells.dateFormat()).toHtmlEscaped());
             break;
         default: {
             QStringList variants;
@@ -466,8 +430,7 @@ void csvImportReader::read(const QByteArray &text)
     m_rowLine.clear();
     m_dateValues.clear();
     m_error.clear();
-    m_dateFormat = dateFormat();
-    setLocales();
+    m_cells = csvCellReader();
     m_source = text;
 
     const char *data = m_source.constData();
@@ -490,13 +453,33 @@ void csvImportReader::read(const QByteArray &text)
     QByteArray scratch;
     for (const QByteArrayView name : headerCells)
         m_header << QString::fromUtf8(unquoted(name, scratch));
+    // A field gets one column: the one that names it exactly, else the
+    // first that names it once trimmed. Another column naming it goes
+    // nowhere, and is told as a name of no field.
+    std::vector<const omField *> fieldAt(size_t(m_header.size()), nullptr);
+    std::vector<const omField *> taken;
+    for (int exact = 1; exact >= 0; --exact) {
+        for (int p = 0; p < m_header.size(); ++p) {
+            const QString &name = m_header.at(p);
+            if (fieldAt[size_t(p)] || name.trimmed().isEmpty())
+                continue;
+            const omField *field = exact ? omObject::fieldByName(m_object, name) : fieldNamedTrimmed(m_object, name);
+            if (field && std::find(taken.begin(), taken.end(), field) == taken.end()) {
+                fieldAt[size_t(p)] = field;
+                taken.push_back(field);
+            }
+        }
+    }
     QStringList names;
     for (int p = 0; p < m_header.size(); ++p) {
         const QString &name = m_header.at(p);
-        const omField *field = fieldNamed(m_object, name);
+        const omField *field = fieldAt[size_t(p)];
         int column = -1;
-        if (!field)
-            m_unmatched << name;
+        if (!field) {
+            // An empty name (a spreadsheet's trailing ";") is no column.
+            if (!name.trimmed().isEmpty())
+                m_unmatched << name;
+        }
         else if (!isImportableType(field->type))
             qDebug() << "field type cannot be imported: " << field->type;
         else {
@@ -509,6 +492,13 @@ void csvImportReader::read(const QByteArray &text)
             if (field->type == ftSwitch)
                 for (const QString &variant : static_cast<const omRadioField *>(field)->variants)
                     imported.variants << variant.toUtf8();
+            if (field->type == ftObject && m_host) {
+                const omObject *linked =
+                    m_host->objectById(static_cast<const omObjLinkField *>(field)->sourceObjectId);
+                const omField *main = linked ? omObject::fieldById(linked, linked->mainFieldId()) : nullptr;
+                if (main && (main->type == ftNumber || main->type == ftDate))
+                    imported.linkedMain = main;
+            }
             m_columns.push_back(imported);
             names << field->name;
         }

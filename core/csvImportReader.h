@@ -2,14 +2,15 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include "csvCellReader.h"
 #include <QList>
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+class EngineHost;
 class QDate;
 class QTextCodec;
 class Translator;
@@ -30,7 +31,9 @@ class omObject;
 class csvImportReader
 {
 public:
-    csvImportReader(const omObject *object, const Translator *translator);
+    // `host` finds a link's object: a link cell that names a number or a
+    // date must read as one. Without it link cells are not looked at.
+    csvImportReader(const omObject *object, const Translator *translator, EngineHost *host = nullptr);
 
     // A file's bytes decoded with the codec, as UTF-8 without a byte-order
     // mark: what read() takes. A UTF-8 file that is valid is kept as it is;
@@ -76,6 +79,9 @@ private:
         int position = 0;
         int decimals = 0;
         QList<QByteArray> variants; // a switch's variants in UTF-8
+        // A link's object's main field when it is a number or a date: the
+        // data core reads the cell as one to find the record.
+        const omField *linkedMain = nullptr;
     };
     // The cells of an imported column that did not convert, in the last
     // import text made.
@@ -85,18 +91,13 @@ private:
         QByteArray firstCell;
     };
     QString translated(const QString &key) const;
-    void setLocales();
     // Appends the stored form of an unquoted cell; `cached` when the cell's
     // bytes stay where they are for the whole reading. False when a cell
     // that is not empty did not convert (its empty value was appended).
     bool appendConverted(const Column &column, QByteArrayView cell, bool cached, QByteArray &out);
     bool appendNumber(const Column &column, QByteArrayView cell, QByteArray &out) const;
-    // A number written with the user's group separator where the point
-    // reading would take it for a decimal point ("1.234" in German).
-    bool groupedLikePoint(QByteArrayView cell) const;
-    // A date cell in the display format, its year with four digits or two
-    // (1930 to 2029, as spreadsheets read them); invalid when neither.
-    QDate readDate(QByteArrayView cell) const;
+    // The stored form of a date cell, kept for the reading when `cached`.
+    const QByteArray &dateValueOf(QByteArrayView cell, bool cached, QByteArray &uncached);
     // The line of the file (from 1) that holds the row.
     int fileLine(int row) const;
     // A switch cell's variant index, -1 for none.
@@ -104,18 +105,15 @@ private:
     // The stored form of a date cell; empty when it is no date.
     QByteArray dateValue(QByteArrayView cell) const;
     static QByteArrayView unquoted(QByteArrayView cell, QByteArray &scratch);
-    // The line starting at `start`, up to its line break (CR, LF or CR LF).
+    // The line starting at `start`, up to its line break (CR, LF or CR LF);
+    // nothing beyond that is looked at.
     static QByteArrayView lineAt(const QByteArray &text, qsizetype start);
     static QByteArrayView cellAt(QByteArrayView line, int position);
 
     const omObject *m_object;
     const Translator *m_translator;
-    QString m_dateFormat;
-    QString m_shortYearFormat; // the display format with a two-digit year
-    QLocale m_local;
-    QLocale m_point;
-    QLocale m_dates;
-    bool m_pointGroups = false; // the user's group separator is a point
+    EngineHost *m_host;
+    csvCellReader m_cells;
     QStringList m_header;
     std::vector<Column> m_columns;
     std::vector<int> m_columnAt; // header position -> imported column, -1 for none

@@ -6,15 +6,18 @@
 #include "Types.h"
 #include "TextLines.h"
 #include "WorkProgress.h"
+#include "csvCellReader.h"
 #include "dateColumns.h"
 #include "importRefusal.h"
 #include "displayHelpers.h"
+#include "omNumberField.h"
 #include "omObjLinkField.h"
 #include "omObject.h"
 #include "omRadioField.h"
 #include "protocolText.h"
 #include "syncWhilePainting.h"
 
+#include <QDate>
 #include <QDebug>
 #include <QHash>
 #include <QLocale>
@@ -55,10 +58,7 @@ struct LinkTarget {
 class ImportRun
 {
 public:
-    ImportRun(EngineHost *host, sqlite3 *db, const omObject *object) : m_host(host), m_db(db), m_object(object)
-    {
-        m_numbers.setNumberOptions(QLocale::RejectGroupSeparator);
-    }
+    ImportRun(EngineHost *host, sqlite3 *db, const omObject *object) : m_host(host), m_db(db), m_object(object) {}
 
     ~ImportRun()
     {
@@ -89,7 +89,7 @@ private:
     // The record id a link cell names, 0 when it names none.
     qint64 linkedRecord(const omObjLinkField *field, QByteArrayView cell);
     LinkTarget *linkTarget(int objectId);
-    QString storedForm(const omField *mainField, const QString &cell) const;
+    QString storedForm(const omField *mainField, QByteArrayView cell) const;
     SqlStatement *rowStatement(bool replace, const Value *values, size_t count);
     SqlStatement *cachedRowStatement(bool replace, const Value *values, size_t count);
     // Binds the row's values, its texts as the UTF-8 of the import text
@@ -103,8 +103,8 @@ private:
     sqlite3 *m_db;
     const omObject *m_object;
     bool m_open = false;
-    QLocale m_numbers;
-    QString m_dateFormat = dateFormat();
+    // Reads a link cell as the import dialog read it.
+    csvCellReader m_cells;
     QStringList m_slotColumns;
     QString m_mainColumn;
     std::vector<Position> m_positions;
@@ -158,31 +158,29 @@ void ImportRun::indexColumn(int objectId, int fieldId)
         m_indexes << name;
 }
 
-QString ImportRun::storedForm(const omField *mainField, const QString &cell) const
+QString ImportRun::storedForm(const omField *mainField, QByteArrayView cell) const
 {
     switch (mainField->type) {
     case ftDate: {
-        const QDate date = QLocale().toDate(cell, m_dateFormat);
+        const QDate date = m_cells.date(cell);
         if (date.isValid())
             return QString::number(date.toJulianDay());
         break;
     }
     case ftSwitch: {
+        const QString text = QString::fromUtf8(cell);
         bool whole = false;
-        (void)cell.toInt(&whole, 10);
+        (void)text.toInt(&whole, 10);
         if (whole)
             break;
-        const int index = int(static_cast<const omRadioField *>(mainField)->variants.indexOf(cell));
+        const int index = int(static_cast<const omRadioField *>(mainField)->variants.indexOf(text));
         if (index >= 0)
             return QString::number(index);
         break;
     }
     case ftNumber: {
-        bool ok = false;
-        double number = m_numbers.toDouble(cell, &ok);
-        if (!ok)
-            number = QLocale::c().toDouble(cell, &ok);
-        if (ok)
+        double number = 0;
+        if (m_cells.number(cell, static_cast<const omNumberField *>(mainField)->decimals, &number))
             return QString::fromLatin1(realText(number));
         break;
     }
@@ -190,7 +188,7 @@ QString ImportRun::storedForm(const omField *mainField, const QString &cell) con
         break;
     }
     // Anything that does not convert is compared, and stored, as it came.
-    return cell;
+    return QString::fromUtf8(cell);
 }
 
 LinkTarget *ImportRun::linkTarget(int objectId)
@@ -229,7 +227,7 @@ qint64 ImportRun::linkedRecord(const omObjLinkField *field, QByteArrayView cell)
     const auto known = target->ids.constFind(cell);
     if (known != target->ids.constEnd())
         return known.value();
-    const QString value = storedForm(target->mainField, QString::fromUtf8(cell));
+    const QString value = storedForm(target->mainField, cell);
     qint64 id = 0;
     SqlStatement &lookup = *target->lookup;
     lookup.reset();

@@ -1,5 +1,9 @@
 #include "dbTables.h"
 #include "DbTransaction.h"
+#include "FaultPoint.h"
+#include "SqlStatement.h"
+#include "WorkProgress.h"
+#include "syncWhilePainting.h"
 #include "sqlNames.h"
 #include "MessageSeam.h"
 #include "Types.h"
@@ -13,6 +17,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -45,6 +51,27 @@ bool tableColumns(QSqlDatabase db, int objectId, QList<QPair<QString, QString>> 
     return true;
 }
 
+// The upper or lower case of every code point below U+0800 that QString
+// maps to one code point below U+0800; `special` where it maps otherwise.
+struct TwoByteCase {
+    static constexpr quint16 special = 0xffff;
+    quint16 folded[0x800];
+    explicit TwoByteCase(bool upper)
+    {
+        for (int cp = 0; cp < 0x800; ++cp) {
+            const QString one = QChar(char16_t(cp));
+            const QString mapped = upper ? one.toUpper() : one.toLower();
+            folded[cp] = mapped.size() == 1 && mapped.at(0).unicode() < 0x800 ? mapped.at(0).unicode() : special;
+        }
+    }
+};
+
+const TwoByteCase &twoByteCase(bool upper)
+{
+    static const TwoByteCase upperCase(true), lowerCase(false);
+    return upper ? upperCase : lowerCase;
+}
+
 void caseFunction(sqlite3_context *context, sqlite3_value **argv, bool upper)
 {
     const unsigned char *text = sqlite3_value_text(argv[0]);
@@ -72,9 +99,45 @@ void caseFunction(sqlite3_context *context, sqlite3_value **argv, bool upper)
         sqlite3_result_text(context, out, size, sqlite3_free);
         return;
     }
+    // Letters of two UTF-8 bytes (Latin, Greek, Cyrillic ...) fold through
+    // a table made once from QString's own mapping; a text with any other
+    // character takes QString's way whole.
+    const TwoByteCase &table = twoByteCase(upper);
+    char *out = static_cast<char *>(sqlite3_malloc(size + 1));
+    if (!out) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    int n = 0;
+    bool tabled = true;
+    for (int i = 0; i < size && tabled; ++i) {
+        const unsigned char c = text[i];
+        if (c < 0x80) {
+            out[n++] = char(upper ? (c >= 'a' && c <= 'z' ? c - 32 : c) : (c >= 'A' && c <= 'Z' ? c + 32 : c));
+        } else if (c >= 0xc2 && c < 0xe0 && i + 1 < size && (text[i + 1] & 0xc0) == 0x80) {
+            const quint16 folded = table.folded[((c & 0x1f) << 6) | (text[i + 1] & 0x3f)];
+            if (folded == TwoByteCase::special) {
+                tabled = false;
+            } else if (folded < 0x80) {
+                out[n++] = char(folded);
+            } else {
+                out[n++] = char(0xc0 | (folded >> 6));
+                out[n++] = char(0x80 | (folded & 0x3f));
+            }
+            ++i;
+        } else {
+            tabled = false;
+        }
+    }
+    if (tabled) {
+        out[n] = 0;
+        sqlite3_result_text(context, out, n, sqlite3_free);
+        return;
+    }
+    sqlite3_free(out);
     const QString s = QString::fromUtf8(reinterpret_cast<const char *>(text), size);
-    const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
-    sqlite3_result_text(context, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+    const QByteArray folded = (upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
 void qupper(sqlite3_context *context, int, sqlite3_value **argv)
@@ -205,6 +268,11 @@ bool db_addColumns(QSqlDatabase db, omObject *object, Translator *translator)
 
 QString db_deleteColumn(QSqlDatabase db, int objectId, const QString &column)
 {
+    return db_deleteColumns(db, objectId, QStringList{column});
+}
+
+QString db_deleteColumns(QSqlDatabase db, int objectId, const QStringList &columns)
+{
     QElapsedTimer timer;
     timer.start();
     QList<QPair<QString, QString>> existing;
@@ -212,9 +280,11 @@ QString db_deleteColumn(QSqlDatabase db, int objectId, const QString &column)
     if (!tableColumns(db, objectId, &existing, &error))
         return error;
 
-    // The column itself and, for a date, its day and month columns; f1 must
+    // Each column itself and, for a date, its day and month columns; f1 must
     // not take f10 or f1x with it, so names are compared whole.
-    const QSet<QString> dropped{column, column + QLatin1String("_d"), column + QLatin1String("_m")};
+    QSet<QString> dropped;
+    for (const QString &column : columns)
+        dropped << column << column + QLatin1String("_d") << column + QLatin1String("_m");
     QStringList defs, names;
     for (const auto &c : existing) {
         if (dropped.contains(c.first))
@@ -223,32 +293,72 @@ QString db_deleteColumn(QSqlDatabase db, int objectId, const QString &column)
         defs << (c.first == QLatin1String("f0") ? QStringLiteral("f0 INTEGER PRIMARY KEY")
                                                 : c.first + QLatin1Char(' ') + c.second);
     }
-
     const QString table = sqlNames::table(objectId);
-    const QStringList statements{
-        QStringLiteral("CREATE TABLE %1_new (%2)").arg(table, defs.join(QLatin1String(", "))),
-        QStringLiteral("INSERT INTO %1_new SELECT %2 FROM %1").arg(table, names.join(QLatin1String(", "))),
-        QStringLiteral("DROP TABLE %1").arg(table),
-        QStringLiteral("ALTER TABLE %1_new RENAME TO %1").arg(table)};
-
+    if (existing.isEmpty())
+        return QStringLiteral("no such table: ") + table;
+    if (names.size() == existing.size())
+        return QString();
+    sqlite3 *handle = SqlStatement::handleOf(db);
+    if (!handle)
+        return QStringLiteral("no connection");
     DbTransaction transaction(db);
     if (!transaction.isOpen())
         return transaction.errorText();
-    QSqlQuery q(db);
-    for (const QString &statement : statements) {
-        const bool ok = q.exec(statement);
-        qDebug() << statement << ok;
-        if (!ok) {
-            const QString text = q.lastError().databaseText();
-            q.finish();
-            transaction.rollback();
-            return text.isEmpty() ? QStringLiteral("%1 failed").arg(statement) : text;
+    qint64 rows = 0;
+    {
+        SqlStatement count(handle, QLatin1String("SELECT COUNT(*) FROM ") + table);
+        if (count.step())
+            rows = count.integer(0);
+    }
+    // One copy for all the columns, in record-id order and in steps, so the
+    // overlay counts the records and the window keeps painting.
+    auto fail = [&](const QString &what, const QString &text) {
+        transaction.rollback();
+        return text.isEmpty() ? QStringLiteral("%1 failed").arg(what) : text;
+    };
+    // The overlay stays up to the renamed table: dropping the old one
+    // frees every page it had.
+    WorkProgress work(handle, QStringLiteral("Object structure"), rows);
+    const QString create = QStringLiteral("CREATE TABLE %1_new (%2)").arg(table, defs.join(QLatin1String(", ")));
+    if (!SqlStatement::exec(handle, create))
+        return fail(create, QString::fromUtf8(sqlite3_errmsg(handle)));
+    {
+        // About a hundred steps, each short enough for the window to paint.
+        const qint64 step = std::clamp<qint64>(rows / 100, 1000, 20000);
+        const QString copySql = QStringLiteral("INSERT INTO %1_new SELECT %2 FROM %1 WHERE f0 > ? ORDER BY f0 LIMIT %3")
+                                    .arg(table, names.join(QLatin1String(", ")), QString::number(step));
+        SqlStatement copy(handle, copySql);
+        if (!copy.isValid())
+            return fail(copySql, copy.errorText());
+        qint64 last = std::numeric_limits<qint64>::min(), done = 0;
+        for (;;) {
+            copy.bindInt(1, last);
+            if (!copy.run())
+                return fail(copySql, copy.errorText());
+            const int copied = sqlite3_changes(handle);
+            copy.reset();
+            if (copied <= 0)
+                break;
+            last = sqlite3_last_insert_rowid(handle);
+            done += copied;
+            work.step(done);
+            faultPoint("rows-copied");
+            if (copied < step)
+                break;
         }
     }
-    q.finish();
+    for (const QString &statement : {QStringLiteral("DROP TABLE %1").arg(table),
+                                     QStringLiteral("ALTER TABLE %1_new RENAME TO %1").arg(table)}) {
+        if (!SqlStatement::exec(handle, statement))
+            return fail(statement, QString::fromUtf8(sqlite3_errmsg(handle)));
+    }
+    // The copy reaches the disk while the window paints; the change's
+    // commit, which follows, then finds little left to sync.
+    if (!syncWhilePainting(handle, work))
+        return fail(QString(), QStringLiteral("The database could not be written to the disk."));
     if (!transaction.commit())
         return transaction.errorText();
-    qDebug("#db_deleteColumn. Time elapsed: %d ms", int(timer.elapsed()));
+    qDebug("#db_deleteColumns. Time elapsed: %d ms", int(timer.elapsed()));
     return QString();
 }
 

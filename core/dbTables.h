@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 
 class Translator;
 class omObject;
@@ -23,6 +24,8 @@ bool db_addColumns(QSqlDatabase db, omObject *object, Translator *translator);
 // Removes one field's column ("f<id>") and its day and month columns by
 // rebuilding the table. Empty on success, else the database's error text.
 QString db_deleteColumn(QSqlDatabase db, int objectId, const QString &column);
+// The same for several fields' columns, in one rebuild of the table.
+QString db_deleteColumns(QSqlDatabase db, int objectId, const QStringList &columns);
 
 // "%1(%2)": the driver text and the database text of the error.
 QString sqlErrorText(const QSqlError &error);

@@ -64,7 +64,7 @@ sdiObjects::sdiObjects(QWidget *mainWindow, EngineHost *host)
     progress->hide();
 
     objectMenu = new QMenu(this);
-    objectMenu->addAction(t("Delete"), this, &sdiObjects::deleteObject);
+    objectMenu->addAction(withMnemonic("Delete"), this, &sdiObjects::deleteObject);
 
     connect(ui->listObj, &QListWidget::itemSelectionChanged, this, &sdiObjects::selectedObjectChanged);
     connect(ui->listFields, &QListWidget::itemSelectionChanged, this, &sdiObjects::selectedFieldChanged);
@@ -90,6 +90,12 @@ QString sdiObjects::t(const char *key) const
 {
     const QString k = QString::fromUtf8(key);
     return m_host && m_host->translator() ? m_host->translator()->translate(k) : k;
+}
+
+QString sdiObjects::withMnemonic(const char *key) const
+{
+    const QString k = QString::fromUtf8(key);
+    return m_host && m_host->translator() ? m_host->translator()->withMnemonic(k) : k;
 }
 
 QString yesNoText(Translator *translator, bool yes)
@@ -446,10 +452,13 @@ void sdiObjects::saveEditedObj(omObject edited)
         return;
     const StructureDocument::Snapshot before = document.snapshot();
     omObject *stored = objects.at(index);
-    for (const auto &f : stored->fields) {
-        if (edited.fieldById(f->id))
-            continue;
-        const QString error = db_deleteColumn(*db, edited.id, QStringLiteral("f%1").arg(f->id));
+    // All the fields this save removes leave the table in one rebuild.
+    QStringList removed;
+    for (const auto &f : stored->fields)
+        if (!edited.fieldById(f->id))
+            removed << QStringLiteral("f%1").arg(f->id);
+    if (!removed.isEmpty()) {
+        const QString error = db_deleteColumns(*db, edited.id, removed);
         if (!error.isEmpty()) {
             change->rollback(); // before the box: the lock is not held while it is open
             MessageSeam::show(MessageSeam::Critical, QStringLiteral("Database error"), error, this);
@@ -507,7 +516,7 @@ void sdiObjects::deleteObject()
     box.title = t("Object deletion");
     box.text = t("Delete object <b>%1</b>?").arg(o->name.toHtmlEscaped());
     box.parent = this;
-    box.buttons = QStringList{t("Yes"), t("No")};
+    box.buttons = QStringList{withMnemonic("Yes"), withMnemonic("No")};
     box.defaultButton = 1;
     box.escapeButton = 1;
     if (MessageSeam::show(box) != 0)

@@ -89,6 +89,8 @@ private:
     // A critical box through the host, safe to keep after this page has gone.
     std::function<void(const QString &)> errorBox();
     QString t(const char *key) const;
+    // As a menu entry or button shows the text: with its mnemonic.
+    QString withMnemonic(const char *key) const;
     void fillObjectList();
     void addObjectItem(int id, const QString &name, bool select);
     void setButtonsEnabled(bool enabled);

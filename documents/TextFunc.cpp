@@ -140,6 +140,8 @@ TextFunc::TextFunc(const Translator *translator_)
     german = language == QLatin1String("German");
     english = language == QLatin1String("English");
     ukrainian = language == QLatin1String("Ukrainian");
+    for (NumberUnit unit : {nuNone, nuBillion, nuMillion, nuThousand, nuSenior, nuJunior})
+        germanArticles[unit] = germanArticle(unit);
 }
 
 TextFunc::~TextFunc() = default;
@@ -175,7 +177,7 @@ int TextFunc::pluralClass(int n)
 int TextFunc::unitForm(int group, qint64 count) const
 {
     // English counts the whole amount: only exactly one is singular
-    // ("twenty one dollars", "one thousand one dollars").
+    // ("twenty-one dollars", "one thousand one dollars").
     if (english)
         return count == 0 ? 0 : count == 1 ? 1 : 5;
     return pluralClass(group);
@@ -195,83 +197,100 @@ QString TextFunc::translateNumber(int n, NumberUnit unit, bool ordinal, bool fem
             return sp + hundredWords[h] + sp + ordinalWords[r];
         if (u == 0)
             return sp + hundredWords[h] + sp + tenWordsOrdinal[t];
-        return sp + hundredWords[h] + sp + tenWords[t] + sp + ordinalWords[u];
+        return sp + hundredWords[h] + sp + tenWords[t] + (english ? QStringLiteral("-") : sp) + ordinalWords[u];
     }
     if (german) {
-        if (unit == nuNone)
-            return n == 0 ? QString() : sp + germanGroup(n, unitWords[1]);
+        if (unit == nuNone && n == 0)
+            return QString();
         if (n == 0)
             return sp + unitList(unit)[0];
-        return sp + germanWithUnit(n, unit);
+        QString text = sp;
+        if (unit == nuNone)
+            appendGermanGroup(text, n, unitWords[1]);
+        else
+            appendGermanWithUnit(text, n, unit);
+        return text;
     }
     QString text;
     appendGroup(text, n, n, unit, feminine);
     return text;
 }
 
-QString TextFunc::germanGroup(int n, const QString &finalOne) const
+void TextFunc::appendGermanGroup(QString &out, int n, const QString &finalOne) const
 {
     const int h = n / 100, r = n % 100, t = r / 10, u = r % 10;
     // "oneW" holds the "ein" of compounds; "one" is the "eins" that ends a number.
-    QString text = hundredWords[h];
-    if (r == 1)
-        text += finalOne;
-    else if (r <= 19)
-        text += unitWords[r];
-    else {
-        if (u != 0)
-            text += (u == 1 ? unitWordsFeminine[1] : unitWords[u]) + QLatin1String("und");
-        text += tenWords[t];
+    out += hundredWords[h];
+    if (r == 1) {
+        out += finalOne;
+    } else if (r <= 19) {
+        out += unitWords[r];
+    } else {
+        if (u != 0) {
+            out += u == 1 ? unitWordsFeminine[1] : unitWords[u];
+            out += QLatin1String("und");
+        }
+        out += tenWords[t];
     }
-    return text;
 }
 
 QString TextFunc::germanArticle(NumberUnit unit) const
 {
-    // A final "one" before a noun agrees with it as its article does in the
-    // singular text ("eine Million": "dreihunderteine Millionen").
+    // Before "Millionen" and "Milliarden" the "ein" of a compound stays as it
+    // is ("zweihundertein Millionen"). Before another noun a final "one"
+    // agrees with it as its article does in the singular text ("ein Euro").
+    if (unit == nuMillion || unit == nuBillion)
+        return unitWordsFeminine[1];
     const QString &single = unitList(unit)[1];
     const int space = single.indexOf(QLatin1Char(' '));
     return space > 0 ? single.left(space) : unitWordsFeminine[1];
 }
 
-QString TextFunc::germanWithUnit(int n, NumberUnit unit) const
+void TextFunc::appendGermanWithUnit(QString &out, int n, NumberUnit unit) const
 {
     const QStringList &words = unitList(unit);
     // The form for exactly one carries its own article: "eine Million",
     // "eintausend", "ein Euro". Every other number takes the plural.
-    if (n == 1)
-        return words[1];
+    if (n == 1) {
+        out += words[1];
+        return;
+    }
     const int c = pluralClass(n);
-    const QString &word = words[c == 1 ? 5 : c];
-    const QString number = germanGroup(n, germanArticle(unit));
-    return unit == nuThousand ? number + word : number + QLatin1Char(' ') + word;
+    appendGermanGroup(out, n, germanArticles[unit]);
+    if (unit != nuThousand)
+        out += QLatin1Char(' ');
+    out += words[c == 1 ? 5 : c];
 }
 
-QString TextFunc::germanIntegerWords(qint64 value, NumberUnit lastUnit) const
+void TextFunc::appendGermanInteger(QString &out, qint64 value, NumberUnit lastUnit) const
 {
     const int b = int(value / 1000000000), m = int(value / 1000000 % 1000), t = int(value / 1000 % 1000),
               rem = int(value % 1000);
-    QStringList parts;
-    if (b)
-        parts << germanWithUnit(b, nuBillion);
-    if (m)
-        parts << germanWithUnit(m, nuMillion);
-    QString below = t ? germanWithUnit(t, nuThousand) : QString();
-    if (lastUnit != nuNone && value == 1) {
-        below = unitList(lastUnit)[1];
-    } else if (lastUnit == nuNone) {
-        if (rem)
-            below += germanGroup(rem, unitWords[1]);
-    } else {
-        if (rem)
-            below += germanGroup(rem, germanArticle(lastUnit));
-        const int c = pluralClass(rem);
-        below += QLatin1Char(' ') + unitList(lastUnit)[c == 1 ? 5 : c];
+    // Billions, millions, and the rest below a million, one word apart.
+    if (b) {
+        out += QLatin1Char(' ');
+        appendGermanWithUnit(out, b, nuBillion);
     }
-    if (!below.isEmpty())
-        parts << below;
-    return QLatin1Char(' ') + parts.join(QLatin1Char(' '));
+    if (m) {
+        out += QLatin1Char(' ');
+        appendGermanWithUnit(out, m, nuMillion);
+    }
+    if (lastUnit != nuNone && value == 1) {
+        out += QLatin1Char(' ');
+        out += unitList(lastUnit)[1];
+        return;
+    }
+    if (t || rem)
+        out += QLatin1Char(' ');
+    if (t)
+        appendGermanWithUnit(out, t, nuThousand);
+    if (rem)
+        appendGermanGroup(out, rem, lastUnit == nuNone ? unitWords[1] : germanArticles[lastUnit]);
+    if (lastUnit != nuNone) {
+        const int c = pluralClass(rem);
+        out += QLatin1Char(' ');
+        out += unitList(lastUnit)[c == 1 ? 5 : c];
+    }
 }
 
 void TextFunc::appendGroup(QString &out, int n, qint64 count, NumberUnit unit, bool feminine) const
@@ -282,7 +301,13 @@ void TextFunc::appendGroup(QString &out, int n, qint64 count, NumberUnit unit, b
     addWord(out, hundredWords[h]);
     if (r >= 20) {
         addWord(out, tenWords[r / 10]);
-        addWord(out, units[r % 10]);
+        // English joins a compound with a hyphen: "twenty-one".
+        if (english && r % 10 != 0) {
+            out += QLatin1Char('-');
+            out += units[r % 10];
+        } else {
+            addWord(out, units[r % 10]);
+        }
     } else {
         addWord(out, units[r]);
     }
@@ -299,7 +324,7 @@ void TextFunc::appendInteger(QString &out, qint64 value, NumberUnit lastUnit, bo
         return;
     }
     if (german) {
-        out += germanIntegerWords(value, lastUnit);
+        appendGermanInteger(out, value, lastUnit);
         return;
     }
     const int b = int(value / 1000000000), m = int(value / 1000000 % 1000), t = int(value / 1000 % 1000);

@@ -61,11 +61,11 @@ private:
     void appendInteger(QString &out, qint64 value, NumberUnit lastUnit, bool feminine) const;
     // German writes numbers below a million as one word, units before tens
     // joined by "und", and "eins" only at the very end (finalOne is the word
-    // for a group ending in 01).
-    QString germanGroup(int n, const QString &finalOne) const;
+    // for a group ending in 01). They append to out, as appendGroup does.
+    void appendGermanGroup(QString &out, int n, const QString &finalOne) const;
     QString germanArticle(NumberUnit unit) const;
-    QString germanWithUnit(int n, NumberUnit unit) const;
-    QString germanIntegerWords(qint64 value, NumberUnit lastUnit) const;
+    void appendGermanWithUnit(QString &out, int n, NumberUnit unit) const;
+    void appendGermanInteger(QString &out, qint64 value, NumberUnit lastUnit) const;
 
     QStringList billionWords;
     QStringList millionWords;
@@ -82,6 +82,7 @@ private:
     QStringList monthNames;
     QStringList monthNamesGenitive;
     QString zeroWord;
+    QString germanArticles[6]; // germanArticle by NumberUnit, made once
     const Translator *translator;
     bool german;
     bool english;

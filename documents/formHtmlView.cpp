@@ -31,10 +31,11 @@ formHtmlView::formHtmlView(QWidget *parent, MainWindow *mainWindow, const QStrin
     setAttribute(Qt::WA_DeleteOnClose);
     restoreSize();
 
-    ui->btn_Save->setText(translated("Save"));
-    ui->btn_Print->setText(translated("Print"));
-    ui->btn_Browser->setText(translated("Browser"));
-    ui->ctrl_Close->setText(translated("Close"));
+    // The viewer is a window of its own: its buttons answer Alt and their letter.
+    const Translator *translator = mainWindow ? mainWindow->translator() : nullptr;
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{ui->btn_Save, ui->btn_Print,
+                                                                            ui->btn_Browser, ui->ctrl_Close})
+        button->setText(translator ? translator->withMnemonic(button->text()) : button->text());
 
     // The page belongs to its window, which goes when the program goes.
     connect(mainWindow, &QObject::destroyed, this, [this] { delete this; });

@@ -1,6 +1,8 @@
 #include "modalTemplate.h"
 #include "ui_modalTemplate.h"
 
+#include "ButtonShortcuts.h"
+
 #include "EngineHost.h"
 #include "MainWindow.h"
 #include "Translator.h"
@@ -37,13 +39,13 @@ modalTemplate::modalTemplate(QWidget *parent, EngineHost *host, int wordVersion,
     for (QLabel *label : {ui->label_Name, ui->label_Type})
         label->setText(tr->translate(label->text()));
     for (QPushButton *button : {ui->ctrl_Save, ui->ctrl_Cancel})
-        button->setText(tr->translate(button->text()));
+        button->setText(tr->withMnemonic(button->text()));
     adjustSize();
     ui->editName->clear();
     ui->editName->setFocus();
     ui->editName->selectAll();
     fillKinds(wordVersion, excelVersion);
-    ui->ctrl_Save->setShortcut(QKeySequence::Save);
+    ButtonShortcuts::add(ui->ctrl_Save, QKeySequence::Save);
     connect(ui->editName, &QLineEdit::textEdited, this, &modalTemplate::nameEdited);
     connect(ui->ctrl_Save, &QPushButton::clicked, this, &modalTemplate::save);
     connect(ui->ctrl_Cancel, &QPushButton::clicked, this, &modalTemplate::reject);

@@ -22,14 +22,13 @@
 
 namespace {
 
-// Whether the rows part holds any row: anything besides row separators.
-bool hasRowText(QByteArrayView rows)
+// Where the rows part, from `from` on, stops holding only row separators.
+qsizetype afterRowSeparators(QByteArrayView text, qsizetype from)
 {
     const QByteArrayView element(sep::Element);
-    for (qsizetype i = 0; i < rows.size(); i += element.size())
-        if (i + element.size() > rows.size() || rows.sliced(i, element.size()) != element)
-            return true;
-    return false;
+    while (from + element.size() <= text.size() && text.sliced(from, element.size()) == element)
+        from += element.size();
+    return from;
 }
 
 }
@@ -76,14 +75,17 @@ areaList::areaList(MainWindow *mainWindow, omObject *object)
     model->setColumns(headers, alignments);
     ui->tbl_List->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->tbl_List->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Rows are chosen whole: Tab moving between a row's cells showed
+    // nothing and kept the keyboard in the list; it goes on to the next control.
+    ui->tbl_List->setTabKeyNavigation(false);
 
     if (visibleFields.isEmpty()) {
         ui->btn_Create->setEnabled(false);
         return;
     }
     contextMenu = new QMenu(this);
-    connect(contextMenu->addAction(translated("Delete")), &QAction::triggered, this, &areaList::deleteOne);
-    connect(contextMenu->addAction(translated("Delete all")), &QAction::triggered, this, &areaList::deleteAll);
+    connect(contextMenu->addAction(mainWindow->translator()->withMnemonic(QStringLiteral("Delete"))), &QAction::triggered, this, &areaList::deleteOne);
+    connect(contextMenu->addAction(mainWindow->translator()->withMnemonic(QStringLiteral("Delete all"))), &QAction::triggered, this, &areaList::deleteAll);
     ui->btn_Create->setShortcut(QKeySequence(Qt::Key_Insert));
     connect(ui->btn_Create, &QToolButton::clicked, this, &areaList::btnCreateClicked);
     connect(ui->btn_Export, &QToolButton::clicked, this, &areaList::Export);
@@ -104,26 +106,41 @@ QTableView *areaList::table() const
     return ui->tbl_List;
 }
 
+QSize areaList::lackingSize() const
+{
+    const QTableView *view = ui->tbl_List;
+    const QHeaderView *rows = view->verticalHeader();
+    const QHeaderView *columns = view->horizontalHeader();
+    const int frame = 2 * view->frameWidth();
+    const int width = frame + (rows->isVisible() ? rows->width() : 0) + columns->length();
+    const int height = frame + (columns->isVisible() ? columns->height() : 0) + rows->length();
+    return QSize(qMax(0, width - view->width()), qMax(0, height - view->height()));
+}
+
 QString areaList::translated(const char *key) const
 {
     return mainWindow->translator()->translate(QString::fromUtf8(key));
 }
 
-void areaList::fillList(const QByteArray &answer, qsizetype from, qsizetype to, int selectId, bool notify)
+qsizetype areaList::fillList(const QByteArray &answer, qsizetype from, qsizetype to, int selectId, bool notify)
 {
     QTableView *view = ui->tbl_List;
     // Rows are as tall as a line edit in the current font and style.
     ui->widget4height->adjustSize();
     view->verticalHeader()->setDefaultSectionSize(ui->widget4height->height());
 
-    // "L|;total|;rows": exactly three parts.
+    // "L|;total|;rows": exactly three parts; the first two are short.
     const QByteArrayView section(answer.constData() + from, to - from);
-    const QByteArrayView part(sep::Part);
+    const QByteArrayView part(sep::Part), item(sep::Item);
     const qsizetype first = separatorIndex(section, part);
     const qsizetype second = first < 0 ? -1 : separatorIndex(section, part, first + part.size());
-    if (second < 0 || separatorIndex(section, part, second + part.size()) >= 0) {
+    auto sectionEnd = [&]() {
+        const qsizetype end = separatorIndex(section, item);
+        return from + (end < 0 ? section.size() : end);
+    };
+    if (second < 0 || separatorIndex(section.first(second), item) >= 0) {
         model->blankRows();
-        return;
+        return sectionEnd();
     }
     bool ok = false;
     totalCount = section.sliced(first + part.size(), second - first - part.size()).toByteArray().toInt(&ok);
@@ -131,6 +148,7 @@ void areaList::fillList(const QByteArray &answer, qsizetype from, qsizetype to, 
         totalCount = 0;
 
     const qsizetype rowsFrom = from + second + part.size();
+    const qsizetype rowText = from + afterRowSeparators(section, second + part.size());
     // A broken link's column was not asked for: it shows an empty cell.
     QList<bool> answered;
     for (const QString &spec : qAsConst(visibleColumnSpecs))
@@ -142,7 +160,9 @@ void areaList::fillList(const QByteArray &answer, qsizetype from, qsizetype to, 
         formats.emplace_back(mainWindow, field);
 
     loading = true;
-    if (!hasRowText(QByteArrayView(answer.constData() + rowsFrom, to - rowsFrom))) {
+    if (rowText >= to || QByteArrayView(answer).sliced(rowText).startsWith(item)) {
+        // No row: the third part holds row separators only.
+        const qsizetype end = sectionEnd();
         model->fill(answer, rowsFrom, rowsFrom, std::move(formats));
         selectedId = -1;
         loading = false;
@@ -150,14 +170,17 @@ void areaList::fillList(const QByteArray &answer, qsizetype from, qsizetype to, 
             showOutOfFilterNotice();
         updateCounter();
         Q_EMIT SelRecordChanged(selectedId, false);
-        return;
+        return end;
     }
 
     // Hiding the table sends the keyboard on to the next control; it comes back.
     const bool hadFocus = view->hasFocus();
     view->setUpdatesEnabled(false);
     view->hide();
-    model->fill(answer, rowsFrom, to, std::move(formats));
+    bool strayPart = false;
+    const qsizetype end = model->fill(answer, rowsFrom, to, std::move(formats), &strayPart);
+    if (strayPart)
+        model->blankRows();
     updateCounter();
     selectedId = -1;
     const int row = selectId == -1 ? -1 : model->rowOfRecord(selectId);
@@ -176,6 +199,7 @@ void areaList::fillList(const QByteArray &answer, qsizetype from, qsizetype to, 
         view->scrollTo(view->currentIndex());
     loading = false;
     Q_EMIT SelRecordChanged(selectedId, false);
+    return end;
 }
 
 void areaList::selectRow(int row)
@@ -223,12 +247,18 @@ void areaList::deleteAll()
 {
     if (!MessageBoxes::askYesNo(mainWindow->translator(), translated("Records deletion"), translated("Delete visible records?"), this))
         return;
-    QStringList ids;
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (model->isFilled(row))
-            ids << QString::number(model->recordId(row));
+    // One text, written as it grows: a million ids make no list of texts.
+    QString ids;
+    ids.reserve(qsizetype(model->rowCount()) * 8);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (!model->isFilled(row))
+            continue;
+        if (!ids.isEmpty())
+            ids += QLatin1String(", ");
+        ids += QString::number(model->recordId(row));
+    }
     if (!ids.isEmpty())
-        Q_EMIT DeleteRecords(ids.join(QLatin1String(", ")));
+        Q_EMIT DeleteRecords(ids);
 }
 
 void areaList::listItemDoubleClicked(const QModelIndex &index)

@@ -29,13 +29,18 @@ public:
     ~areaList() override;
 
     // Fills the rows from the "L" section of an answer, its bytes from
-    // `from` to `to`, and selects selectId's row (the first row when it is
-    // not listed; with notify a notice says so). The list keeps the answer.
-    void fillList(const QByteArray &answer, qsizetype from, qsizetype to, int selectId, bool notify);
+    // `from` to the next item separator "||" or `to`, and selects
+    // selectId's row (the first row when it is not listed; with notify a
+    // notice says so). The list keeps the answer. Returns where the section
+    // ends: the rows are read once, their end found on the way.
+    qsizetype fillList(const QByteArray &answer, qsizetype from, qsizetype to, int selectId, bool notify);
     // "number:field:direction" of the object's main field.
     QString sortSpec() const;
 
     QTableView *table() const;
+    // How much wider and taller the list would have to be to show all its
+    // rows and columns without scrolling; nothing in a direction that fits.
+    QSize lackingSize() const;
     areaListModel *rows() const { return model; }
     int selected() const { return selectedId; }
     int total() const { return totalCount; }

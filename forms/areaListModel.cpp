@@ -1,4 +1,5 @@
 #include "areaListModel.h"
+#include "WorkProgress.h"
 
 #include <charconv>
 #include <cstring>
@@ -36,8 +37,12 @@ void areaListModel::setColumns(const QStringList &headerTexts, const QList<Qt::A
     endResetModel();
 }
 
-void areaListModel::fill(const QByteArray &answer, qsizetype from, qsizetype to, std::vector<CellFormat> &&formats)
+qsizetype areaListModel::fill(const QByteArray &answer, qsizetype from, qsizetype to, std::vector<CellFormat> &&formats,
+                              bool *strayPart)
 {
+    // Within a list's long work, the window keeps painting while a million
+    // rows are taken in.
+    WorkProgress work(nullptr, QStringLiteral("Loading"), 0);
     beginResetModel();
     m_answer = answer;
     m_formats = std::move(formats);
@@ -52,7 +57,8 @@ void areaListModel::fill(const QByteArray &answer, qsizetype from, qsizetype to,
     const char *base = m_answer.constData();
     const char *p = base + from;
     const char *end = base + to;
-    // One pass over the bytes: "|:" ends a row, "|," a cell.
+    // One pass over the bytes: "|:" ends a row, "|," a cell, "||" the rows.
+    qsizetype itemEnd = to;
     const char *rowStart = p;
     int cells = 1;
     const char *idEnd = nullptr;
@@ -79,16 +85,25 @@ void areaListModel::fill(const QByteArray &answer, qsizetype from, qsizetype to,
         if (bar[1] == ':') {
             endRow(bar);
             rowStart = p = bar + 2;
+            if ((m_start.size() & 0xffff) == 0)
+                work.keepPainting();
         } else if (bar[1] == ',') {
             if (!idEnd)
                 idEnd = bar;
             ++cells;
             p = bar + 2;
+        } else if (bar[1] == '|') {
+            endRow(bar);
+            itemEnd = bar - base;
+            break;
         } else {
+            if (bar[1] == ';' && strayPart)
+                *strayPart = true;
             p = bar + 1;
         }
     }
     endResetModel();
+    return itemEnd;
 }
 
 void areaListModel::setAnsweredColumns(const QList<bool> &answered)

@@ -29,8 +29,11 @@ public:
     // `answer` from `from` to `to`, rows between "|:", cells between "|,",
     // the record id first. Empty row texts are dropped; a row with another
     // number of cells than the columns and the id stays as an empty row.
-    // `formats` gives each column's text.
-    void fill(const QByteArray &answer, qsizetype from, qsizetype to, std::vector<CellFormat> &&formats);
+    // `formats` gives each column's text. The rows end at `to` or at an
+    // item separator "||" before it, whose place is returned; a part
+    // separator "|;" among them sets *strayPart.
+    qsizetype fill(const QByteArray &answer, qsizetype from, qsizetype to, std::vector<CellFormat> &&formats,
+                   bool *strayPart = nullptr);
     // Which columns the answer has a cell for (all, unless told otherwise);
     // a column without one shows an empty text. Takes effect at the next fill.
     void setAnsweredColumns(const QList<bool> &answered);

@@ -11,6 +11,8 @@
 #include "omStringField.h"
 #include "ui_formModal.h"
 
+#include "ButtonShortcuts.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDebug>
@@ -78,10 +80,10 @@ formModal::formModal(MainWindow *mainWindow, int objectId, int tabCode, bool aut
     setWindowTitle(objectName + QLatin1String(" - ") + tabName);
     sizeRestored = restoreSize();
     Translator *tr = mainWindow->translator();
-    ui->ctrl_Save->setText(tr->translate(ui->ctrl_Save->text()));
-    ui->ctrl_Cancel->setText(tr->translate(ui->ctrl_Cancel->text()));
+    ui->ctrl_Save->setText(tr->withMnemonic(ui->ctrl_Save->text()));
+    ui->ctrl_Cancel->setText(tr->withMnemonic(ui->ctrl_Cancel->text()));
     validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("([^|<>&]+$)")), this);
-    ui->ctrl_Save->setShortcut(QKeySequence::Save);
+    ButtonShortcuts::add(ui->ctrl_Save, QKeySequence::Save);
     connect(ui->ctrl_Save, &QPushButton::clicked, this, &formModal::saveClicked);
     connect(ui->ctrl_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -174,6 +174,12 @@ void formSdi::HandleAnswer(int code, const QByteArray &answer)
     case rcData: {
         const QByteArrayView item(sep::Item), part(sep::Part);
         for (qsizetype from = 0; from < answer.size();) {
+            // A list's section is read once, by the list, which tells where
+            // it ends; another's end is looked for here.
+            if (QByteArrayView(answer).sliced(from).startsWith(QByteArrayView("L|;"))) {
+                from = list->fillList(answer, from, answer.size(), selectId, notify) + item.size();
+                continue;
+            }
             qsizetype to = separatorIndex(answer, item, from);
             if (to < 0)
                 to = answer.size();

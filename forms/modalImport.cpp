@@ -20,7 +20,7 @@
 
 modalImport::modalImport(QWidget *parent, MainWindow *mainWindow, omObject *object)
     : QDialog(parent), ui(new Ui_modalImport), mainWindow(mainWindow), object(object),
-      reader(std::make_unique<csvImportReader>(object, mainWindow ? mainWindow->translator() : nullptr)),
+      reader(std::make_unique<csvImportReader>(object, mainWindow ? mainWindow->translator() : nullptr, mainWindow)),
       preview(new csvPreviewModel(this))
 {
     ui->setupUi(this);
@@ -37,9 +37,10 @@ modalImport::modalImport(QWidget *parent, MainWindow *mainWindow, omObject *obje
     setWindowTitle(tr(windowTitle()));
     for (QLabel *label : {ui->label_FileEncoding, ui->label_MakeSure, ui->label_ReplaceDupl})
         label->setText(tr(label->text()));
-    for (QAbstractButton *button :
-         std::initializer_list<QAbstractButton *>{ui->rbReplace_Skip, ui->rbReplace_Yes, ui->ctrl_Ok, ui->ctrl_Cancel})
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{ui->rbReplace_Skip, ui->rbReplace_Yes})
         button->setText(tr(button->text()));
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{ui->ctrl_Ok, ui->ctrl_Cancel})
+        button->setText(translator ? translator->withMnemonic(button->text()) : button->text());
 }
 
 modalImport::~modalImport()
@@ -112,6 +113,7 @@ void modalImport::decode()
     if (!codec) {
         preview->hideCells();
         ui->ctrl_Ok->setEnabled(false);
+        ui->label_LeftOut->hide(); // it told of a reading no longer shown
         return;
     }
     // The last reading goes before the next is made: a file of a million
@@ -185,7 +187,8 @@ void modalImport::importClicked()
         MessageSeam::Box box;
         box.kind = MessageSeam::Warning;
         box.title = translated(QStringLiteral("Data import"));
-        box.text = unread;
+        // Rich text though it holds no tag: a name's "&amp;" shows as "&".
+        box.text = QLatin1String("<qt>") + unread + QLatin1String("</qt>");
         box.parent = this;
         box.buttons = QStringList{translated(QStringLiteral("Import anyway")), translated(QStringLiteral("Go back"))};
         box.defaultButton = 1;

@@ -14,11 +14,13 @@
 #include "MessageBoxes.h"
 #include "DocxWord.h"
 #include "OfficeVersions.h"
+#include "ScreenFit.h"
 #include "SiteAddress.h"
 #include "ToolkitTranslations.h"
 #include "Translator.h"
 #include "displayHelpers.h"
 #include "WorkOverlay.h"
+#include "areaList.h"
 #include "formModal.h"
 #include "formSdi.h"
 #include "modalAbout.h"
@@ -31,6 +33,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QDir>
 #include <QToolButton>
 #include <QUrl>
@@ -67,6 +70,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->scrollToolbar->installEventFilter(this);
     ui->panelToolbar->installEventFilter(this);
     readSettings();
+    fitsForms = !Settings::hasWindowGeometry();
     // Pages the last run handed to the browser have been read by now.
     HtmlPageLedger::removeLeftPages();
     m_translator = new Translator;
@@ -124,10 +128,10 @@ void MainWindow::saveWindowState()
 void MainWindow::translateUi()
 {
     for (QMenu *menu : {ui->menuConstructor, ui->menuTools})
-        menu->setTitle(m_translator->translate(menu->title()));
+        menu->setTitle(m_translator->withMnemonic(menu->title()));
     for (QAction *action : {ui->actionStruct, ui->actionConst, ui->actionSettings, ui->actionHelp, ui->actionPromo,
                             ui->actionAbout})
-        action->setText(m_translator->translate(action->text()));
+        action->setText(m_translator->withMnemonic(action->text()));
     connect(ui->actionStruct, &QAction::triggered, this, &MainWindow::openStruct);
     connect(ui->actionConst, &QAction::triggered, this, &MainWindow::openConst);
     connect(ui->actionHelp, &QAction::triggered, this, &MainWindow::openOnlineHelp);
@@ -425,6 +429,7 @@ void MainWindow::showSdi(omObject *object, int recordId, bool notify)
     if (!object)
         return;
     formSdi *form = forms.value(object->id);
+    const bool first = !form;
     if (!form) {
         form = new formSdi(this, object);
         form->setObjectName(QStringLiteral("formSdi_%1").arg(object->id));
@@ -442,6 +447,31 @@ void MainWindow::showSdi(omObject *object, int recordId, bool notify)
         form->LoadData(form->selectId, false);
     else
         form->LoadData(recordId, notify);
+    // The rows have come by now (the answer is handled before LoadData returns).
+    if (first && fitsForms)
+        fitToForm(form);
+}
+
+void MainWindow::fitToForm(formSdi *form)
+{
+    // The list takes only its share of what the window gains in width
+    // (the list and detail ratio): a few rounds, each growing by what the
+    // list still lacks over the share it got.
+    for (int round = 0; round < 4; ++round) {
+        if (QLayout *l = centralWidget()->layout())
+            l->activate();
+        if (QLayout *l = form->layout())
+            l->activate();
+        const QSize lacking = form->list->lackingSize();
+        if (lacking.isEmpty() && round > 0)
+            break;
+        const int listWidth = qMax(1, form->list->width());
+        const int widthGain = lacking.width() > 0 ? lacking.width() * qMax(1, form->width()) / listWidth : 0;
+        const QSize before = size();
+        ScreenFit::grow(this, sizeHint().expandedTo(before + QSize(widthGain, lacking.height())));
+        if (size() == before)
+            break;
+    }
 }
 
 void MainWindow::openSdi(int objectId, int recordId)

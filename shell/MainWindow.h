@@ -92,6 +92,7 @@ private:
     void uncheckTools();
     void checkTool(int objectId);
     void showSdi(omObject *object, int recordId, bool notify);
+    void fitToForm(formSdi *form);
     QList<QToolButton *> toolButtons() const;
 
     Ui::MainWindow *ui;
@@ -105,4 +106,5 @@ private:
     QPointer<QObject> requester;
     int requesterKind = 0; // 1 browse form, 3 record editor, 0 anything else
     bool listErrorShown = false; // during this visit of a browse form
+    bool fitsForms = false; // no stored geometry: a form's first opening may grow the window
 };

@@ -26,6 +26,12 @@ QString tr(const Translator *translator, const char *key)
     return translator ? translator->translate(text) : text;
 }
 
+QString buttonText(const Translator *translator, const char *key)
+{
+    const QString text = QString::fromUtf8(key);
+    return translator ? translator->withMnemonic(text) : text;
+}
+
 }
 
 void MessageBoxes::install()
@@ -84,7 +90,7 @@ bool MessageBoxes::askYesNo(const Translator *translator, const QString &title, 
     box.title = title;
     box.text = text;
     box.parent = parent;
-    box.buttons = {tr(translator, "Yes"), tr(translator, "No")};
+    box.buttons = {buttonText(translator, "Yes"), buttonText(translator, "No")};
     box.defaultButton = yesIsDefault ? 0 : 1;
     box.escapeButton = 1;
     return MessageSeam::show(box) == 0;

@@ -1,15 +1,21 @@
 #include "MorloStyle.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLine>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -143,6 +149,71 @@ MorloStyle::MorloStyle()
 
 MorloStyle::~MorloStyle() = default;
 
+namespace {
+
+// Focus is shown by one outline colour on light ground and by white on a
+// dark (selected) ground, thicker as the font grows.
+const QColor kFocusColor(32, 72, 176);
+
+QColor focusColorOn(const QColor &ground)
+{
+    return ground.isValid() && ground.lightness() < 140 ? QColor(255, 255, 255) : kFocusColor;
+}
+
+int focusWidth(const QFontMetrics &metrics)
+{
+    return std::max(2, metrics.height() / 10);
+}
+
+// Controls whose own drawing shows the focus not at all, or not whatever
+// style sheet rule they get (the style-sheet engine draws a button with a
+// rule of its own without the focus rectangle): the style outlines them
+// after they paint. Tab bars and item rows show it through the focus
+// rectangle instead.
+bool outlinedOnFocus(const QWidget *widget)
+{
+    if (qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QComboBox *>(widget)
+        || qobject_cast<const QAbstractScrollArea *>(widget) || qobject_cast<const QAbstractButton *>(widget))
+        return true;
+    // A text that takes the keyboard (to be read out, or its links followed).
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        return label->focusPolicy() & Qt::TabFocus;
+    // The line edit inside a spin or combo box leaves the outline to its box.
+    if (auto *edit = qobject_cast<const QLineEdit *>(widget))
+        return edit->hasFrame() && !qobject_cast<const QAbstractSpinBox *>(edit->parentWidget())
+               && !qobject_cast<const QComboBox *>(edit->parentWidget());
+    return false;
+}
+
+bool tracksFocus(const QWidget *widget)
+{
+    return outlinedOnFocus(widget) || qobject_cast<const QLineEdit *>(widget)
+           || qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QTabBar *>(widget);
+}
+
+// The view whose rows this widget shows, when it is a view's viewport.
+const QAbstractItemView *viewOfViewport(const QWidget *widget)
+{
+    auto *view = widget ? qobject_cast<const QAbstractItemView *>(widget->parentWidget()) : nullptr;
+    return view && view->viewport() == widget ? view : nullptr;
+}
+
+void drawOutline(QPainter *painter, const QRect &rect, const QColor &color, int width)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setBrush(Qt::NoBrush);
+    QPen pen(color, width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter->setPen(pen);
+    // A pen of width w centred on the path: inset by half of it stays inside.
+    const int in = width / 2;
+    painter->drawRect(rect.adjusted(in, in, -(width - in), -(width - in)));
+    painter->restore();
+}
+
+}
+
 int MorloStyle::roomForText(const QWidget *widget)
 {
     if (auto *label = qobject_cast<const QLabel *>(widget))
@@ -157,7 +228,8 @@ int MorloStyle::roomForText(const QWidget *widget)
 void MorloStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
-    if (qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget))
+    if (qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget)
+        || tracksFocus(widget) || viewOfViewport(widget))
         widget->installEventFilter(this);
 }
 
@@ -169,6 +241,52 @@ void MorloStyle::unpolish(QWidget *widget)
 
 bool MorloStyle::eventFilter(QObject *watched, QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        // Not every control repaints its frame when the focus comes or goes.
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && tracksFocus(widget)) {
+            widget->update();
+            // A spin box hands the focus to its line edit, but the outline
+            // is the box's.
+            QWidget *box = widget->parentWidget();
+            if (box && (qobject_cast<QAbstractSpinBox *>(box) || qobject_cast<QComboBox *>(box)))
+                box->update();
+        }
+        break;
+    case QEvent::Paint: {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget)
+            break;
+        const QAbstractItemView *view = viewOfViewport(widget);
+        const QModelIndex current = view && view->hasFocus() ? view->currentIndex() : QModelIndex();
+        const bool outlined = widget->hasFocus() && outlinedOnFocus(widget);
+        if (!outlined && !current.isValid())
+            break;
+        // The control paints itself first (through every other filter it
+        // has: a view paints its viewport from one), then the mark goes on top.
+        widget->removeEventFilter(this);
+        QCoreApplication::sendEvent(widget, event);
+        widget->installEventFilter(this);
+        QPainter painter(widget);
+        if (outlined) {
+            drawOutline(&painter, widget->rect(), kFocusColor, focusWidth(widget->fontMetrics()));
+        } else {
+            // The current row, in the light and in the selected row colour
+            // alike (the style sheet draws a selected row itself).
+            QRect row = view->visualRect(current);
+            if (view->selectionBehavior() == QAbstractItemView::SelectRows)
+                row = QRect(0, row.top(), widget->width(), row.height());
+            const bool selected = view->selectionModel() && view->selectionModel()->isSelected(current);
+            const int width = focusWidth(view->fontMetrics());
+            drawOutline(&painter, row, selected ? QColor(255, 255, 255) : kFocusColor,
+                        row.height() >= 4 * width ? width : 1);
+        }
+        return true;
+    }
+    default:
+        break;
+    }
     // Each time a control comes into sight its text may have changed (a
     // translated text, a filled list): it takes the room that text needs.
     if (event->type() == QEvent::Show || event->type() == QEvent::FontChange) {
@@ -183,6 +301,22 @@ bool MorloStyle::eventFilter(QObject *watched, QEvent *event)
 void MorloStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                const QWidget *widget) const
 {
+    if (element == PE_FrameFocusRect) {
+        // A button is outlined whole once it has painted, a view's current
+        // row once its viewport has.
+        if (qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QAbstractItemView *>(widget))
+            return;
+        // Drawn whether the focus came by keyboard or by mouse, in a colour
+        // that stands out on the ground the caller names (a selected row).
+        QColor ground;
+        if (auto *focus = qstyleoption_cast<const QStyleOptionFocusRect *>(option))
+            ground = focus->backgroundColor;
+        if (!ground.isValid())
+            ground = option->palette.color(QPalette::Window);
+        const int width = option->rect.height() >= 3 * focusWidth(option->fontMetrics) ? focusWidth(option->fontMetrics) : 1;
+        drawOutline(painter, option->rect, focusColorOn(ground), width);
+        return;
+    }
     if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;

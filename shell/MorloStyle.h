@@ -6,8 +6,12 @@
 // and radio button indicators (both a square with a tick) and a light hover
 // background behind a whole radio button. Every label, button and combo box
 // keeps a tenth of its text's width to spare, so that a wider font than the
-// one the windows were laid out with does not cut the text. Everything else
-// is the base style.
+// one the windows were laid out with does not cut the text. The control
+// that has the keyboard focus always shows it: an outline round fields,
+// lists and panel buttons, drawn after they paint, and a clear focus
+// rectangle on buttons, tick boxes, tabs and a list's current row, dark on
+// light ground and white on a selected row. Everything else is the base
+// style.
 class MorloStyle : public QProxyStyle
 {
     Q_OBJECT

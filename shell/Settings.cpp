@@ -235,6 +235,12 @@ void Settings::restoreWindowState(QMainWindow *window)
         window->restoreState(state, 0);
 }
 
+bool Settings::hasWindowGeometry()
+{
+    QSettings ini(fileName(), QSettings::IniFormat);
+    return !ini.value(QStringLiteral("MW/Geometry")).toByteArray().isEmpty();
+}
+
 bool Settings::saveWindowState(const QMainWindow *window)
 {
     if (!window)

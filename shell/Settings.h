@@ -43,6 +43,8 @@ public:
     // The main window's geometry and state (version 0) in group "MW". An
     // absent key changes nothing.
     static void restoreWindowState(QMainWindow *window);
+    // Whether the file holds a main-window geometry to restore.
+    static bool hasWindowGeometry();
     static bool saveWindowState(const QMainWindow *window);
 
     // The template with FONT_NAME, FONT_SIZE and ICON_SIZE in it, and the

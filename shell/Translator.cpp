@@ -52,8 +52,29 @@ void Translator::loadFromData(const QByteArray &data)
     }
 }
 
-QString Translator::translate(const QString &key) const
+QString Translator::withMnemonic(const QString &key) const
 {
     const auto it = table.constFind(key);
     return it == table.constEnd() ? key : it.value();
+}
+
+QString Translator::translate(const QString &key) const
+{
+    const QString text = withMnemonic(key);
+    // A key that holds "&" itself (HTML entities) has no mnemonic mark.
+    if (key.contains(QLatin1Char('&')) || !text.contains(QLatin1Char('&')))
+        return text;
+    return withoutMnemonic(text);
+}
+
+QString Translator::withoutMnemonic(const QString &text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        plain.append(text.at(i));
+    }
+    return plain;
 }

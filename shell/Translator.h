@@ -22,5 +22,12 @@ public:
     // Replaces the table by the entries of a table file's text: one key, "|"
     // and its text per line; any other line is skipped.
     void loadFromData(const QByteArray &data);
+    // The text for a key, as titles, labels and messages show it: a mnemonic
+    // mark that the table gives a menu or button text is left out.
     QString translate(const QString &key) const;
+    // The text for a key as a menu title, menu action or button shows it,
+    // with its mnemonic mark ("&" before the letter that Alt opens it with).
+    QString withMnemonic(const QString &key) const;
+    // The text without its mnemonic marks: "&&" stays one "&".
+    static QString withoutMnemonic(const QString &text);
 };

@@ -93,9 +93,11 @@ void modalOptions::translateUi()
     for (QLabel *label : {ui->labelHeader, ui->labelLang, ui->labelFont, ui->labelFontSize, ui->labelIconSize,
                           ui->labelHtmlProgram, ui->labelEncoding})
         label->setText(translated(label->text()));
-    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{
-             ui->rbViewerInternal, ui->rbViewerSystem, ui->ctrl_Save, ui->ctrl_Cancel})
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{ui->rbViewerInternal, ui->rbViewerSystem})
         button->setText(translated(button->text()));
+    const Translator *translator = mainWindow ? mainWindow->translator() : nullptr;
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{ui->ctrl_Save, ui->ctrl_Cancel})
+        button->setText(translator ? translator->withMnemonic(button->text()) : button->text());
 }
 
 void modalOptions::connectSignals()

@@ -1,4 +1,5 @@
 #include "sizeSavingDialog.h"
+#include "ScreenFit.h"
 #include "Settings.h"
 
 #include <QSettings>
@@ -38,7 +39,9 @@ void sizeSavingDialog::adjustSlot()
     // size hint allows for, and would then take the height of its neighbours.
     if (hasHeightForWidth())
         fitted.setHeight(qMax(fitted.height(), heightForWidth(fitted.width())));
-    resize(fitted);
+    // A large font may ask for more than the screen has: the screen's
+    // available area bounds it, and the dialog stays on the screen.
+    ScreenFit::grow(this, fitted);
 }
 
 void sizeSavingDialog::writeSize()

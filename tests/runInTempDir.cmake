@@ -4,7 +4,8 @@
 # home or the network.
 string(RANDOM LENGTH 10 suffix)
 get_filename_component(base ${TEST_EXE} NAME)
-set(dir ${WORK_ROOT}/${base}-${suffix})
+# RUN_TAG tells apart the runs of one program under several locales.
+set(dir ${WORK_ROOT}/${base}${RUN_TAG}-${suffix})
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir} ${dir}/.config)
 set(ENV{XDG_CONFIG_HOME} ${dir}/.config)

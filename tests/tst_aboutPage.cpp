@@ -103,7 +103,7 @@ void tst_aboutPage::versionLine()
     page.setAttribute(Qt::WA_DeleteOnClose, false);
     QCOMPARE(page.findChild<QLabel *>("gui_labelVersion")->text(), expected);
     QCOMPARE(page.windowTitle(), w->translator()->translate("About"));
-    QCOMPARE(page.findChild<QPushButton *>("ctrl_Close")->text(), w->translator()->translate("Close"));
+    QCOMPARE(page.findChild<QPushButton *>("ctrl_Close")->text(), w->translator()->withMnemonic("Close"));
 }
 
 void tst_aboutPage::opensAndCloses()

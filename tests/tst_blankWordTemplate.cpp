@@ -12,6 +12,7 @@
 #include "omStringField.h"
 #include "percentProgress.h"
 #include "sdiObjects.h"
+#include "xsdNumbers.h"
 
 #include <QDir>
 
@@ -212,6 +213,7 @@ void tst_blankWordTemplate::slotWritesTheFile()
     page.createWord(path);
     QCOMPARE(opened, QStringList{path});
     QVERIFY(!page.progress->isVisible());
+    QCOMPARE(xsdNumbers::invalid(path), QStringList());
     DocxDocument doc;
     QVERIFY(doc.open(path));
     const QStringList lines = doc.paragraphTexts();

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "Translator.h"
 #include "DebugOutput.h"
 #include "TestEnv.h"
 #include "Types.h"
@@ -109,6 +110,7 @@ private Q_SLOTS:
     void deleteOne();
     void deleteAll();
     void failedDeletionTellsUser();
+    void failedDeletionKeepsAll();
     void picture();
 
 private:
@@ -594,13 +596,13 @@ void tst_browseForm::contextMenu()
     QVERIFY(seen.isEmpty());
     const QPoint onRow = view->visualRect(form->list->rows()->index(0, 0)).center();
     QMetaObject::invokeMethod(form->list, "listContextMenu", Q_ARG(QPoint, onRow));
-    QCOMPARE(seen, (QStringList{"Delete", "Delete all"}));
+    QCOMPARE(seen, (QStringList{"&Delete", "Delete &all"}));
 }
 
 static QAction *menuAction(formSdi *form, const QString &text)
 {
     for (QAction *a : form->list->findChild<QMenu *>()->actions())
-        if (a->text() == text)
+        if (Translator::withoutMnemonic(a->text()) == text)
             return a;
     return nullptr;
 }
@@ -620,7 +622,7 @@ void tst_browseForm::deleteOne()
     QCOMPARE(box.title, QString("Record deletion"));
     QCOMPARE(box.text, QString("Warning: all references on deleted record from other objects will be lost.\n"
                                "Delete record?"));
-    QCOMPARE(box.buttons, (QStringList{"Yes", "No"}));
+    QCOMPARE(box.buttons, (QStringList{"&Yes", "&No"}));
     QCOMPARE(box.defaultButton, 1);
     QVERIFY(rec->sent.isEmpty());
     TestEnv::answerNext(0);
@@ -694,6 +696,26 @@ void tst_browseForm::failedDeletionTellsUser()
     QCOMPARE(form->list->rows()->rowCount(), 2);
     QCOMPARE(form->selectId, 2);
     QCOMPARE(form->detail->findChild<QLineEdit *>("line_0")->text(), QString("Boris"));
+}
+
+// The visible records go in one transaction: one that cannot be deleted
+// keeps all of them, those before it in id order too.
+void tst_browseForm::failedDeletionKeepsAll()
+{
+    start();
+    townsAndPeople(w.get());
+    exec("INSERT INTO t2 (f0, f1) VALUES (1, 'Anna'), (2, 'Boris'), (3, 'Anton'), (4, 'Dan')");
+    exec("CREATE TRIGGER keep BEFORE DELETE ON t2 WHEN old.f0 = 3 BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    formSdi *form = visit(2);
+    TestEnv::answerNext(0);
+    TestEnv::answerNext(0);
+    menuAction(form, "Delete all")->trigger();
+    QCOMPARE(TestEnv::boxes().size(), 3);
+    QCOMPARE(TestEnv::boxes().at(2).text, QString("The records could not be deleted."));
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec("SELECT COUNT(*) FROM t2") && q.next());
+    QCOMPARE(q.value(0).toInt(), 4);
+    QCOMPARE(form->list->rows()->rowCount(), 4);
 }
 
 void tst_browseForm::picture()

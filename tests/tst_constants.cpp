@@ -413,7 +413,7 @@ void tst_constants::remove()
     QCOMPARE(box.kind, MessageSeam::Question);
     QCOMPARE(box.title, QStringLiteral("Constant deletion"));
     QCOMPARE(box.text, QStringLiteral("Delete this constant?"));
-    QCOMPARE(box.buttons, QStringList({"Yes", "No"}));
+    QCOMPARE(box.buttons, QStringList({"&Yes", "&No"}));
     QCOMPARE(box.defaultButton, 1);
 
     QCOMPARE(f.host.table, hashOf(rowsAfter));

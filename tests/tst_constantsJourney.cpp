@@ -279,7 +279,7 @@ void tst_constantsJourney::germanTexts()
     selectRow(page, "VAT");
     clickIntoModal(button(page, "btn_Edit"), QStringLiteral("modalConst"), [](QWidget *d) {
         QCOMPARE(d->windowTitle(), QString("Konstante bearbeiten"));
-        QCOMPARE(d->findChild<QPushButton *>("ctrl_Cancel")->text(), QString("Abbrechen"));
+        QCOMPARE(d->findChild<QPushButton *>("ctrl_Cancel")->text(), QString("&Abbrechen"));
     });
 }
 

@@ -1,4 +1,5 @@
 #include "FileDialogSeam.h"
+#include "Translator.h"
 #include "MainWindow.h"
 #include "TestEnv.h"
 #include "areaList.h"
@@ -7,6 +8,7 @@
 #include "csvObjects.h"
 #include "formSdi.h"
 #include "modalImport.h"
+#include "omNumberField.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -55,6 +57,7 @@ void tst_csvRoundTrip::init()
 
 void tst_csvRoundTrip::cleanup()
 {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     FileDialogSeam::setHandler(nullptr);
     w.reset();
     QDir::setCurrent("..");
@@ -100,32 +103,49 @@ void tst_csvRoundTrip::refusedExportShowsNoDialog()
 void tst_csvRoundTrip::roundTrip_data()
 {
     QTest::addColumn<QString>("encoding");
-    QTest::newRow("UTF-8") << "UTF-8";
-    QTest::newRow("Windows-1251") << "windows-1251";
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<int>("decimals");   // of Amount
+    QTest::addColumn<QStringList>("amounts"); // of the three records
+    QTest::addColumn<QString>("file");   // as exported
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QString american = "Name;Amount;Born;State;Town\nBob \"B\";;;2;Львів\nЄва;-0.25;;;\n"
+                             "Ґанна Їжак;1234.5;3/14/2012;Gamma;Київ\n"; // in the list's order
+    QTest::newRow("UTF-8") << "UTF-8" << us << 2 << QStringList({"1234.5", "0", "-0.25"}) << american;
+    QTest::newRow("Windows-1251") << "windows-1251" << us << 2 << QStringList({"1234.5", "0", "-0.25"}) << american;
+    // The export writes a point in every locale: three decimals after it
+    // are no German thousands.
+    QTest::newRow("German, three decimals")
+        << "UTF-8" << QLocale(QLocale::German, QLocale::Germany) << 3 << QStringList({"0.125", "12.345", "-1.5"})
+        << "Name;Amount;Born;State;Town\nBob \"B\";12.345;;2;Львів\nЄва;-1.5;;;\n"
+           "Ґанна Їжак;0.125;14.03.2012;Gamma;Київ\n";
 }
 
 void tst_csvRoundTrip::roundTrip()
 {
     QFETCH(QString, encoding);
+    QFETCH(QLocale, locale);
+    QFETCH(int, decimals);
+    QFETCH(QStringList, amounts);
+    QLocale::setDefault(locale);
+    static_cast<omNumberField *>(w->objectById(1)->fieldById(2))->decimals = decimals;
     w->settings.exportEncoding = encoding;
     const QString jd = QString::number(QDate(2012, 3, 14).toJulianDay());
     exec("INSERT INTO t2 (f0, f1) VALUES (1, 'Київ'), (2, 'Львів')");
-    exec("INSERT INTO t1 (f0, f1, f2, f3, f4, f5) VALUES (1, 'Ґанна Їжак', 1234.5, " + jd + ", 2, 1), "
-         "(2, 'Bob \"B\"', 0, 0, 1, 2), (3, 'Єва', -0.25, NULL, NULL, NULL)");
+    exec("INSERT INTO t1 (f0, f1, f2, f3, f4, f5) VALUES (1, 'Ґанна Їжак', " + amounts.at(0) + ", " + jd + ", 2, 1), "
+         "(2, 'Bob \"B\"', " + amounts.at(1) + ", 0, 1, 2), (3, 'Єва', " + amounts.at(2) + ", NULL, NULL, NULL)");
     formSdi *form = visit();
     const QStringList before = shownRows(form);
     QCOMPARE(before.size(), 3);
 
     const QByteArray first = exportFile(form, "first.csv");
     QCOMPARE(asked.size(), 1);
-    QCOMPARE(QTextCodec::codecForName(encoding.toLatin1())->toUnicode(first),
-             QString("Name;Amount;Born;State;Town\nBob \"B\";;;2;Львів\nЄва;-0.25;;;\n"
-                     "Ґанна Їжак;1234.5;3/14/2012;Gamma;Київ\n")); // in the list's order
+    QFETCH(QString, file);
+    QCOMPARE(QTextCodec::codecForName(encoding.toLatin1())->toUnicode(first), file);
 
     TestEnv::answerNext(0);
     TestEnv::answerNext(0);
     for (QAction *a : form->list->findChild<QMenu *>()->actions())
-        if (a->text() == "Delete all")
+        if (Translator::withoutMnemonic(a->text()) == "Delete all")
             a->trigger();
     QCOMPARE(count("t1"), 0);
     QCOMPARE(form->list->rows()->rowCount(), 0);

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void deleteColumnFailureLeavesTable();
     void caseFunctions_data();
     void caseFunctions();
+    void caseFunctionsFoldAsQString();
     void connectionInEmptyFolder();
     void connectionRefusedWhenFileIsFolder();
 
@@ -225,6 +226,33 @@ void tst_dbTables::caseFunctions()
     QVERIFY2(q.exec("SELECT " + expr), qPrintable(q.lastError().text()));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), result.toString());
+}
+
+// Every code point of two UTF-8 bytes, alone and among others, folds as
+// QString folds it.
+void tst_dbTables::caseFunctionsFoldAsQString()
+{
+    QSqlQuery q(db);
+    QVERIFY(q.prepare("SELECT qupper(?), qlower(?)"));
+    for (int cp = 0x80; cp < 0x800; ++cp) {
+        const QString text = QStringLiteral("a") + QChar(char16_t(cp)) + QStringLiteral("Z") + QChar(char16_t(cp))
+                             + QString::fromUtf8("ж€");
+        q.addBindValue(text);
+        q.addBindValue(text);
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toString(), text.toUpper());
+        QCOMPARE(q.value(1).toString(), text.toLower());
+        const QString tabled = QChar(char16_t(cp)) + QStringLiteral("b");
+        q.addBindValue(tabled);
+        q.addBindValue(tabled);
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toString(), tabled.toUpper());
+        QCOMPARE(q.value(1).toString(), tabled.toLower());
+    }
+    // Bytes that are not UTF-8 never turn into a NUL or another letter.
+    QVERIFY(q.exec("SELECT hex(qupper(CAST(x'C080' AS TEXT))), hex(qupper(CAST(x'D0' AS TEXT)))") && q.next());
+    QVERIFY(!q.value(0).toString().startsWith("00"));
+    QVERIFY(!q.value(1).toString().isEmpty());
 }
 
 void tst_dbTables::connectionInEmptyFolder()

@@ -283,7 +283,7 @@ void tst_detailTabs::deleteAsksAndRefusesWhileHoldingFields()
     QCOMPARE(question.kind, MessageSeam::Question);
     QCOMPARE(question.title, QString("Tab deletion"));
     QCOMPARE(question.text, QString("Delete tab <b>Tab 2</b>?"));
-    QCOMPARE(question.buttons, (QStringList{"Yes", "No"}));
+    QCOMPARE(question.buttons, (QStringList{"&Yes", "&No"}));
     QCOMPARE(question.defaultButton, 1);
     QCOMPARE(rows().size(), 2);
 

@@ -17,6 +17,7 @@
 #include "sdiObjects.h"
 #include "windowFixture.h"
 #include "workbookReading.h"
+#include "xsdNumbers.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -102,6 +103,7 @@ void tst_excelWindow::invoiceThroughTheButton()
     const QString out = QDir::current().absoluteFilePath(QStringLiteral(".doc/Inv.Invoice.2012_17.xlsx"));
     QCOMPARE(d.opened, QStringList{out});
     QVERIFY(TestEnv::boxes().isEmpty());
+    QCOMPARE(xsdNumbers::invalid(out), QStringList());
     const QStringList read = cells(out);
     for (const char *cell : {"Invoice!B2 s 2012/17", "Invoice!B4 n 1234.5", "Invoice!B5 f =B4*2",
                              "Invoice!B6 s Dear Kowalski & <Sons>!", "Invoice!B9 s Label 2012/17 ",
@@ -121,6 +123,7 @@ void tst_excelWindow::blankFromTheStructurePage()
     QCOMPARE(d.opened, QStringList{path});
     QVERIFY(QDir(QStringLiteral(".img")).exists());
     QVERIFY(QDir(QStringLiteral(".txt")).exists());
+    QCOMPARE(xsdNumbers::invalid(path), QStringList());
     const QStringList read = cells(path);
     QCOMPARE(read.value(0), QStringLiteral("Sheet1!A1 s Number"));
     QCOMPARE(read.value(1), QStringLiteral("Sheet1!B1 s [Inv.Number]"));

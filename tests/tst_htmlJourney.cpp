@@ -277,8 +277,8 @@ void tst_htmlJourney::ownTemplateViewedAndPrinted()
     TextFunc words(j.w->translator());
     const QString inWords = words.numberToWords(TextFunc::wmWords, "1234.56", true);
     const QString inFull = words.numberToWords(TextFunc::wmWordsSeniorJunior, "1234.56", true);
-    QCOMPARE(inWords, QString("One thousand two hundred thirty four"));
-    QCOMPARE(inFull, QString("One thousand two hundred thirty four dollars fifty six cents"));
+    QCOMPARE(inWords, QString("One thousand two hundred thirty-four"));
+    QCOMPARE(inFull, QString("One thousand two hundred thirty-four dollars fifty-six cents"));
     QCOMPARE(text.trimmed().split(QLatin1Char('\n')),
              (QStringList{"Vesk Ltd: invoice INV-001", "To: Acme & Sons", "Address: 12 Long Road", "Leeds",
                           "Dated: March 5, 2026.", "Amount: 1234.56", "In words: " + inWords, "In full: " + inFull,

@@ -16,7 +16,9 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QElapsedTimer>
 #include <QTextCodec>
+#include <QTextDocument>
 
 // The CSV import dialog over a real main window: the preview and the import
 // text of each field kind, in two locales, re-reading in another encoding,
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void unknownEncoding();
     void longFile_data();
     void longFile();
+    void carriageReturnsOnly();
     void policy_data();
     void policy();
     void previewThroughImport();
@@ -50,6 +53,7 @@ private Q_SLOTS:
     void unreadCells();
     void goBack();
     void emptyLinkCell();
+    void linkToNumberOrDate();
 
 private:
     modalImport *open(const QByteArray &content);
@@ -58,7 +62,7 @@ private:
     // The import text a click on Import sends, policy line first; a box
     // about cells that did not convert is answered "Import anyway", and
     // its text kept in `told`.
-    static QByteArray imported(modalImport *dialog, QString *told = nullptr);
+    static QByteArray imported(modalImport *dialog, QString *told = nullptr, int objectId = 1);
 
     std::unique_ptr<MainWindow> w;
 };
@@ -117,7 +121,7 @@ QString tst_importDialog::preview(modalImport *dialog)
     return rows.join(" / ");
 }
 
-QByteArray tst_importDialog::imported(modalImport *dialog, QString *told)
+QByteArray tst_importDialog::imported(modalImport *dialog, QString *told, int objectId)
 {
     QSignalSpy spy(dialog, &modalImport::Import);
     const QList<MessageSeam::Box> before = TestEnv::boxes();
@@ -131,13 +135,14 @@ QByteArray tst_importDialog::imported(modalImport *dialog, QString *told)
     }
     if (spy.size() != 1)
         return "no signal";
-    if (spy.at(0).at(0).toInt() != 1)
+    if (spy.at(0).at(0).toInt() != objectId)
         return "wrong object";
     // The signal carries the whole request: the object id and "|;" first.
     const QByteArray request = spy.at(0).at(1).toByteArray();
-    if (!request.startsWith("1|;"))
+    const QByteArray framing = QByteArray::number(objectId) + "|;";
+    if (!request.startsWith(framing))
         return "not framed as a request: " + request.left(20);
-    return request.mid(3);
+    return request.mid(framing.size());
 }
 
 void tst_importDialog::reading_data()
@@ -274,16 +279,20 @@ void tst_importDialog::readAgainInOtherEncoding()
 
 void tst_importDialog::unknownEncoding()
 {
-    modalImport *dialog = open("Name;Amount\nA;1\n");
+    modalImport *dialog = open("Name;Amount\nA;1\n;\n");
+    const QLabel *leftOut = dialog->findChild<QLabel *>("label_LeftOut");
+    QVERIFY(leftOut->isVisibleTo(dialog));
     QComboBox *box = dialog->findChild<QComboBox *>("boxEncoding");
     box->addItem("no-such-codec");
     box->setCurrentText("no-such-codec");
     QCOMPARE(header(dialog), QString("Name|Amount"));
     QCOMPARE(preview(dialog), QString("|"));
     QVERIFY(!dialog->findChild<QPushButton *>("ctrl_Ok")->isEnabled());
+    QVERIFY(!leftOut->isVisibleTo(dialog)); // no reading shown, no count of one
     box->setCurrentText("UTF-8");
     QCOMPARE(preview(dialog), QString("A|1.00"));
     QVERIFY(dialog->findChild<QPushButton *>("ctrl_Ok")->isEnabled());
+    QVERIFY(leftOut->isVisibleTo(dialog));
     delete dialog;
 }
 
@@ -314,6 +323,29 @@ void tst_importDialog::longFile()
     dialog->findChild<QComboBox *>("boxEncoding")->setCurrentText(encoding);
     QCOMPARE(TestEnv::boxes().size(), 0);
     const QByteArray sent = imported(dialog);
+    QCOMPARE(sent.size(), expected.size());
+    QVERIFY(sent == expected);
+}
+
+// A file whose lines end at CR alone (as old spreadsheets write them) is
+// shown and imported in time linear in its length: 200,000 rows take well
+// under a second, where looking for the next LF from every row took minutes.
+void tst_importDialog::carriageReturnsOnly()
+{
+    QByteArray file = "Name;Amount\r";
+    QByteArray expected = "0\nName;Amount\n";
+    for (int i = 0; i < 200000; ++i) {
+        const QByteArray n = QByteArray::number(i % 1000);
+        file += "R" + n + ";" + n + "\r";
+        expected += "R" + n + ";" + n + ".00\n";
+    }
+    QElapsedTimer timer;
+    timer.start();
+    modalImport *dialog = open(file);
+    QCOMPARE(preview(dialog).section(" / ", 0, 1), QString("R0|0.00 / R1|1.00"));
+    const QByteArray sent = imported(dialog);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed()) + " ms"));
+    QCOMPARE(TestEnv::boxes().size(), 0);
     QCOMPARE(sent.size(), expected.size());
     QVERIFY(sent == expected);
 }
@@ -492,6 +524,24 @@ void tst_importDialog::unreadCells_data()
     QTest::newRow("only a name of no field")
         << us << QByteArray("Name;Amoutn\nA;1\n")
         << ("Header names that match no field (their columns are not imported): \"Amoutn\"") << "Name\nA\n";
+    QTest::newRow("German: spaces and a plus sign do not hide the grouping")
+        << de << QByteArray("Amount\n 1.234\n1.234 \n+1.234\n-1.234\n0.120\n")
+        << (head + column("Amount", 4, 2, " 1.234", "a number such as 1234.5 or 1234,5") + tail)
+        << "Amount\n0.00\n0.00\n0.00\n0.00\n0.12\n";
+    QTest::newRow("German: 29 February 2000 with a two-digit year")
+        << de << QByteArray("Born\n29.02.00\n29.02.01\n") << (head + column("Born", 1, 3, "29.02.01", "a date such as 31.12.1999") + tail)
+        << "Born\n" + day(2000, 2, 29) + "\n0\n";
+    QTest::newRow("an exact name beats a trimmed one")
+        << us << QByteArray("Amount ;Amount\n1;2\n")
+        << ("Header names that match no field (their columns are not imported): \"Amount \"") << "Amount\n2.00\n";
+    QTest::newRow("a field named twice: the first column")
+        << us << QByteArray("Name;Name\nA;B\n")
+        << ("Header names that match no field (their columns are not imported): \"Name\"") << "Name\nA\n";
+    QTest::newRow("an empty name is no column") << us << QByteArray("Name;Amount;\nA;1;\n") << ""
+                                                << "Name;Amount\nA;1.00\n";
+    QTest::newRow("a name of no field with an ampersand")
+        << us << QByteArray("Name;R&D\nA;1\n")
+        << ("Header names that match no field (their columns are not imported): \"R&amp;D\"") << "Name\nA\n";
     QTest::newRow("empty cells are empty values")
         << us << QByteArray("Name;Amount;Born;State\nA;;;\n") << "" << "Name;Amount;Born;State\nA;0.00;0;-1\n";
 }
@@ -508,10 +558,12 @@ void tst_importDialog::unreadCells()
     const QString sent = QString::fromUtf8(imported(dialog, &told));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QFETCH(QString, box);
-    QCOMPARE(told, box);
+    // Rich text even when it holds no tag of its own.
+    QCOMPARE(told, box.isEmpty() ? box : "<qt>" + box + "</qt>");
     QCOMPARE(TestEnv::boxes().size(), box.isEmpty() ? 0 : 1);
     if (!box.isEmpty()) {
         const MessageSeam::Box &shown = TestEnv::boxes().first();
+        QVERIFY(Qt::mightBeRichText(shown.text));
         QCOMPARE(shown.kind, MessageSeam::Warning);
         QCOMPARE(shown.title, QString("Data import"));
         QCOMPARE(shown.buttons, QStringList({"Import anyway", "Go back"}));
@@ -564,6 +616,62 @@ void tst_importDialog::emptyLinkCell()
     QCOMPARE(windowFixture::queryRows(w.get(), "SELECT f1, f5 FROM t1 ORDER BY f0", "NULL"),
              QStringList({"Ann|2", "New|NULL"}));
     QCOMPARE(windowFixture::queryRows(w.get(), "SELECT f0, f1 FROM t2 ORDER BY f0"), QStringList({"1|", "2|Київ"}));
+}
+
+// A link to an object whose main field is a number or a date: its cells
+// are read by the rules of such a field, by the dialog (which counts those
+// that do not convert) and by the data core (which finds or makes the
+// record): the grouping, and the two-digit year.
+void tst_importDialog::linkToNumberOrDate()
+{
+    omObject lot(3, "Lot", 2);
+    lot.detailTabs.insert(0, "Detail");
+    auto *number = static_cast<omNumberField *>(createField(ftNumber, 1, "Number", true, 0));
+    number->decimals = 2;
+    lot.fields << omFieldPtr(number);
+    omObject day(4, "Day", 2);
+    day.detailTabs.insert(0, "Detail");
+    day.fields << omFieldPtr(createField(ftDate, 1, "When", true, 0));
+    omObject order(5, "Order", 4);
+    order.detailTabs.insert(0, "Detail");
+    order.fields << omFieldPtr(createField(ftString, 1, "Name", true, 0));
+    auto *toLot = static_cast<omObjLinkField *>(createField(ftObject, 2, "Lot", true, 0));
+    toLot->sourceObjectId = 3;
+    order.fields << omFieldPtr(toLot);
+    auto *toDay = static_cast<omObjLinkField *>(createField(ftObject, 3, "Day", true, 0));
+    toDay->sourceObjectId = 4;
+    order.fields << omFieldPtr(toDay);
+    w->structurePage()->saveObj(lot);
+    w->structurePage()->saveObj(day);
+    w->structurePage()->saveObj(order);
+
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto *dialog = new modalImport(w.get(), w.get(), w->objectById(5));
+    dialog->show();
+    dialog->setData("", "Name;Lot;Day\nA;1.234;05.03.26\nB;x;nope\nC;1234,5;29.02.00\nD;;\n");
+    QString told;
+    const QByteArray text = imported(dialog, &told, 5);
+    QCOMPARE(QString::fromUtf8(text), QString("0\nName;Lot;Day\nA;1.234;05.03.26\nB;x;nope\nC;1234,5;29.02.00\nD;;\n"));
+    const QString line = "<b>%1</b>: cells that could not be read: %2; the first in line %3: \"%4\". Expected: %5.";
+    QCOMPARE(told, "<qt>Some cells of the file could not be read:<br/>"
+                       + line.arg("Lot", "2", "2", "1.234", "a number such as 1234.5 or 1234,5") + "<br/>"
+                       + line.arg("Day", "1", "3", "nope", "a date such as 31.12.1999")
+                       + "<br/>Import anyway stores a number that could not be read as 0, a date as no date and a "
+                         "switch as no variant.</qt>");
+    TestEnv::clearBoxes();
+    processRequest(w.get(), rcImport, "5|;" + text);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(TestEnv::boxes().size(), 0);
+    // What did not convert is stored as it came (a number column's
+    // affinity makes "1.234" a number still); the rest as the numbers and
+    // dates the cells show.
+    QCOMPARE(windowFixture::queryRows(w.get(), "SELECT typeof(f1), f1 FROM t3 ORDER BY f0"),
+             QStringList({"real|1.234", "text|x", "real|1234.5"}));
+    QCOMPARE(windowFixture::queryRows(w.get(), "SELECT f1 FROM t4 ORDER BY f0"),
+             QStringList({QString::number(QDate(2026, 3, 5).toJulianDay()), "nope",
+                          QString::number(QDate(2000, 2, 29).toJulianDay())}));
+    QCOMPARE(windowFixture::queryRows(w.get(), "SELECT f1, f2, f3 FROM t5 ORDER BY f0", "NULL"),
+             QStringList({"A|1|1", "B|2|2", "C|3|3", "D|NULL|NULL"}));
 }
 
 VESK_TEST_MAIN(tst_importDialog)

@@ -9,12 +9,21 @@
 #include "formSdi.h"
 #include "nullDateEdit.h"
 #include "omStringField.h"
+#include "MorloStyle.h"
+#include "Settings.h"
+#include "Translator.h"
+#include "modalOptions.h"
 #include "quietMainWindow.h"
 #include "sdiObjects.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStyleFactory>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -53,12 +62,17 @@ private Q_SLOTS:
     void objectDialogTabOrder();
     void nameDialogsKeys_data();
     void nameDialogsKeys();
+    void altOpensMenus_data();
+    void altOpensMenus();
+    void tabShowsFocus_data();
+    void tabShowsFocus();
 
 private:
     formSdi *visitPersons();
     void openEditor(const QKeySequence &opener, const std::function<void(QWidget *)> &step);
     void openObjectDialog(const std::function<void(QWidget *)> &step);
     QStringList names();
+    void restartWith(const QString &designKey, const QVariant &value);
 
     QuietPromo promo;
     std::unique_ptr<MainWindow> w;
@@ -192,6 +206,20 @@ void tst_keyboardUse::openObjectDialog(const std::function<void(QWidget *)> &ste
     QTest::mouseClick(w->structurePage()->findChild<QToolButton *>(QStringLiteral("btn_Create")), Qt::LeftButton);
     QVERIFY(next.ran);
     QVERIFY(!QApplication::activeModalWidget());
+    reactivate(w.get());
+}
+
+// The window started anew on the same folder, with one setting changed.
+void tst_keyboardUse::restartWith(const QString &designKey, const QVariant &value)
+{
+    w.reset();
+    {
+        QSettings ini(Settings::fileName(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Design/") + designKey, value);
+    }
+    w = std::make_unique<MainWindow>();
+    w->resize(900, 600);
+    w->show();
     reactivate(w.get());
 }
 
@@ -605,6 +633,125 @@ void tst_keyboardUse::nameDialogsKeys()
         QCOMPARE(table->item(table->rowCount() - 1, 0)->text(), QString(saved ? "Extra" : "Detail"));
         QCOMPARE(focused(), before);
     });
+}
+
+namespace {
+
+// Alt (or nothing) and the letter a text marks, as a person types it: the
+// key and its text, so that a Cyrillic letter arrives as on a Cyrillic layout.
+void typeMnemonic(QWidget *target, const QString &text, Qt::KeyboardModifiers modifiers)
+{
+    const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+    QVERIFY2(!mnemonic.isEmpty(), qPrintable(text));
+    const Qt::Key key = mnemonic[0].key();
+    QTest::sendKeyEvent(QTest::Click, target, key, QString(QChar(key)).toLower(), modifiers);
+}
+
+}
+
+void tst_keyboardUse::altOpensMenus_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"English", "German", "Russian", "Ukrainian"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+// Alt and a menu title's letter open that menu; the letter of an entry then
+// chooses it: here the structure and the promo pages, which open no dialog.
+void tst_keyboardUse::altOpensMenus()
+{
+    QFETCH(QString, language);
+    restartWith(QStringLiteral("Language"), language);
+    QCOMPARE(w->translator()->language, language);
+
+    const QList<QAction *> titles = w->menuBar()->actions();
+    QCOMPARE(titles.size(), 2);
+    for (QAction *title : titles) {
+        QMenu *menu = title->menu();
+        QVERIFY(menu);
+        for (QAction *entry : menu->actions()) {
+            if (entry->isSeparator())
+                continue;
+            typeMnemonic(w.get(), title->text(), Qt::AltModifier);
+            QTRY_VERIFY2(menu->isVisible(), qPrintable(title->text()));
+            const QString name = entry->objectName();
+            if (name != QLatin1String("actionStruct") && name != QLatin1String("actionPromo")) {
+                QTest::keyClick(menu, Qt::Key_Escape);
+                QTRY_VERIFY(!menu->isVisible());
+                QTest::keyClick(w->menuBar(), Qt::Key_Escape);
+                continue;
+            }
+            QSignalSpy chosen(entry, &QAction::triggered);
+            typeMnemonic(menu, entry->text(), Qt::NoModifier);
+            QTRY_COMPARE(chosen.count(), 1);
+            QTRY_VERIFY(!menu->isVisible());
+            QWidget *page = name == QLatin1String("actionStruct") ? static_cast<QWidget *>(w->structurePage())
+                                                                  : w->findChild<QWidget *>(QStringLiteral("sdiPromo"));
+            QVERIFY(page);
+            QTRY_VERIFY(page->isVisible());
+        }
+    }
+    // The texts outside the menus carry no mark: the settings dialog's title.
+    QCOMPARE(w->translator()->translate(QStringLiteral("Settings")).count(QLatin1Char('&')), 0);
+}
+
+void tst_keyboardUse::tabShowsFocus_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("fontSize");
+    for (int size : {10, 18})
+        for (const char *window : {"object dialog", "record editor", "browse form", "settings"})
+            QTest::addRow("%s at %d pt", window, size) << QString::fromLatin1(window) << size;
+}
+
+// Tab by Tab through a window: each step changes what the window shows,
+// since the control that has the focus shows it. The pictures are kept
+// when VESK_PICTURES_DIR names a folder.
+void tst_keyboardUse::tabShowsFocus()
+{
+    QFETCH(QString, window);
+    QFETCH(int, fontSize);
+    // The program's own style, as its entry function installs it; the
+    // suite's other cases go on with the toolkit's.
+    struct ProgramStyle {
+        const QString before = QApplication::style()->name();
+        ProgramStyle() { QApplication::setStyle(new MorloStyle); }
+        ~ProgramStyle() { QApplication::setStyle(QStyleFactory::create(before)); }
+    } programStyle;
+    restartWith(QStringLiteral("FontSize"), fontSize);
+    const QString target = qEnvironmentVariable("VESK_PICTURES_DIR");
+    const QString stem = QString(window).replace(QLatin1Char(' '), QLatin1Char('-')) + QString::number(fontSize);
+    const auto walk = [&](QWidget *shown) {
+        QImage before = shown->grab().toImage();
+        QStringList unchanged;
+        for (int step = 1; step <= 6; ++step) {
+            const QString from = focusName();
+            press(QKeySequence(Qt::Key_Tab));
+            QTest::qWait(20);
+            const QImage after = shown->grab().toImage();
+            if (!target.isEmpty())
+                QVERIFY(after.save(QStringLiteral("%1/tab-%2-%3.png").arg(target, stem).arg(step)));
+            if (after == before)
+                unchanged << from + QStringLiteral(" -> ") + focusName();
+            before = after;
+        }
+        QVERIFY2(unchanged.isEmpty(), qPrintable(unchanged.join(QStringLiteral(", "))));
+    };
+    if (window == "object dialog") {
+        openObjectDialog([&](QWidget *dialog) { walk(dialog); });
+    } else if (window == "record editor") {
+        QVERIFY(visitPersons());
+        openEditor(QKeySequence(Qt::Key_Insert), [&](QWidget *editor) { walk(editor); });
+    } else if (window == "browse form") {
+        QVERIFY(visitPersons());
+        walk(w.get());
+    } else {
+        runModal<modalOptions>(w.get(), "actionSettings", "modalOptions", [&](modalOptions *d) {
+            QApplication::setActiveWindow(d);
+            d->findChild<QWidget *>(QStringLiteral("boxLanguage"))->setFocus(Qt::TabFocusReason);
+            walk(d);
+        });
+    }
 }
 
 VESK_TEST_MAIN(tst_keyboardUse)

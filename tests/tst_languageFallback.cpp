@@ -80,9 +80,9 @@ void tst_languageFallback::runsAndStoresEnglish()
     // and in Word and Excel alike.
     const TextFunc words(w->translator());
     const QString plain = words.numberToWords(TextFunc::wmWords, "1234.50", false);
-    QCOMPARE(plain, QString("one thousand two hundred thirty four"));
+    QCOMPARE(plain, QString("one thousand two hundred thirty-four"));
     QCOMPARE(words.numberToWords(TextFunc::wmWordsSeniorJunior, "1234.50", true),
-             QString("One thousand two hundred thirty four dollars fifty cents"));
+             QString("One thousand two hundred thirty-four dollars fifty cents"));
 
     runModal<modalOptions>(w.get(), "actionSettings", "modalOptions", [&](modalOptions *d) {
         auto *box = d->findChild<QComboBox *>("boxLanguage");

@@ -30,6 +30,10 @@ private Q_SLOTS:
     void markupKept();
     void nativeTexts_data();
     void nativeTexts();
+    void mnemonicsUnique_data();
+    void mnemonicsUnique();
+    void labelsBeginWithCapital_data();
+    void labelsBeginWithCapital();
 };
 
 namespace {
@@ -324,15 +328,21 @@ void tst_languageTables::translatorReadsTable()
     QCOMPARE(tr.table.size(), expected.size());
     for (const Entry &e : table("English").entries)
         QVERIFY2(tr.table.contains(e.key), qPrintable(e.key));
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        QCOMPARE(tr.translate(it.key()), it.value());
+    // Menus and buttons show the text as the table has it; everywhere else
+    // a mnemonic mark is left out.
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QCOMPARE(tr.withMnemonic(it.key()), it.value());
+        QCOMPARE(tr.translate(it.key()),
+                 it.key().contains(QLatin1Char('&')) ? it.value() : Translator::withoutMnemonic(it.value()));
+    }
 }
 
 void tst_languageTables::englishTextsAreKeys()
 {
+    // A mnemonic mark aside; the property label "offset" begins with a capital.
     for (const Entry &e : table("English").entries)
-        if (e.group != 3)
-            QCOMPARE(e.text, e.key);
+        if (e.group != 3 && e.key != QLatin1String("offset"))
+            QCOMPARE(e.key.contains(QLatin1Char('&')) ? e.text : Translator::withoutMnemonic(e.text), e.key);
 }
 
 void tst_languageTables::textsTranslated_data()
@@ -350,7 +360,7 @@ void tst_languageTables::textsTranslated()
             continue;
         QVERIFY2(!e.text.isEmpty(), qPrintable(e.key));
         if (same.contains(e.key)) {
-            QCOMPARE(e.text, e.key);
+            QCOMPARE(Translator::withoutMnemonic(e.text), e.key);
             sameSeen.insert(e.key);
         } else {
             QVERIFY2(e.text != e.key, qPrintable(QStringLiteral("untranslated: ") + e.key));
@@ -423,6 +433,91 @@ void tst_languageTables::nativeTexts()
     Translator t;
     t.load(language);
     QCOMPARE(t.translate(key), text);
+}
+
+namespace {
+
+// Each menu bar, menu and dialog with the keys of its entries and buttons:
+// within one, Alt and a letter must reach exactly one of them. Buttons
+// inside the main window (pages, the progress overlay) carry no mark, so
+// that Alt and a letter there always opens a menu.
+const QList<QPair<const char *, QStringList>> &mnemonicGroups()
+{
+    static const QList<QPair<const char *, QStringList>> groups = {
+        {"menu bar", {"Constructor", "Tools"}},
+        {"Constructor menu", {"Structure", "Constants"}},
+        {"Tools menu", {"Settings", "Online help", "Promo", "About"}},
+        {"list context menu", {"Delete", "Delete all"}},
+        {"field and object menus", {"Delete"}},
+        {"object dialog", {"Create", "Edit", "Delete", "Save", "Cancel"}},
+        {"settings, record, constant, name and template dialogs", {"Save", "Cancel"}},
+        {"import dialog", {"Import", "Cancel"}},
+        {"HTML viewer", {"Save", "Print", "Browser", "Close"}},
+        {"about dialog", {"Close"}},
+        {"questions", {"Yes", "No"}},
+    };
+    return groups;
+}
+
+// The letters a text marks: "&&" is a shown "&", not a mark.
+QList<QChar> marks(const QString &text)
+{
+    QList<QChar> found;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text.at(i) == QLatin1Char('&')) {
+            if (text.at(i + 1) != QLatin1Char('&'))
+                found << text.at(i + 1).toUpper();
+            ++i;
+        }
+    return found;
+}
+
+}
+
+void tst_languageTables::mnemonicsUnique_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("keys");
+    for (const char *lang : {"English", "German", "Russian", "Ukrainian"})
+        for (const auto &group : mnemonicGroups())
+            QTest::addRow("%s %s", lang, group.first) << QString::fromLatin1(lang) << group.second;
+}
+
+void tst_languageTables::mnemonicsUnique()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, keys);
+    Translator tr;
+    tr.load(language);
+    QSet<QChar> taken;
+    for (const QString &key : keys) {
+        QVERIFY2(tr.table.contains(key), qPrintable(key));
+        const QString shown = tr.withMnemonic(key);
+        const QList<QChar> letters = marks(shown);
+        QVERIFY2(letters.size() == 1, qPrintable(shown));
+        QVERIFY2(letters.first().isLetter(), qPrintable(shown));
+        QVERIFY2(!taken.contains(letters.first()), qPrintable(shown));
+        taken.insert(letters.first());
+        // Titles, labels and messages that show the same key carry no mark.
+        QVERIFY2(!tr.translate(key).contains(QLatin1Char('&')), qPrintable(tr.translate(key)));
+        QCOMPARE(tr.translate(key), Translator::withoutMnemonic(shown));
+    }
+}
+
+void tst_languageTables::labelsBeginWithCapital_data()
+{
+    addLanguageRows(true);
+}
+
+void tst_languageTables::labelsBeginWithCapital()
+{
+    QFETCH(QString, language);
+    Translator tr;
+    tr.load(language);
+    // The date field's property label, like every other label.
+    const QString offset = tr.translate(QStringLiteral("offset"));
+    QVERIFY2(offset.at(0).isUpper(), qPrintable(offset));
+    QCOMPARE(offset, tr.translate(QStringLiteral("Offset")));
 }
 
 VESK_TEST_MAIN(tst_languageTables)

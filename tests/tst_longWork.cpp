@@ -8,8 +8,10 @@
 #include "formSdi.h"
 #include "modalImport.h"
 #include "percentProgress.h"
+#include "sdiObjects.h"
 #include "windowFixture.h"
 
+#include <QAction>
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,6 +33,9 @@ private Q_SLOTS:
     void importShowsGrowingCount();
     void shortImportShowsNothing();
     void countGrowsWhileRowsAreChecked();
+    void deletionShowsGrowingCount();
+    void structureChangeShowsGrowingCount();
+    void listCountsWhileSorting();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -40,6 +45,8 @@ private:
     void writeCsv(const QString &path, int rows);
     void importFile(formSdi *form, const QString &path);
     int count(const QString &table);
+    void insertPeople(int rows);
+    int growingCounts() const;
     percentProgress *overlay() const { return w->findChild<percentProgress *>(QStringLiteral("workOverlay")); }
 
     std::unique_ptr<MainWindow> w;
@@ -147,10 +154,7 @@ void tst_longWork::importShowsGrowingCount()
     // The overlay was painted many times with a count that grew each time.
     QVERIFY2(countsPainted.size() >= 10, qPrintable(QString::number(countsPainted.size())));
     QVERIFY(paintsWhileBusy >= countsPainted.size());
-    int growing = 0;
-    for (int i = 1; i < countsPainted.size(); ++i)
-        growing += countsPainted.at(i) > countsPainted.at(i - 1);
-    QVERIFY2(growing >= 10, qPrintable(QString::number(growing)));
+    QVERIFY2(growingCounts() >= 10, qPrintable(QString::number(growingCounts())));
     QVERIFY(countsPainted.first() < countsPainted.last());
 
     // The import is whole, the list refreshed, the overlay gone.
@@ -201,6 +205,93 @@ void tst_longWork::countGrowsWhileRowsAreChecked()
             checking << painted;
     QVERIFY2(checking.size() >= 3, qPrintable(QString::number(checking.size())));
     QVERIFY(checking.last() > checking.first());
+    QVERIFY(!overlay()->isVisible());
+}
+
+void tst_longWork::insertPeople(int rows)
+{
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec(QString("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1) "
+                           "INSERT INTO t1 (f1, f2) SELECT 'Person ' || (i * 7919 % %1), i FROM c")
+                       .arg(rows)));
+}
+
+int tst_longWork::growingCounts() const
+{
+    int growing = 0;
+    for (int i = 1; i < countsPainted.size(); ++i)
+        growing += countsPainted.at(i) > countsPainted.at(i - 1);
+    return growing;
+}
+
+void tst_longWork::deletionShowsGrowingCount()
+{
+    const int rows = 30000;
+    WorkProgress::setThreshold(1000);
+    formSdi *form = visit();
+    insertPeople(rows);
+    form->LoadData();
+    QCOMPARE(form->list->rows()->rowCount(), rows);
+    QAction *deleteAll = nullptr;
+    for (QAction *a : form->list->findChildren<QAction *>())
+        if (a->text() == "Delete all")
+            deleteAll = a;
+    QVERIFY(deleteAll);
+    TestEnv::answerNext(0);
+    TestEnv::answerNext(0);
+    qApp->installEventFilter(this);
+    deleteAll->trigger();
+    qApp->removeEventFilter(this);
+    QCOMPARE(count("t1"), 0);
+    QCOMPARE(form->list->rows()->rowCount(), 0);
+    QVERIFY2(growingCounts() >= 10, qPrintable(QString::number(growingCounts())));
+    QVERIFY(!overlay()->isVisible());
+}
+
+void tst_longWork::structureChangeShowsGrowingCount()
+{
+    const int rows = 30000;
+    WorkProgress::setThreshold(1000);
+    visit();
+    insertPeople(rows);
+    // Two fields leave in one save: the records are copied once, counted.
+    omObject edited = *w->objectById(1);
+    edited.fields.removeAt(2);
+    edited.fields.removeAt(1);
+    qApp->installEventFilter(this);
+    w->structurePage()->saveEditedObj(edited);
+    qApp->removeEventFilter(this);
+    QCOMPARE(overlay()->maximum(), rows);
+    QVERIFY2(growingCounts() >= 10, qPrintable(QString::number(growingCounts())));
+    QVERIFY(countsPainted.last() <= rows);
+    QVERIFY(!overlay()->isVisible());
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec(QString("SELECT COUNT(*), SUM(f1 = 'Person ' || (f0 * 7919 % %1)) FROM t1").arg(rows)) && q.next());
+    QCOMPARE(q.value(0).toInt(), rows);
+    QCOMPARE(q.value(1).toInt(), rows);
+    QVERIFY(!q.exec("SELECT f2 FROM t1"));
+    QVERIFY(!q.exec("SELECT f3_d FROM t1"));
+}
+
+void tst_longWork::listCountsWhileSorting()
+{
+    const int rows = 200000;
+    WorkProgress::setThreshold(1000);
+    formSdi *form = visit();
+    insertPeople(rows);
+    qApp->installEventFilter(this);
+    form->LoadData();
+    qApp->removeEventFilter(this);
+    QCOMPARE(form->list->rows()->rowCount(), rows);
+    // The sort, before the first row comes, counts up to the rows; reading
+    // them counts on to twice as many.
+    QCOMPARE(overlay()->maximum(), 2 * rows);
+    QList<int> sorting;
+    for (const int painted : qAsConst(countsPainted))
+        if (painted > 0 && painted <= rows)
+            sorting << painted;
+    QVERIFY2(!sorting.isEmpty(), qPrintable(QString::number(countsPainted.size())));
+    QVERIFY(countsPainted.last() > rows);
     QVERIFY(!overlay()->isVisible());
 }
 

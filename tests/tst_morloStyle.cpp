@@ -1,9 +1,17 @@
 #include "MorloStyle.h"
+#include "Settings.h"
 #include "TestEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QImage>
 #include <QPainter>
 #include <QRadioButton>
@@ -77,6 +85,10 @@ private Q_SLOTS:
     void radioLabelNarrowed();
     void baseStyleDrawsTheRest();
     void widgetsUseTheIndicators();
+    void focusShows_data();
+    void focusShows();
+    void focusOnRows_data();
+    void focusOnRows();
 };
 
 void tst_morloStyle::indicator_data()
@@ -323,6 +335,165 @@ void tst_morloStyle::widgetsUseTheIndicators()
             darkest = qMin(darkest, qGray(radioPicture.pixel(x, y)));
     QVERIFY2(darkest <= 60, qPrintable(QString::number(darkest)));
     QVERIFY(radioPicture.pixelColor(2, 2) != QColor(Qt::black));
+}
+
+namespace {
+
+// How many pixels of two pictures of one widget differ.
+int differing(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+// The program's look: its style under its style sheet at the font size.
+struct StyledWindow {
+    explicit StyledWindow(int fontSize)
+    {
+        QApplication::setStyle(new MorloStyle);
+        Settings look;
+        look.fontFamily = QApplication::font().family();
+        look.fontSize = fontSize;
+        qApp->setStyleSheet(look.styleSheet());
+        window.setObjectName(QStringLiteral("modalCenter"));
+        layout = new QVBoxLayout(&window);
+    }
+    ~StyledWindow()
+    {
+        window.hide();
+        qApp->setStyleSheet(QString());
+    }
+    void show()
+    {
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    QWidget window;
+    QVBoxLayout *layout;
+};
+
+}
+
+void tst_morloStyle::focusShows_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("fontSize");
+    for (int size : {10, 18})
+        for (const char *kind : {"line edit", "combo box", "editable combo box", "spin box", "dialog button",
+                                 "panel button", "tick box", "radio button", "list"})
+            QTest::addRow("%s at %d pt", kind, size) << QString::fromLatin1(kind) << size;
+}
+
+void tst_morloStyle::focusShows()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, fontSize);
+    StyledWindow styled(fontSize);
+    // Something else to hold the focus first.
+    auto *other = new QLineEdit(&styled.window);
+    styled.layout->addWidget(other);
+    QWidget *control = nullptr;
+    if (kind == "line edit") {
+        control = new QLineEdit(QStringLiteral("Oslo"), &styled.window);
+    } else if (kind.endsWith("combo box")) {
+        auto *box = new QComboBox(&styled.window);
+        box->setObjectName(QStringLiteral("boxLanguage"));
+        box->addItems({QStringLiteral("English"), QStringLiteral("German")});
+        box->setEditable(kind.startsWith("editable"));
+        control = box;
+    } else if (kind == "spin box") {
+        auto *spin = new QSpinBox(&styled.window);
+        spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        control = spin;
+    } else if (kind == "dialog button") {
+        control = new QPushButton(QStringLiteral("&Save"), &styled.window);
+        control->setObjectName(QStringLiteral("ctrl_Save"));
+    } else if (kind == "panel button") {
+        auto *tool = new QToolButton(&styled.window);
+        tool->setObjectName(QStringLiteral("btn_Create"));
+        tool->setText(QStringLiteral("Create"));
+        tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        tool->setFocusPolicy(Qt::StrongFocus);
+        control = tool;
+    } else if (kind == "tick box") {
+        control = new QCheckBox(QStringLiteral("In list"), &styled.window);
+    } else if (kind == "radio button") {
+        control = new QRadioButton(QStringLiteral("internal"), &styled.window);
+    } else {
+        auto *list = new QListWidget(&styled.window);
+        list->addItems({QStringLiteral("Name"), QStringLiteral("Town")});
+        control = list;
+    }
+    styled.layout->addWidget(control);
+    styled.show();
+    other->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(other->hasFocus());
+    const QImage without = control->grab().toImage();
+    // As Tab brings it there.
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(control->hasFocus());
+    const QImage with = control->grab().toImage();
+    const QString target = qEnvironmentVariable("VESK_PICTURES_DIR");
+    if (!target.isEmpty()) {
+        const QString name = QString(kind).replace(QLatin1Char(' '), QLatin1Char('-')) + QString::number(fontSize);
+        QVERIFY(without.save(target + QStringLiteral("/focus-") + name + QStringLiteral("-off.png")));
+        QVERIFY(with.save(target + QStringLiteral("/focus-") + name + QStringLiteral("-on.png")));
+    }
+    // A visible mark: at least an outline's worth of pixels along the edges.
+    const int changed = differing(without, with);
+    QVERIFY2(changed >= qMin(with.width(), with.height()) * 2, qPrintable(QString::number(changed)));
+    // Gone again when the focus leaves.
+    other->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(other->hasFocus());
+    QTRY_COMPARE(differing(without, control->grab().toImage()), 0);
+}
+
+void tst_morloStyle::focusOnRows_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("light row") << false;
+    QTest::newRow("selected row") << true;
+}
+
+void tst_morloStyle::focusOnRows()
+{
+    // The current row of a list in focus shows the focus in the light row
+    // colour and in the selected one.
+    QFETCH(bool, selected);
+    StyledWindow styled(10);
+    auto *other = new QLineEdit(&styled.window);
+    auto *list = new QListWidget(&styled.window);
+    list->addItems({QStringLiteral("Name"), QStringLiteral("Town"), QStringLiteral("Born")});
+    styled.layout->addWidget(other);
+    styled.layout->addWidget(list);
+    styled.show();
+    list->setCurrentRow(1, selected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Clear);
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    const QRect row = list->visualItemRect(list->item(1));
+    const QImage without = list->viewport()->grab(row).toImage();
+    list->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(list->hasFocus());
+    const QImage with = list->viewport()->grab(row).toImage();
+    const QString target = qEnvironmentVariable("VESK_PICTURES_DIR");
+    if (!target.isEmpty()) {
+        QVERIFY(without.save(target + QStringLiteral("/focus-row-%1-off.png").arg(int(selected))));
+        QVERIFY(with.save(target + QStringLiteral("/focus-row-%1-on.png").arg(int(selected))));
+    }
+    // An outline round the row: its edges change, left and right.
+    int edge = 0;
+    for (int y = 0; y < with.height(); ++y)
+        edge += (with.pixel(0, y) != without.pixel(0, y)) + (with.pixel(with.width() - 1, y) != without.pixel(with.width() - 1, y));
+    QVERIFY2(edge >= with.height(), qPrintable(QString::number(edge)));
+    // Dark on the light row, white on the selected one.
+    const QColor mark = with.pixelColor(0, with.height() / 2);
+    QVERIFY2(selected ? mark.lightness() > 200 : mark.lightness() < 120, qPrintable(mark.name()));
 }
 
 VESK_TEST_MAIN(tst_morloStyle)

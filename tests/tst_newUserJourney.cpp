@@ -1,4 +1,5 @@
 #include "FileDialogSeam.h"
+#include "Translator.h"
 #include "MainWindow.h"
 #include "TestEnv.h"
 #include "areaDetail.h"
@@ -250,7 +251,7 @@ void tst_newUserJourney::firstStartShowsPromoAndNoObjects()
     QVERIFY(!w->structurePage()->isVisible());
     QStringList menus;
     for (QAction *a : w->menuBar()->actions())
-        menus << a->text();
+        menus << Translator::withoutMnemonic(a->text());
     QCOMPARE(menus, (QStringList{"Constructor", "Tools"}));
     QCOMPARE(rows("SELECT name FROM sqlite_master WHERE name LIKE 't%'"), QStringList());
     QVERIFY(TestEnv::boxes().isEmpty());
@@ -630,11 +631,12 @@ static QStringList menuTexts(MainWindow *w, int menu)
 {
     QStringList out;
     QAction *top = w->menuBar()->actions().value(menu);
-    out << (top ? top->text() : QString());
+    // The texts, their mnemonic marks aside.
+    out << (top ? Translator::withoutMnemonic(top->text()) : QString());
     if (top && top->menu())
         for (QAction *a : top->menu()->actions())
             if (!a->isSeparator())
-                out << a->text();
+                out << Translator::withoutMnemonic(a->text());
     return out;
 }
 
@@ -680,8 +682,8 @@ void tst_newUserJourney::russianAfterRestart()
     // The record editor's buttons; Cancel leaves the orders as they were.
     runEditors(orders->list->findChild<QToolButton *>("btn_Create"),
                {[](formModal *e) {
-                   QCOMPARE(child<QPushButton>(e, "ctrl_Save")->text(), QString("Сохранить"));
-                   QCOMPARE(child<QPushButton>(e, "ctrl_Cancel")->text(), QString("Отмена"));
+                   QCOMPARE(child<QPushButton>(e, "ctrl_Save")->text(), QString("&Сохранить"));
+                   QCOMPARE(child<QPushButton>(e, "ctrl_Cancel")->text(), QString("&Отмена"));
                    QTest::mouseClick(child<QPushButton>(e, "ctrl_Cancel"), Qt::LeftButton);
                }},
                {QStringLiteral("formModal_%1_0").arg(orderId)});

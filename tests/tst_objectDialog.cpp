@@ -687,7 +687,7 @@ void tst_objectDialog::contextMenuDeletes()
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(menu);
         opened = true;
-        QCOMPARE(menu->actions().first()->text(), QString("Delete"));
+        QCOMPARE(menu->actions().first()->text(), QString("&Delete"));
         menu->actions().first()->trigger();
         menu->close();
     });

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void unlistedLanguageLeftForEnglish();
     void unwritableFileIsReported();
     void encodingList();
+    void everyLanguageListed();
     void picture();
 
 private:
@@ -101,7 +102,7 @@ void tst_optionsDialog::openingChangesNothing_data()
     QTest::addColumn<int>("shownIconSize");
 
     QTest::newRow("in range") << "Russian" << "Russian" << 11 << 11 << 40 << 40;
-    // No item for German: it shows as an item of its own, and is kept.
+    // German shows as itself, and is kept.
     QTest::newRow("German, sizes out of range") << "German" << "German" << 30 << 16 << 20 << 24;
 }
 
@@ -183,6 +184,7 @@ void tst_optionsDialog::saveWritesDesign_data()
     QTest::addColumn<bool>("cacheCleared");
 
     QTest::newRow("another language") << QStringList{"Russian"} << true;
+    QTest::newRow("German") << QStringList{"German"} << true;
     QTest::newRow("away and back") << QStringList{"Russian", "English"} << false;
     QTest::newRow("language untouched") << QStringList{} << false;
 }
@@ -235,6 +237,29 @@ void tst_optionsDialog::saveWritesDesign()
 
     QCOMPARE(!PromoCache::read().present, cacheCleared);
     QVERIFY(TestEnv::boxes().isEmpty());
+}
+
+// Every language the program has a table for can be chosen, each with its
+// flag; the items are the English names, the values stored.
+void tst_optionsDialog::everyLanguageListed()
+{
+    auto w = start();
+    runModal<modalOptions>(w.get(), "actionSettings", "modalOptions", [&](modalOptions *d) {
+        auto *box = child<QComboBox>(d, "boxLanguage");
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i) {
+            items << box->itemText(i);
+            QVERIFY2(!box->itemIcon(i).isNull(), qPrintable(box->itemText(i)));
+            QVERIFY(!box->itemIcon(i).pixmap(QSize(48, 32)).isNull());
+        }
+        QStringList tables = QDir(QStringLiteral(":/lang/lang")).entryList({QStringLiteral("*.lng")}, QDir::Files);
+        tables.replaceInStrings(QStringLiteral(".lng"), QString());
+        QCOMPARE(items, (QStringList{"English", "German", "Russian", "Ukrainian"}));
+        QCOMPARE(items, tables);
+        for (const QString &language : items)
+            QVERIFY(Translator::hasTable(language));
+        child<QPushButton>(d, "ctrl_Cancel")->click();
+    });
 }
 
 // From a language the list lacks, English is a choice like any other.

@@ -408,6 +408,8 @@ public:
             const QString value = table.translate(key);
             values.insert(value);
             values.insert(value.toLower());
+            // As a menu entry or button shows it, with its mnemonic mark.
+            values.insert(table.withMnemonic(key));
             if (value.contains(QLatin1Char('%')))
                 patterns.append(patternOf(value));
         }
@@ -900,7 +902,7 @@ void tst_screenTexts::messageBoxes()
         visit(w.get(), 1)->findChild<QToolButton *>(QStringLiteral("btn_Delete"))->click();
     } else if (box == QLatin1String("records deletion")) {
         for (QAction *a : visit(w.get(), 1)->findChild<QMenu *>()->actions())
-            if (a->text() == w->translator()->translate(QStringLiteral("Delete all")))
+            if (a->text() == w->translator()->withMnemonic(QStringLiteral("Delete all")))
                 a->trigger();
     } else if (box == QLatin1String("object deletion")) {
         action(w.get(), "actionStruct")->trigger();

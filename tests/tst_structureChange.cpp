@@ -36,7 +36,7 @@ private:
 static const int clients = 200;
 static const int others = 30;
 
-// Client (1): Name, Old; Other (2), which the "delete" change removes.
+// Client (1): Name, Old, Older; Other (2), which the "delete" change removes.
 void tst_structureChange::prepare(const QString &folder)
 {
     QDir().mkpath(folder);
@@ -44,9 +44,10 @@ void tst_structureChange::prepare(const QString &folder)
     QDir::setCurrent(folder);
     {
         MainWindow w;
-        omObject client(1, "Client", 3);
+        omObject client(1, "Client", 4);
         client.fields << omFieldPtr(createField(ftString, 1, "Name", true, 0));
         client.fields << omFieldPtr(createField(ftString, 2, "Old", true, 0));
+        client.fields << omFieldPtr(createField(ftDate, 3, "Older", true, 0));
         w.structurePage()->nextObjectId = 2;
         w.structurePage()->saveObj(client);
         omObject other(2, "Other", 2);
@@ -70,10 +71,12 @@ static int runChange(const QString &change)
     MainWindow w;
     sdiObjects *page = w.structurePage();
     if (change == "edit") {
+        // Two fields go in one save, a third comes.
         omObject edited = *w.objectById(1);
         edited.fields.removeAt(1);
-        edited.fields << omFieldPtr(createField(ftNumber, 3, "New", true, 0));
-        edited.nextFieldId = 4;
+        edited.fields.removeAt(1);
+        edited.fields << omFieldPtr(createField(ftNumber, 4, "New", true, 0));
+        edited.nextFieldId = 5;
         page->saveEditedObj(edited);
     } else if (change == "create") {
         omObject third(3, "Third", 2);
@@ -115,7 +118,7 @@ void tst_structureChange::killedChange_data()
     QTest::addColumn<QString>("step");
     QTest::addColumn<bool>("done"); // the change committed before the kill
 
-    for (const char *step : {"change-begun", "column-removed", "columns-added", "structure-written"})
+    for (const char *step : {"change-begun", "rows-copied", "column-removed", "columns-added", "structure-written"})
         QTest::newRow(qPrintable(QString("edit, killed at ") + step)) << "edit" << step << false;
     QTest::newRow("edit, killed after the commit") << "edit" << "change-committed" << true;
     for (const char *step : {"table-created", "columns-added", "structure-written"})
@@ -153,8 +156,13 @@ void tst_structureChange::killedChange()
         w.show();
         QSqlDatabase *db = w.database();
         if (change == "edit") {
-            QCOMPARE(fieldNames(w.objectById(1)), done ? QStringList({"Name", "New"}) : QStringList({"Name", "Old"}));
-            QCOMPARE(columns(db, 1), done ? QStringList({"f0", "f1", "f3"}) : QStringList({"f0", "f1", "f2"}));
+            QCOMPARE(fieldNames(w.objectById(1)),
+                     done ? QStringList({"Name", "New"}) : QStringList({"Name", "Old", "Older"}));
+            QCOMPARE(columns(db, 1), done ? QStringList({"f0", "f1", "f4"})
+                                          : QStringList({"f0", "f1", "f2", "f3", "f3_d", "f3_m"}));
+            QSqlQuery q(*db);
+            QVERIFY(q.exec("SELECT COUNT(*) FROM t1 WHERE f1 = 'c' || f0") && q.next());
+            QCOMPARE(q.value(0).toInt(), clients);
         } else if (change == "create") {
             QCOMPARE(fieldNames(w.objectById(3)), done ? QStringList({"Label"}) : QStringList());
             QCOMPARE(columns(db, 3), done ? QStringList({"f0", "f1"}) : QStringList());
@@ -194,13 +202,13 @@ void tst_structureChange::failedChangeKeepsTheOldDefinition()
         omObject *before = w.objectById(1);
         omObject edited = *before;
         edited.fields.removeAt(1);
-        edited.fields << omFieldPtr(createField(ftNumber, 3, "New", true, 0));
-        edited.nextFieldId = 4;
+        edited.fields << omFieldPtr(createField(ftNumber, 4, "New", true, 0));
+        edited.nextFieldId = 5;
         w.structurePage()->saveEditedObj(edited);
 
         QCOMPARE(w.objectById(1), before);
-        QCOMPARE(fieldNames(w.objectById(1)), QStringList({"Name", "Old"}));
-        QCOMPARE(columns(w.database(), 1), QStringList({"f0", "f1", "f2"}));
+        QCOMPARE(fieldNames(w.objectById(1)), QStringList({"Name", "Old", "Older"}));
+        QCOMPARE(columns(w.database(), 1), QStringList({"f0", "f1", "f2", "f3", "f3_d", "f3_m"}));
         QVERIFY(q.exec("SELECT COUNT(f2) FROM t1") && q.next());
         QCOMPARE(q.value(0).toInt(), clients);
         QCOMPARE(TestEnv::boxes().size(), 2);

@@ -272,7 +272,7 @@ void tst_templateDialog::textsFit()
         QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
     }
     for (QPushButton *button : d->findChildren<QPushButton *>()) {
-        QCOMPARE(button->text(), host->translator()->translate(button->objectName().mid(5)));
+        QCOMPARE(button->text(), host->translator()->withMnemonic(button->objectName().mid(5)));
         QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
     }
     auto *box = d->findChild<QComboBox *>("boxTemplateType");

@@ -3,6 +3,7 @@
 #include "Translator.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <map>
 #include <memory>
@@ -130,17 +131,21 @@ private:
     QLocale saved;
 };
 
-// ICU writes German compounds with soft hyphens between their parts,
-// English compounds with a hyphen, and the Ukrainian apostrophe as the
-// modifier letter; the tables write one word, a space and "'".
+// ICU writes German compounds with soft hyphens between their parts, and
+// inflects the "ein" of 101 ... 901 before "Millionen" and "Milliarden"
+// ("dreihunderteine Millionen", where standard German keeps "dreihundertein");
+// it writes the Ukrainian apostrophe as the modifier letter. The tables write
+// one word, "ein" and "'".
 QString normalisedIcu(const icu::UnicodeString &text, const QString &language)
 {
     QString s = QString::fromUtf16(reinterpret_cast<const char16_t *>(text.getBuffer()), text.length());
     s.remove(QChar(0x00AD));
+    if (language == QLatin1String("German")) {
+        static const QRegularExpression inflected(QStringLiteral("hunderteine (Milli)"));
+        s.replace(inflected, QStringLiteral("hundertein \\1"));
+    }
     s.replace(QChar(0x02BC), QLatin1Char('\''));
     s.replace(QChar(0x2019), QLatin1Char('\''));
-    if (language == QLatin1String("English"))
-        s.replace(QLatin1Char('-'), QLatin1Char(' '));
     return s;
 }
 
@@ -224,23 +229,23 @@ void tst_textFunc::english_data()
     QTest::newRow("1234 mode 4") << "de_DE" << 4 << "1234" << false << "1.234";
     QTest::newRow("1234.5 mode 4 en") << "en_US" << 4 << "1234.5" << false << "1,234.5";
     QTest::newRow("not a number mode 4") << "en_US" << 4 << "abc" << false << "0";
-    QTest::newRow("21000 mode 0") << "en_US" << 0 << "21000" << false << "twenty one thousand";
-    QTest::newRow("21 mode 6") << "en_US" << 6 << "21" << true << "Twenty one";
+    QTest::newRow("21000 mode 0") << "en_US" << 0 << "21000" << false << "twenty-one thousand";
+    QTest::newRow("21 mode 6") << "en_US" << 6 << "21" << true << "Twenty-one";
     QTest::newRow("0.01 mode 2") << "en_US" << 2 << "0.01" << false << "zero dollars one cent";
     QTest::newRow("1.11 mode 2") << "en_US" << 2 << "1.11" << true << "One dollar eleven cents";
     QTest::newRow("2 mode 2") << "en_US" << 2 << "2" << false << "two dollars zero cents";
     QTest::newRow("mode 3 groups") << "en_US" << 3 << "1234567.8" << false << "$ 1,234,567 80 cents";
     QTest::newRow("2147483647") << "en_US" << 0 << "2147483647" << false
-                                << "two billion one hundred forty seven million four hundred eighty three thousand "
-                                   "six hundred forty seven";
+                                << "two billion one hundred forty-seven million four hundred eighty-three thousand "
+                                   "six hundred forty-seven";
     QTest::newRow("one billion and one") << "en_US" << 0 << "1000000001" << false << "one billion one";
     // The integer part is read as 64 bits: past 32 bits it is still spelled.
     QTest::newRow("2147483648 spelled") << "en_US" << 0 << "2147483648" << false
-                                        << "two billion one hundred forty seven million four hundred eighty three "
-                                           "thousand six hundred forty eight";
+                                        << "two billion one hundred forty-seven million four hundred eighty-three "
+                                           "thousand six hundred forty-eight";
     QTest::newRow("largest spelled") << "en_US" << 2 << "999999999999.99" << false
-                                     << "nine hundred ninety nine billion nine hundred ninety nine million nine "
-                                        "hundred ninety nine thousand nine hundred ninety nine dollars ninety nine cents";
+                                     << "nine hundred ninety-nine billion nine hundred ninety-nine million nine "
+                                        "hundred ninety-nine thousand nine hundred ninety-nine dollars ninety-nine cents";
     // Beyond it the digits stand for the words, never nothing.
     QTest::newRow("10^12 mode 0") << "en_US" << 0 << "1000000000000" << false << "1000000000000";
     QTest::newRow("10^12 mode 2") << "en_US" << 2 << "1000000000000.5" << false
@@ -260,7 +265,7 @@ void tst_textFunc::english_data()
     QTest::newRow("-0.50 mode 3") << "en_US" << 3 << "-0.50" << false << "$ -0 50 cents";
     QTest::newRow("-0.5 mode 4") << "en_US" << 4 << "-0.5" << false << "-0.5";
     // English money is singular for exactly one only; a zero amount has no minus.
-    QTest::newRow("21.21 mode 2") << "en_US" << 2 << "21.21" << false << "twenty one dollars twenty one cents";
+    QTest::newRow("21.21 mode 2") << "en_US" << 2 << "21.21" << false << "twenty-one dollars twenty-one cents";
     QTest::newRow("101 mode 2") << "en_US" << 2 << "101" << false << "one hundred one dollars zero cents";
     QTest::newRow("1001 mode 1") << "en_US" << 1 << "1001" << false << "one thousand one dollars 00 cents.";
     QTest::newRow("1.01 mode 2") << "en_US" << 2 << "1.01" << false << "one dollar one cent";
@@ -400,8 +405,10 @@ void tst_textFunc::otherModes_data()
                                                << "eine Million ein Euro ein Cent";
     QTest::newRow("de mode 2 minus") << "German" << 2 << "-2000000,99" << true
                                      << "Minus zwei Millionen Euro neunundneunzig Cent";
-    QTest::newRow("de feminine article") << "German" << 2 << "301000101,01" << false
-                                         << "dreihunderteine Millionen einhundertein Euro ein Cent";
+    QTest::newRow("de one before millions") << "German" << 2 << "301000101,01" << false
+                                            << "dreihundertein Millionen einhundertein Euro ein Cent";
+    QTest::newRow("de one before billions") << "German" << 0 << "201001000000" << false
+                                            << "zweihundertein Milliarden eine Million";
     QTest::newRow("de billions") << "German" << 0 << "1002000000" << false << "eine Milliarde zwei Millionen";
     QTest::newRow("de mode 3") << "German" << 3 << "1234,5" << false << "1.234 Euro 50 Cent";
     QTest::newRow("de beyond") << "German" << 2 << "1000000000001" << false << "1000000000001 Euro null Cent";
@@ -474,7 +481,7 @@ void tst_textFunc::dates_data()
         {"Russian", "03.10.3000", "Третьего октября три тысячи года"},
         {"English", "05.03.2012", "FifthG March two thousand twelfthG yearG"},
         {"English", "01.01.2000", "FirstG January twoThousandthG yearG"},
-        {"English", "31.12.1999", "Thirty-firstG December one thousand nine hundred ninety ninthG yearG"},
+        {"English", "31.12.1999", "Thirty-firstG December one thousand nine hundred ninety-ninthG yearG"},
         {"English", "09.05.1905", "NinthG May one thousand nine hundred fifthG yearG"},
         {"English", "28.02.1900", "Twenty-eighthG February one thousand nineHundredG yearG"},
         {"German", "05.03.2012", "FifthG März zweitausend twelfthG yearG"},
@@ -637,7 +644,7 @@ void tst_textFunc::missingTable()
     french.load(QStringLiteral("French"));
     const TextFunc w(&french);
     QCOMPARE(w.numberToWords(TextFunc::wmWordsSeniorJunior, QStringLiteral("21.01"), false),
-             QStringLiteral("twenty one dollars one cent"));
+             QStringLiteral("twenty-one dollars one cent"));
     const TextFunc none(nullptr);
     QCOMPARE(none.numberToWords(TextFunc::wmWords, QStringLiteral("3"), true), QStringLiteral("Three"));
     QCOMPARE(TextFunc::barcodePrefix(nullptr), QStringLiteral("Barcode("));

@@ -330,6 +330,8 @@ private Q_SLOTS:
     void englishLookups();
     void unknownLanguage();
     void englishTable();
+    void mnemonicMarks_data();
+    void mnemonicMarks();
 };
 
 void tst_translator::initTestCase()
@@ -442,8 +444,39 @@ void tst_translator::englishTable()
     Translator t;
     t.load("English");
     QCOMPARE(t.table.size(), 247 + addedKeys().size());
+    // Menu and button texts carry a mnemonic mark; the date field's
+    // "offset" label begins with a capital.
+    differing.insert(QStringLiteral("offset"), QStringLiteral("Offset"));
     for (const QString &key : keys)
-        QCOMPARE(t.table.value(key), differing.value(key, key));
+        QCOMPARE(t.translate(key), differing.value(key, key));
+}
+
+void tst_translator::mnemonicMarks_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("marked");
+    QTest::newRow("menu text") << QByteArray("Tools|E&xtras") << "Tools" << "Extras" << "E&xtras";
+    QTest::newRow("Cyrillic") << QByteArray("Promo|\xd0\x9d\xd0\xbe&\xd0\xb2\xd0\xbe\xd1\x81\xd1\x82\xd0\xb8") << "Promo"
+                              << QString::fromUtf8("Новости") << QString::fromUtf8("Но&вости");
+    QTest::newRow("doubled is one shown") << QByteArray("Both|A && &B") << "Both" << "A & B" << "A && &B";
+    QTest::newRow("no mark") << QByteArray("List|Liste") << "List" << "Liste" << "Liste";
+    // A key with "&" of its own is markup (HTML entities), never a mark.
+    QTest::newRow("entities kept") << QByteArray("a&nbsp;b|c&nbsp;d") << "a&nbsp;b" << "c&nbsp;d" << "c&nbsp;d";
+    QTest::newRow("no entry") << QByteArray() << "&Raw" << "&Raw" << "&Raw";
+}
+
+void tst_translator::mnemonicMarks()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, key);
+    QFETCH(QString, shown);
+    QFETCH(QString, marked);
+    Translator t;
+    t.loadFromData(line);
+    QCOMPARE(t.translate(key), shown);
+    QCOMPARE(t.withMnemonic(key), marked);
 }
 
 VESK_TEST_MAIN(tst_translator)

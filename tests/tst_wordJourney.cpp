@@ -211,7 +211,7 @@ void tst_wordJourney::blankTemplateFromTheStructurePage()
          {"Number - INV-001", "Date - 3/5/2026", "Customer.Name - Acme & Sons", "Customer.Address - 12 Long Road Leeds",
           "Customer.Web - https://acme.example", "Amount - 1234.56", "Serial - 1", "Status - Sent",
           "Notes - Two lines of notes", "Code - 400638133393", "Stamp - paid", "Company: Vesk Ltd", "VAT: 20",
-          "Inwords - One thousand two hundred thirty four", "Year - 2026"})
+          "Inwords - One thousand two hundred thirty-four", "Year - 2026"})
         QVERIFY2(page.contains(QLatin1String(expected)), qPrintable(expected + QStringLiteral("\n---\n") + page));
     for (const char *gone : {"[Invoice.Number]", "[Invoice.Customer.Name]", "[Company]", "[VAT]", "[Invoice.Notes]"})
         QVERIFY2(!page.contains(QLatin1String(gone)), qPrintable(gone + QStringLiteral("\n---\n") + page));
@@ -246,8 +246,8 @@ void tst_wordJourney::ownTemplateWithEveryToken()
     for (const char *expected :
          {"Invoice INV-001", "From Vesk Ltd, VAT 20%", "Date: 3/5/2026; serial 1; status Sent",
           "To: Acme & Sons, 12 Long Road Leeds (https://acme.example)", "Amount: 1234.56",
-          "In words: One thousand two hundred thirty four",
-          "In full: One thousand two hundred thirty four dollars fifty six cents", "Long date: March 5, 2026.",
+          "In words: One thousand two hundred thirty-four",
+          "In full: One thousand two hundred thirty-four dollars fifty-six cents", "Long date: March 5, 2026.",
           "Parts: day 05, month March, year 2026", "Pickers: INV last 1, year digit 2", "Paid: UNPAID",
           "Notes: Two lines of notes", "Split: INV-001 done", "Cell INV-001", "Cell Acme & Sons",
           "Terms: Payment within 14 days. Оплата в течение 14 дней.", "Stamp:", "Code:"})
@@ -325,7 +325,7 @@ void tst_wordJourney::changedRecordAndAnOpenDocument()
     const QString out = fillThroughButton(QStringLiteral("INV-001"), QStringLiteral("Own"));
     QCOMPARE(out, QDir::current().absoluteFilePath(QStringLiteral(".doc/Invoice.Own.INV-001.docx")));
     const QString page = rendered({out}).value(0);
-    for (const char *expected : {"Amount: 99.50", "In words: Ninety nine", "Paid: PAID", "status Paid"})
+    for (const char *expected : {"Amount: 99.50", "In words: Ninety-nine", "Paid: PAID", "status Paid"})
         QVERIFY2(page.contains(QLatin1String(expected)), qPrintable(expected + QStringLiteral("\n---\n") + page));
     QVERIFY2(!page.contains(QLatin1String("1234")) && !page.contains(QLatin1String("UNPAID")), qPrintable(page));
 

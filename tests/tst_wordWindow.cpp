@@ -15,6 +15,7 @@
 #include "percentProgress.h"
 #include "sdiObjects.h"
 #include "windowFixture.h"
+#include "xsdNumbers.h"
 
 #include <QImage>
 #include <QProcess>
@@ -107,6 +108,7 @@ void tst_wordWindow::letterThroughTheButton()
     QVERIFY2(out.endsWith(QLatin1String(".docx")), qPrintable(out));
     QVERIFY(QFile::exists(out));
     QVERIFY(TestEnv::boxes().isEmpty());
+    QCOMPARE(xsdNumbers::invalid(out), QStringList());
     const QString text = docxText(out);
     for (const char *expected : {"Dear Ann & <Bo>,", "Sum: 1234", "Note: A short note", "header: Header for Ann & <Bo>",
                                  "Ann & <Bo> in a cell", "box: Box code 4006381333931",

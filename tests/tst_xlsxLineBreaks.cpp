@@ -5,6 +5,7 @@
 #include "OoxmlPackage.h"
 #include "TestEnv.h"
 #include "XlsxExcelBackend.h"
+#include "workbookReading.h"
 #include "xlsxParts.h"
 #include "xsdNumbers.h"
 
@@ -14,6 +15,8 @@
 #include <QImage>
 #include <QScopeGuard>
 #include <QTextLayout>
+
+#include <cstring>
 
 namespace {
 
@@ -278,6 +281,7 @@ void tst_xlsxLineBreaks::decimalsReadWhole()
     pugi::xml_document sheet;
     QCOMPARE(fittedHeight(path, sheet), expected);
     QCOMPARE(xsdNumbers::invalid(path), QStringList());
+    QVERIFY(workbookReading::openpyxlCells(path).contains(QStringLiteral("Sheet1!A2 s x")));
     QCOMPARE(QString::fromUtf8(sheet.select_node("//*[local-name()='col']").node().attribute("width").value()),
              meant);
     QCOMPARE(QString::fromUtf8(
@@ -306,7 +310,9 @@ void tst_xlsxLineBreaks::fittedColumnWidth()
         const QString path = QDir::current().absoluteFilePath(QStringLiteral("fitted-%1.xlsx").arg(locale));
         pugi::xml_document part, styles;
         if (!excel.saveAs(sheet, path) || !xlsxParts::read(path, part, styles)
-            || !xsdNumbers::invalid(path).isEmpty())
+            || !xsdNumbers::invalid(path).isEmpty()
+            || (std::strcmp(locale, "C") != 0
+                && workbookReading::openpyxlCells(path) != QStringList{QStringLiteral("Sheet1!A1 s Twenty-two chars title")}))
             return false;
         *width = QString::fromUtf8(part.select_node("//*[local-name()='col']").node().attribute("width").value());
         return true;

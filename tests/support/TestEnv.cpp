@@ -6,6 +6,9 @@
 #include <QQueue>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace TestEnv {
 
@@ -44,6 +47,18 @@ QByteArray swapNumericLocale(const char *name)
 
 void init(const QLocale &locale)
 {
+    // A run under a decimal-comma locale that is not installed would pass
+    // without testing anything: the application object took the C library's
+    // locale from the environment, so it must write decimal commas now.
+    QByteArray wanted = qgetenv("LC_ALL");
+    if (wanted.isEmpty())
+        wanted = qgetenv("LANG");
+    for (const char *comma : {"ru_RU", "de_DE", "uk_UA"}) {
+        if (wanted.startsWith(comma) && std::strcmp(std::localeconv()->decimal_point, ",") != 0) {
+            std::fprintf(stderr, "The locale %s is not installed (tools/deps.sh makes it).\n", wanted.constData());
+            std::exit(1);
+        }
+    }
     // Also when a suite is run by hand, outside ctest: the site address is a
     // closed local port and the user's settings store is the test folder's.
     if (qEnvironmentVariableIsEmpty("VESK_SITE_URL"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "areaList.h"
+#include "Translator.h"
 #include "areaListModel.h"
 #include "formSdi.h"
 
@@ -29,7 +30,7 @@ inline void contextAction(formSdi *form, int row, const QString &text)
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(menu);
         for (QAction *a : menu->actions())
-            if (a->text() == text) {
+            if (Translator::withoutMnemonic(a->text()) == text) {
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
                 picked = true;
             }

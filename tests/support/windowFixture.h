@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainWindow.h"
+#include "Translator.h"
 #include "formSdi.h"
 #include "omObject.h"
 
@@ -69,7 +70,7 @@ inline QAction *menuAction(MainWindow *w, const QString &text)
     for (QAction *menu : w->menuBar()->actions())
         if (menu->menu())
             for (QAction *a : menu->menu()->actions())
-                if (a->text() == text)
+                if (Translator::withoutMnemonic(a->text()) == text) // as the menu shows it, its mark aside
                     return a;
     return nullptr;
 }

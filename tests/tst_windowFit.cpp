@@ -1,0 +1,223 @@
+#include "MainWindow.h"
+#include "MorloStyle.h"
+#include "Settings.h"
+#include "TestEnv.h"
+#include "areaList.h"
+#include "csvObjects.h"
+#include "formSdi.h"
+#include "quietMainWindow.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+// Windows that open with no stored size, at a large font on a full HD
+// screen: they take the size their content asks for, within the screen.
+class tst_windowFit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void browseFormShowsAllRows_data();
+    void browseFormShowsAllRows();
+    void storedGeometryKept();
+    void dialogsWithinScreen_data();
+    void dialogsWithinScreen();
+
+private:
+    void startWindow(int fontSize);
+    formSdi *visitPersons();
+
+    QuietPromo promo;
+    std::unique_ptr<MainWindow> w;
+};
+
+namespace {
+
+QRect availableArea()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+}
+
+void tst_windowFit::init()
+{
+    enterCaseFolder();
+    TestEnv::clearBoxes();
+    QVERIFY(QuietPromo::freshCache());
+    QCOMPARE(availableArea().size(), QSize(1920, 1080));
+}
+
+void tst_windowFit::cleanup()
+{
+    w.reset();
+    qApp->setStyleSheet(QString());
+    QDir::setCurrent(QStringLiteral(".."));
+}
+
+void tst_windowFit::startWindow(int fontSize)
+{
+    {
+        QSettings ini(Settings::fileName(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Design/FontSize"), fontSize);
+    }
+    w = std::make_unique<MainWindow>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->structurePage()->saveObj(csvObjects::town());
+    w->structurePage()->saveObj(csvObjects::person());
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec("INSERT INTO t2 (f0, f1) VALUES (1, 'Oslo')"));
+    for (const char *name : {"Ann", "Bob", "Eve", "Kim", "Zed"})
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO t1 (f1, f2, f3, f4, f5) VALUES ('%1', 1234.5, 2460000, 2, 1)")
+                           .arg(QLatin1String(name))));
+}
+
+formSdi *tst_windowFit::visitPersons()
+{
+    QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("tool_1")), Qt::LeftButton);
+    formSdi *form = w->browseForm(1);
+    return form && form->isVisible() ? form : nullptr;
+}
+
+void tst_windowFit::browseFormShowsAllRows_data()
+{
+    QTest::addColumn<int>("fontSize");
+    QTest::newRow("18 pt") << 18;
+    QTest::newRow("10 pt") << 10;
+}
+
+// The first opening of a browse form shows every row of a small object
+// and every column whole, without scroll bars.
+void tst_windowFit::browseFormShowsAllRows()
+{
+    QFETCH(int, fontSize);
+    startWindow(fontSize);
+    formSdi *form = visitPersons();
+    QVERIFY(form);
+    QTableView *table = form->list->table();
+    QCOMPARE(table->model()->rowCount(), 5);
+    QCoreApplication::processEvents();
+    const QString target = qEnvironmentVariable("VESK_PICTURES_DIR");
+    if (!target.isEmpty())
+        QVERIFY(w->grab().save(QStringLiteral("%1/browse-form-%2pt.png").arg(target).arg(fontSize)));
+
+    QVERIFY2(!table->verticalScrollBar()->isVisible(), qPrintable(QStringLiteral("%1x%2").arg(w->width()).arg(w->height())));
+    QVERIFY(!table->horizontalScrollBar()->isVisible());
+    QCOMPARE(form->list->lackingSize(), QSize(0, 0));
+    const QRect last = table->visualRect(table->model()->index(4, 0));
+    QVERIFY(last.bottom() < table->viewport()->height());
+    QHeaderView *header = table->horizontalHeader();
+    QVERIFY(header->length() <= table->viewport()->width());
+    for (int c = 0; c < header->count(); ++c) {
+        const QString title = table->model()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(header->sectionSize(c) >= header->fontMetrics().horizontalAdvance(title), qPrintable(title));
+    }
+    QVERIFY(availableArea().contains(w->frameGeometry()));
+}
+
+// A window the user sized keeps that size.
+void tst_windowFit::storedGeometryKept()
+{
+    startWindow(10);
+    w->resize(800, 500);
+    w->close();
+    w.reset();
+    {
+        QSettings ini(Settings::fileName(), QSettings::IniFormat);
+        QVERIFY(ini.contains(QStringLiteral("MW/Geometry")));
+    }
+    w = std::make_unique<MainWindow>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QSize restored = w->size();
+    QVERIFY(visitPersons());
+    QCoreApplication::processEvents();
+    QCOMPARE(w->size(), restored.expandedTo(w->minimumSizeHint()));
+}
+
+void tst_windowFit::dialogsWithinScreen_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("settings") << "actionSettings" << "modalOptions";
+    QTest::newRow("object dialog") << "object" << "modalObjList";
+    QTest::newRow("record editor") << "record" << "formModal_1_0";
+}
+
+// At 18 pt a dialog with no stored size opens as large as its content asks,
+// and wholly on the screen.
+void tst_windowFit::dialogsWithinScreen()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, dialog);
+    startWindow(18);
+    bool ran = false;
+    QSize hint, shown;
+    QRect frame;
+    std::function<void()> look;
+    look = [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) {
+            QTimer::singleShot(10, look);
+            return;
+        }
+        // The fit runs once the event loop turns.
+        QTest::qWait(50);
+        ran = true;
+        QCOMPARE(modal->objectName(), dialog);
+        hint = modal->sizeHint();
+        shown = modal->size();
+        frame = modal->frameGeometry();
+        const QString target = qEnvironmentVariable("VESK_PICTURES_DIR");
+        if (!target.isEmpty())
+            modal->grab().save(QStringLiteral("%1/fit-%2.png").arg(target, dialog));
+        static_cast<QDialog *>(modal)->reject();
+    };
+    QTimer::singleShot(0, look);
+    if (action == "object") {
+        w->findChild<QAction *>(QStringLiteral("actionStruct"))->trigger();
+        QTest::mouseClick(w->structurePage()->findChild<QToolButton *>(QStringLiteral("btn_Create")), Qt::LeftButton);
+    } else if (action == "record") {
+        formSdi *form = visitPersons();
+        QVERIFY(form);
+        QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("btn_Create")), Qt::LeftButton);
+    } else {
+        w->findChild<QAction *>(action)->trigger();
+    }
+    QTRY_VERIFY(ran);
+    QVERIFY2(shown.width() >= qMin(hint.width(), availableArea().width()) && shown.height() >= qMin(hint.height(), availableArea().height()),
+             qPrintable(QStringLiteral("%1x%2 for %3x%4").arg(shown.width()).arg(shown.height()).arg(hint.width()).arg(hint.height())));
+    QVERIFY(availableArea().contains(frame));
+}
+
+// The program's style, on a full HD screen (the offscreen platform's screen
+// is described by a file).
+int main(int argc, char *argv[])
+{
+    {
+        QFile config(QStringLiteral("screen-1920x1080.json"));
+        if (!config.open(QIODevice::WriteOnly))
+            return 2;
+        config.write(R"({"screens": [{"name": "FullHD", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screen-1920x1080.json");
+    QApplication app(argc, argv);
+    QApplication::setStyle(new MorloStyle);
+    TestEnv::init();
+    tst_windowFit tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_windowFit.moc"
