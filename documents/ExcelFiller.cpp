@@ -4,6 +4,7 @@
 #include "OfficeOutput.h"
 #include "OfficeProgress.h"
 #include "OfficeTokenEvaluator.h"
+#include "PictureFile.h"
 #include "ReplacingFile.h"
 #include "Translator.h"
 #include "Types.h"
@@ -221,6 +222,8 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
 
     // The evaluator removes the barcode pictures it wrote when it goes,
     // whatever the fill's outcome.
+    // Each picture is read once, when its token is, and placed as read.
+    const PictureFile::ReadOnce readOnce;
     OfficeTokenEvaluator evaluator(m_context, OfficeKind::Excel);
     for (const QString &token : std::as_const(tokens)) {
         const OfficeTokenResult result = evaluator.evaluate(token);

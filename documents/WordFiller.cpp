@@ -3,6 +3,7 @@
 #include "OfficeOutput.h"
 #include "OfficeProgress.h"
 #include "OfficeTokenEvaluator.h"
+#include "PictureFile.h"
 #include "ReplacingFile.h"
 #include "Translator.h"
 #include "WordAutomation.h"
@@ -116,6 +117,8 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
 
     // Each distinct token once. The evaluator removes the barcode pictures
     // it wrote when it goes, whatever the fill's outcome.
+    // Each picture is read once, when its token is, and placed as read.
+    const PictureFile::ReadOnce readOnce;
     OfficeTokenEvaluator evaluator(job.context, OfficeKind::Word);
     QList<QPair<QString, QString>> texts;
     QList<QPair<QString, QString>> pictures;

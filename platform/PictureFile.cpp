@@ -2,11 +2,16 @@
 
 #include "PackageLimits.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
 namespace {
+
+thread_local PictureFile::ReadOnce *readOnce = nullptr;
 
 // A bounds-checked view of the file's bytes: reads past the end give 0 and
 // mark the view as short.
@@ -40,7 +45,8 @@ int dotsPerMetre(double perUnit, double metresPerUnit)
     return dpm >= 1.0 && dpm <= 1e9 ? int(dpm) : 0;
 }
 
-// PNG: IHDR gives the size, pHYs the resolution; IDAT must follow.
+// PNG: IHDR gives the size, pHYs the resolution; an IDAT with data must
+// follow (an empty one may come first).
 bool readPng(const Bytes &b, QSize *pixels, QSize *dpm)
 {
     if (!b.startsWith(0, "\x89PNG\r\n\x1a\n", 8) || !b.startsWith(12, "IHDR", 4) || b.be32(8) < 13)
@@ -54,8 +60,8 @@ bool readPng(const Bytes &b, QSize *pixels, QSize *dpm)
         if (b.startsWith(pos + 4, "pHYs", 4) && length >= 9 && b.u8(pos + 16) == 1)
             *dpm = QSize(int(std::min<quint32>(b.be32(pos + 8), INT_MAX)),
                          int(std::min<quint32>(b.be32(pos + 12), INT_MAX)));
-        if (b.startsWith(pos + 4, "IDAT", 4))
-            return length > 0;
+        if (b.startsWith(pos + 4, "IDAT", 4) && length > 0)
+            return true;
         if (b.startsWith(pos + 4, "IEND", 4))
             return false;
         pos += 12 + length;
@@ -135,8 +141,10 @@ bool readJpeg(const Bytes &b, QSize *pixels, QSize *dpm)
     bool frame = false;
     qsizetype pos = 2;
     while (b.has(pos, 2)) {
-        if (b.u8(pos) != 0xFF)
-            return false;
+        if (b.u8(pos) != 0xFF) { // stray bytes: on to the next marker
+            ++pos;
+            continue;
+        }
         const uint marker = b.u8(pos + 1);
         if (marker == 0xFF) { // fill byte
             ++pos;
@@ -177,12 +185,31 @@ bool readJpeg(const Bytes &b, QSize *pixels, QSize *dpm)
 
 } // namespace
 
+PictureFile::ReadOnce::ReadOnce() : m_outer(readOnce)
+{
+    readOnce = this;
+}
+
+PictureFile::ReadOnce::~ReadOnce()
+{
+    readOnce = m_outer;
+}
+
 bool PictureFile::read(const QString &path)
 {
+    const QString key = readOnce ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : QString();
+    if (readOnce) {
+        const auto it = readOnce->m_read.constFind(key);
+        if (it != readOnce->m_read.constEnd()) {
+            *this = it->second;
+            return it->first;
+        }
+    }
     QByteArray bytes;
-    if (PackageLimits::readFile(path, &bytes) != PackageLimits::Read_Ok)
-        return false;
-    return parse(bytes);
+    const bool ok = PackageLimits::readFile(path, &bytes) == PackageLimits::Read_Ok && parse(bytes);
+    if (readOnce)
+        readOnce->m_read.insert(key, {ok, *this});
+    return ok;
 }
 
 bool PictureFile::parse(const QByteArray &bytes)

@@ -395,6 +395,10 @@ void XlsxExcelBackend::setValue(Ref cell, const QVariant &value)
 
 void XlsxExcelBackend::followTableHeaders()
 {
+    // Every table's renames first, so each formula is rewritten once and a
+    // name freed by one column and taken by another is not renamed twice.
+    QHash<QString, XlsxTable::Renames> renames;
+    std::vector<Sheet::Table *> renamed;
     for (const auto &sheet : m_sheets) {
         for (Sheet::Table &t : sheet->tables) {
             XlsxTable &table = *t.table;
@@ -409,34 +413,39 @@ void XlsxExcelBackend::followTableHeaders()
             }
             if (std::find(filled.begin(), filled.end(), true) == filled.end())
                 continue;
-            const QString name = table.name();
-            bool renamed = false;
-            const QStringList names = table.follow(texts, filled, [&](const QString &from, const QString &to) {
-                renamed = true;
-                auto edit = [&](const QString &f) { return XlsxTable::renameColumn(f, name, from, to, false); };
-                for (const auto &other : m_sheets) {
-                    other->cells->editFormulas(edit);
-                    for (Sheet::Table &o : other->tables)
-                        if (o.table.get() != &table && o.table->editFormulas(edit))
-                            m_package.setPart(o.part, OoxmlPackage::writeXml(*o.doc));
-                }
-                const pugi::xml_node defined = xlsxChild(m_workbookDoc.document_element(), "definedNames");
-                for (pugi::xml_node d : defined.children())
-                    if (d.type() == pugi::node_element) {
-                        const QString f = QString::fromUtf8(d.text().get());
-                        const QString after = edit(f);
-                        if (after != f)
-                            d.text().set(after.toUtf8().constData());
-                    }
-            });
+            XlsxTable::Renames own;
+            const QStringList names = table.follow(texts, filled, &own);
             // The header cells show the names, as a spreadsheet keeps them.
             for (int i = 0; i < table.columnCount(); ++i)
                 if (filled[size_t(i)] && texts.at(i) != names.at(i))
                     sheet->cells->setValue(sheet->cells->ensureCell(row, table.firstColumn() + i), names.at(i));
-            if (renamed)
+            if (own.isEmpty())
+                continue;
+            renames.insert(table.name().toLower(), own);
+            renamed.push_back(&t);
+        }
+    }
+    if (renames.isEmpty())
+        return;
+    auto edit = [&](const QString &f) { return XlsxTable::renameColumns(f, renames); };
+    for (const auto &sheet : m_sheets) {
+        sheet->cells->editFormulas(edit);
+        for (Sheet::Table &t : sheet->tables) {
+            const QString name = t.table->name();
+            const bool changed = t.table->editFormulas(
+                [&](const QString &f) { return XlsxTable::renameColumns(f, renames, name); });
+            if (changed || std::find(renamed.begin(), renamed.end(), &t) != renamed.end())
                 m_package.setPart(t.part, OoxmlPackage::writeXml(*t.doc));
         }
     }
+    const pugi::xml_node defined = xlsxChild(m_workbookDoc.document_element(), "definedNames");
+    for (pugi::xml_node d : defined.children())
+        if (d.type() == pugi::node_element) {
+            const QString f = QString::fromUtf8(d.text().get());
+            const QString after = edit(f);
+            if (after != f)
+                d.text().set(after.toUtf8().constData());
+        }
 }
 
 bool XlsxExcelBackend::writeWorkbook(const QString &path, QString *error)

@@ -13,12 +13,13 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('\\');
 }
 
-// A column name as a structured reference writes it: ' before [ ] # '.
+// A column name as a structured reference writes it: ' before [ ] # ' @.
 QString escaped(const QString &name)
 {
     QString out;
     for (QChar c : name) {
-        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('#') || c == QLatin1Char('\''))
+        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('#') || c == QLatin1Char('\'')
+            || c == QLatin1Char('@'))
             out += QLatin1Char('\'');
         out += c;
     }
@@ -74,14 +75,24 @@ bool holdsGroup(const QString &text)
     return false;
 }
 
-// One bracket group's inside with the column renamed.
-QString renamedInside(const QString &inside, const QString &from, const QString &to)
+// The new name of the column a specifier names ("Name", "'#x"), or a null
+// string when it is not renamed. A special item ("#Data", "#This Row")
+// starts with a # not escaped and names no column.
+QString renamedTo(QStringView specifier, const XlsxTable::Renames &renames)
+{
+    if (specifier.startsWith(QLatin1Char('#')))
+        return QString();
+    return renames.value(unescaped(specifier).toLower());
+}
+
+// One bracket group's inside with the columns renamed.
+QString renamedInside(const QString &inside, const XlsxTable::Renames &renames)
 {
     if (!holdsGroup(inside)) {
         // A single specifier: "Name" or "@Name".
         const bool at = inside.startsWith(QLatin1Char('@'));
-        const QString name = unescaped(QStringView(inside).mid(at ? 1 : 0));
-        if (name.compare(from, Qt::CaseInsensitive) != 0)
+        const QString to = renamedTo(QStringView(inside).mid(at ? 1 : 0), renames);
+        if (to.isNull())
             return inside;
         const QString written = escaped(to);
         return (at ? QStringLiteral("@") : QString())
@@ -94,14 +105,24 @@ QString renamedInside(const QString &inside, const QString &from, const QString 
             const qsizetype end = closing(inside, i);
             if (end < 0)
                 return inside;
-            const QString name = unescaped(QStringView(inside).mid(i + 1, end - i - 1));
-            out += name.compare(from, Qt::CaseInsensitive) == 0 ? QLatin1Char('[') + escaped(to) + QLatin1Char(']')
-                                                                  : inside.mid(i, end - i + 1);
+            const QString to = renamedTo(QStringView(inside).mid(i + 1, end - i - 1), renames);
+            out += to.isNull() ? inside.mid(i, end - i + 1) : QLatin1Char('[') + escaped(to) + QLatin1Char(']');
             i = end + 1;
         } else {
             out += inside.at(i++);
         }
     }
+    return out;
+}
+
+// A new column name: control characters, which a formula cannot hold,
+// as spaces.
+QString columnText(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
     return out;
 }
 
@@ -130,12 +151,12 @@ XlsxTable::XlsxTable(pugi::xml_document &doc) : m_doc(doc)
 
 QString XlsxTable::columnName(int index) const
 {
-    return index >= 0 && index < columnCount() ? QString::fromUtf8(m_columns[size_t(index)].attribute("name").value())
-                                               : QString();
+    return index >= 0 && index < columnCount()
+               ? XlsxSheet::decodeText(QString::fromUtf8(m_columns[size_t(index)].attribute("name").value()))
+               : QString();
 }
 
-QStringList XlsxTable::follow(const QStringList &texts, const std::vector<bool> &filled,
-                              const std::function<void(const QString &, const QString &)> &rename)
+QStringList XlsxTable::follow(const QStringList &texts, const std::vector<bool> &filled, Renames *renames)
 {
     QStringList names;
     QSet<QString> taken; // names compare without case
@@ -147,7 +168,7 @@ QStringList XlsxTable::follow(const QStringList &texts, const std::vector<bool> 
     for (int i = 0; i < columnCount(); ++i) {
         if (!(size_t(i) < filled.size() && filled[size_t(i)]))
             continue;
-        const QString text = texts.value(i);
+        const QString text = columnText(texts.value(i));
         const QString base = text.isEmpty() ? QStringLiteral("Column%1").arg(i + 1) : text;
         QString name = base;
         for (int n = 2; taken.contains(name.toLower()); ++n)
@@ -157,11 +178,11 @@ QStringList XlsxTable::follow(const QStringList &texts, const std::vector<bool> 
         names[i] = name;
         if (name == old)
             continue;
-        m_columns[size_t(i)].attribute("name").set_value(name.toUtf8().constData());
+        const QByteArray stored = XlsxSheet::encodeText(name).toUtf8();
         if (!m_columns[size_t(i)].attribute("name"))
-            m_columns[size_t(i)].append_attribute("name") = name.toUtf8().constData();
-        editFormulas([&](const QString &f) { return renameColumn(f, m_name, old, name, true); });
-        rename(old, name);
+            m_columns[size_t(i)].append_attribute("name");
+        m_columns[size_t(i)].attribute("name").set_value(stored.constData());
+        renames->insert(old.toLower(), name);
     }
     return names;
 }
@@ -182,10 +203,9 @@ bool XlsxTable::editFormulas(const std::function<QString(const QString &)> &edit
     return changed;
 }
 
-QString XlsxTable::renameColumn(const QString &f, const QString &table, const QString &from, const QString &to,
-                                bool bare)
+QString XlsxTable::renameColumns(const QString &f, const QHash<QString, Renames> &tables, const QString &bare)
 {
-    if (from.isEmpty() || table.isEmpty() || !f.contains(QLatin1Char('[')))
+    if (tables.isEmpty() || !f.contains(QLatin1Char('[')))
         return f;
     QString out;
     qsizetype i = 0;
@@ -222,9 +242,10 @@ QString XlsxTable::renameColumn(const QString &f, const QString &table, const QS
         while (start > 0 && isNameChar(out.at(start - 1)))
             --start;
         const QString before = out.mid(start);
-        const bool ours = before.compare(table, Qt::CaseInsensitive) == 0 || (bare && before.isEmpty());
+        const auto table = tables.constFind(before.isEmpty() ? bare.toLower() : before.toLower());
         const QString inside = f.mid(i + 1, end - i - 1);
-        out += QLatin1Char('[') + (ours ? renamedInside(inside, from, to) : inside) + QLatin1Char(']');
+        const bool ours = table != tables.constEnd() && !table.key().isEmpty();
+        out += QLatin1Char('[') + (ours ? renamedInside(inside, *table) : inside) + QLatin1Char(']');
         i = end + 1;
     }
     return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -23,21 +24,25 @@ public:
     int columnCount() const { return int(m_columns.size()); }
     QString columnName(int index) const;
 
+    // Old column name (lower case, as names compare) -> new name.
+    using Renames = QHash<QString, QString>;
+
     // The header cells' texts by column (filled: whether the fill changed
     // that cell) become the column names, made unique as a spreadsheet
-    // makes them ("Name2"; an empty one "Column<n>"). Calls rename with
-    // each column whose name changed; the table's own formulas follow.
-    // The names given, the header cells must show.
-    QStringList follow(const QStringList &texts, const std::vector<bool> &filled,
-                       const std::function<void(const QString &from, const QString &to)> &rename);
+    // makes them ("Name2"; an empty one "Column<n>"; control characters,
+    // which formulas cannot hold, become spaces). renames gets each column
+    // whose name changed. The names given, the header cells must show.
+    QStringList follow(const QStringList &texts, const std::vector<bool> &filled, Renames *renames);
     // Every formula of this table (calculated columns, totals) edited.
     bool editFormulas(const std::function<QString(const QString &)> &edit);
 
-    // formula with table's column from renamed to to: "table[from]",
-    // "table[[#This Row],[from]]" and, when bare (a formula of the table
-    // itself), "[@from]" and "[from]" too. Texts in quotes are left alone.
-    static QString renameColumn(const QString &formula, const QString &table, const QString &from,
-                                const QString &to, bool bare);
+    // formula with the columns of the tables renamed (tables: table name
+    // in lower case -> its renames), each reference looked up once:
+    // "table[old]", "table[[#This Row],[old]]" and, for the table named
+    // bare (a formula of that table itself), "[@old]" and "[old]" too.
+    // Texts in quotes and special items ("[#Data]") are left alone.
+    static QString renameColumns(const QString &formula, const QHash<QString, Renames> &tables,
+                                 const QString &bare = QString());
 
 private:
     pugi::xml_document &m_doc;

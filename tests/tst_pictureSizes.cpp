@@ -2,6 +2,7 @@
 #include "DocxWord.h"
 #include "ExcelFiller.h"
 #include "OoxmlPackage.h"
+#include "PictureFile.h"
 #include "TestEnv.h"
 #include "Types.h"
 #include "cmn.h"
@@ -33,11 +34,13 @@ private Q_SLOTS:
     void placedWithinBounds();
     void sectionTextArea();
     void unplaceableNamedOnce();
+    void readOncePerFill();
 
 private:
     static QByteArray be32(quint32 v) { QByteArray b(4, 0); qToBigEndian(v, b.data()); return b; }
     static QByteArray be16(quint16 v) { QByteArray b(2, 0); qToBigEndian(v, b.data()); return b; }
     static QByteArray le16(quint16 v) { QByteArray b(2, 0); qToLittleEndian(v, b.data()); return b; }
+    static QByteArray le32(quint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); return b; }
     static QByteArray chunk(const char *type, const QByteArray &body)
     {
         return be32(quint32(body.size())) + QByteArray(type, 4) + body + be32(0);
@@ -45,8 +48,13 @@ private:
     // Headers only: no pixel in them is ever looked at.
     static QByteArray png(quint32 w, quint32 h, quint32 dotsPerMetre, bool imageData);
     static QByteArray gif(quint16 w, quint16 h, bool image);
-    static QByteArray jpeg(quint16 w, quint16 h, bool scan, int jfifDpi, int exifDpi);
+    static QByteArray jpeg(quint16 w, quint16 h, bool scan, int jfifDpi, int exifDpi, bool littleExif = false);
     static void write(const QString &path, const QByteArray &bytes);
+    // A context of object Doc whose fields Photo and Logo name pictures of .img.
+    static TemplateContext pictureContext(omObject *doc, const QString &photo, const QString &logo);
+    // Doc/Form.docx holding text, filled; the messages the fill gave.
+    static QStringList fillWord(const TemplateContext &context, const QString &text, QString *output,
+                                const std::function<void()> &onMessage = {});
     // The extents (cx, cy) written in the part.
     static QList<QPair<qint64, qint64>> extents(const QByteArray &xml, const char *element);
 };
@@ -71,21 +79,23 @@ QByteArray tst_pictureSizes::gif(quint16 w, quint16 h, bool image)
     return out + QByteArray(1, '\x3b');
 }
 
-QByteArray tst_pictureSizes::jpeg(quint16 w, quint16 h, bool scan, int jfifDpi, int exifDpi)
+QByteArray tst_pictureSizes::jpeg(quint16 w, quint16 h, bool scan, int jfifDpi, int exifDpi, bool littleExif)
 {
     QByteArray out("\xff\xd8", 2);
     out += QByteArray("\xff\xe0", 2) + be16(16) + QByteArray("JFIF\0\x01\x01", 7)
            + QByteArray(1, char(jfifDpi ? 1 : 0)) + be16(quint16(jfifDpi ? jfifDpi : 1))
            + be16(quint16(jfifDpi ? jfifDpi : 1)) + QByteArray(2, '\0');
     if (exifDpi) {
-        // Big-endian TIFF: IFD0 of three entries, the rationals after it.
-        QByteArray tiff = QByteArray("MM\0\x2a", 4) + be32(8) + be16(3);
+        // A TIFF header, IFD0 of three entries, the rationals after it.
+        const auto u16 = [littleExif](quint16 v) { return littleExif ? le16(v) : be16(v); };
+        const auto u32 = [littleExif](quint32 v) { return littleExif ? le32(v) : be32(v); };
+        QByteArray tiff = QByteArray(littleExif ? "II\x2a\0" : "MM\0\x2a", 4) + u32(8) + u16(3);
         const quint32 rationals = 8 + 2 + 3 * 12 + 4;
-        tiff += be16(0x011A) + be16(5) + be32(1) + be32(rationals);
-        tiff += be16(0x011B) + be16(5) + be32(1) + be32(rationals + 8);
-        tiff += be16(0x0128) + be16(3) + be32(1) + be16(2) + be16(0);
-        tiff += be32(0);
-        tiff += be32(quint32(exifDpi)) + be32(1) + be32(quint32(exifDpi)) + be32(1);
+        tiff += u16(0x011A) + u16(5) + u32(1) + u32(rationals);
+        tiff += u16(0x011B) + u16(5) + u32(1) + u32(rationals + 8);
+        tiff += u16(0x0128) + u16(3) + u32(1) + u16(2) + u16(0);
+        tiff += u32(0);
+        tiff += u32(quint32(exifDpi)) + u32(1) + u32(quint32(exifDpi)) + u32(1);
         const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
         out += QByteArray("\xff\xe1", 2) + be16(quint16(body.size() + 2)) + body;
     }
@@ -140,6 +150,31 @@ void tst_pictureSizes::placedWithinBounds_data()
     QTest::newRow("GIF of 640 by 480") << gif(640, 480, true) << QSize(640, 480) << 3780;
     QTest::newRow("JPEG at 300 dpi in its JFIF header") << jpeg(600, 300, true, 300, 0) << QSize(600, 300) << 11811;
     QTest::newRow("JPEG at 200 dpi in its EXIF header") << jpeg(400, 200, true, 0, 200) << QSize(400, 200) << 7874;
+    // Files that are damaged or made to mislead: what can be read within
+    // their bounds is, and nothing is read past them.
+    const QByteArray pngHead = png(300, 200, 0, false).chopped(12); // without IEND
+    QTest::newRow("PNG whose first IDAT is empty")
+        << pngHead + chunk("IDAT", QByteArray()) + png(300, 200, 0, true).mid(pngHead.size()) << QSize(300, 200)
+        << 3780;
+    QTest::newRow("PNG chunk of length 0xFFFFFFF0")
+        << pngHead + be32(0xFFFFFFF0) + QByteArray("tEXt", 4) + png(300, 200, 0, true).mid(pngHead.size()) << none
+        << 0;
+    const QByteArray jpegBody = jpeg(300, 200, true, 0, 0).mid(2);
+    QTest::newRow("JPEG with stray bytes between segments")
+        << QByteArray("\xff\xd8", 2) + jpegBody.left(18) + QByteArray("\x00\x12\x34", 3) + jpegBody.mid(18)
+        << QSize(300, 200) << 3780;
+    QTest::newRow("JPEG segment of length 0") << QByteArray("\xff\xd8\xff\xe0\x00\x00", 6) + jpegBody << none << 0;
+    QTest::newRow("JPEG segment of length 1") << QByteArray("\xff\xd8\xff\xe0\x00\x01", 6) + jpegBody << none << 0;
+    QByteArray farExif = jpeg(400, 200, true, 0, 200);
+    farExif.replace(QByteArray("MM\0\x2a", 4) + be32(8), QByteArray("MM\0\x2a", 4) + be32(0xFFFFFFF0));
+    QTest::newRow("JPEG whose EXIF offset is out of range") << farExif << QSize(400, 200) << 3780;
+    QByteArray farRational = jpeg(400, 200, true, 0, 200);
+    farRational.replace(be16(5) + be32(1) + be32(8 + 2 + 3 * 12 + 4), be16(5) + be32(1) + be32(0x7FFFFFFF));
+    QTest::newRow("JPEG whose EXIF rational is out of range") << farRational << QSize(400, 200) << 3780;
+    QTest::newRow("JPEG at 200 dpi in its little-endian EXIF header")
+        << jpeg(400, 200, true, 0, 200, true) << QSize(400, 200) << 7874;
+    QTest::newRow("GIF extension that never ends")
+        << gif(300, 200, false).chopped(1) + QByteArray("\x21\xfe\x05" "abcde" "\xff", 9) << none << 0;
     QFile real(QFINDTESTDATA("fixtures/pictures/flat8000.jpg"));
     QVERIFY(real.open(QIODevice::ReadOnly));
     // A real progressive JPEG of 8000 squared at 150 dpi: 1.35 m a side.
@@ -247,35 +282,16 @@ void tst_pictureSizes::unplaceableNamedOnce()
     write(".img/fine.png", png(40, 20, 0, true));
 
     omObject doc(3, "Doc", 3);
-    doc.fields << omFieldPtr(createField(ftString, 1, "Photo", true, 0))
-               << omFieldPtr(createField(ftString, 2, "Logo", true, 0));
-    TemplateContext context;
-    context.fields = walkTemplateFields(&doc, [](int) { return nullptr; }).fields;
-    context.values = {{"[Doc.Photo]", "huge"}, {"[Doc.Logo]", "fine"}};
-    context.workDir = QDir::currentPath();
-    QVERIFY(QDir().mkpath("Doc"));
-
-    {
-        DocxDocument blank;
-        blank.createBlank();
-        blank.insertAfter(QStringLiteral("[image(Doc.Photo)] and [image(Doc.Logo)]\nagain [image(Doc.Photo)]"));
-        QVERIFY(blank.save("Doc/Form.docx"));
-    }
-    WordFillJob job;
-    job.templatePath = QDir::current().absoluteFilePath("Doc/Form.docx");
-    job.suffix = "docx";
-    job.objectName = "Doc";
-    job.context = context;
-    DocxWord word;
-    word.setVersion(DocxWord::version);
-    QStringList messages;
-    WordFiller filler(word, nullptr, [&messages](const QString &m) { messages << m; });
-    QCOMPARE(filler.fill(job), WordFiller::Filled);
+    const TemplateContext context = pictureContext(&doc, "huge", "fine");
+    QString outputPath;
+    const QStringList messages =
+        fillWord(context, QStringLiteral("[image(Doc.Photo)] and [image(Doc.Logo)]\nagain [image(Doc.Photo)]"),
+                 &outputPath);
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().contains(QDir::toNativeSeparators(QDir::current().absoluteFilePath(".img/huge.png"))),
              qPrintable(messages.first()));
     OoxmlPackage out;
-    QVERIFY(out.open(filler.outputPath()));
+    QVERIFY(out.open(outputPath));
     const QByteArray body = out.part("word/document.xml");
     QCOMPARE(body.count("[image(Doc.Photo)]"), 2);
     QCOMPARE(body.count("<wp:inline"), 1);
@@ -306,6 +322,75 @@ void tst_pictureSizes::unplaceableNamedOnce()
     QCOMPARE(reader.value(reader.cell(sheet, 1, 1)).toString(), QString());
     QCOMPARE(reader.value(reader.cell(sheet, 2, 1)).toString(), QString());
     reader.quit(app);
+}
+
+TemplateContext tst_pictureSizes::pictureContext(omObject *doc, const QString &photo, const QString &logo)
+{
+    doc->fields << omFieldPtr(createField(ftString, 1, "Photo", true, 0))
+                << omFieldPtr(createField(ftString, 2, "Logo", true, 0));
+    TemplateContext context;
+    context.fields = walkTemplateFields(doc, [](int) { return nullptr; }).fields;
+    context.values = {{"[Doc.Photo]", photo}, {"[Doc.Logo]", logo}};
+    context.workDir = QDir::currentPath();
+    return context;
+}
+
+QStringList tst_pictureSizes::fillWord(const TemplateContext &context, const QString &text, QString *output,
+                                       const std::function<void()> &onMessage)
+{
+    QStringList messages;
+    if (!QDir().mkpath("Doc"))
+        return {"no folder"};
+    {
+        DocxDocument blank;
+        blank.createBlank();
+        blank.insertAfter(text);
+        if (!blank.save("Doc/Form.docx"))
+            return {"not saved"};
+    }
+    WordFillJob job;
+    job.templatePath = QDir::current().absoluteFilePath("Doc/Form.docx");
+    job.suffix = "docx";
+    job.objectName = "Doc";
+    job.context = context;
+    DocxWord word;
+    word.setVersion(DocxWord::version);
+    WordFiller filler(word, nullptr, [&](const QString &m) {
+        messages << m;
+        if (onMessage)
+            onMessage();
+    });
+    if (filler.fill(job) != WordFiller::Filled)
+        messages << "not filled";
+    *output = filler.outputPath();
+    return messages;
+}
+
+// A fill reads each picture once: the picture placed is the one its token
+// checked, though the file changes in between (here while the box naming
+// another picture is up), and however many tokens name it.
+void tst_pictureSizes::readOncePerFill()
+{
+    const QByteArray fine = png(40, 20, 0, true);
+    write(".img/huge.png", png(100000, 100000, 0, false));
+    write(".img/fine.png", fine);
+    omObject doc(3, "Doc", 3);
+    const TemplateContext context = pictureContext(&doc, "huge", "fine");
+    QString outputPath;
+    const QStringList messages =
+        fillWord(context, QStringLiteral("[image(Doc.Logo)] [image(Doc.Photo)] [image(Doc.Logo)]"), &outputPath,
+                 [] { write(".img/fine.png", png(40, 20, 0, false)); });
+    QCOMPARE(messages.size(), 1);
+    OoxmlPackage out;
+    QVERIFY(out.open(outputPath));
+    QCOMPARE(out.part("word/document.xml").count("<wp:inline"), 2);
+    const QStringList media = out.partNames().filter(QStringLiteral("word/media/"));
+    QVERIFY(!media.isEmpty());
+    for (const QString &part : media)
+        QCOMPARE(out.part(part), fine);
+    // Outside a fill the file is read as it is now.
+    PictureFile now;
+    QVERIFY(!now.read(".img/fine.png"));
 }
 
 VESK_TEST_MAIN(tst_pictureSizes)

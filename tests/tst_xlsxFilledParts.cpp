@@ -5,6 +5,7 @@
 #include "OoxmlPackage.h"
 #include "TestEnv.h"
 #include "XlsxExcelBackend.h"
+#include "XlsxSheet.h"
 
 #include <QDir>
 
@@ -49,6 +50,46 @@ QString cellText(const QString &path, int row, int column)
     return excel.value(excel.cell(sheet, row, column)).toString();
 }
 
+// xl/tables/table1.xml, set already, made the table of the first sheet,
+// whose tablePart names it "rIdT".
+void addTable(OoxmlPackage &p)
+{
+    const QString id =
+        p.addRelationship(QStringLiteral("xl/worksheets/sheet1.xml"),
+                          QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/table"),
+                          QStringLiteral("/xl/tables/table1.xml"));
+    p.setPart(QStringLiteral("xl/worksheets/sheet1.xml"),
+              p.part(QStringLiteral("xl/worksheets/sheet1.xml")).replace("rIdT", id.toUtf8()));
+    p.addOverrideContentType(QStringLiteral("/xl/tables/table1.xml"),
+                             QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml"));
+}
+
+// A workbook at path with a table over A1 of as many columns as names
+// (stored as the file writes them), its header cells' texts headers
+// (stored likewise) and the formula in G1.
+bool tableBook(const QString &path, const QStringList &names, const QStringList &headers, const QString &formula)
+{
+    QString cells, items, columns;
+    for (int i = 0; i < names.size(); ++i) {
+        cells += QStringLiteral("<c r=\"%1\" t=\"s\"><v>%2</v></c>").arg(XlsxSheet::reference(1, i + 1)).arg(i);
+        items += QStringLiteral("<si><t>%1</t></si>").arg(headers.at(i).toHtmlEscaped());
+        columns += QStringLiteral("<tableColumn id=\"%1\" name=\"%2\"/>").arg(i + 1).arg(names.at(i).toHtmlEscaped());
+    }
+    const QString ref = QStringLiteral("A1:%1").arg(XlsxSheet::reference(2, int(names.size())));
+    OoxmlPackage p = book(QStringLiteral("<row r=\"1\">%1<c r=\"G1\"><f>%2</f></c></row>")
+                              .arg(cells, formula.toHtmlEscaped()),
+                          items, QStringLiteral("<tableParts count=\"1\"><tablePart r:id=\"rIdT\"/></tableParts>"));
+    p.setPart(QStringLiteral("xl/tables/table1.xml"),
+              QStringLiteral("<table xmlns=\"%1\" id=\"1\" name=\"Table1\" displayName=\"Table1\" ref=\"%2\">"
+                             "<tableColumns count=\"%3\">%4</tableColumns></table>")
+                  .arg(QLatin1String(mainNs), ref)
+                  .arg(names.size())
+                  .arg(columns)
+                  .toUtf8());
+    addTable(p);
+    return p.save(path);
+}
+
 } // namespace
 
 class tst_xlsxFilledParts : public QObject
@@ -57,6 +98,8 @@ class tst_xlsxFilledParts : public QObject
 
 private Q_SLOTS:
     void tableColumnsFollowHeaders();
+    void tableColumnNames_data();
+    void tableColumnNames();
     void phoneticRunsFollowText();
     void untouchedEscapesKept();
 };
@@ -86,14 +129,7 @@ void tst_xlsxFilledParts::tableColumnsFollowHeaders()
                   "<tableColumn id=\"5\" name=\"[T.N]\"/></tableColumns></table>")
                   .arg(QLatin1String(mainNs))
                   .toUtf8());
-    const QString id =
-        p.addRelationship(QStringLiteral("xl/worksheets/sheet1.xml"),
-                          QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/table"),
-                          QStringLiteral("/xl/tables/table1.xml"));
-    p.setPart(QStringLiteral("xl/worksheets/sheet1.xml"),
-              p.part(QStringLiteral("xl/worksheets/sheet1.xml")).replace("rIdT", id.toUtf8()));
-    p.addOverrideContentType(QStringLiteral("/xl/tables/table1.xml"),
-                             QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml"));
+    addTable(p);
     QVERIFY(p.save(path));
     // Two headers filled alike, one filled empty, one filled as a number.
     QVERIFY(fill(path, {{"[T.A]", "Name"}, {"[T.B]", "name"}, {"[T.E]", ""}, {"[T.N]", "12"}},
@@ -119,6 +155,80 @@ void tst_xlsxFilledParts::tableColumnsFollowHeaders()
     QVERIFY2(sheet.contains("<f>Table1[[#This Row],[Name]]&amp;\"[T.A]\"</f>"), sheet.constData());
     // The number stays text in the header, as its name.
     QVERIFY2(sheet.contains("<c r=\"E1\" t=\"s\">"), sheet.constData());
+}
+
+void tst_xlsxFilledParts::tableColumnNames_data()
+{
+    QTest::addColumn<QStringList>("names");  // as the table part stores them
+    QTest::addColumn<QStringList>("values"); // the header cells filled with, "-" for not filled
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QStringList>("stored"); // the names the table part stores after the fill
+    QTest::addColumn<QString>("filledFormula");
+
+    // A control character cannot stand in XML 1.0 nor in a formula.
+    QTest::newRow("vertical tab") << QStringList{"A"} << QStringList{"A\vB"} << "SUM(Table1[A])"
+                                  << QStringList{"A B"} << "SUM(Table1[[A B]])";
+    // Names are stored with the escapes of cell text.
+    QTest::newRow("escape-like value")
+        << QStringList{"A"} << QStringList{"a_x0041_b"} << "SUM(Table1[A])" << QStringList{"a_x005f_x0041_b"}
+        << "SUM(Table1[a_x0041_b])";
+    QTest::newRow("stored escape clashes") << QStringList{"X_x0020_Y", "B"} << QStringList{"-", "X Y"}
+                                           << "SUM(Table1[B])" << QStringList{"X_x0020_Y", "X Y2"}
+                                           << "SUM(Table1[[X Y2]])";
+    QTest::newRow("stored escape differs")
+        << QStringList{"Total_x000a_kg", "B"} << QStringList{"-", "Total_x000a_kg"} << "SUM(Table1[B])"
+        << QStringList{"Total_x000a_kg", "Total_x005f_x000a_kg"} << "SUM(Table1[Total_x000a_kg])";
+    // Each reference renamed once, by the old name.
+    QTest::newRow("names shift") << QStringList{"P", "Q"} << QStringList{"Q", "R"}
+                                 << "SUM(Table1[P])+SUM(Table1[[#This Row],[Q]])" << QStringList{"Q", "R"}
+                                 << "SUM(Table1[Q])+SUM(Table1[[#This Row],[R]])";
+    QTest::newRow("names swap") << QStringList{"P", "Q"} << QStringList{"Q", "P"} << "Table1[P]-Table1[Q]"
+                                << QStringList{"Q", "P"} << "Table1[Q]-Table1[P]";
+    QTest::newRow("at escaped") << QStringList{"A"} << QStringList{"a@b"} << "SUM(Table1[A])"
+                                << QStringList{"a@b"} << "SUM(Table1[[a'@b]])";
+    // A column named as a special item: the item stays.
+    QTest::newRow("special item name")
+        << QStringList{"#Data", "#This Row"} << QStringList{"Amount", "Row"}
+        << "ROWS(Table1[#Data])+SUM(Table1['#Data])+Table1[[#This Row],['#This Row]]"
+        << QStringList{"Amount", "Row"} << "ROWS(Table1[#Data])+SUM(Table1[Amount])+Table1[[#This Row],[Row]]";
+}
+
+// The table part stays valid XML, its names are the header cells' texts
+// as the cells store them, and formulas name the columns they named.
+void tst_xlsxFilledParts::tableColumnNames()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, values);
+    QFETCH(QString, formula);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, filledFormula);
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("names.xlsx"));
+    QStringList headers;
+    QList<QPair<QString, QString>> fills;
+    for (int i = 0; i < names.size(); ++i) {
+        const bool filled = values.at(i) != QLatin1String("-");
+        headers << (filled ? QStringLiteral("[T%1]").arg(i) : names.at(i));
+        if (filled)
+            fills.append({headers.back(), values.at(i)});
+    }
+    QVERIFY(tableBook(path, names, headers, formula));
+    QVERIFY(fill(path, fills));
+
+    OoxmlPackage out;
+    QVERIFY(out.open(path));
+    const QByteArray part = out.part(QStringLiteral("xl/tables/table1.xml"));
+    QVERIFY2(!part.contains("&#"), part.constData());
+    pugi::xml_document table;
+    QVERIFY(OoxmlPackage::parseXml(part, table));
+    QStringList after;
+    for (pugi::xpath_node c : table.select_nodes("//*[local-name()='tableColumn']"))
+        after << QString::fromUtf8(c.node().attribute("name").value());
+    QCOMPARE(after, stored);
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(cellText(path, 1, i + 1), XlsxSheet::decodeText(after.at(i)));
+    const QByteArray sheet = out.part(QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray expected = "<f>" + filledFormula.toHtmlEscaped().toUtf8() + "</f>";
+    QVERIFY2(sheet.contains(expected), sheet.constData());
 }
 
 // "[Client.Status] 漢字" with a reading guide over the kanji and one over
