@@ -1,9 +1,9 @@
 #include "modalOptions.h"
 #include "ui_modalOptions.h"
 
-#include "WindowHost.h"
 #include "PromoCache.h"
 #include "Translator.h"
+#include "WindowHost.h"
 
 #include <QTextCodec>
 
