@@ -27,7 +27,8 @@
 // The blank templates.
 #include "BlankHtmlTemplate.h"
 #include "BlankTemplateOutline.h"
-#include "MainWindow.h"
+#include "Settings.h"
+#include "WindowHost.h"
 #include "OfficeVersions.h"
 #include "UrlOpener.h"
 #include "htmlEscape.h"
@@ -379,7 +380,7 @@ void sdiObjects::createTemplate()
     omObject *o = objectById(selectedObjectId);
     if (!o)
         return;
-    auto *window = qobject_cast<MainWindow *>(m_mainWindow);
+    auto *window = dynamic_cast<WindowHost *>(m_host);
     auto *dialog = window ? new modalTemplate(this, window, o->name)
                           : new modalTemplate(this, m_host, OfficeVersions::wordVersion(),
                                               OfficeVersions::excelVersion(), o->name);
@@ -700,8 +701,8 @@ void sdiObjects::createHtml(const QString &path, const QString &name)
         m_host->showMessageBox(
             t("The object has more than %1 template fields; only the first %1 are used.").arg(maxTemplateFields),
             this, 1);
-    auto *window = qobject_cast<MainWindow *>(m_mainWindow);
-    const QString encoding = window ? window->settings.exportEncoding : QStringLiteral("UTF-8");
+    auto *window = dynamic_cast<WindowHost *>(m_host);
+    const QString encoding = window ? window->settings().exportEncoding : QStringLiteral("UTF-8");
     if (!BlankHtmlTemplate::write(path, BlankHtmlTemplate::encoded(name, outline, translator, encoding))) {
         m_host->showMessageBox(
             t("The template file <b>%1</b> cannot be written.").arg(htmlEscape(QDir::toNativeSeparators(path))), this,

@@ -4,10 +4,11 @@
 #include "FileDialogSeam.h"
 #include "HtmlPageLedger.h"
 #include "HtmlTemplateFill.h"
-#include "MainWindow.h"
 #include "PrintDialogSeam.h"
+#include "Settings.h"
 #include "Translator.h"
 #include "UrlOpener.h"
+#include "WindowHost.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
-formHtmlView::formHtmlView(QWidget *parent, MainWindow *mainWindow, const QString &title, const QString &page)
+formHtmlView::formHtmlView(QWidget *parent, WindowHost *mainWindow, const QString &title, const QString &page)
     : sizeSavingDialog(parent), ui(new Ui::formHtmlView), mainWindow(mainWindow), pagePath(page)
 {
     ui->setupUi(this);
@@ -38,13 +39,13 @@ formHtmlView::formHtmlView(QWidget *parent, MainWindow *mainWindow, const QStrin
         button->setText(translator ? translator->withMnemonic(button->text()) : button->text());
 
     // The page belongs to its window, which goes when the program goes.
-    connect(mainWindow, &QObject::destroyed, this, [this] { delete this; });
+    connect(mainWindow->hostWidget(), &QObject::destroyed, this, [this] { delete this; });
 
     QFile file(pagePath);
     if (!file.open(QIODevice::ReadOnly))
         return;
     // The filler wrote the page in the export encoding.
-    const QString html = decodeHtmlTemplate(file.readAll(), mainWindow->settings.exportEncoding);
+    const QString html = decodeHtmlTemplate(file.readAll(), mainWindow->settings().exportEncoding);
     file.close();
     // Relative pictures and style sheets resolve from the page's folder.
     ui->textBrowser->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(pagePath).absolutePath() + QLatin1Char('/')));
@@ -84,7 +85,7 @@ void formHtmlView::savePage()
     if (!mainWindow)
         return;
     const QString filter = translated("Web page, HTML only (*.%1)").arg(QFileInfo(pagePath).suffix());
-    const QString name = FileDialogSeam::getSaveFileName(this, translated("Save page"), mainWindow->currentDir, filter);
+    const QString name = FileDialogSeam::getSaveFileName(this, translated("Save page"), mainWindow->currentDir(), filter);
     if (name.isEmpty())
         return;
     if (samePath(name, pagePath)) {

@@ -2,10 +2,9 @@
 
 #include "sizeSavingDialog.h"
 
-#include <QPointer>
 #include <QString>
 
-class MainWindow;
+class WindowHost;
 class QUrl;
 namespace Ui {
 class formHtmlView;
@@ -20,7 +19,7 @@ class formHtmlView : public sizeSavingDialog
     Q_OBJECT
 
 public:
-    formHtmlView(QWidget *parent, MainWindow *mainWindow, const QString &title, const QString &pagePath);
+    formHtmlView(QWidget *parent, WindowHost *mainWindow, const QString &title, const QString &pagePath);
     ~formHtmlView() override;
 
     QString page() const { return pagePath; }
@@ -35,7 +34,7 @@ private:
     QString translated(const char *key) const;
 
     Ui::formHtmlView *ui;
-    QPointer<MainWindow> mainWindow;
+    WindowHost *mainWindow;
     QString pagePath;
     bool handedToBrowser = false;
 };

@@ -4,8 +4,8 @@
 #include "ButtonShortcuts.h"
 
 #include "EngineHost.h"
-#include "MainWindow.h"
 #include "Translator.h"
+#include "WindowHost.h"
 #include "cmn.h"
 
 #include <QDir>
@@ -22,8 +22,8 @@ QLatin1String redStyle()
 
 }
 
-modalTemplate::modalTemplate(QWidget *parent, MainWindow *mainWindow, const QString &objectName)
-    : modalTemplate(parent, mainWindow, mainWindow->wordVersion, mainWindow->excelVersion, objectName)
+modalTemplate::modalTemplate(QWidget *parent, WindowHost *mainWindow, const QString &objectName)
+    : modalTemplate(parent, mainWindow, mainWindow->wordVersion(), mainWindow->excelVersion(), objectName)
 {
 }
 

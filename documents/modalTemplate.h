@@ -4,7 +4,7 @@
 #include <QString>
 
 class EngineHost;
-class MainWindow;
+class WindowHost;
 namespace Ui {
 class modalTemplate;
 }
@@ -20,7 +20,7 @@ class modalTemplate : public QDialog
 
 public:
     // Kinds by the main window's office versions.
-    modalTemplate(QWidget *parent, MainWindow *mainWindow, const QString &objectName);
+    modalTemplate(QWidget *parent, WindowHost *mainWindow, const QString &objectName);
     // The same with the versions given: the host translates and shows the
     // boxes.
     modalTemplate(QWidget *parent, EngineHost *host, int wordVersion, int excelVersion, const QString &objectName);

@@ -1,6 +1,8 @@
 #include "areaDetail.h"
-#include "MainWindow.h"
 #include "Translator.h"
+#include "Types.h"
+#include "Settings.h"
+#include "WindowHost.h"
 #include "displayHelpers.h"
 #include "IconCache.h"
 #include "fieldControls.h"
@@ -25,8 +27,8 @@
 #include <QToolButton>
 #include <QUrl>
 
-areaDetail::areaDetail(MainWindow *mainWindow, omObject *object)
-    : QWidget(mainWindow), objectId(object->id), ui(new Ui::areaDetail), mainWindow(mainWindow), object(object)
+areaDetail::areaDetail(WindowHost *mainWindow, omObject *object)
+    : QWidget(mainWindow->hostWidget()), objectId(object->id), ui(new Ui::areaDetail), mainWindow(mainWindow), object(object)
 {
     ui->setupUi(this);
     grids = {ui->gridLayout1, ui->gridLayout2, ui->gridLayout3, ui->gridLayout4,
@@ -364,10 +366,10 @@ void areaDetail::loadTemplates()
     };
     const Kind kinds[] = {
         {"html", ":/img/img/html.png", &areaDetail::templateHtmlClicked, true},
-        {"doc", ":/img/img/word.png", &areaDetail::templateWordClicked, mainWindow->wordVersion > 0},
-        {"docx", ":/img/img/word2.png", &areaDetail::templateWord2Clicked, mainWindow->wordVersion > 11},
-        {"xls", ":/img/img/excel.png", &areaDetail::templateExcelClicked, mainWindow->excelVersion > 0},
-        {"xlsx", ":/img/img/excel2.png", &areaDetail::templateExcel2Clicked, mainWindow->excelVersion > 11},
+        {"doc", ":/img/img/word.png", &areaDetail::templateWordClicked, mainWindow->wordVersion() > 0},
+        {"docx", ":/img/img/word2.png", &areaDetail::templateWord2Clicked, mainWindow->wordVersion() > 11},
+        {"xls", ":/img/img/excel.png", &areaDetail::templateExcelClicked, mainWindow->excelVersion() > 0},
+        {"xlsx", ":/img/img/excel2.png", &areaDetail::templateExcel2Clicked, mainWindow->excelVersion() > 11},
     };
     // The buttons to show, each as its kind and template file.
     QList<QPair<const Kind *, QFileInfo>> shown;
@@ -384,7 +386,7 @@ void areaDetail::loadTemplates()
                 }
         }
     }
-    const int iconSize = mainWindow->settings.toolIconSize;
+    const int iconSize = mainWindow->settings().toolIconSize;
     // Every record shown lists the folder again; the buttons stay while the
     // same templates are there to show.
     QStringList listing{QString::number(iconSize)};

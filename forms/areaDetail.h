@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-class MainWindow;
+class WindowHost;
 class omField;
 class omObject;
 class QGridLayout;
@@ -21,7 +21,7 @@ class areaDetail : public QWidget
     Q_OBJECT
 
 public:
-    areaDetail(MainWindow *mainWindow, omObject *object);
+    areaDetail(WindowHost *mainWindow, omObject *object);
     ~areaDetail() override;
 
     // Read by the browse form for its detail request; the answer's values
@@ -78,7 +78,7 @@ private:
     int tabCodeOfPage(int page) const;
 
     Ui::areaDetail *ui;
-    MainWindow *mainWindow;
+    WindowHost *mainWindow;
     omObject *object;
     QList<QGridLayout *> grids; // designer order, removed pages included
     QStringList pageTitles;     // the real name of each shown tab, by page

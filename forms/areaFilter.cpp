@@ -1,8 +1,8 @@
 #include "areaFilter.h"
 #include "ui_areaFilter.h"
 
-#include "MainWindow.h"
 #include "Translator.h"
+#include "WindowHost.h"
 #include "displayHelpers.h"
 #include "fieldControls.h"
 #include "omDateField.h"
@@ -42,8 +42,8 @@ bool inFilter(const omField *field)
 
 }
 
-areaFilter::areaFilter(MainWindow *mainWindow, omObject *object)
-    : QWidget(mainWindow), ui(new Ui::areaFilter), mainWindow(mainWindow), object(object)
+areaFilter::areaFilter(WindowHost *mainWindow, omObject *object)
+    : QWidget(mainWindow->hostWidget()), ui(new Ui::areaFilter), mainWindow(mainWindow), object(object)
 {
     ui->setupUi(this);
     connect(ui->btn_Clear, &QToolButton::clicked, this, &areaFilter::btnClearClicked);

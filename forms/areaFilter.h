@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class MainWindow;
+class WindowHost;
 class omField;
 class omObject;
 namespace Ui {
@@ -24,7 +24,7 @@ class areaFilter : public QWidget
     Q_OBJECT
 
 public:
-    areaFilter(MainWindow *mainWindow, omObject *object);
+    areaFilter(WindowHost *mainWindow, omObject *object);
     ~areaFilter() override;
 
     bool isEmpty() const;
@@ -54,7 +54,7 @@ private:
     void applyDefault(omField *field, QWidget *control);
 
     Ui::areaFilter *ui;
-    MainWindow *mainWindow;
+    WindowHost *mainWindow;
     omObject *object;
     // By field id: the order of the controls does not change the filter's meaning.
     QMap<int, omField *> fields;

@@ -1,9 +1,9 @@
 #include "areaList.h"
 #include "ui_areaList.h"
 
-#include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "Translator.h"
+#include "WindowHost.h"
 #include "protocolText.h"
 #include "Types.h"
 #include "areaListDelegate.h"
@@ -33,8 +33,9 @@ qsizetype afterRowSeparators(QByteArrayView text, qsizetype from)
 
 }
 
-areaList::areaList(MainWindow *mainWindow, omObject *object)
-    : QWidget(mainWindow), ui(new Ui::areaList), mainWindow(mainWindow), object(object), model(new areaListModel(this))
+areaList::areaList(WindowHost *mainWindow, omObject *object)
+    : QWidget(mainWindow->hostWidget()), ui(new Ui::areaList), mainWindow(mainWindow), object(object),
+      model(new areaListModel(this))
 {
     ui->setupUi(this);
     objectId = object->id;

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class MainWindow;
+class WindowHost;
 class QMenu;
 class QModelIndex;
 class QTableView;
@@ -25,7 +25,7 @@ class areaList : public QWidget
     Q_OBJECT
 
 public:
-    areaList(MainWindow *mainWindow, omObject *object);
+    areaList(WindowHost *mainWindow, omObject *object);
     ~areaList() override;
 
     // Fills the rows from the "L" section of an answer, its bytes from
@@ -75,7 +75,7 @@ private:
     QString translated(const char *key) const;
 
     Ui::areaList *ui;
-    MainWindow *mainWindow;
+    WindowHost *mainWindow;
     omObject *object;
     areaListModel *model;
     QMenu *contextMenu = nullptr;

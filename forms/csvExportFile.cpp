@@ -1,8 +1,9 @@
 #include "csvExportFile.h"
 #include "EngineHost.h"
 #include "FileDialogSeam.h"
-#include "MainWindow.h"
 #include "Translator.h"
+#include "Settings.h"
+#include "WindowHost.h"
 #include "displayHelpers.h"
 #include "omField.h"
 #include "omObject.h"
@@ -11,6 +12,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextCodec>
+#include <QWidget>
 #include <vector>
 
 namespace {
@@ -206,10 +208,10 @@ bool csvExportFile::save(const QString &path)
     return false;
 }
 
-void csvExportFile::saveAnswer(MainWindow *mainWindow, QWidget *form, const omObject *object,
+void csvExportFile::saveAnswer(WindowHost *mainWindow, QWidget *form, const omObject *object,
                                const QList<const omField *> &fields, const QByteArray &answer)
 {
-    csvExportFile file(mainWindow, fields, mainWindow->settings.exportEncoding);
+    csvExportFile file(mainWindow, fields, mainWindow->settings().exportEncoding);
     // Refused before the user picks a file: there is nothing to save.
     if (!file.build(answer)) {
         mainWindow->showMessageBox(file.message(), form, 0);
@@ -217,7 +219,7 @@ void csvExportFile::saveAnswer(MainWindow *mainWindow, QWidget *form, const omOb
     }
     const QString path =
         FileDialogSeam::getSaveFileName(form, file.translated(QStringLiteral("Save file")),
-                                        mainWindow->currentDir + QLatin1Char('/') + object->name + QLatin1String(".csv"),
+                                        mainWindow->currentDir() + QLatin1Char('/') + object->name + QLatin1String(".csv"),
                                         QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;

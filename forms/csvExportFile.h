@@ -5,7 +5,7 @@
 #include <QString>
 
 class EngineHost;
-class MainWindow;
+class WindowHost;
 class QWidget;
 class omField;
 class omObject;
@@ -36,7 +36,7 @@ public:
     // The whole of a browse form's answer: build, ask for the file name
     // (starting at "<current folder>/<object name>.csv"), write; every
     // failure shown in a critical box with the form as parent.
-    static void saveAnswer(MainWindow *mainWindow, QWidget *form, const omObject *object,
+    static void saveAnswer(WindowHost *mainWindow, QWidget *form, const omObject *object,
                            const QList<const omField *> &fields, const QByteArray &answer);
 
 private:

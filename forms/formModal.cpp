@@ -1,6 +1,6 @@
 #include "formModal.h"
-#include "MainWindow.h"
 #include "Translator.h"
+#include "WindowHost.h"
 #include "displayHelpers.h"
 #include "fieldControls.h"
 #include "firstUseSetup.h"
@@ -65,8 +65,8 @@ void later(QWidget *target, bool selectNumber)
 
 }
 
-formModal::formModal(MainWindow *mainWindow, int objectId, int tabCode, bool autoOpened)
-    : sizeSavingDialog(mainWindow), ui(new Ui::formModal), mainWindow(mainWindow), objectId(objectId),
+formModal::formModal(WindowHost *mainWindow, int objectId, int tabCode, bool autoOpened)
+    : sizeSavingDialog(mainWindow->hostWidget()), ui(new Ui::formModal), mainWindow(mainWindow), objectId(objectId),
       tabCode(tabCode), autoOpened(autoOpened)
 {
     ui->setupUi(this);

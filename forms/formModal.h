@@ -8,7 +8,7 @@
 #include <QList>
 #include <QMultiHash>
 
-class MainWindow;
+class WindowHost;
 class omField;
 class omObject;
 class QComboBox;
@@ -27,7 +27,7 @@ class formModal : public sizeSavingDialog
     Q_OBJECT
 
 public:
-    formModal(MainWindow *mainWindow, int objectId, int tabCode, bool autoOpened);
+    formModal(WindowHost *mainWindow, int objectId, int tabCode, bool autoOpened);
     ~formModal() override;
 
     // Sets the mode and lays out the tab.
@@ -71,7 +71,7 @@ private:
     QString modalItem(ModalSub sub, const QString &data) const;
 
     Ui::formModal *ui;
-    MainWindow *mainWindow;
+    WindowHost *mainWindow;
     omObject *object;
     int objectId;
     int tabCode;

@@ -2,9 +2,10 @@
 #include "ui_formSdi.h"
 
 #include "DocxWord.h"
-#include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "Translator.h"
+#include "Settings.h"
+#include "WindowHost.h"
 #include "protocolText.h"
 #include "areaDetail.h"
 #include "areaFilter.h"
@@ -39,8 +40,8 @@
 #include <algorithm>
 #include <utility>
 
-formSdi::formSdi(MainWindow *mainWindow, omObject *object)
-    : QWidget(mainWindow), ui(new Ui::formSdi), mainWindow(mainWindow), object(object)
+formSdi::formSdi(WindowHost *mainWindow, omObject *object)
+    : QWidget(mainWindow->hostWidget()), ui(new Ui::formSdi), mainWindow(mainWindow), object(object)
 {
     ui->setupUi(this);
 
@@ -69,7 +70,7 @@ formSdi::formSdi(MainWindow *mainWindow, omObject *object)
     ui->lh_ListDetail->setStretch(0, 2);
     applyListDetailRatio();
 
-    progress = new percentProgress(mainWindow, mainWindow->translator());
+    progress = new percentProgress(mainWindow->hostWidget(), mainWindow->translator());
     progress->setCancelVisible(false);
     progress->hide();
 }
@@ -409,7 +410,7 @@ TemplateContext formSdi::templateContext() const
     context.translator = mainWindow->translator();
     context.dateFormat = dateFormat();
     context.workDir = QDir::currentPath();
-    context.exportEncoding = mainWindow->settings.exportEncoding;
+    context.exportEncoding = mainWindow->settings().exportEncoding;
     return context;
 }
 
@@ -467,7 +468,7 @@ void formSdi::templateAnswer(const QByteArray &answer)
 
 void formSdi::showProgressOverlay()
 {
-    progress->resize(mainWindow->width(), mainWindow->height());
+    progress->resize(mainWindow->hostWidget()->size());
     progress->move(0, 0);
     progress->show();
     progress->raise();
@@ -492,7 +493,7 @@ void formSdi::fillHtmlTemplate(const QString &path, const QString &name)
     case HtmlPage::Written:
         break;
     }
-    if (mainWindow->settings.htmlViewer) {
+    if (mainWindow->settings().htmlViewer) {
         auto *viewer = new formHtmlView(this, mainWindow, name, page);
         connect(viewer, &QDialog::finished, viewer, &QObject::deleteLater);
         viewer->show();
@@ -519,7 +520,7 @@ void formSdi::fillWordTemplate(const QString &path, const QString &suffix)
     job.mainKey = mainFieldKey(object, [this](int id) { return mainWindow->objectById(id); });
     job.context = templateContext();
     DocxWord word;
-    word.setVersion(mainWindow->wordVersion);
+    word.setVersion(mainWindow->wordVersion());
     OverlayProgress overlay(progress, [this] { showProgressOverlay(); });
     WordFiller(word, &overlay, mainWindow->errorBox()).fill(job);
 }

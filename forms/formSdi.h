@@ -8,7 +8,7 @@
 #include <QMultiHash>
 #include <QWidget>
 
-class MainWindow;
+class WindowHost;
 class areaDetail;
 class areaFilter;
 class areaList;
@@ -28,7 +28,7 @@ class formSdi : public QWidget
     Q_OBJECT
 
 public:
-    formSdi(MainWindow *mainWindow, omObject *object);
+    formSdi(WindowHost *mainWindow, omObject *object);
     ~formSdi() override;
 
     areaList *list;
@@ -98,7 +98,7 @@ private:
     void fillExcelTemplate(const QString &path, const QString &suffix);
 
     Ui::formSdi *ui;
-    MainWindow *mainWindow;
+    WindowHost *mainWindow;
     percentProgress *progress;
     omObject *object;
     bool filterListsRequested = false;

@@ -1,8 +1,8 @@
 #include "modalImport.h"
 #include "FileDialogSeam.h"
 #include "MessageSeam.h"
-#include "MainWindow.h"
 #include "Translator.h"
+#include "WindowHost.h"
 #include "WorkProgress.h"
 #include "csvImportReader.h"
 #include "csvImportRows.h"
@@ -18,7 +18,7 @@
 #include <QSet>
 #include <QTextCodec>
 
-modalImport::modalImport(QWidget *parent, MainWindow *mainWindow, omObject *object)
+modalImport::modalImport(QWidget *parent, WindowHost *mainWindow, omObject *object)
     : QDialog(parent), ui(new Ui_modalImport), mainWindow(mainWindow), object(object),
       reader(std::make_unique<csvImportReader>(object, mainWindow ? mainWindow->translator() : nullptr, mainWindow)),
       preview(new csvPreviewModel(this))
@@ -67,15 +67,15 @@ QStringList modalImport::encodingNames()
     return sorted;
 }
 
-modalImport *modalImport::openChosenFile(QWidget *parent, MainWindow *mainWindow, omObject *object)
+modalImport *modalImport::openChosenFile(QWidget *parent, WindowHost *mainWindow, omObject *object)
 {
     const Translator *translator = mainWindow->translator();
     auto tr = [translator](const QString &text) { return translator ? translator->translate(text) : text; };
     const QString path = FileDialogSeam::getOpenFileName(parent, tr(QStringLiteral("Choose CSV file")),
-                                                         mainWindow->currentDir, QStringLiteral("CSV (*.csv)"));
+                                                         mainWindow->currentDir(), QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return nullptr;
-    mainWindow->currentDir = QFileInfo(path).absolutePath();
+    mainWindow->setCurrentDir(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.exists())
         return nullptr;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-class MainWindow;
+class WindowHost;
 class csvImportReader;
 class csvPreviewModel;
 class omObject;
@@ -23,12 +23,12 @@ class modalImport : public QDialog
     Q_OBJECT
 
 public:
-    modalImport(QWidget *parent, MainWindow *mainWindow, omObject *object);
+    modalImport(QWidget *parent, WindowHost *mainWindow, omObject *object);
     ~modalImport() override;
 
     // Asks for a CSV file and opens the dialog on it, shown; null when the
     // user cancelled or the file could not be read (the user was told).
-    static modalImport *openChosenFile(QWidget *parent, MainWindow *mainWindow, omObject *object);
+    static modalImport *openChosenFile(QWidget *parent, WindowHost *mainWindow, omObject *object);
 
     // The file's first line (unused: the header comes from the content) and its bytes.
     void setData(const QByteArray &firstLine, const QByteArray &content);
@@ -51,7 +51,7 @@ private:
     QString translated(const QString &key) const;
 
     Ui_modalImport *ui;
-    MainWindow *mainWindow;
+    WindowHost *mainWindow;
     omObject *object;
     QByteArray rawData;
     QByteArray decodedText; // rawData in the chosen encoding, as UTF-8

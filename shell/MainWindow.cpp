@@ -75,8 +75,8 @@ MainWindow::MainWindow(QWidget *parent)
     // Pages the last run handed to the browser have been read by now.
     HtmlPageLedger::removeLeftPages();
     m_translator = new Translator;
-    m_translator->load(settings.language);
-    toolkitTexts = std::make_unique<ToolkitTranslations>(settings.language);
+    m_translator->load(m_settings.language);
+    toolkitTexts = std::make_unique<ToolkitTranslations>(m_settings.language);
     translateUi();
     // Long work of the data core shows over the window; the window owns it.
     new WorkOverlay(this, m_translator);
@@ -89,10 +89,10 @@ MainWindow::MainWindow(QWidget *parent)
 
     createUi();
     openPromo();
-    currentDir = QDir::currentPath();
+    m_currentDir = QDir::currentPath();
     DocxWord::registerVersion(); // Word files are written by the program itself
-    wordVersion = OfficeVersions::wordVersion();
-    excelVersion = OfficeVersions::excelVersion();
+    m_wordVersion = OfficeVersions::wordVersion();
+    m_excelVersion = OfficeVersions::excelVersion();
 }
 
 MainWindow::~MainWindow()
@@ -118,7 +118,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::readSettings()
 {
-    settings.readAtStartup(this, ui->widget4font);
+    m_settings.readAtStartup(this, ui->widget4font);
 }
 
 void MainWindow::saveWindowState()
@@ -143,14 +143,14 @@ void MainWindow::translateUi()
 
 void MainWindow::updateTitle()
 {
-    setWindowTitle(settings.header.isEmpty() ? QStringLiteral("Vesk") : settings.header);
+    setWindowTitle(m_settings.header.isEmpty() ? QStringLiteral("Vesk") : m_settings.header);
 }
 
 void MainWindow::applySettings()
 {
-    qApp->setStyleSheet(settings.styleSheet());
+    qApp->setStyleSheet(m_settings.styleSheet());
     for (QToolButton *b : toolButtons())
-        b->setIconSize(QSize(settings.toolIconSize, settings.toolIconSize));
+        b->setIconSize(QSize(m_settings.toolIconSize, m_settings.toolIconSize));
     fitToolbarWidth();
 }
 
@@ -299,7 +299,7 @@ void MainWindow::createUi()
         delete item->widget();
         delete item;
     }
-    const int icon = settings.toolIconSize;
+    const int icon = m_settings.toolIconSize;
     for (omObject *object : structureForm->objects) {
         if (!object->onLeftPanel)
             continue;
@@ -396,7 +396,7 @@ void MainWindow::openPromo()
     uncheckTools();
     hideForms();
     if (!promoForm) {
-        promoForm = new sdiPromo(this, m_translator, settings.language);
+        promoForm = new sdiPromo(this, m_translator, m_settings.language);
         ui->mainLayout->addWidget(promoForm, 0);
     }
     promoForm->show();
@@ -410,7 +410,7 @@ void MainWindow::openOnlineHelp()
 
 void MainWindow::openSettings()
 {
-    auto *dialog = new modalOptions(this, &settings);
+    auto *dialog = new modalOptions(this, &m_settings);
     connect(dialog, &QDialog::accepted, this, &MainWindow::applySettings);
     dialog->exec();
 }

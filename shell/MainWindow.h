@@ -2,10 +2,9 @@
 
 #include <memory>
 
-#include "EngineHost.h"
 #include "Settings.h"
 #include "Types.h"
-#include "UrlOpener.h"
+#include "WindowHost.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -27,18 +26,13 @@ class MainWindow;
 // The program's one window: menus, a column of object buttons and a form
 // area that shows one page at a time. It owns what lives for the whole run
 // and routes every form request to the request processor and back.
-class MainWindow : public QMainWindow, public EngineHost
+class MainWindow : public QMainWindow, public WindowHost
 {
     Q_OBJECT
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
-
-    int wordVersion = -1;
-    int excelVersion = -1;
-    QString currentDir;
-    Settings settings;
 
     // What the engine and the windows ask of the main window.
     QSqlDatabase *database() override;
@@ -47,20 +41,29 @@ public:
     QHash<QString, QString> *constants() override;
     Translator *translator() override { return m_translator; }
     void showMessageBox(const QString &text, QObject *parent, int kind) override;
-    // A critical box of the main window, safe to keep after the asking
-    // window has gone (the desktop may answer a hand-over late).
-    // Over parent while it shows, else over the main window.
-    std::function<void(const QString &)> errorBox(QWidget *parent = nullptr);
-    // For a hand-over to the desktop: a failure shows one box naming what
-    // was handed over, over parent while it shows.
-    UrlOpener::Failed handOverFailed(QWidget *parent = nullptr);
     void dispatchAnswer(int code, const QByteArray &answer) override;
     void dispatchAnswer(int code, const QString &answer);
     void listReadFailed() override;
 
     sdiObjects *structurePage() const { return structureForm; }
     formSdi *browseForm(int objectId) const { return forms.value(objectId); }
-    void updateTitle();
+
+    // What the windows ask of it besides.
+    Settings &settings() override { return m_settings; }
+    int wordVersion() const override { return m_wordVersion; }
+    int excelVersion() const override { return m_excelVersion; }
+    QString currentDir() const override { return m_currentDir; }
+    void setCurrentDir(const QString &dir) override { m_currentDir = dir; }
+    std::function<void(const QString &)> errorBox(QWidget *parent = nullptr) override;
+    UrlOpener::Failed handOverFailed(QWidget *parent = nullptr) override;
+    QWidget *hostWidget() override { return this; }
+    void updateTitle() override;
+    // Tests stand in for another computer's office.
+    void setOfficeVersions(int word, int excel)
+    {
+        m_wordVersion = word;
+        m_excelVersion = excel;
+    }
 
 public Q_SLOTS:
     void sendRequest(RCode code, const QByteArray &payload);
@@ -97,6 +100,10 @@ private:
     QList<QToolButton *> toolButtons() const;
 
     Ui::MainWindow *ui;
+    int m_wordVersion = -1;
+    int m_excelVersion = -1;
+    QString m_currentDir;
+    Settings m_settings;
     Translator *m_translator;
     std::unique_ptr<ToolkitTranslations> toolkitTexts;
     DbConnection *db;

@@ -1,16 +1,17 @@
 #include "modalOptions.h"
 #include "ui_modalOptions.h"
 
-#include "MainWindow.h"
 #include "PromoCache.h"
 #include "Translator.h"
+#include "WindowHost.h"
 
 #include <QTextCodec>
 
 #include <algorithm>
 
-modalOptions::modalOptions(MainWindow *mainWindow, Settings *liveSettings)
-    : sizeSavingDialog(mainWindow), ui(new Ui::modalOptions), mainWindow(mainWindow), liveSettings(liveSettings)
+modalOptions::modalOptions(WindowHost *mainWindow, Settings *liveSettings)
+    : sizeSavingDialog(mainWindow ? mainWindow->hostWidget() : nullptr), ui(new Ui::modalOptions), mainWindow(mainWindow),
+      liveSettings(liveSettings)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);

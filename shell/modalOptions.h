@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class MainWindow;
+class WindowHost;
 namespace Ui {
 class modalOptions;
 }
@@ -21,7 +21,7 @@ class modalOptions : public sizeSavingDialog
     Q_OBJECT
 
 public:
-    modalOptions(MainWindow *mainWindow, Settings *liveSettings);
+    modalOptions(WindowHost *mainWindow, Settings *liveSettings);
     ~modalOptions() override;
 
     // Every codec name the toolkit offers, once each, in ascending order,
@@ -47,7 +47,7 @@ private:
     void previewStyle();
 
     Ui::modalOptions *ui;
-    MainWindow *mainWindow;
+    WindowHost *mainWindow;
     Settings *liveSettings;
     Settings settings;
     bool languageModified = false;

@@ -320,7 +320,7 @@ std::unique_ptr<MainWindow> fixtureWindow(const QString &encoding)
     windowFixture::enterFreshFolder("window");
     QuietPromo::freshCache();
     auto w = windowFixture::startWindow();
-    w->settings.exportEncoding = encoding;
+    w->settings().exportEncoding = encoding;
     sdiObjects *page = w->structurePage();
     page->saveObj(namedObject(2, "Town", {ftString, ftString}, {"Title", "Region"}));
     omObject client = namedObject(1, "Client",
@@ -361,8 +361,7 @@ void tst_blankHtmlTemplate::fromTheStructurePage()
         QCOMPARE(w->translator()->translate("Inwords"), QString("Inwords"));
         selectObject(w.get(), "Client");
         // As the office layer reports them: the dialog offers both, Html last.
-        w->wordVersion = 16;
-        w->excelVersion = 16;
+        w->setOfficeVersions(16, 16);
         auto *button = w->structurePage()->findChild<QToolButton *>("btn_Template");
         clickIntoModal(button, "modalTemplate", [](QWidget *d) {
             auto *kinds = d->findChild<QComboBox *>("boxTemplateType");

@@ -275,7 +275,7 @@ void tst_constructorJourney::picture()
 {
     auto w = start();
     QVERIFY(!qApp->styleSheet().isEmpty());
-    QCOMPARE(qApp->styleSheet(), w->settings.styleSheet());
+    QCOMPARE(qApp->styleSheet(), w->settings().styleSheet());
     defineBoth(w.get());
     selectObject(w.get(), "Order");
     QImage image;

@@ -104,7 +104,7 @@ void tst_csvExportFile::init()
         asked << r;
         return answerPath;
     });
-    w->settings.exportEncoding = "UTF-8";
+    w->settings().exportEncoding = "UTF-8";
 }
 
 QList<const omField *> tst_csvExportFile::fields(int objectId)
@@ -191,7 +191,7 @@ void tst_csvExportFile::refused()
     QVERIFY(file.bytes().isEmpty());
 
     // Through the form's answer: the box, and neither dialog nor file.
-    w->settings.exportEncoding = encoding;
+    w->settings().exportEncoding = encoding;
     csvExportFile::saveAnswer(w.get(), w.get(), w->objectById(1), fields(object), answer.toUtf8());
     QCOMPARE(TestEnv::boxes().size(), 1);
     QCOMPARE(TestEnv::boxes().first().text, file.message());
@@ -220,7 +220,7 @@ void tst_csvExportFile::saved()
     }
     if (cancel)
         answerPath.clear();
-    w->currentDir = "/somewhere";
+    w->setCurrentDir("/somewhere");
     csvExportFile::saveAnswer(w.get(), w.get(), w->objectById(2), fields(2), "Київ");
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.first().mode, FileDialogSeam::SaveFile);

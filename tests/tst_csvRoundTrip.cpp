@@ -128,7 +128,7 @@ void tst_csvRoundTrip::roundTrip()
     QFETCH(QStringList, amounts);
     QLocale::setDefault(locale);
     static_cast<omNumberField *>(w->objectById(1)->fieldById(2))->decimals = decimals;
-    w->settings.exportEncoding = encoding;
+    w->settings().exportEncoding = encoding;
     const QString jd = QString::number(QDate(2012, 3, 14).toJulianDay());
     exec("INSERT INTO t2 (f0, f1) VALUES (1, 'Київ'), (2, 'Львів')");
     exec("INSERT INTO t1 (f0, f1, f2, f3, f4, f5) VALUES (1, 'Ґанна Їжак', " + amounts.at(0) + ", " + jd + ", 2, 1), "

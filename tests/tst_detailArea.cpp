@@ -260,8 +260,7 @@ void tst_detailArea::templateButtons()
     // Each button sends its template's own path, whatever its text shows.
     for (QString &name : buttons)
         name = QDir("Client").absoluteFilePath(name);
-    w->wordVersion = word;
-    w->excelVersion = excel;
+    w->setOfficeVersions(word, excel);
     std::unique_ptr<areaDetail> area(makeClient());
     QDir().mkpath("Client/sub.html");
     for (const char *name : {"b.html", "A.doc", "c.XLSX", "d.txt", "e.docx", "f.xls", "my.report.html", "Report.DOC",

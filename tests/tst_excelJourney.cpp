@@ -179,7 +179,7 @@ QString tst_excelJourney::fillThroughButton(formSdi *form, const QString &templa
 // file, written as the dialog writes it, and the program started again.
 void tst_excelJourney::restartInFileLanguage(const QString &language)
 {
-    Settings settings = j.w->settings;
+    Settings settings = j.w->settings();
     settings.language = language;
     QVERIFY(settings.write());
     j.restart();

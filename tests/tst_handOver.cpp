@@ -194,7 +194,7 @@ void tst_handOver::eachHandOver()
         QVERIFY(page.open(QIODevice::WriteOnly));
         page.write("<html><body>Dear [Client.Name]</body></html>");
         page.close();
-        d.w->settings.htmlViewer = site == QLatin1String("viewer to browser");
+        d.w->settings().htmlViewer = site == QLatin1String("viewer to browser");
     }
     formSdi *form = windowFixture::visit(d.w.get(), QStringLiteral("Client"));
     QVERIFY(form);
@@ -242,7 +242,7 @@ void tst_handOver::eachHandOver()
         QToolButton *button = DocumentWindow::templateButton(form, QStringLiteral("Page"));
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
-        if (d.w->settings.htmlViewer) {
+        if (d.w->settings().htmlViewer) {
             formHtmlView *viewer = nullptr;
             for (QWidget *top : QApplication::topLevelWidgets())
                 if (auto *v = qobject_cast<formHtmlView *>(top); v && v->isVisible())

@@ -308,7 +308,7 @@ void tst_htmlDocuments::invoiceThroughTheViewer()
     QCOMPARE(asked.mode, FileDialogSeam::SaveFile);
     QCOMPARE(asked.caption, QString("Save page"));
     QCOMPARE(asked.filter, QString("Web page, HTML only (*.html)"));
-    QCOMPARE(asked.dir, w->currentDir);
+    QCOMPARE(asked.dir, w->currentDir());
     QFile saved("saved.html"), written(viewer->page());
     QVERIFY(saved.open(QIODevice::ReadOnly) && written.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), written.readAll());
@@ -330,7 +330,7 @@ void tst_htmlDocuments::windows1251Page()
         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"></head>"
         "<body><p>Счёт № [Invoice.Number] для [Invoice.Customer]</p><p>[Invoice.Town.Name] — [Sign]</p></body></html>");
     start({{QStringLiteral("Счёт.html"), codec->fromUnicode(source)}});
-    w->settings.exportEncoding = QStringLiteral("windows-1251");
+    w->settings().exportEncoding = QStringLiteral("windows-1251");
     // Windows-1251 has no omega: the page holds it as a character reference.
     w->constants()->insert(QStringLiteral("Sign"), QStringLiteral("Ω"));
     const QList<formHtmlView *> shown = click(QStringLiteral("Счёт"));
@@ -404,7 +404,7 @@ void tst_htmlDocuments::viewersOwnTheirPages()
     QCOMPARE(viewers().size(), 1);
     QVERIFY(opened.isEmpty());
 
-    w->settings.htmlViewer = false;
+    w->settings().htmlViewer = false;
     QVERIFY(click(QStringLiteral("Invoice")).isEmpty());
     QCOMPARE(opened.size(), 1);
     QVERIFY(opened.first().isLocalFile());
@@ -419,10 +419,10 @@ void tst_htmlDocuments::viewersOwnTheirPages()
 void tst_htmlDocuments::browserPagesGoAtNextStart()
 {
     start({{QStringLiteral("Invoice.html"), QByteArray("<p>[Invoice.Number]</p>")}});
-    w->settings.htmlViewer = false;
+    w->settings().htmlViewer = false;
     QVERIFY(click(QStringLiteral("Invoice")).isEmpty());
     formHtmlView *viewer = nullptr;
-    w->settings.htmlViewer = true;
+    w->settings().htmlViewer = true;
     const QList<formHtmlView *> shown = click(QStringLiteral("Invoice"));
     QCOMPARE(shown.size(), 1);
     viewer = shown.first();

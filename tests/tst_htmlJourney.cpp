@@ -430,7 +430,7 @@ void tst_htmlJourney::hostileRecord()
         QTest::keyClicks(box, encoding);
         QCOMPARE(box->currentText(), encoding);
     });
-    QCOMPARE(j.w->settings.exportEncoding, encoding);
+    QCOMPARE(j.w->settings().exportEncoding, encoding);
 
     formSdi *form = showInvoice("INV-<2>");
     QVERIFY(form);

@@ -408,14 +408,14 @@ void tst_importDialog::chosenFile()
         asked << r;
         return path;
     });
-    w->currentDir = "/start";
+    w->setCurrentDir("/start");
     modalImport *dialog = modalImport::openChosenFile(w.get(), w.get(), w->objectById(1));
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.first().mode, FileDialogSeam::OpenFile);
     QCOMPARE(asked.first().caption, QString("Choose CSV file"));
     QCOMPARE(asked.first().dir, QString("/start"));
     QCOMPARE(asked.first().filter, QString("CSV (*.csv)"));
-    QCOMPARE(w->currentDir, path.isEmpty() ? QString("/start") : QFileInfo(path).absolutePath());
+    QCOMPARE(w->currentDir(), path.isEmpty() ? QString("/start") : QFileInfo(path).absolutePath());
     QFETCH(bool, opened);
     QCOMPARE(dialog != nullptr, opened);
     QFETCH(QString, box);

@@ -73,7 +73,7 @@ void tst_languageFallback::runsAndStoresEnglish()
 
     auto w = std::make_unique<MainWindow>();
     w->show();
-    QCOMPARE(w->settings.language, QString("English"));
+    QCOMPARE(w->settings().language, QString("English"));
     QCOMPARE(w->translator()->language, QString("English"));
 
     // The words the templates' Inwords(1234,50) is made of, in the viewer
@@ -95,7 +95,7 @@ void tst_languageFallback::runsAndStoresEnglish()
     });
     QCOMPARE(QSettings(Settings::fileName(), QSettings::IniFormat).value("Design/Language").toString(),
              QString("English"));
-    QCOMPARE(w->settings.language, QString("English"));
+    QCOMPARE(w->settings().language, QString("English"));
     QVERIFY(TestEnv::boxes().isEmpty());
 
     // And the next start reads it back as it is.

@@ -120,7 +120,7 @@ void tst_optionsDialog::openingChangesNothing()
     writeDesign({{"Language", storedLanguage}, {"FontSize", storedFontSize}, {"ToolIconSize", storedIconSize},
                  {"HtmlViewer", false}, {"ExportEncoding", "KOI8-R"}, {"FontFamily", "No Such Family"}});
     auto w = start();
-    const Settings before = w->settings;
+    const Settings before = w->settings();
 
     runModal<modalOptions>(w.get(), "actionSettings", "modalOptions", [&](modalOptions *d) {
         QCOMPARE(d->windowTitle(), w->translator()->translate("Settings"));
@@ -143,7 +143,7 @@ void tst_optionsDialog::openingChangesNothing()
     QCOMPARE(design.value("ToolIconSize"), QString::number(storedIconSize));
     QCOMPARE(design.value("FontFamily"), QString("No Such Family"));
     QCOMPARE(design.value("HtmlViewer"), QString("false"));
-    QCOMPARE(w->settings, before);
+    QCOMPARE(w->settings(), before);
     QVERIFY(PromoCache::read().present);
     QVERIFY(TestEnv::boxes().isEmpty());
 }
@@ -154,7 +154,7 @@ void tst_optionsDialog::previewOnlyOnDialog()
 {
     writeDesign({{"Language", "English"}, {"FontSize", 10}});
     auto w = start();
-    const Settings before = w->settings;
+    const Settings before = w->settings();
     const QString appSheet = qApp->styleSheet();
     QVERIFY(!appSheet.isEmpty());
     QVERIFY(QFile::remove(Settings::fileName()));
@@ -166,14 +166,14 @@ void tst_optionsDialog::previewOnlyOnDialog()
         QVERIFY(d->styleSheet().contains("font: 14pt"));
         QCOMPARE(qApp->styleSheet(), appSheet);
         QVERIFY(w->styleSheet().isEmpty());
-        QCOMPARE(w->settings, before);
+        QCOMPARE(w->settings(), before);
         child<QComboBox>(d, "boxLanguage")->setCurrentText("Ukrainian");
         child<QPushButton>(d, "ctrl_Cancel")->click();
     });
 
     QTRY_VERIFY(shown.isNull()); // it deletes itself once closed
     QVERIFY(readDesign().isEmpty());
-    QCOMPARE(w->settings, before);
+    QCOMPARE(w->settings(), before);
     QCOMPARE(qApp->styleSheet(), appSheet);
     QVERIFY(PromoCache::read().present);
 }
@@ -196,7 +196,7 @@ void tst_optionsDialog::saveWritesDesign()
 
     writeDesign({{"Language", "English"}, {"FontSize", 10}, {"ToolIconSize", 32}});
     auto w = start();
-    w->settings.header = QStringLiteral("Stock"); // never read at start: only carried through
+    w->settings().header = QStringLiteral("Stock"); // never read at start: only carried through
     QString family;
 
     runModal<modalOptions>(w.get(), "actionSettings", "modalOptions", [&](modalOptions *d) {
@@ -227,12 +227,12 @@ void tst_optionsDialog::saveWritesDesign()
     QCOMPARE(design.value("Header"), QString("Stock"));
 
     // The copy is now the live settings, applied to the whole program.
-    QCOMPARE(w->settings.language, language);
-    QCOMPARE(w->settings.fontSize, 13);
-    QCOMPARE(w->settings.toolIconSize, 40);
-    QVERIFY(!w->settings.htmlViewer);
-    QCOMPARE(w->settings.exportEncoding, QString("windows-1251"));
-    QCOMPARE(qApp->styleSheet(), w->settings.styleSheet());
+    QCOMPARE(w->settings().language, language);
+    QCOMPARE(w->settings().fontSize, 13);
+    QCOMPARE(w->settings().toolIconSize, 40);
+    QVERIFY(!w->settings().htmlViewer);
+    QCOMPARE(w->settings().exportEncoding, QString("windows-1251"));
+    QCOMPARE(qApp->styleSheet(), w->settings().styleSheet());
     QCOMPARE(w->windowTitle(), QString("Stock"));
 
     QCOMPARE(!PromoCache::read().present, cacheCleared);
@@ -275,7 +275,7 @@ void tst_optionsDialog::unlistedLanguageLeftForEnglish()
         child<QPushButton>(d, "ctrl_Save")->click();
     });
     QCOMPARE(readDesign().value("Language"), QString("English"));
-    QCOMPARE(w->settings.language, QString("English"));
+    QCOMPARE(w->settings().language, QString("English"));
 }
 
 // The toolkit would drop the write without a word; the user is told, and
@@ -296,8 +296,8 @@ void tst_optionsDialog::unwritableFileIsReported()
     QCOMPARE(TestEnv::boxes().first().kind, MessageSeam::Critical);
     QCOMPARE(TestEnv::boxes().first().title, QString("Error"));
     QCOMPARE(TestEnv::boxes().first().text, QString("Cannot save settings to file Vesk.ini"));
-    QCOMPARE(w->settings.language, QString("Ukrainian"));
-    QCOMPARE(w->settings.fontSize, 9);
+    QCOMPARE(w->settings().language, QString("Ukrainian"));
+    QCOMPARE(w->settings().fontSize, 9);
     // The next start keeps the old language, so its cached page stays.
     QVERIFY(PromoCache::read().present);
     QDir().rmdir(Settings::fileName());

@@ -822,8 +822,7 @@ void tst_screenTexts::windowTexts()
         auto *objects = w->structurePage()->findChild<QListWidget *>(QStringLiteral("listObj"));
         objects->setCurrentItem(itemOf(objects, QStringLiteral("Person")));
         // Every kind on offer.
-        w->wordVersion = 16;
-        w->excelVersion = 16;
+        w->setOfficeVersions(16, 16);
         shown = collectModal(w->structurePage()->findChild<QToolButton *>(QStringLiteral("btn_Template")),
                              [&](QWidget *d) {
                                  saveShot(d, shot);

@@ -448,7 +448,7 @@ void tst_wordFiller::mainWindowOffersWord()
     windowFixture::enterFreshFolder("window");
     {
         auto w = windowFixture::startWindow();
-        QCOMPARE(w->wordVersion, DocxWord::version); // .doc and .docx templates are offered
+        QCOMPARE(w->wordVersion(), DocxWord::version); // .doc and .docx templates are offered
         QCOMPARE(OfficeVersions::wordVersion(), 16);
     }
     windowFixture::leaveFolder();

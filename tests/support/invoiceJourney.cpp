@@ -121,7 +121,7 @@ void InvoiceJourney::restartInLanguage(const QString &language)
     if (!offered) {
         // A language the dialog does not list (German: the system's own
         // language at the first start) is written to the file as it would.
-        Settings chosen = w->settings;
+        Settings chosen = w->settings();
         chosen.language = language;
         QVERIFY(chosen.write());
     }
