@@ -87,7 +87,7 @@ QByteArray csvImportReader::readableText(const QTextCodec *codec, const QByteArr
 
 QString csvImportReader::translated(const QString &key) const
 {
-    return m_translator ? m_translator->translate(key) : key;
+    return translate(m_translator, key);
 }
 
 QByteArrayView csvImportReader::unquoted(QByteArrayView cell, QByteArray &scratch)

@@ -25,7 +25,7 @@ ExcelFiller::ExcelFiller(ExcelLayer &layer, const TemplateContext &context, Offi
 QString ExcelFiller::t(const char *key) const
 {
     const QString k = QString::fromUtf8(key);
-    return m_context.translator ? m_context.translator->translate(k) : k;
+    return translate(m_context.translator, k);
 }
 
 void ExcelFiller::say(const QString &text) const

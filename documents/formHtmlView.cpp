@@ -65,7 +65,7 @@ formHtmlView::~formHtmlView()
 
 QString formHtmlView::translated(const char *key) const
 {
-    return mainWindow ? mainWindow->translator()->translate(QString::fromUtf8(key)) : QString::fromUtf8(key);
+    return translate(mainWindow ? mainWindow->translator() : nullptr, QString::fromUtf8(key));
 }
 
 namespace {

@@ -72,7 +72,7 @@ csvExportFile::csvExportFile(EngineHost *host, const QList<const omField *> &fie
 QString csvExportFile::translated(const QString &key) const
 {
     const Translator *translator = m_host ? m_host->translator() : nullptr;
-    return translator ? translator->translate(key) : key;
+    return translate(translator, key);
 }
 
 bool csvExportFile::refuseSemicolon(int row, const QStringList &shown, int column)

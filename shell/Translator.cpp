@@ -78,3 +78,8 @@ QString Translator::withoutMnemonic(const QString &text)
     }
     return plain;
 }
+
+QString translate(const Translator *translator, const QString &key)
+{
+    return translator ? translator->translate(key) : key;
+}

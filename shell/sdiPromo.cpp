@@ -121,5 +121,5 @@ void sdiPromo::linkClicked(const QUrl &url)
 QString sdiPromo::translated(const char *key) const
 {
     const QString text = QString::fromUtf8(key);
-    return translator ? translator->translate(text) : text;
+    return translate(translator, text);
 }
