@@ -1,4 +1,5 @@
 #include "StructureDocument.h"
+#include "coreLog.h"
 #include "DbTransaction.h"
 #include "EngineHost.h"
 #include "Translator.h"
@@ -415,7 +416,7 @@ bool StructureDocument::readText(const QString &text, const QString &defaultTabN
     }
     QDomDocument dom;
     if (check.hasError()) {
-        qDebug() << "Structure document not well-formed:" << check.errorString() << check.lineNumber()
+        qCDebug(lcCore) << "Structure document not well-formed:" << check.errorString() << check.lineNumber()
                  << check.columnNumber();
         complete = false;
         dom = partialTree(text, &m_parseSteps);
@@ -431,7 +432,7 @@ bool StructureDocument::readText(const QString &text, const QString &defaultTabN
         complete = false;
     } else {
         if (!oo.hasAttribute(QStringLiteral("nid"))) {
-            qDebug() << "Nid not found, parsing stopped";
+            qCDebug(lcCore) << "Nid not found, parsing stopped";
             return false;
         }
         nextObjectId = oo.attribute(QStringLiteral("nid")).toInt();

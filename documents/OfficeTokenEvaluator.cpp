@@ -1,5 +1,6 @@
 #include "OfficeTokenEvaluator.h"
 
+#include "documentsLog.h"
 #include "EanBarcode.h"
 #include "ReplacingFile.h"
 #include "PackageLimits.h"
@@ -103,7 +104,7 @@ void OfficeTokenEvaluator::report(const QString &word, const QString &excel) con
 {
     const QString &line = kind == OfficeKind::Word ? word : excel;
     if (!line.isNull())
-        qDebug().noquote() << line;
+        qCDebug(lcDocuments).noquote() << line;
 }
 
 OfficeTokenResult OfficeTokenEvaluator::evaluate(const QString &token)

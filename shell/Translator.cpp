@@ -1,5 +1,7 @@
 #include "Translator.h"
 
+#include "shellLog.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -26,7 +28,7 @@ void Translator::load(const QString &lang)
 {
     table.clear();
     if (!hasTable(lang)) {
-        qDebug() << "lang file !exists: " << lang;
+        qCDebug(lcShell) << "lang file !exists: " << lang;
         language = withTable(lang);
     } else {
         language = lang;
