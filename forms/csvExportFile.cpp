@@ -189,6 +189,9 @@ bool csvExportFile::build(const QByteArray &answer)
 
 bool csvExportFile::save(const QString &path)
 {
+    // QSaveFile, not ReplacingFile: the name is one the user chose, so a
+    // link there is followed as any program's Save follows it, and a file
+    // the user made read-only is refused rather than renamed over.
     QSaveFile file(path);
     // Unbuffered, so that a short write is seen here: buffered, a file cut
     // short by the system can still be committed as if it were whole.
