@@ -13,6 +13,7 @@
 #include "UrlOpener.h"
 #include "benchPictures.h"
 #include "XlsxExcelBackend.h"
+#include "XlsxXml.h"
 #include "OoxmlPackage.h"
 #include "cmn.h"
 #include "omObject.h"

@@ -20,7 +20,7 @@ modalConst::modalConst(QWidget *parent, Translator *translator)
     restoreSize();
 
     const auto tr = [translator](const char *key) {
-        return translator ? translator->translate(QString::fromUtf8(key)) : QString::fromUtf8(key);
+        return translate(translator, QString::fromUtf8(key));
     };
     setWindowTitle(tr("Edit constant"));
     ui->label_Name->setText(tr("Name"));

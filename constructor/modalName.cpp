@@ -1,4 +1,5 @@
 #include "modalName.h"
+#include "constructorLog.h"
 #include "ui_modalName.h"
 
 #include "ButtonShortcuts.h"
@@ -32,7 +33,7 @@ modalName::~modalName()
 
 void modalName::setName(int key, const QString &name)
 {
-    qDebug().noquote() << "Init:" << key << QLatin1Char('"') + name + QLatin1Char('"');
+    qCDebug(lcConstructor).noquote() << "Init:" << key << QLatin1Char('"') + name + QLatin1Char('"');
     tabId = key;
     ui->editName->setText(name);
     ui->editName->setFocus();

@@ -1,4 +1,5 @@
 #include "modalObjList.h"
+#include "constructorLog.h"
 #include "ui_modalObjList.h"
 
 #include "ButtonShortcuts.h"
@@ -491,7 +492,7 @@ bool modalObjList::fieldDropped(QDropEvent *event)
         else if (selected.isEmpty())
             ;
         else if (selected.first() == target)
-            qDebug() << "moving SELF to SELF, skip";
+            qCDebug(lcConstructor) << "moving SELF to SELF, skip";
         else
             moveField(lowerHalf ? row + 1 : row);
     }
@@ -506,7 +507,7 @@ bool modalObjList::eventFilter(QObject *watched, QEvent *event)
             if (tools.isEmpty())
                 return ui->listFields->selectedItems().isEmpty();
             if (!tools.first()->data(Qt::UserRole).isValid()) {
-                qDebug() << "listToolbox: user data is null";
+                qCDebug(lcConstructor) << "listToolbox: user data is null";
                 return true;
             }
             return false;

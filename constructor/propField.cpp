@@ -335,7 +335,7 @@ void propField::nameTyped(QLineEdit *edit, const QString &text)
     }
     const bool bracketed = !nameRules::bracketFree(newName);
     if (edit)
-        edit->setToolTip(bracketed ? translator->translate(QStringLiteral("A name cannot contain \"[\" or \"]\"."))
+        edit->setToolTip(bracketed ? translate(translator, QStringLiteral("A name cannot contain \"[\" or \"]\"."))
                                    : QString());
     if (names.contains(newName) || bracketed) {
         if (edit)

@@ -62,7 +62,7 @@ QString sdiConstants::translated(const char *key) const
 {
     const QString k = QString::fromUtf8(key);
     Translator *t = translator();
-    return t ? t->translate(k) : k;
+    return translate(t, k);
 }
 
 // Rows in name order: UTF-16 code units, case-sensitive, whatever the locale

@@ -23,7 +23,7 @@ DbConnection::~DbConnection()
 QString DbConnection::tr(const char *key) const
 {
     const QString k = QString::fromUtf8(key);
-    return m_translator ? m_translator->translate(k) : k;
+    return translate(m_translator, k);
 }
 
 void DbConnection::showError(const QString &text) const

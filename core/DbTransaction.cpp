@@ -40,7 +40,7 @@ QString DbTransaction::failureText(const Translator *translator) const
     if (!m_lockedOut)
         return m_error;
     const QString key = QString::fromUtf8(kDatabaseInUse);
-    return translator ? translator->translate(key) : key;
+    return translate(translator, key);
 }
 
 bool DbTransaction::commit()

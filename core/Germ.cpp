@@ -1,5 +1,6 @@
 #include "Germ.h"
 #include "ByteSink.h"
+#include "coreLog.h"
 #include "sqlNames.h"
 #include "ColumnSpec.h"
 #include "EngineHost.h"
@@ -520,7 +521,7 @@ bool Germ::writeRecord(const QString &sql, const QList<ColumnValue> &columns, co
         write.bind(values + more);
         written = write.isValid() && write.run();
         if (!written)
-            qDebug().noquote() << "write failed:" << write.errorText();
+            qCDebug(lcCore).noquote() << "write failed:" << write.errorText();
     }
     if (!written) {
         SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
@@ -529,7 +530,7 @@ bool Germ::writeRecord(const QString &sql, const QList<ColumnValue> &columns, co
     }
     *newId = sqlite3_last_insert_rowid(db);
     if (!SqlStatement::exec(db, QStringLiteral("COMMIT"))) {
-        qDebug().noquote() << "db.error:" << QString::fromUtf8(sqlite3_errmsg(db));
+        qCDebug(lcCore).noquote() << "db.error:" << QString::fromUtf8(sqlite3_errmsg(db));
         SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
         critical(operationFailed);
         return false;

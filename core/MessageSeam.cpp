@@ -1,5 +1,7 @@
 #include "MessageSeam.h"
 
+#include "coreLog.h"
+
 #include <QDebug>
 
 namespace {
@@ -14,7 +16,7 @@ int MessageSeam::show(const Box &box)
 {
     if (currentHandler())
         return currentHandler()(box);
-    qWarning().noquote() << "[box]" << box.title << ":" << box.text;
+    qCWarning(lcCore).noquote() << "[box]" << box.title << ":" << box.text;
     return box.defaultButton;
 }
 

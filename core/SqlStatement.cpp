@@ -1,5 +1,7 @@
 #include "SqlStatement.h"
 
+#include "coreLog.h"
+
 #include <QDebug>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -103,7 +105,7 @@ bool SqlStatement::step()
         return true;
     if (rc != SQLITE_DONE) {
         m_failed = true;
-        qDebug().noquote() << "SQL failed:" << errorText() << sqlite3_sql(m_stmt);
+        qCDebug(lcCore).noquote() << "SQL failed:" << errorText() << sqlite3_sql(m_stmt);
     }
     return false;
 }

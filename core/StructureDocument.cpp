@@ -1,4 +1,5 @@
 #include "StructureDocument.h"
+#include "coreLog.h"
 #include "DbTransaction.h"
 #include "EngineHost.h"
 #include "Translator.h"
@@ -26,17 +27,10 @@ const char *const kPartialLoadNoCopy =
 const char *const kChangedElsewhere =
     "The structure was changed by another copy of the program. Restart the program to see the changes.";
 
-QString translated(EngineHost *host, const char *key)
-{
-    Translator *t = host->translator();
-    const QString k = QString::fromUtf8(key);
-    return t ? t->translate(k) : k;
-}
-
 // SQLite's own text, unless another program's lock refused the statement.
 void errorBox(EngineHost *host, QObject *parent, const QSqlQuery &query)
 {
-    host->showMessageBox(isLockedOut(query.lastError()) ? translated(host, kDatabaseInUse)
+    host->showMessageBox(isLockedOut(query.lastError()) ? translate(host->translator(), kDatabaseInUse)
                                                         : sqlErrorText(query.lastError()),
                          parent, 0);
 }
@@ -239,7 +233,7 @@ bool StructureDocument::store(EngineHost *host, QObject *parent)
         // Told after the rollback: the other copy must not wait on our lock
         // while the box is open.
         fail(nullptr);
-        host->showMessageBox(translated(host, kChangedElsewhere), parent, 0);
+        host->showMessageBox(translate(host->translator(), kChangedElsewhere), parent, 0);
         return false;
     }
     if (!keepBackup(host, parent, false))
@@ -301,7 +295,7 @@ bool StructureDocument::storedUnchanged(EngineHost *host, QObject *parent)
     if (!compareStored(host, parent, &changed))
         return false;
     if (changed)
-        host->showMessageBox(translated(host, kChangedElsewhere), parent, 0);
+        host->showMessageBox(translate(host->translator(), kChangedElsewhere), parent, 0);
     return !changed;
 }
 
@@ -329,7 +323,7 @@ bool StructureDocument::recordsCurrent(EngineHost *host, QObject *parent)
         // The other copy's structure stays: this copy never gets it back.
         m_staleForRecords = true;
     }
-    host->showMessageBox(translated(host, kChangedElsewhere), parent, 0);
+    host->showMessageBox(translate(host->translator(), kChangedElsewhere), parent, 0);
     return false;
 }
 
@@ -357,7 +351,7 @@ void StructureDocument::load(EngineHost *host, QObject *parent)
     const QString text = fromStoredForm(stored);
     if (text.isEmpty())
         return;
-    if (readText(text, translated(host, "Detail")))
+    if (readText(text, translate(host->translator(), "Detail")))
         return;
     m_loadedInPart = true;
     m_pendingBackup = stored;
@@ -365,9 +359,10 @@ void StructureDocument::load(EngineHost *host, QObject *parent)
     // tries again and refuses to overwrite until it succeeds.
     QString backupError;
     if (keepBackup(host, parent, true, &backupError))
-        host->showMessageBox(translated(host, kPartialLoad), parent, 0);
+        host->showMessageBox(translate(host->translator(), kPartialLoad), parent, 0);
     else
-        host->showMessageBox(translated(host, kPartialLoadNoCopy).arg(backupError.toHtmlEscaped()), parent, 0);
+        host->showMessageBox(translate(host->translator(), kPartialLoadNoCopy).arg(backupError.toHtmlEscaped()), parent,
+                             0);
 }
 
 // Copies the stored text of a document read in part into struct_backup,
@@ -421,7 +416,7 @@ bool StructureDocument::readText(const QString &text, const QString &defaultTabN
     }
     QDomDocument dom;
     if (check.hasError()) {
-        qDebug() << "Structure document not well-formed:" << check.errorString() << check.lineNumber()
+        qCDebug(lcCore) << "Structure document not well-formed:" << check.errorString() << check.lineNumber()
                  << check.columnNumber();
         complete = false;
         dom = partialTree(text, &m_parseSteps);
@@ -437,7 +432,7 @@ bool StructureDocument::readText(const QString &text, const QString &defaultTabN
         complete = false;
     } else {
         if (!oo.hasAttribute(QStringLiteral("nid"))) {
-            qDebug() << "Nid not found, parsing stopped";
+            qCDebug(lcCore) << "Nid not found, parsing stopped";
             return false;
         }
         nextObjectId = oo.attribute(QStringLiteral("nid")).toInt();

@@ -69,7 +69,7 @@ QString fieldTypeName(Translator *translator, int type)
     case ftLabel: key = "Label"; break;
     default: return QStringLiteral("?");
     }
-    return translator ? translator->translate(QString::fromLatin1(key)) : QString::fromLatin1(key);
+    return translate(translator, QString::fromLatin1(key));
 }
 
 }

@@ -15,12 +15,6 @@
 
 namespace {
 
-QString translated(EngineHost *host, const QString &key)
-{
-    const Translator *translator = host->translator();
-    return translator ? translator->translate(key) : key;
-}
-
 // The message is rich text: record texts are escaped before the ";" marks go in.
 QString markedSemicolons(const QString &text)
 {
@@ -35,9 +29,9 @@ QString refusal(EngineHost *host, int line, const QStringList &names, const QStr
 {
     const QString firstName = names.value(0);
     const QString columnName = names.value(column - 1);
-    return translated(host, QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>;</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%1"))
+    return translate(host->translator(), QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>;</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%1"))
                .arg(line)
-           + translated(host, QStringLiteral(" - data will not be exported<br/>")) + QLatin1String("<br/>")
+           + translate(host->translator(), QStringLiteral(" - data will not be exported<br/>")) + QLatin1String("<br/>")
            + firstName.toHtmlEscaped() + QLatin1String(": \"") + firstValue.toHtmlEscaped() + QLatin1String("\"<br/>")
            + columnName.toHtmlEscaped() + QLatin1String(": \"") + markedSemicolons(value) + QLatin1Char('"');
 }

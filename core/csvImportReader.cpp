@@ -1,4 +1,5 @@
 #include "csvImportReader.h"
+#include "coreLog.h"
 #include "EngineHost.h"
 #include "TextLines.h"
 #include "Translator.h"
@@ -87,7 +88,7 @@ QByteArray csvImportReader::readableText(const QTextCodec *codec, const QByteArr
 
 QString csvImportReader::translated(const QString &key) const
 {
-    return m_translator ? m_translator->translate(key) : key;
+    return translate(m_translator, key);
 }
 
 QByteArrayView csvImportReader::unquoted(QByteArrayView cell, QByteArray &scratch)
@@ -481,7 +482,7 @@ void csvImportReader::read(const QByteArray &text)
                 m_unmatched << name;
         }
         else if (!isImportableType(field->type))
-            qDebug() << "field type cannot be imported: " << field->type;
+            qCDebug(lcCore) << "field type cannot be imported: " << field->type;
         else {
             column = int(m_columns.size());
             Column imported;
@@ -552,5 +553,5 @@ void csvImportReader::read(const QByteArray &text)
         ++m_rows;
     }
     if (quoteSeen)
-        qDebug() << "dbl quote detected!";
+        qCDebug(lcCore) << "dbl quote detected!";
 }

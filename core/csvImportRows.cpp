@@ -1,4 +1,5 @@
 #include "csvImportRows.h"
+#include "coreLog.h"
 #include "sqlNames.h"
 #include "EngineHost.h"
 #include "SqlStatement.h"
@@ -135,7 +136,7 @@ void ImportRun::releaseStatements()
 
 bool ImportRun::fail(const QString &error)
 {
-    qDebug().noquote() << QLatin1Char('"') + error + QLatin1Char('"');
+    qCDebug(lcCore).noquote() << QLatin1Char('"') + error + QLatin1Char('"');
     releaseStatements();
     SqlStatement::exec(m_db, QStringLiteral("ROLLBACK"));
     m_open = false;
@@ -484,7 +485,7 @@ void csvImportRows(EngineHost *host, const QString &payload)
 
 void csvImportRows(EngineHost *host, const QByteArray &request)
 {
-    qDebug() << "Import";
+    qCDebug(lcCore) << "Import";
     // The request's text ends at its first NUL, as every request's does. The
     // import text is read as its UTF-8 bytes, which are what the database
     // stores: a million rows go in without a text of their own.

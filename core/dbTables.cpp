@@ -1,4 +1,5 @@
 #include "dbTables.h"
+#include "coreLog.h"
 #include "DbTransaction.h"
 #include "FaultPoint.h"
 #include "SqlStatement.h"
@@ -262,7 +263,7 @@ bool db_addColumns(QSqlDatabase db, omObject *object, Translator *translator)
         return false;
     }
     if (timer.elapsed() > 500)
-        qDebug("#db_addColumns. Time elapsed: %d ms", int(timer.elapsed()));
+        qCDebug(lcCore, "#db_addColumns. Time elapsed: %d ms", int(timer.elapsed()));
     return true;
 }
 
@@ -358,7 +359,7 @@ QString db_deleteColumns(QSqlDatabase db, int objectId, const QStringList &colum
         return fail(QString(), QStringLiteral("The database could not be written to the disk."));
     if (!transaction.commit())
         return transaction.errorText();
-    qDebug("#db_deleteColumns. Time elapsed: %d ms", int(timer.elapsed()));
+    qCDebug(lcCore, "#db_deleteColumns. Time elapsed: %d ms", int(timer.elapsed()));
     return QString();
 }
 

@@ -1,4 +1,5 @@
 #include "filterToWhere.h"
+#include "coreLog.h"
 #include "protocolText.h"
 #include "Types.h"
 
@@ -38,13 +39,13 @@ SqlCondition filterToWhere(const QString &spec, const QString &table)
     for (const QString &element : elements) {
         const QStringList pair = element.split(QLatin1String(sep::Cell));
         if (pair.size() != 2) {
-            qDebug() << " pair.count() != 2";
+            qCDebug(lcCore) << " pair.count() != 2";
             continue;
         }
         const int type = protocolInt(pair.at(0));
         const QStringList filterPair = pair.at(1).split(QLatin1String(sep::Step));
         if (filterPair.size() != 2) {
-            qDebug() << "filterPair.count() != 2";
+            qCDebug(lcCore) << "filterPair.count() != 2";
             continue;
         }
         bool ok = false;

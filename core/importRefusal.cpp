@@ -5,7 +5,7 @@
 
 QString importRefusal(const Translator *translator, int fileLine, QByteArrayView line, char mark, bool lineApart)
 {
-    auto translated = [translator](const QString &key) { return translator ? translator->translate(key) : key; };
+    auto translated = [translator](const QString &key) { return translate(translator, key); };
     // A NUL is shown by its name: the message box would end the text there.
     const QString markText = mark == '\0' ? QStringLiteral("NUL") : QString(QLatin1Char(mark));
     // The mark goes in as an argument: a table line cannot hold a bar.

@@ -1,4 +1,5 @@
 #include "omField.h"
+#include "coreLog.h"
 #include "omStringField.h"
 #include "Types.h"
 
@@ -14,12 +15,12 @@ omField::~omField() = default;
 
 void omField::load(const QDomElement &)
 {
-    qDebug() << "WARNING! omField::load";
+    qCDebug(lcCore) << "WARNING! omField::load";
 }
 
 QString omField::serialize()
 {
-    qDebug() << "WARNING! omField::serialize";
+    qCDebug(lcCore) << "WARNING! omField::serialize";
     return QString();
 }
 

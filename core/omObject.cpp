@@ -1,4 +1,5 @@
 #include "omObject.h"
+#include "coreLog.h"
 #include "Types.h"
 #include "cmn.h"
 
@@ -114,23 +115,23 @@ bool omObject::load(const QDomElement &e, const QString &defaultTabName)
 
     const QDomElement ff = e.firstChildElement("FF");
     if (ff.isNull()) {
-        qDebug() << "No fields in object, parsing stopped";
+        qCDebug(lcCore) << "No fields in object, parsing stopped";
         return e.firstChildElement().isNull();
     }
     if (!ff.hasAttribute("nid")) {
-        qDebug() << "Nid not found, parsing stopped";
+        qCDebug(lcCore) << "Nid not found, parsing stopped";
         return false;
     }
     nextFieldId = ff.attribute("nid").toInt();
     bool complete = true;
     for (QDomElement f = ff.firstChildElement(); !f.isNull(); f = f.nextSiblingElement()) {
         if (!f.hasAttribute("t")) {
-            qDebug() << "field type not found, skip and continue";
+            qCDebug(lcCore) << "field type not found, skip and continue";
             complete = false;
             continue;
         }
         if (!f.hasAttribute("id")) {
-            qDebug() << "field id not found, parsing stopped";
+            qCDebug(lcCore) << "field id not found, parsing stopped";
             return false;
         }
         omFieldPtr field(createField(f.attribute("t").toInt(), f.attribute("id").toInt(), f.attribute("n"),

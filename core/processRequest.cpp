@@ -1,4 +1,5 @@
 #include "processRequest.h"
+#include "coreLog.h"
 #include "Germ.h"
 #include "csvExportText.h"
 #include "csvImportRows.h"
@@ -42,5 +43,5 @@ void processRequest(EngineHost *host, int code, const QByteArray &payload)
             return;
         }
     }
-    qDebug() << "UNKNOWN request type" << code;
+    qCDebug(lcCore) << "UNKNOWN request type" << code;
 }

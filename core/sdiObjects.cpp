@@ -130,7 +130,7 @@ void sdiObjects::takeBackFieldEditor(propField *editor)
 QString sdiObjects::t(const char *key) const
 {
     const QString k = QString::fromUtf8(key);
-    return m_host && m_host->translator() ? m_host->translator()->translate(k) : k;
+    return translate(m_host ? m_host->translator() : nullptr, k);
 }
 
 QString sdiObjects::withMnemonic(const char *key) const
@@ -142,7 +142,7 @@ QString sdiObjects::withMnemonic(const char *key) const
 QString yesNoText(Translator *translator, bool yes)
 {
     const QString key = yes ? QStringLiteral("Yes") : QStringLiteral("No");
-    return (translator ? translator->translate(key) : key).toLower();
+    return translate(translator, key).toLower();
 }
 
 // --- the stored document ----------------------------------------------------

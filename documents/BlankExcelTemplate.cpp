@@ -10,12 +10,6 @@
 
 
 namespace {
-QString tr(const Translator *translator, const char *key)
-{
-    const QString k = QString::fromUtf8(key);
-    return translator ? translator->translate(k) : k;
-}
-
 // "Client.Name)", "Client.Town.Title)" for a link main field, or empty when
 // the linked object is gone or has no fields.
 QString mainArgument(const omObject *object, const ObjectLookup &objectById)
@@ -43,7 +37,7 @@ QList<BlankExcelTemplate::CellText> BlankExcelTemplate::layout(const omObject *o
     };
     auto heading = [&](const char *key) {
         ++row; // one empty row before every section but the fields
-        put(tr(translator, key));
+        put(translate(translator, key));
     };
 
     for (const TemplateField &f : walkTemplateFields(object, objectById).fields) {
@@ -76,11 +70,12 @@ QList<BlankExcelTemplate::CellText> BlankExcelTemplate::layout(const omObject *o
         heading("Other functions");
         const QList<omField *> strings = object->fieldsOfType(ftString);
         if (!strings.isEmpty())
-            put(QStringLiteral("[%1(%2.%3)]").arg(tr(translator, "Lower"), object->name, strings.first()->name));
+            put(QStringLiteral("[%1(%2.%3)]").arg(translate(translator, "Lower"), object->name, strings.first()->name));
         const QString main = mainArgument(object, objectById);
         for (const char *call : {"1(", "2(", "-1(", "-2(", "image(", "text("})
             put(QLatin1Char('[') + QLatin1String(call) + main + QLatin1Char(']'));
-        put(QStringLiteral("[%1(%2.%3)]").arg(tr(translator, "Barcode"), object->name, tr(translator, "Field")));
+        put(QStringLiteral("[%1(%2.%3)]")
+                .arg(translate(translator, "Barcode"), object->name, translate(translator, "Field")));
     }
     return cells;
 }
@@ -92,7 +87,7 @@ BlankExcelTemplate::BlankExcelTemplate(ExcelLayer &layer, const Translator *tran
 
 QString BlankExcelTemplate::t(const char *key) const
 {
-    return tr(m_translator, key);
+    return translate(m_translator, key);
 }
 
 bool BlankExcelTemplate::write(const QString &path, const QList<CellText> &cells, QString *error)

@@ -9,12 +9,6 @@
 
 namespace {
 
-QString tr(const Translator *translator, const char *key)
-{
-    const QString k = QString::fromUtf8(key);
-    return translator ? translator->translate(k) : k;
-}
-
 QString ownPath(const omObject &object, int type)
 {
     const QList<omField *> fields = object.fieldsOfType(type);
@@ -47,7 +41,7 @@ BlankTemplateOutline BlankTemplateOutline::of(const omObject &object, const Obje
     }
     outline.otherFunctions = !object.fields.isEmpty();
     if (object.hasFieldType(ftString)) {
-        outline.lowerFunction = tr(&translator, "Lower");
+        outline.lowerFunction = translate(&translator, "Lower");
         outline.lowerArgument = ownPath(object, ftString);
     }
     return outline;
@@ -66,22 +60,22 @@ QStringList BlankTemplateOutline::constantNames(const QHash<QString, QString> &c
 
 QStringList BlankTemplateOutline::numberFunctionNames(const Translator *translator)
 {
-    const QString inwords = tr(translator, "Inwords");
+    const QString inwords = translate(translator, "Inwords");
     return {inwords,
             inwords.toLower(),
-            tr(translator, "InwordsW"),
-            tr(translator, "inwordsW"),
-            tr(translator, "Groups"),
-            tr(translator, "SenJun"),
-            tr(translator, "InwordsSeniorJun"),
-            tr(translator, "inwordsSeniorJun"),
-            tr(translator, "InwordsSeniorJunior"),
-            tr(translator, "inwordsSeniorJunior")};
+            translate(translator, "InwordsW"),
+            translate(translator, "inwordsW"),
+            translate(translator, "Groups"),
+            translate(translator, "SenJun"),
+            translate(translator, "InwordsSeniorJun"),
+            translate(translator, "inwordsSeniorJun"),
+            translate(translator, "InwordsSeniorJunior"),
+            translate(translator, "inwordsSeniorJunior")};
 }
 
 QStringList BlankTemplateOutline::dateFunctionNames(const Translator *translator)
 {
     // The five date parts are the same in every language.
-    return {tr(translator, "LongDate"), QStringLiteral("Day"),         QStringLiteral("Month"),
-            QStringLiteral("month"),    QStringLiteral("MonthNumber"), QStringLiteral("Year")};
+    return {translate(translator, "LongDate"), QStringLiteral("Day"),         QStringLiteral("Month"),
+            QStringLiteral("month"),           QStringLiteral("MonthNumber"), QStringLiteral("Year")};
 }

@@ -17,12 +17,6 @@
 
 namespace {
 
-QString tr(const Translator *translator, const char *key)
-{
-    const QString k = QString::fromUtf8(key);
-    return translator ? translator->translate(k) : k;
-}
-
 QString functionSection(const QString &heading, const QStringList &names, const QString &objectName,
                         const omField *field)
 {
@@ -48,34 +42,37 @@ QString wordTemplateText(const omObject *object, const ObjectLookup &objectById,
     }
 
     if (!constants.isEmpty()) {
-        text += QStringLiteral("\n\n%1:").arg(tr(translator, "Constants"));
+        text += QStringLiteral("\n\n%1:").arg(translate(translator, "Constants"));
         for (const QString &name : BlankTemplateOutline::constantNames(constants))
             text += QStringLiteral("\n%1: [%1]").arg(name);
     }
 
     const QList<omField *> numbers = object->fieldsOfType(ftNumber);
     if (!numbers.isEmpty()) {
-        text += functionSection(tr(translator, "Functions for number"),
+        text += functionSection(translate(translator, "Functions for number"),
                                 BlankTemplateOutline::numberFunctionNames(translator), object->name, numbers.first());
     }
     const QList<omField *> dates = object->fieldsOfType(ftDate);
     if (!dates.isEmpty()) {
-        text += functionSection(tr(translator, "Functions for date"), BlankTemplateOutline::dateFunctionNames(translator),
-                                object->name, dates.first());
+        text += functionSection(translate(translator, "Functions for date"),
+                                BlankTemplateOutline::dateFunctionNames(translator), object->name, dates.first());
     }
 
     if (!object->fields.isEmpty()) {
         QStringList examples;
         const QList<omField *> strings = object->fieldsOfType(ftString);
         if (!strings.isEmpty())
-            examples << QStringLiteral("[%1(%2.%3)]").arg(tr(translator, "Lower"), object->name, strings.first()->name);
+            examples << QStringLiteral("[%1(%2.%3)]")
+                            .arg(translate(translator, "Lower"), object->name, strings.first()->name);
         // "Client.Name)": the call's closing parenthesis, nothing else when the main field leads nowhere.
         const QString mainPath = mainFieldPath(object, objectById);
         const QString argument = mainPath.isEmpty() ? QString() : mainPath + QLatin1Char(')');
         for (const char *picker : {"1(", "2(", "-1(", "-2(", "image(", "text("})
             examples << QStringLiteral("[%1%2]").arg(QString::fromLatin1(picker), argument);
-        examples << QStringLiteral("[%1(%2.%3)]").arg(tr(translator, "Barcode"), object->name, tr(translator, "Field"));
-        text += QStringLiteral("\n\n%1:\n").arg(tr(translator, "Other functions")) + examples.join(QLatin1Char('\n'));
+        examples << QStringLiteral("[%1(%2.%3)]")
+                        .arg(translate(translator, "Barcode"), object->name, translate(translator, "Field"));
+        text += QStringLiteral("\n\n%1:\n").arg(translate(translator, "Other functions"))
+                + examples.join(QLatin1Char('\n'));
     }
     return text;
 }
@@ -93,7 +90,7 @@ bool createBlankWord(WordAutomation &word, OfficeProgress *overlay, const QStrin
     OfficeProgress *progress = overlay ? overlay : &OfficeProgress::none();
     progress->setMaximum(3);
     progress->step();
-    progress->setText(tr(translator, "Opening Word"));
+    progress->setText(translate(translator, "Opening Word"));
     progress->show();
     if (!word.create()) {
         progress->hide();
@@ -101,7 +98,7 @@ bool createBlankWord(WordAutomation &word, OfficeProgress *overlay, const QStrin
     }
     word.setVisible(false);
     progress->step();
-    progress->setText(tr(translator, "Creating structure"));
+    progress->setText(translate(translator, "Creating structure"));
     auto fail = [&]() {
         word.quit();
         progress->hide();
@@ -119,11 +116,11 @@ bool createBlankWord(WordAutomation &word, OfficeProgress *overlay, const QStrin
     if (!word.saveAsFormat(path, WordAutomation::formatForSuffix(QFileInfo(path).suffix()))) {
         fail();
         if (message)
-            message(tr(translator, "Unable to save file") + QLatin1Char('\n') + QDir::toNativeSeparators(path));
+            message(translate(translator, "Unable to save file") + QLatin1Char('\n') + QDir::toNativeSeparators(path));
         return false;
     }
     progress->step();
-    word.setHandOverFailed(UrlOpener::showing(tr(translator, "No program was found to open %1."), message));
+    word.setHandOverFailed(UrlOpener::showing(translate(translator, "No program was found to open %1."), message));
     word.setVisible(true);
     progress->hide();
     return true;

@@ -1,5 +1,6 @@
 #include "ExcelFiller.h"
 
+#include "documentsLog.h"
 #include "MessageSeam.h"
 #include "OfficeOutput.h"
 #include "OfficeProgress.h"
@@ -25,7 +26,7 @@ ExcelFiller::ExcelFiller(ExcelLayer &layer, const TemplateContext &context, Offi
 QString ExcelFiller::t(const char *key) const
 {
     const QString k = QString::fromUtf8(key);
-    return m_context.translator ? m_context.translator->translate(k) : k;
+    return translate(m_context.translator, k);
 }
 
 void ExcelFiller::say(const QString &text) const
@@ -78,7 +79,7 @@ bool ExcelFiller::scanSheet(ExcelLayer::Ref cellsRange, QStringList *tokens)
                 m_layer.release(hit);
                 return false;
             }
-            qDebug() << "row1:" << row << ", col1:" << column;
+            qCDebug(lcDocuments) << "row1:" << row << ", col1:" << column;
             m_layer.activate(hit);
         }
         // Back at a cell already read: the search has gone round.
@@ -206,7 +207,7 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
 
     QStringList tokens;
     for (int i = n; i >= 1; --i) {
-        qDebug() << "i" << i;
+        qCDebug(lcDocuments) << "i" << i;
         const ExcelLayer::Ref sheet = m_layer.item(sheets, i);
         m_layer.activate(sheet);
         const ExcelLayer::Ref range = m_layer.cells(sheet);

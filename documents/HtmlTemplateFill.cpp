@@ -243,7 +243,7 @@ private:
     std::optional<QString> evaluate(const Pass &pass, const QString &argument, QStringView call) const;
     QString T(const char *key) const
     {
-        return context.translator ? context.translator->translate(QLatin1String(key)) : QLatin1String(key);
+        return translate(context.translator, QLatin1String(key));
     }
 
     const TemplateContext &context;

@@ -81,16 +81,6 @@ bool templateTooLarge(const QString &templatePath)
     return QFileInfo(templatePath).size() > PackageLimits::current().totalBytes;
 }
 
-namespace {
-
-QString translated(const Translator *translator, const char *key)
-{
-    const QString k = QString::fromUtf8(key);
-    return translator ? translator->translate(k) : k;
-}
-
-} // namespace
-
 void removeFillLeftovers(const QString &workDir)
 {
     const QDir work(workDir);
@@ -100,7 +90,7 @@ void removeFillLeftovers(const QString &workDir)
 
 QString placeWorkingCopy(const QString &templatePath, ReplacingFile &copy, const Translator *translator)
 {
-    const QString failed = translated(translator, "Failed to access file.") + QLatin1Char('\n');
+    const QString failed = translate(translator, "Failed to access file.") + QLatin1Char('\n');
     // Open in LibreOffice: the user's editor holds the document.
     const QString lockPath = officeLockFile(copy.path());
     const QFileInfo lockInfo(lockPath);
@@ -109,7 +99,7 @@ QString placeWorkingCopy(const QString &templatePath, ReplacingFile &copy, const
         if (!lock.holderGone() || !QFile::remove(lockPath)) {
             const auto known = [](const QString &text) { return text.isEmpty() ? QStringLiteral("?") : text; };
             return failed
-                + translated(translator, "The document is open: its lock file %1 names %2 on the computer %3, since %4.")
+                + translate(translator, "The document is open: its lock file %1 names %2 on the computer %3, since %4.")
                       .arg(QDir::toNativeSeparators(lockPath), known(lock.holder()), known(lock.host()),
                            known(lock.time()));
         }
@@ -117,11 +107,11 @@ QString placeWorkingCopy(const QString &templatePath, ReplacingFile &copy, const
     const QFileInfo folder(QFileInfo(copy.path()).absolutePath());
     if (folder.isSymLink() && !folder.isDir())
         return failed
-            + translated(translator, "The folder %1 is a link that does not lead to a folder.")
+            + translate(translator, "The folder %1 is a link that does not lead to a folder.")
                   .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
     const auto copyFailed = [&](const QString &why) {
         return failed
-            + translated(translator, "The template %1 could not be copied to the folder %2: %3")
+            + translate(translator, "The template %1 could not be copied to the folder %2: %3")
                   .arg(QDir::toNativeSeparators(templatePath), QDir::toNativeSeparators(folder.absoluteFilePath()),
                        why);
     };
@@ -151,23 +141,23 @@ QString officeOpenFailureText(PackageRefusal refusal, const QString &templatePat
     case PackageRefusal::TooLarge:
         return fileTooLargeText(templatePath, translator);
     case PackageRefusal::Strict:
-        return translated(translator, "The file %1 is saved as Strict Open XML. Save it in the usual Word or Excel "
+        return translate(translator, "The file %1 is saved as Strict Open XML. Save it in the usual Word or Excel "
                                       "format and try again.")
             .arg(QDir::toNativeSeparators(templatePath));
     case PackageRefusal::None:
     case PackageRefusal::Unreadable:
         break;
     }
-    return translated(translator, "Cannot open file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath);
+    return translate(translator, "Cannot open file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath);
 }
 
 QString fileTooLargeText(const QString &path, const Translator *translator)
 {
-    return translated(translator, "The file %1 is too large to open.").arg(QDir::toNativeSeparators(path));
+    return translate(translator, "The file %1 is too large to open.").arg(QDir::toNativeSeparators(path));
 }
 
 QString pictureNotPlacedText(const QString &path, const Translator *translator)
 {
-    return translated(translator, "The picture %1 holds no image or is too large to place in the document.")
+    return translate(translator, "The picture %1 holds no image or is too large to place in the document.")
         .arg(QDir::toNativeSeparators(path));
 }

@@ -1,5 +1,6 @@
 #include "OfficeTokenEvaluator.h"
 
+#include "documentsLog.h"
 #include "EanBarcode.h"
 #include "ReplacingFile.h"
 #include "PackageLimits.h"
@@ -22,11 +23,6 @@
 #include <QTextCodec>
 
 namespace {
-
-QString tr(const Translator *translator, const char *key)
-{
-    return translator ? translator->translate(QLatin1String(key)) : QLatin1String(key);
-}
 
 // A name that a record value gives for a file of ".img" or ".txt": a plain
 // file name, never a way out of the folder.
@@ -69,19 +65,19 @@ OfficeTokenEvaluator::OfficeTokenEvaluator(const TemplateContext &context, Offic
     : context(context), kind(kind), words(std::make_unique<TextFunc>(context.translator))
 {
     const Translator *t = context.translator;
-    const QString inwords = tr(t, "Inwords") + QLatin1Char('(');
+    const QString inwords = translate(t, "Inwords") + QLatin1Char('(');
     // In this order: a later equal name replaces an earlier one.
     const QList<QPair<QString, WordsCall>> table = {
         {inwords, {TextFunc::wmWords, true}},
         {inwords.toLower(), {TextFunc::wmWords, false}},
-        {tr(t, "InwordsW") + QLatin1Char('('), {TextFunc::wmWordsFeminine, true}},
-        {tr(t, "inwordsW") + QLatin1Char('('), {TextFunc::wmWordsFeminine, false}},
-        {tr(t, "InwordsSeniorJun") + QLatin1Char('('), {TextFunc::wmWordsSeniorJun, true}},
-        {tr(t, "inwordsSeniorJun") + QLatin1Char('('), {TextFunc::wmWordsSeniorJun, false}},
-        {tr(t, "InwordsSeniorJunior") + QLatin1Char('('), {TextFunc::wmWordsSeniorJunior, true}},
-        {tr(t, "inwordsSeniorJunior") + QLatin1Char('('), {TextFunc::wmWordsSeniorJunior, false}},
-        {tr(t, "SenJun") + QLatin1Char('('), {TextFunc::wmSenJun, false}},
-        {tr(t, "Groups") + QLatin1Char('('), {TextFunc::wmGroups, false}},
+        {translate(t, "InwordsW") + QLatin1Char('('), {TextFunc::wmWordsFeminine, true}},
+        {translate(t, "inwordsW") + QLatin1Char('('), {TextFunc::wmWordsFeminine, false}},
+        {translate(t, "InwordsSeniorJun") + QLatin1Char('('), {TextFunc::wmWordsSeniorJun, true}},
+        {translate(t, "inwordsSeniorJun") + QLatin1Char('('), {TextFunc::wmWordsSeniorJun, false}},
+        {translate(t, "InwordsSeniorJunior") + QLatin1Char('('), {TextFunc::wmWordsSeniorJunior, true}},
+        {translate(t, "inwordsSeniorJunior") + QLatin1Char('('), {TextFunc::wmWordsSeniorJunior, false}},
+        {translate(t, "SenJun") + QLatin1Char('('), {TextFunc::wmSenJun, false}},
+        {translate(t, "Groups") + QLatin1Char('('), {TextFunc::wmGroups, false}},
     };
     for (const auto &entry : table)
         wordsCalls.insert(entry.first, entry.second);
@@ -108,7 +104,7 @@ void OfficeTokenEvaluator::report(const QString &word, const QString &excel) con
 {
     const QString &line = kind == OfficeKind::Word ? word : excel;
     if (!line.isNull())
-        qDebug().noquote() << line;
+        qCDebug(lcDocuments).noquote() << line;
 }
 
 OfficeTokenResult OfficeTokenEvaluator::evaluate(const QString &token)

@@ -7,14 +7,9 @@
 
 namespace {
 
-QString lookup(const Translator *translator, const QString &key)
-{
-    return translator ? translator->translate(key) : key;
-}
-
 QString prefix(const Translator *translator, const char *key)
 {
-    return lookup(translator, QLatin1String(key)) + QLatin1Char('(');
+    return translate(translator, QLatin1String(key)) + QLatin1Char('(');
 }
 
 // Trims both ends (when asked) and reduces every run of spaces to one.
@@ -148,7 +143,7 @@ TextFunc::~TextFunc() = default;
 
 QString TextFunc::T(const QString &key) const
 {
-    return lookup(translator, key);
+    return translate(translator, key);
 }
 
 const QStringList &TextFunc::unitList(NumberUnit unit) const

@@ -20,7 +20,7 @@ WordFiller::WordFiller(WordAutomation &word, OfficeProgress *progress, Message m
 QString WordFiller::t(const char *key) const
 {
     const QString k = QString::fromUtf8(key);
-    return m_context && m_context->translator ? m_context->translator->translate(k) : k;
+    return translate(m_context ? m_context->translator : nullptr, k);
 }
 
 QStringList WordFiller::scanTokens(const QString &text)

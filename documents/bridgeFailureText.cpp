@@ -41,7 +41,7 @@ QString bridgeFailureText(LibreOfficeBridge::Failure failure, bool opening, cons
 {
     auto t = [translator](const char *key) {
         const QString k = QString::fromUtf8(key);
-        return translator ? translator->translate(k) : k;
+        return translate(translator, k);
     };
     const QString shown = QDir::toNativeSeparators(path);
     const QString seconds = QString::number(LibreOfficeBridge::timeoutSeconds(LibreOfficeBridge::timeout()));

@@ -66,7 +66,7 @@ formHtmlView::~formHtmlView()
 
 QString formHtmlView::translated(const char *key) const
 {
-    return mainWindow ? mainWindow->translator()->translate(QString::fromUtf8(key)) : QString::fromUtf8(key);
+    return translate(mainWindow ? mainWindow->translator() : nullptr, QString::fromUtf8(key));
 }
 
 namespace {
@@ -92,7 +92,10 @@ void formHtmlView::savePage()
         mainWindow->showMessageBox(translated("The page cannot be saved over itself."), this, 1);
         return;
     }
-    // The old file stays until the new one is complete.
+    // The old file stays until the new one is complete. QSaveFile, not
+    // ReplacingFile: the name is one the user chose, so a link there is
+    // followed as any program's Save follows it, and a file the user made
+    // read-only is refused rather than renamed over.
     QFile page(pagePath);
     QSaveFile out(name);
     bool saved = page.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);

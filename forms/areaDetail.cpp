@@ -1,4 +1,5 @@
 #include "areaDetail.h"
+#include "formsLog.h"
 #include "Translator.h"
 #include "Types.h"
 #include "Settings.h"
@@ -265,7 +266,7 @@ void areaDetail::findControlSetValue(int col, const QString &value)
 {
     QWidget *control = findControl(QString::number(col));
     if (!control) {
-        qDebug() << "control not found:" << col;
+        qCDebug(lcForms) << "control not found:" << col;
         return;
     }
     const QString name = control->objectName();
@@ -303,7 +304,7 @@ void areaDetail::findControlSetValue(int col, const QString &value)
     } else if (name.startsWith(QLatin1String("label"))) {
         static_cast<QLabel *>(control)->setText(fieldControls::hyperlinkHtml(value));
     } else {
-        qDebug() << "areaDetail::findControlSetValue NOT FOUND";
+        qCDebug(lcForms) << "areaDetail::findControlSetValue NOT FOUND";
     }
 }
 

@@ -1,4 +1,5 @@
 #include "areaFilter.h"
+#include "formsLog.h"
 #include "ui_areaFilter.h"
 
 #include "Translator.h"
@@ -198,7 +199,7 @@ void areaFilter::setFilterControlValue(int fieldId, const QString &data)
 {
     QWidget *control = controls.value(fieldId);
     if (!control) {
-        qDebug() << "! setFilterControlValue. ctrl not found:" << fieldId;
+        qCDebug(lcForms) << "! setFilterControlValue. ctrl not found:" << fieldId;
         return;
     }
     omField *field = fields.value(fieldId);

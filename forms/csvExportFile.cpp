@@ -74,7 +74,7 @@ csvExportFile::csvExportFile(EngineHost *host, const QList<const omField *> &fie
 QString csvExportFile::translated(const QString &key) const
 {
     const Translator *translator = m_host ? m_host->translator() : nullptr;
-    return translator ? translator->translate(key) : key;
+    return translate(translator, key);
 }
 
 bool csvExportFile::refuseSemicolon(int row, const QStringList &shown, int column)
@@ -191,6 +191,9 @@ bool csvExportFile::build(const QByteArray &answer)
 
 bool csvExportFile::save(const QString &path)
 {
+    // QSaveFile, not ReplacingFile: the name is one the user chose, so a
+    // link there is followed as any program's Save follows it, and a file
+    // the user made read-only is refused rather than renamed over.
     QSaveFile file(path);
     // Unbuffered, so that a short write is seen here: buffered, a file cut
     // short by the system can still be committed as if it were whole.

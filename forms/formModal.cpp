@@ -1,4 +1,5 @@
 #include "formModal.h"
+#include "formsLog.h"
 #include "Translator.h"
 #include "WindowHost.h"
 #include "displayHelpers.h"
@@ -375,7 +376,7 @@ void formModal::setControlValue(int index, const QString &value)
     if (!control)
         control = findControl(key);
     if (!control) {
-        qDebug() << "control not found:" << index;
+        qCDebug(lcForms) << "control not found:" << index;
         return;
     }
     const QString name = control->objectName();
@@ -412,7 +413,7 @@ void formModal::setControlValue(int index, const QString &value)
         if (ok && position >= 0 && position < buttons.size())
             buttons.at(position)->setChecked(true);
     } else {
-        qDebug() << "NOT FOUND";
+        qCDebug(lcForms) << "NOT FOUND";
     }
     settingValue = false;
 }
@@ -424,7 +425,7 @@ QString formModal::getControlValue(const QString &index, int fieldId) const
         return QString();
     QWidget *control = field->type == ftObject ? static_cast<QWidget *>(findCombo(index)) : findControl(index);
     if (!control) {
-        qDebug() << "getControlValue: ctrl not found";
+        qCDebug(lcForms) << "getControlValue: ctrl not found";
         return QString();
     }
     switch (field->type) {
@@ -569,7 +570,7 @@ void formModal::HandleAnswer(int code, const QByteArray &answer)
         accept();
         Q_EMIT UpdateCaller(id, openNext);
     } else {
-        qDebug() << "formModal::HandleAnswer: unknown code" << code;
+        qCDebug(lcForms) << "formModal::HandleAnswer: unknown code" << code;
     }
 }
 
@@ -619,7 +620,7 @@ void formModal::saveClicked()
         if (fieldId == -1)
             fieldId = linkControls.value(index, -1);
         if (fieldId == -1) {
-            qDebug() << "SAVE: field not found, sn=" << index;
+            qCDebug(lcForms) << "SAVE: field not found, sn=" << index;
             continue;
         }
         saveValues.insert(fieldId, getControlValue(QString::number(index), fieldId));

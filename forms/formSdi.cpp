@@ -1,4 +1,5 @@
 #include "formSdi.h"
+#include "formsLog.h"
 #include "ui_formSdi.h"
 
 #include "DocxWord.h"
@@ -230,7 +231,7 @@ void formSdi::HandleAnswer(int code, const QByteArray &answer)
         templateAnswer(answer);
         break;
     default:
-        qDebug() << "formSdi::HandleAnswer unknown code" << code;
+        qCDebug(lcForms) << "formSdi::HandleAnswer unknown code" << code;
     }
 }
 
@@ -345,7 +346,7 @@ void formSdi::importData(int, const QByteArray &request)
 
 void formSdi::selectForFilter(int, int, bool)
 {
-    qDebug() << "formSdi::selectForFilter";
+    qCDebug(lcForms) << "formSdi::selectForFilter";
 }
 
 // --- Documents from templates ------------------------------------------------

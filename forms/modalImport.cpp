@@ -33,7 +33,7 @@ modalImport::modalImport(QWidget *parent, WindowHost *mainWindow, omObject *obje
     ui->label_LeftOut->hide();
 
     const Translator *translator = mainWindow ? mainWindow->translator() : nullptr;
-    auto tr = [translator](const QString &text) { return translator ? translator->translate(text) : text; };
+    auto tr = [translator](const QString &text) { return translate(translator, text); };
     setWindowTitle(tr(windowTitle()));
     for (QLabel *label : {ui->label_FileEncoding, ui->label_MakeSure, ui->label_ReplaceDupl})
         label->setText(tr(label->text()));
@@ -70,7 +70,7 @@ QStringList modalImport::encodingNames()
 modalImport *modalImport::openChosenFile(QWidget *parent, WindowHost *mainWindow, omObject *object)
 {
     const Translator *translator = mainWindow->translator();
-    auto tr = [translator](const QString &text) { return translator ? translator->translate(text) : text; };
+    auto tr = [translator](const QString &text) { return translate(translator, text); };
     const QString path = FileDialogSeam::getOpenFileName(parent, tr(QStringLiteral("Choose CSV file")),
                                                          mainWindow->currentDir(), QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
@@ -135,7 +135,7 @@ void modalImport::encodingChanged()
 QString modalImport::translated(const QString &key) const
 {
     const Translator *translator = mainWindow ? mainWindow->translator() : nullptr;
-    return translator ? translator->translate(key) : key;
+    return translate(translator, key);
 }
 
 void modalImport::setBusy(bool on)

@@ -2,6 +2,7 @@
 
 #include "LibreOfficeBridge.h"
 #include "OfficeVersions.h"
+#include "platformLog.h"
 #include "ReplacingFile.h"
 #include "UrlOpener.h"
 
@@ -78,7 +79,7 @@ bool DocxWord::open(const QString &path)
         }
         const QString in = QDir(dir).filePath(QStringLiteral("in"));
         if (!LibreOfficeBridge::convert({path}, QStringLiteral("docx"), in, &m_error, -1, &m_bridgeFailure)) {
-            qWarning().noquote() << "Cannot convert" << path << "to .docx:" << m_error;
+            qCWarning(lcPlatform).noquote() << "Cannot convert" << path << "to .docx:" << m_error;
             return false;
         }
         docx = LibreOfficeBridge::outputPath(path, QStringLiteral("docx"), in);
@@ -196,7 +197,7 @@ bool DocxWord::write(const QString &path, int format)
     if (ok)
         m_saved = path;
     else
-        qWarning().noquote() << "Cannot save" << path << ":" << m_error;
+        qCWarning(lcPlatform).noquote() << "Cannot save" << path << ":" << m_error;
     return ok;
 }
 

@@ -4,6 +4,7 @@
 #include "ReplacingFile.h"
 #include "PictureFile.h"
 #include "UrlOpener.h"
+#include "XlsxXml.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "XlsxStyles.h"
 
 #include "OoxmlPackage.h"
-#include "XlsxSheet.h"
+#include "XlsxXml.h"
 
 #include <cstring>
 

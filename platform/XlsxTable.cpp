@@ -1,6 +1,7 @@
 #include "XlsxTable.h"
 
 #include "XlsxSheet.h"
+#include "XlsxXml.h"
 
 #include <QSet>
 

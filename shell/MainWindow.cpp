@@ -205,7 +205,7 @@ std::function<void(const QString &)> MainWindow::errorBox(QWidget *parent)
 UrlOpener::Failed MainWindow::handOverFailed(QWidget *parent)
 {
     const QString text = QStringLiteral("No program was found to open %1.");
-    return UrlOpener::showing(m_translator ? m_translator->translate(text) : text, errorBox(parent));
+    return UrlOpener::showing(translate(m_translator, text), errorBox(parent));
 }
 
 // --- request routing --------------------------------------------------------

@@ -20,12 +20,6 @@ QMessageBox::Icon iconOf(MessageSeam::Kind kind)
     }
 }
 
-QString tr(const Translator *translator, const char *key)
-{
-    const QString text = QString::fromUtf8(key);
-    return translator ? translator->translate(text) : text;
-}
-
 QString buttonText(const Translator *translator, const char *key)
 {
     const QString text = QString::fromUtf8(key);
@@ -79,7 +73,7 @@ void MessageBoxes::showMessageBox(const Translator *translator, const QString &t
         boxKind = MessageSeam::Warning;
         title = "Warning";
     }
-    MessageSeam::show(boxKind, tr(translator, title), text, parent);
+    MessageSeam::show(boxKind, translate(translator, title), text, parent);
 }
 
 bool MessageBoxes::askYesNo(const Translator *translator, const QString &title, const QString &text,

@@ -217,7 +217,7 @@ bool Settings::write() const
 QString Settings::writeFailedText(const Translator *translator)
 {
     const QString key = QStringLiteral("Cannot save settings to file %1");
-    return (translator ? translator->translate(key) : key).arg(fileName());
+    return translate(translator, key).arg(fileName());
 }
 
 void Settings::restoreWindowState(QMainWindow *window)

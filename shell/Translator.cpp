@@ -1,5 +1,7 @@
 #include "Translator.h"
 
+#include "shellLog.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -26,7 +28,7 @@ void Translator::load(const QString &lang)
 {
     table.clear();
     if (!hasTable(lang)) {
-        qDebug() << "lang file !exists: " << lang;
+        qCDebug(lcShell) << "lang file !exists: " << lang;
         language = withTable(lang);
     } else {
         language = lang;
@@ -77,4 +79,9 @@ QString Translator::withoutMnemonic(const QString &text)
         plain.append(text.at(i));
     }
     return plain;
+}
+
+QString translate(const Translator *translator, const QString &key)
+{
+    return translator ? translator->translate(key) : key;
 }

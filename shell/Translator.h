@@ -31,3 +31,7 @@ public:
     // The text without its mnemonic marks: "&&" stays one "&".
     static QString withoutMnemonic(const QString &text);
 };
+
+// The text for a key, or the key itself where no table is loaded (an engine
+// part used without a window, a dialog opened before the language is set).
+QString translate(const Translator *translator, const QString &key);

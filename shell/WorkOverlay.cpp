@@ -34,7 +34,7 @@ void WorkOverlay::workStarted(const QString &titleKey, qint64 total)
     m_overlay->show();
     m_overlay->raise();
     // setText paints the overlay with its title before the work goes on.
-    m_overlay->setText(m_translator ? m_translator->translate(titleKey) : titleKey);
+    m_overlay->setText(translate(m_translator, titleKey));
     turn();
 }
 

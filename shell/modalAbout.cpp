@@ -26,7 +26,7 @@ modalAbout::modalAbout(MainWindow *mainWindow)
     setAttribute(Qt::WA_DeleteOnClose);
 
     const Translator *translator = mainWindow ? mainWindow->translator() : nullptr;
-    auto tr = [translator](const QString &key) { return translator ? translator->translate(key) : key; };
+    auto tr = [translator](const QString &key) { return translate(translator, key); };
 
     // dateFormat always has a four-digit year, so the long date has one too.
     const QString format = dateFormat();

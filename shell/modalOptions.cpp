@@ -84,7 +84,7 @@ void modalOptions::fillControls()
 QString modalOptions::translated(const QString &key) const
 {
     const Translator *translator = mainWindow ? mainWindow->translator() : nullptr;
-    return translator ? translator->translate(key) : key;
+    return translate(translator, key);
 }
 
 void modalOptions::translateUi()

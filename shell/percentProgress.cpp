@@ -8,10 +8,8 @@ percentProgress::percentProgress(QWidget *parent, const Translator *translator)
     : QWidget(parent), ui(new Ui::percentProgress)
 {
     ui->setupUi(this);
-    if (translator) {
-        ui->labelTitle->setText(translator->translate(ui->labelTitle->text()));
-        ui->ctrl_Cancel->setText(translator->translate(ui->ctrl_Cancel->text()));
-    }
+    ui->labelTitle->setText(translate(translator, ui->labelTitle->text()));
+    ui->ctrl_Cancel->setText(translate(translator, ui->ctrl_Cancel->text()));
     connect(ui->ctrl_Cancel, &QPushButton::clicked, this, &percentProgress::CancelSignal);
 }
 

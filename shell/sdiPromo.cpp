@@ -1,4 +1,5 @@
 #include "sdiPromo.h"
+#include "shellLog.h"
 #include "ui_sdiPromo.h"
 
 #include "MessageSeam.h"
@@ -28,7 +29,7 @@ sdiPromo::sdiPromo(QWidget *parent, const Translator *translator, const QString 
     // The page may come from outside: its links are checked before anything
     // opens them (linkClicked), never followed inside the browser.
     connect(ui->htmlDetail, &QTextBrowser::anchorClicked, this, &sdiPromo::linkClicked);
-    qDebug("not INCOGNITO");
+    qCDebug(lcShell, "not INCOGNITO");
 
     showLocalPage();
     const PromoCache::Entry cache = PromoCache::read();
@@ -121,5 +122,5 @@ void sdiPromo::linkClicked(const QUrl &url)
 QString sdiPromo::translated(const char *key) const
 {
     const QString text = QString::fromUtf8(key);
-    return translator ? translator->translate(text) : text;
+    return translate(translator, text);
 }

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void connectionUnavailable_data();
     void connectionUnavailable();
     void unknownCode();
+    void diagnosticsCategory();
     void payloadCutAtNul();
 };
 
@@ -172,17 +173,17 @@ void tst_germEnvelope::connectionUnavailable()
 // The suites run with debug output switched off by QT_LOGGING_RULES, which
 // outranks QLoggingCategory::setFilterRules; a filter of our own does not.
 static QLoggingCategory::CategoryFilter previousFilter = nullptr;
-static void defaultDebugOn(QLoggingCategory *category)
+static void coreDebugOn(QLoggingCategory *category)
 {
     if (previousFilter)
         previousFilter(category);
-    if (qstrcmp(category->categoryName(), "default") == 0)
+    if (qstrcmp(category->categoryName(), "vesk.core") == 0)
         category->setEnabled(QtDebugMsg, true);
 }
 
 void tst_germEnvelope::unknownCode()
 {
-    previousFilter = QLoggingCategory::installFilter(defaultDebugOn);
+    previousFilter = QLoggingCategory::installFilter(coreDebugOn);
     RecordingHost host;
     QTest::ignoreMessage(QtDebugMsg, "UNKNOWN request type 99");
     host.request(99, "1|;L|;1|.0|;|;");
@@ -191,6 +192,28 @@ void tst_germEnvelope::unknownCode()
     QLoggingCategory::installFilter(previousFilter);
     QCOMPARE(host.answers.size(), 0);
     QCOMPARE(host.boxes, QStringList());
+}
+
+namespace {
+QStringList seenCategories;
+void recordCategory(QtMsgType, const QMessageLogContext &context, const QString &)
+{
+    seenCategories << QString::fromLatin1(context.category);
+}
+}
+
+// The core's diagnostic lines carry its category, so QT_LOGGING_RULES can
+// show them alone ("vesk.core.debug=true").
+void tst_germEnvelope::diagnosticsCategory()
+{
+    previousFilter = QLoggingCategory::installFilter(coreDebugOn);
+    RecordingHost host;
+    seenCategories.clear();
+    const QtMessageHandler previousHandler = qInstallMessageHandler(recordCategory);
+    host.request(99, "1|;L|;1|.0|;|;");
+    qInstallMessageHandler(previousHandler);
+    QLoggingCategory::installFilter(previousFilter);
+    QCOMPARE(seenCategories, QStringList{"vesk.core"});
 }
 
 void tst_germEnvelope::payloadCutAtNul()

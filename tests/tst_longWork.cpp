@@ -1,5 +1,6 @@
 #include "FileDialogSeam.h"
 #include "MainWindow.h"
+#include "RecordingProgress.h"
 #include "TestEnv.h"
 #include "WorkProgress.h"
 #include "areaList.h"
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void deletionShowsGrowingCount();
     void structureChangeShowsGrowingCount();
     void listCountsWhileSorting();
+    void officeOverlayShowsCoreWork();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -296,4 +298,24 @@ void tst_longWork::listCountsWhileSorting()
 }
 
 VESK_TEST_MAIN(tst_longWork)
+// An office fill's overlay hears the core's long work as its own calls: the
+// count in percent steps, however many items the work has.
+void tst_longWork::officeOverlayShowsCoreWork()
+{
+    WorkProgress::setThreshold(1000);
+    RecordingProgress progress;
+    WorkProgressSink *const windowSink = WorkProgress::sink();
+    WorkProgress::setSink(&progress);
+    {
+        WorkProgress work(nullptr, QStringLiteral("Deleting records"), 1000);
+        for (qint64 done = 1; done <= 1000; ++done)
+            work.step(done);
+    }
+    WorkProgress::setSink(windowSink);
+    QCOMPARE(progress.events.mid(0, 3), (QStringList{"max 100", "show", "Deleting records"}));
+    QCOMPARE(progress.events.count(QStringLiteral("step")), 100);
+    QCOMPARE(progress.events.size(), 104);
+    QCOMPARE(progress.events.last(), QStringLiteral("hide"));
+}
+
 #include "tst_longWork.moc"

@@ -10,7 +10,8 @@ void filter(QLoggingCategory *category)
 {
     if (previousFilter)
         previousFilter(category);
-    if (qstrcmp(category->categoryName(), "default") == 0)
+    const char *name = category->categoryName();
+    if (qstrcmp(name, "default") == 0 || qstrncmp(name, "vesk.", 5) == 0)
         category->setEnabled(QtDebugMsg, true);
 }
 

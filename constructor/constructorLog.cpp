@@ -1,0 +1,3 @@
+#include "constructorLog.h"
+
+Q_LOGGING_CATEGORY(lcConstructor, "vesk.constructor")

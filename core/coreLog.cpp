@@ -1,0 +1,3 @@
+#include "coreLog.h"
+
+Q_LOGGING_CATEGORY(lcCore, "vesk.core")

@@ -1,0 +1,3 @@
+#include "documentsLog.h"
+
+Q_LOGGING_CATEGORY(lcDocuments, "vesk.documents")

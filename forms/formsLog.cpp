@@ -1,0 +1,3 @@
+#include "formsLog.h"
+
+Q_LOGGING_CATEGORY(lcForms, "vesk.forms")

@@ -1,0 +1,3 @@
+#include "platformLog.h"
+
+Q_LOGGING_CATEGORY(lcPlatform, "vesk.platform")

@@ -1,0 +1,3 @@
+#include "shellLog.h"
+
+Q_LOGGING_CATEGORY(lcShell, "vesk.shell")
