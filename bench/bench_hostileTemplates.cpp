@@ -3,7 +3,8 @@
 // adds: deep nesting, many entries, repeated references, a broken header
 // named thousands of times, wrapped cells merged to the last row, parts
 // that inflate far beyond their size, a package over the total bound, a
-// sparse file of a gigabyte, a row numbered 2147483647, hostile entry names.
+// sparse file of a gigabyte, a row numbered 2147483647, entries sharing
+// their bytes, column spans over every column, hostile entry names.
 // The reference beside each is the file read whole and written again with
 // stock Qt: what a template's size alone costs.
 #include "DocxDocument.h"
@@ -12,6 +13,8 @@
 #include "PackageLimits.h"
 #include "XlsxExcelBackend.h"
 #include "benchMemory.h"
+#include "xlsxParts.h"
+#include "zipBytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,27 +38,12 @@ struct Entry
     quint32 crc = 0;
     quint64 size = 0; // declared
     int method = Z_DEFLATED;
+    qint64 at = -1; // the local header this entry's directory record names (-1: its own)
 };
-
-QByteArray deflated(const QByteArray &data)
-{
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
 
 Entry entry(const QByteArray &name, const QByteArray &data)
 {
-    return {name, deflated(data), quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()))),
-            quint64(data.size())};
+    return {name, zipBytes::deflated(data), zipBytes::crc(data), quint64(data.size())};
 }
 
 void put16(QByteArray &b, quint32 v)
@@ -78,21 +66,8 @@ bool writeZip(const QString &path, const std::vector<Entry> &entries)
         return false;
     QByteArray central;
     quint64 offset = 0;
-    for (const Entry &e : entries) {
-        QByteArray local;
-        put32(local, 0x04034b50);
-        put16(local, 20);
-        put16(local, 0);
-        put16(local, quint32(e.method));
-        put32(local, 0);
-        put32(local, e.crc);
-        put32(local, quint32(e.raw.size()));
-        put32(local, quint32(e.size));
-        put16(local, quint32(e.name.size()));
-        put16(local, 0);
-        local += e.name;
-        f.write(local);
-        f.write(e.raw);
+    // The directory's record of an entry whose local header is at.
+    auto record = [&central](const Entry &e, quint64 at) {
         put32(central, 0x02014b50);
         put16(central, 20);
         put16(central, 20);
@@ -108,8 +83,30 @@ bool writeZip(const QString &path, const std::vector<Entry> &entries)
         put16(central, 0);
         put16(central, 0);
         put32(central, 0);
-        put32(central, quint32(offset));
+        put32(central, quint32(at));
         central += e.name;
+    };
+    for (const Entry &e : entries) {
+        if (e.at >= 0) {
+            // Only a directory record, naming a local header written before.
+            record(e, quint64(e.at));
+            continue;
+        }
+        QByteArray local;
+        put32(local, 0x04034b50);
+        put16(local, 20);
+        put16(local, 0);
+        put16(local, quint32(e.method));
+        put32(local, 0);
+        put32(local, e.crc);
+        put32(local, quint32(e.raw.size()));
+        put32(local, quint32(e.size));
+        put16(local, quint32(e.name.size()));
+        put16(local, 0);
+        local += e.name;
+        f.write(local);
+        f.write(e.raw);
+        record(e, offset);
         offset += quint64(local.size() + e.raw.size());
     }
     f.write(central);
@@ -333,13 +330,8 @@ int main(int argc, char *argv[])
                         + "</t></is></c>";
                  merges += "<mergeCell ref=\"" + col + "1:" + col + "1048576\"/>";
              }
-             QByteArray styles = XlsxExcelBackend::emptyWorkbook().part("xl/styles.xml");
-             styles.replace("<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>",
-                            "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
-                            "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\">"
-                            "<alignment wrapText=\"1\"/></xf>");
              return writeZip(p, excelPackage(sheetOf(row + "</row>", "<mergeCells>" + merges + "</mergeCells>"),
-                                             styles));
+                                             xlsxParts::wrappingStyles()));
          },
          true},
         {"four parts inflating to 252 MB",
@@ -407,6 +399,39 @@ int main(int argc, char *argv[])
              return writeZip(p, excelPackage(sheetOf("<row r=\"2147483647\"><c t=\"inlineStr\"><is><t>x</t></is></c>"
                                                      "</row><row><c t=\"inlineStr\"><is><t>[Client.Name]</t></is></c>"
                                                      "</row>")));
+         },
+         true},
+        {"300 entries sharing one 1 MB stored kernel",
+         [](const QString &p) {
+             std::vector<Entry> e = wordPackage(documentOf(letter));
+             QByteArray kernel(1 << 20, 'k');
+             const quint32 crc = zipBytes::crc(kernel);
+             e.push_back({"customXml/k000", kernel, crc, quint64(kernel.size()), 0});
+             qint64 at = 0;
+             for (size_t i = 0; i + 1 < e.size(); ++i)
+                 at += 30 + e[i].name.size() + e[i].raw.size();
+             for (int i = 1; i < 300; ++i)
+                 e.push_back({"customXml/k" + QByteArray::number(i).rightJustified(3, '0'), kernel, crc,
+                              quint64(kernel.size()), 0, at});
+             return writeZip(p, e);
+         }},
+        {"100,000 column spans over every column",
+         [](const QString &p) {
+             // Each of its own width: markup of some entropy, inflating less than 100 times.
+             QByteArray cols;
+             quint32 seed = 3;
+             for (int i = 0; i < 100000; ++i) {
+                 seed = seed * 1103515245u + 12345u;
+                 cols += "<col min=\"1\" max=\"16384\" width=\""
+                         + QByteArray::number(8 + (seed >> 16) % 1000 / 100.0) + "\"/>";
+             }
+             return writeZip(p, excelPackage("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                                             "main\"><cols>"
+                                                 + cols
+                                                 + "</cols><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" "
+                                                   "t=\"inlineStr\"><is><t>[Client.Name] "
+                                                 + QByteArray(60, 'w') + "</t></is></c></row></sheetData></worksheet>",
+                                             xlsxParts::wrappingStyles()));
          },
          true},
         {"an entry named ../../x",

@@ -115,17 +115,28 @@ QString placeWorkingCopy(const QString &templatePath, ReplacingFile &copy, const
                   .arg(QDir::toNativeSeparators(templatePath), QDir::toNativeSeparators(folder.absoluteFilePath()),
                        why);
     };
-    QFile source(templatePath);
-    if (!source.open(QIODevice::ReadOnly))
-        return copyFailed(source.errorString());
+    // Only a regular file: a FIFO would hold the window until something
+    // writes into it, a device might never end.
+    QFile source;
+    if (!PackageLimits::openRegular(source, templatePath))
+        return translated(translator, "The template %1 cannot be read.").arg(QDir::toNativeSeparators(templatePath));
     if (!copy.open())
         return copyFailed(copy.errorString());
-    // In pieces: a template is not held whole only to be copied.
+    // In pieces: a template is not held whole only to be copied. To one
+    // byte past the bound, whatever size it claimed (it may grow while it is
+    // read); a larger one leaves nothing in the folder.
+    const qint64 bound = PackageLimits::current().totalBytes;
+    qint64 copied = 0;
     QByteArray piece;
     do {
-        piece = source.read(1 << 20);
+        piece = source.read(qMin<qint64>(1 << 20, bound + 1 - copied));
         if (source.error() != QFileDevice::NoError)
             return copyFailed(source.errorString());
+        copied += piece.size();
+        if (copied > bound) {
+            copy.cancel();
+            return fileTooLargeText(templatePath, translator);
+        }
         if (!copy.write(piece))
             return copyFailed(copy.errorString());
     } while (!piece.isEmpty());

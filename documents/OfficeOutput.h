@@ -47,7 +47,10 @@ void removeFillLeftovers(const QString &workDir);
 // failure at any step leaves an earlier output as it was. Empty when the
 // copy is in place; otherwise the box that says why: the output is open (a
 // lock file beside it, named with its holder), the folder is a link to no
-// folder, or the copy could not be made (the system's reason). A lock that
+// folder, or the copy could not be made (the system's reason); a template
+// that is no regular file (a FIFO, a device) is not opened and "cannot be
+// read", one that proves larger than a package may be while it is copied
+// is "too large" and leaves nothing behind. A lock that
 // LibreOffice left on this host when it ended without removing it does not
 // count: it is removed.
 QString placeWorkingCopy(const QString &templatePath, ReplacingFile &copy, const Translator *translator);

@@ -529,9 +529,21 @@ int DocxDocument::replaceAll(const QString &findText, const QString &replaceWith
 
 namespace {
 
+// Whether chain[i] (br's ancestors below its paragraph, deepest first) is
+// part of a ruby that holds the break in its base: the ruby, its base, or
+// the run around the ruby.
+bool inRuby(const QList<pugi::xml_node> &chain, int i)
+{
+    const pugi::xml_node n = chain.at(i);
+    return is(n, "w:rubyBase") || is(n, "w:ruby") || (is(n, "w:r") && i > 0 && is(chain.at(i - 1), "w:ruby"));
+}
+
 // Splits paragraph p at the break node br (inside one of its runs): what
 // follows the break moves into a new paragraph after p, in copies of the
 // elements that held it. The section properties stay with the last part.
+// A break in ruby's base text leaves the ruby and its reading guide with
+// what comes before; the base text after it goes on as plain runs (a ruby
+// must keep its guide, and one guide belongs over one base).
 pugi::xml_node splitParagraph(pugi::xml_node p, pugi::xml_node br)
 {
     QList<pugi::xml_node> chain; // br's ancestors below p, deepest first
@@ -542,11 +554,21 @@ pugi::xml_node splitParagraph(pugi::xml_node p, pugi::xml_node br)
         p2.append_copy(pPr);
         pPr.remove_child("w:sectPr");
     }
-    QList<pugi::xml_node> copies; // same order as chain
+    // The copies, in chain's order; a level of a ruby has none, and what it
+    // holds goes into the copy of the level above it.
+    QList<pugi::xml_node> copies;
+    QList<pugi::xml_node> holders; // where each level's copy, or content, goes
+    for (int i = 0; i < chain.size(); ++i) {
+        copies << pugi::xml_node();
+        holders << pugi::xml_node();
+    }
     pugi::xml_node into = p2;
     for (int i = int(chain.size()) - 1; i >= 0; --i) {
+        holders[i] = into;
+        if (i > 0 && inRuby(chain, i))
+            continue;
         into = shallowCopy(into, pugi::xml_node(), chain.at(i));
-        copies.prepend(into);
+        copies[i] = into;
     }
     // What follows the break, level by level upwards.
     pugi::xml_node after = br.next_sibling();
@@ -557,8 +579,17 @@ pugi::xml_node splitParagraph(pugi::xml_node p, pugi::xml_node br)
         after = next;
     }
     for (int i = 0; i < chain.size(); ++i) {
-        pugi::xml_node level = chain.at(i);
+        const pugi::xml_node level = chain.at(i);
         pugi::xml_node levelTarget = i + 1 < copies.size() ? copies.at(i + 1) : p2;
+        if (!levelTarget) {
+            const pugi::xml_node up = chain.at(i + 1);
+            if (is(up, "w:ruby"))
+                continue; // nothing of a ruby follows its base
+            levelTarget = holders.at(i + 1);
+            // Run content after the ruby goes on in a copy of its run.
+            if (is(up, "w:r") && level.next_sibling())
+                levelTarget = shallowCopy(levelTarget, pugi::xml_node(), up);
+        }
         for (pugi::xml_node n = level.next_sibling(); n;) {
             pugi::xml_node next = n.next_sibling();
             levelTarget.append_move(n);

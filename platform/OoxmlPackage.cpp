@@ -11,9 +11,11 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
+#include <quazip/unzip.h>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 #include <cstring>
@@ -106,16 +108,25 @@ bool inflateRaw(const QByteArray &raw, qint64 size, QByteArray *out)
 }
 
 // A name that a naive unzip would write outside its folder, or that means
-// another name on another system: no office program writes one.
+// another name on another system (a drive or stream after ":", a piece
+// whose trailing dots and spaces Windows drops, a control character): no
+// office program writes one.
 bool hostileName(const QString &name)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+    if (name.contains(QLatin1Char('\\')))
         return true;
-    if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter())
-        return true; // a drive letter
-    for (const QStringView piece : QStringView(name).split(QLatin1Char('/')))
-        if (piece == QLatin1String(".."))
+    QStringView path(name);
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1); // a folder's own entry
+    // An empty piece is a leading or doubled "/"; "." and ".." end in a dot.
+    for (const QStringView piece : path.split(QLatin1Char('/'))) {
+        if (piece.isEmpty() || piece.endsWith(QLatin1Char('.')) || piece.endsWith(QLatin1Char(' '))
+            || piece.contains(QLatin1Char(':')))
             return true;
+        for (const QChar c : piece)
+            if (c.category() == QChar::Other_Control)
+                return true;
+    }
     return false;
 }
 
@@ -147,8 +158,13 @@ PackageRefusal readZip(QIODevice *device, QStringList &order, QHash<QString, Oox
         OoxmlPackage::Entry entry;
     };
     std::vector<Listed> listed;
+    // Part names are one name in any case: two that differ only there are
+    // one part twice.
     QSet<QString> names;
     qint64 count = 0;
+    // What the entries say they store, together: more than the whole file
+    // means entries sharing their bytes, each read again.
+    quint64 stored = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         if (++count > maxEntries)
             return tooMany(count);
@@ -167,22 +183,39 @@ PackageRefusal readZip(QIODevice *device, QStringList &order, QHash<QString, Oox
             listed.push_back(std::move(l));
             continue;
         }
-        if (names.contains(name)) {
+        const QString folded = name.toCaseFolded();
+        if (names.contains(folded)) {
             *why = QStringLiteral("two entries are named %1").arg(name);
             return PackageRefusal::Unreadable;
         }
-        names.insert(name);
+        names.insert(folded);
         if (info.method != 0 && info.method != Z_DEFLATED)
             return PackageRefusal::Unreadable; // no other method belongs in an office file
+        // An entry of 4 GB or more (a size only zip64 holds) comes from no
+        // office program, and none could be copied into a plain zip again.
+        if (info.uncompressedSize >= 0xFFFFFFFFu || info.compressedSize >= 0xFFFFFFFFu) {
+            *why = QStringLiteral("%1 declares %2 bytes").arg(name, QString::number(info.uncompressedSize));
+            return PackageRefusal::TooLarge;
+        }
+        // A stored entry holds its bytes as they are: another size is a lie.
+        if (info.method == 0 && info.uncompressedSize != info.compressedSize)
+            return PackageRefusal::Unreadable;
+        stored += info.compressedSize;
+        if (stored > quint64(device->size())) {
+            *why = QStringLiteral("the entries store more bytes than the file holds");
+            return PackageRefusal::Unreadable;
+        }
         l.entry.method = info.method;
         l.entry.crc = info.crc;
-        // A size no file can have is weighed as far too large, never as negative.
-        l.entry.size = qint64(qMin<quint64>(info.uncompressedSize, quint64(1) << 62));
+        l.entry.size = qint64(info.uncompressedSize);
         listed.push_back(std::move(l));
     }
     if (zip.getZipError() != UNZ_OK)
         return PackageRefusal::Unreadable;
     // Then each entry's bytes as they are stored: none is inflated here.
+    // Where each lies is kept: no two may share bytes.
+    std::vector<std::pair<quint64, quint64>> ranges;
+    ranges.reserve(listed.size());
     size_t next = 0;
     for (bool more = zip.goToFirstFile(); more && next < listed.size(); more = zip.goToNextFile()) {
         Listed &l = listed[next++];
@@ -196,6 +229,8 @@ PackageRefusal readZip(QIODevice *device, QStringList &order, QHash<QString, Oox
         if (!zip.getCurrentFileInfo(&info) || info.compressedSize > quint64(device->size())
             || !file.open(QIODevice::ReadOnly, &method, &level, true))
             return PackageRefusal::Unreadable;
+        const quint64 at = unzGetCurrentFileZStreamPos64(zip.getUnzFile());
+        ranges.emplace_back(at, at + info.compressedSize);
         l.entry.raw = file.read(qint64(info.compressedSize));
         const bool whole = l.entry.raw.size() == qint64(info.compressedSize);
         file.close();
@@ -214,6 +249,12 @@ PackageRefusal readZip(QIODevice *device, QStringList &order, QHash<QString, Oox
     zip.close();
     if (next != listed.size() || zip.getZipError() != UNZ_OK)
         return PackageRefusal::Unreadable;
+    std::sort(ranges.begin(), ranges.end());
+    for (size_t i = 1; i < ranges.size(); ++i)
+        if (ranges[i].first < ranges[i - 1].second) {
+            *why = QStringLiteral("two entries share their bytes");
+            return PackageRefusal::Unreadable;
+        }
     return PackageRefusal::None;
 }
 
@@ -262,8 +303,8 @@ OoxmlPackage &OoxmlPackage::operator=(const OoxmlPackage &other)
 
 bool OoxmlPackage::open(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!PackageLimits::openRegular(file, path))
         return false;
     // The file is held whole: one larger than the parts read may be together
     // is refused unread, whatever it holds.

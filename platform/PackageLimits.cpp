@@ -2,6 +2,10 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 PackageLimits &active()
@@ -30,8 +34,8 @@ void PackageLimits::reset()
 PackageLimits::Read PackageLimits::readFile(const QString &path, QByteArray *bytes)
 {
     bytes->clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegular(file, path))
         return Read_Unreadable;
     const qint64 bound = current().fileBytes;
     // The size a file claims is checked first; then it is read only to one
@@ -54,4 +58,25 @@ PackageLimits::Read PackageLimits::readFile(const QString &path, QByteArray *byt
         return Read_TooLarge;
     }
     return Read_Ok;
+}
+
+bool PackageLimits::openRegular(QFile &file, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st{};
+    // Looked at before it is opened: opening some devices does something.
+    if (name.isEmpty() || ::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // Opened without waiting, and looked at again: what stands at the name
+    // may have changed in between.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }

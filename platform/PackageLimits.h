@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 // How much a fill reads of what others made: an office package's parts
 // that are parsed, each and together, and a file read whole (a text file
 // put into a document, a picture, an HTML template). Parsing costs many
@@ -27,7 +29,11 @@ public:
     static void reset();
 
     // A file read whole, at most fileBytes of it: a larger one is not read
-    // past the bound.
+    // past the bound. Only a regular file is read (openRegular).
     enum Read { Read_Ok, Read_Unreadable, Read_TooLarge };
     static Read readFile(const QString &path, QByteArray *bytes);
+    // Opens path for reading only when it is a regular file (or a link to
+    // one): a FIFO would block the open and its reads until something
+    // writes, a device might never end. False, and nothing opened, else.
+    static bool openRegular(QFile &file, const QString &path);
 };

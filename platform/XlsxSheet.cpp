@@ -668,11 +668,37 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
     const int lastColumn = 18278; // "ZZZ"
     std::vector<qint64> columnsBefore(lastColumn + 2, 0);
     {
+        // The first span naming a column counts. Each column is set once:
+        // unset[c] leads to the first column from c on that no span has set
+        // yet, so a span over columns set before costs no walk over them
+        // (many spans over every column would cost their count times the
+        // sheet's width).
         std::vector<int> pixels(lastColumn + 1, -1);
-        for (const Span &span : columns) // the first span naming a column counts
-            for (int c = std::max(1, span.first); c <= std::min(span.last, lastColumn); ++c)
-                if (pixels[c] < 0)
-                    pixels[c] = span.hidden ? 0 : fit.columnPixels(span.width);
+        std::vector<int> unset(lastColumn + 2);
+        for (int c = 0; c <= lastColumn + 1; ++c)
+            unset[c] = c;
+        auto firstUnset = [&unset](int c) {
+            int root = c;
+            while (unset[root] != root)
+                root = unset[root];
+            while (unset[c] != root) {
+                const int up = unset[c];
+                unset[c] = root;
+                c = up;
+            }
+            return root;
+        };
+        for (const Span &span : columns) {
+            const int last = std::min(span.last, lastColumn);
+            int c = firstUnset(std::clamp(span.first, 1, lastColumn + 1));
+            if (c > last)
+                continue;
+            const int width = span.hidden ? 0 : fit.columnPixels(span.width);
+            for (; c <= last; c = firstUnset(c + 1)) {
+                pixels[c] = width;
+                unset[c] = c + 1;
+            }
+        }
         const int standard = fit.columnPixels(defaultWidth);
         for (int c = 1; c <= lastColumn; ++c)
             columnsBefore[c + 1] = columnsBefore[c] + (pixels[c] < 0 ? standard : pixels[c]);

@@ -22,15 +22,35 @@ private Q_SLOTS:
     void picturesTakeTheirTokensPlace();
     void blankDocumentTakesText();
     void rubyBaseIsText();
+    void lineBreakInRubyBase_data();
+    void lineBreakInRubyBase();
 
 private:
     static QString fixture(const char *name);
+    static OoxmlPackage rubyPackage();
     static QByteArray documentXml(DocxDocument &doc);
 };
 
 QString tst_docxDocument::fixture(const char *name)
 {
     return QFINDTESTDATA(QString("fixtures/word/") + name);
+}
+
+// A paragraph whose token is ruby's base text (split over two runs), its
+// reading guide above it holding a token of its own.
+OoxmlPackage tst_docxDocument::rubyPackage()
+{
+    DocxDocument blank;
+    blank.createBlank();
+    OoxmlPackage package = blank.package();
+    package.setPart("word/document.xml",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document "
+                    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>"
+                    "<w:r><w:t xml:space=\"preserve\">Name: </w:t></w:r><w:r><w:ruby><w:rubyPr><w:rubyAlign "
+                    "w:val=\"center\"/></w:rubyPr><w:rt><w:r><w:t>[Client.Reading]</w:t></w:r></w:rt><w:rubyBase>"
+                    "<w:r><w:rPr><w:b/></w:rPr><w:t>[Client.</w:t></w:r><w:r><w:t>Name]</w:t></w:r></w:rubyBase>"
+                    "</w:ruby></w:r><w:r><w:t xml:space=\"preserve\"> end</w:t></w:r></w:p></w:body></w:document>");
+    return package;
 }
 
 QByteArray tst_docxDocument::documentXml(DocxDocument &doc)
@@ -214,18 +234,8 @@ void tst_docxDocument::blankDocumentTakesText()
 // the reading guide above it is not.
 void tst_docxDocument::rubyBaseIsText()
 {
-    DocxDocument blank;
-    blank.createBlank();
-    OoxmlPackage package = blank.package();
-    package.setPart("word/document.xml",
-                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document "
-                    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>"
-                    "<w:r><w:t xml:space=\"preserve\">Name: </w:t></w:r><w:r><w:ruby><w:rubyPr><w:rubyAlign "
-                    "w:val=\"center\"/></w:rubyPr><w:rt><w:r><w:t>[Client.Reading]</w:t></w:r></w:rt><w:rubyBase>"
-                    "<w:r><w:rPr><w:b/></w:rPr><w:t>[Client.</w:t></w:r><w:r><w:t>Name]</w:t></w:r></w:rubyBase>"
-                    "</w:ruby></w:r><w:r><w:t xml:space=\"preserve\"> end</w:t></w:r></w:p></w:body></w:document>");
     DocxDocument doc;
-    QVERIFY(doc.load(package));
+    QVERIFY(doc.load(rubyPackage()));
     QCOMPARE(doc.paragraphTexts(), QStringList{"Name: [Client.Name] end"});
     QCOMPARE(doc.replaceAll("[Client.Name]", "山田"), 1);
     QCOMPARE(doc.replaceAll("[Client.Reading]", "x"), 0);
@@ -239,6 +249,48 @@ void tst_docxDocument::rubyBaseIsText()
                           "</w:rubyBase>"),
              xml.constData());
     QVERIFY2(xml.contains("<w:rt><w:r><w:t>[Client.Reading]</w:t></w:r></w:rt>"), xml.constData());
+}
+
+// A value with line breaks filled into ruby's base: the paragraph splits
+// at each, the ruby (with its one reading guide) keeps what comes before
+// the first, the rest goes on as runs of their own, formatted as they were.
+void tst_docxDocument::lineBreakInRubyBase_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("paragraphs");
+    QTest::newRow("one break") << "山田\v太郎" << QStringList{"Name: 山田", "太郎 end"};
+    QTest::newRow("two breaks") << "a\nb\r\nc" << QStringList{"Name: a", "b", "c end"};
+    QTest::newRow("a break first") << "\vx" << QStringList{"Name: ", "x end"};
+    QTest::newRow("a break last") << "x\v" << QStringList{"Name: x", " end"};
+}
+
+void tst_docxDocument::lineBreakInRubyBase()
+{
+    QFETCH(QString, value);
+    QFETCH(QStringList, paragraphs);
+    DocxDocument doc;
+    QVERIFY(doc.load(rubyPackage()));
+    QCOMPARE(doc.replaceAll("[Client.Name]", value), 1);
+    QCOMPARE(doc.lineBreaksToParagraphs(), paragraphs.size() - 1);
+    QCOMPARE(doc.paragraphTexts(), paragraphs);
+    QVERIFY(doc.save("ruby.docx"));
+    DocxDocument back;
+    QVERIFY(back.open("ruby.docx"));
+    QCOMPARE(back.paragraphTexts(), paragraphs);
+    // One ruby still, whole: its properties, its guide, its base; no run
+    // inside a run.
+    pugi::xml_document xml;
+    QVERIFY(OoxmlPackage::parseXml(documentXml(back), xml));
+    const pugi::xpath_node_set rubies = xml.select_nodes("//w:ruby");
+    QCOMPARE(int(rubies.size()), 1);
+    const pugi::xml_node ruby = rubies.first().node();
+    QVERIFY(ruby.child("w:rubyPr") && ruby.child("w:rubyBase"));
+    QCOMPARE(QByteArray(ruby.child("w:rt").child("w:r").child("w:t").text().get()), QByteArray("[Client.Reading]"));
+    QVERIFY(xml.select_nodes("//w:r//w:r[not(ancestor::w:ruby)]").empty());
+    QVERIFY(xml.select_nodes("//w:rubyBase//w:br").empty());
+    // The base text after the break keeps the base's bold.
+    if (paragraphs.size() == 2 && !value.endsWith(QLatin1Char('\v')))
+        QVERIFY(xml.select_node("//w:p[2]/w:r[1]/w:rPr/w:b"));
 }
 
 VESK_TEST_MAIN(tst_docxDocument)

@@ -9,9 +9,12 @@
 #include "DocxWord.h"
 #include "LibreOfficeBridge.h"
 #include "MainWindow.h"
+#include "OfficeOutput.h"
 #include "OoxmlPackage.h"
 #include "PackageLimits.h"
+#include "ReplacingFile.h"
 #include "TestEnv.h"
+#include "zipBytes.h"
 #include "Types.h"
 #include "cmn.h"
 #include "XlsxExcelBackend.h"
@@ -21,6 +24,7 @@
 #include "omObject.h"
 #include "sdiObjects.h"
 #include "windowFixture.h"
+#include "xlsxParts.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -33,6 +37,8 @@
 #include <zlib.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,24 +68,9 @@ struct RawPart
     qint64 declared = 0;
 };
 
-QByteArray deflated(const QByteArray &data)
-{
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
-
 RawPart part(const QString &name, const QByteArray &data)
 {
-    return {name, deflated(data), quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()))),
+    return {name, zipBytes::deflated(data), zipBytes::crc(data),
             data.size()};
 }
 
@@ -280,6 +271,7 @@ enum Costly {
     RowOverflow,
     RowPastLast,
     RowLast,
+    ColumnSpans,
     NameUp,
     NameAbsolute,
     NameBackslash,
@@ -361,14 +353,8 @@ QList<RawPart> costlyPackage(Costly kind)
                    + "</t></is></c>";
             merges += "<mergeCell ref=\"" + ref + ":" + column + "1048576\"/>";
         }
-        const OoxmlPackage book = XlsxExcelBackend::emptyWorkbook();
-        QByteArray styles = book.part("xl/styles.xml");
-        styles.replace("<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>",
-                       "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
-                       "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\">"
-                       "<alignment wrapText=\"1\"/></xf>");
         return with(withSheet(sheetOf(row + "</row>", "<mergeCells count=\"1000\">" + merges + "</mergeCells>")),
-                    "xl/styles.xml", styles);
+                    "xl/styles.xml", xlsxParts::wrappingStyles());
     }
     case RatioBomb:
         // Two megabytes of markup in a few kilobytes.
@@ -390,6 +376,21 @@ QList<RawPart> costlyPackage(Costly kind)
     case RowLast:
         return withSheet(sheetOf(inlineCells({"[Client.Name]"})
                                  + "<row r=\"1048576\"><c t=\"inlineStr\"><is><t>x</t></is></c></row>"));
+    case ColumnSpans: {
+        // Every span over every column, each of its own width (markup of
+        // some entropy, inflating less than 100 times).
+        QByteArray cols;
+        quint32 seed = 3;
+        for (int i = 0; i < 100000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            cols += "<col min=\"1\" max=\"16384\" width=\"" + QByteArray::number(8 + (seed >> 16) % 1000 / 100.0)
+                    + "\"/>";
+        }
+        return with(withSheet("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><cols>" + cols
+                              + "</cols><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>"
+                                "[Client.Name] " + QByteArray(60, 'w') + "</t></is></c></row></sheetData></worksheet>"),
+                    "xl/styles.xml", xlsxParts::wrappingStyles());
+    }
     case NameUp:
         return QList<RawPart>(letter) << part("../../x", "x");
     case NameAbsolute:
@@ -427,6 +428,10 @@ private Q_SLOTS:
     void costInProportion();
     void largeTemplateNotCopied_data();
     void largeTemplateNotCopied();
+    void workingCopyStopsAtTheBound_data();
+    void workingCopyStopsAtTheBound();
+    void nonRegularFilesAreNotOpened_data();
+    void nonRegularFilesAreNotOpened();
 
 private:
     // Clicks the template's button; the boxes and the hand-overs are recorded.
@@ -855,6 +860,7 @@ void tst_hostilePackages::costInProportion_data()
     QTest::newRow("row 2147483647, then a row without a number") << int(RowOverflow) << 3 << false;
     QTest::newRow("row 1048577") << int(RowPastLast) << 3 << false;
     QTest::newRow("row 1048576") << int(RowLast) << 0 << false;
+    QTest::newRow("100,000 column spans over every column") << int(ColumnSpans) << 0 << true;
     QTest::newRow("an entry named ../../x") << int(NameUp) << 3 << false;
     QTest::newRow("an entry named /etc/x") << int(NameAbsolute) << 3 << false;
     QTest::newRow("an entry named with a backslash") << int(NameBackslash) << 3 << false;
@@ -873,7 +879,7 @@ void tst_hostilePackages::costInProportion()
     QFETCH(bool, realBounds);
     const Costly costly = Costly(kind);
     const bool excel = costly == MergedToLastRow || costly == RowOverflow || costly == RowPastLast
-                       || costly == RowLast || costly == ExcelNameUp;
+                       || costly == RowLast || costly == ColumnSpans || costly == ExcelNameUp;
     const QString suffix = excel ? "xlsx" : "docx";
     const QString templatePath = QDir::current().absoluteFilePath("Client/Letter." + suffix);
     QVERIFY(writeZip(templatePath, costlyPackage(costly)));
@@ -945,6 +951,78 @@ void tst_hostilePackages::largeTemplateNotCopied()
     QCOMPARE(boxTexts(), "The file " + QDir::toNativeSeparators(templatePath) + " is too large to open.");
     QVERIFY(d.opened.isEmpty());
     QVERIFY(QDir(".doc").entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+}
+
+void tst_hostilePackages::workingCopyStopsAtTheBound_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::newRow("at the bound") << totalBound;
+    QTest::newRow("one byte over") << totalBound + 1;
+    QTest::newRow("far over") << totalBound * 40;
+}
+
+// The copy of a template into the document folder reads to one byte past
+// the bound, whatever size the template claimed when it was weighed: one
+// that proves larger is "too large" and leaves nothing in the folder.
+void tst_hostilePackages::workingCopyStopsAtTheBound()
+{
+    QFETCH(qint64, bytes);
+    const QString templatePath = QDir::current().absoluteFilePath("Client/Letter.doc");
+    {
+        QFile f(templatePath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(bytes));
+    }
+    QDir().mkpath(".doc");
+    ReplacingFile copy(QDir::current().absoluteFilePath(".doc/Client.Letter.Ann.doc"));
+    const QString box = placeWorkingCopy(templatePath, copy, nullptr);
+    if (bytes <= totalBound) {
+        QCOMPARE(box, QString());
+        QCOMPARE(QFileInfo(copy.temporaryPath()).size(), bytes);
+        return;
+    }
+    QCOMPARE(box, "The file " + QDir::toNativeSeparators(templatePath) + " is too large to open.");
+    QVERIFY(QDir(".doc").entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+}
+
+void tst_hostilePackages::nonRegularFilesAreNotOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"FIFO", "link to a FIFO", "device", "folder"})
+        QTest::newRow(kind) << kind;
+}
+
+// What is no regular file is never opened: a FIFO would hold the open (and
+// the window) until something wrote into it, a device might never end.
+// Each reader refuses it at once; a template's copy says it cannot be read.
+void tst_hostilePackages::nonRegularFilesAreNotOpened()
+{
+    QFETCH(QString, kind);
+    const QString fifo = QDir::current().absoluteFilePath("Client/pipe.docx");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QString path = fifo;
+    if (kind == "link to a FIFO") {
+        path = QDir::current().absoluteFilePath("Client/Letter.docx");
+        QVERIFY(QFile::link(fifo, path));
+    } else if (kind == "device") {
+        path = QStringLiteral("/dev/zero");
+    } else if (kind == "folder") {
+        path = QDir::current().absoluteFilePath("Client");
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray bytes;
+    QCOMPARE(PackageLimits::readFile(path, &bytes), PackageLimits::Read_Unreadable);
+    OoxmlPackage package;
+    QVERIFY(!package.open(path));
+    QDir().mkpath(".doc");
+    {
+        ReplacingFile copy(QDir::current().absoluteFilePath(".doc/Client.Letter.Ann.docx"));
+        QCOMPARE(placeWorkingCopy(path, copy, nullptr),
+                 "The template " + QDir::toNativeSeparators(path) + " cannot be read.");
+    }
+    QVERIFY(QDir(".doc").entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
 }
 
 VESK_TEST_MAIN(tst_hostilePackages)

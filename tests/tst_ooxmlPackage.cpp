@@ -1,10 +1,84 @@
 #include "LibreOfficeBridge.h"
 #include "OoxmlPackage.h"
+#include "PackageLimits.h"
 #include "TestEnv.h"
+#include "zipBytes.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+#include <zlib.h>
+
+namespace {
+
+// One entry of a zip made for a test: stored or deflated, declaring its
+// true size unless a test lies.
+struct Stored
+{
+    QString name;
+    QByteArray data;
+    bool deflate = true;
+    quint64 declared = 0; // 0: the true size
+};
+
+QByteArray zipOf(const QList<Stored> &entries)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QuaZip zip(&buffer);
+    zip.setZip64Enabled(true);
+    zip.setUtf8Enabled(true);
+    if (!zip.open(QuaZip::mdCreate))
+        return QByteArray();
+    for (const Stored &e : entries) {
+        QuaZipFile file(&zip);
+        QuaZipNewInfo info(e.name);
+        info.uncompressedSize = ulong(e.declared ? e.declared : quint64(e.data.size()));
+        const QByteArray raw = e.deflate ? zipBytes::deflated(e.data) : e.data;
+        const quint32 crc = zipBytes::crc(e.data);
+        if (!file.open(QIODevice::WriteOnly, info, nullptr, crc, e.deflate ? Z_DEFLATED : 0, Z_DEFAULT_COMPRESSION,
+                       true)
+            || file.write(raw) != raw.size())
+            return QByteArray();
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == ZIP_OK ? bytes : QByteArray();
+}
+
+// The central directory's record of each entry, by name.
+QHash<QString, qsizetype> directoryRecords(const QByteArray &zip)
+{
+    QHash<QString, qsizetype> records;
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4)) {
+        const int length = uchar(zip[at + 28]) | uchar(zip[at + 29]) << 8;
+        records.insert(QString::fromUtf8(zip.mid(at + 46, length)), at);
+    }
+    return records;
+}
+
+// The records of the names given made to name the bytes of the first one
+// (its method, CRC, sizes and local header): entries sharing their bytes.
+QByteArray sharingBytes(QByteArray zip, const QStringList &names)
+{
+    const QHash<QString, qsizetype> records = directoryRecords(zip);
+    const qsizetype from = records.value(names.first());
+    for (const QString &name : names.mid(1)) {
+        const qsizetype to = records.value(name);
+        for (const auto &[offset, length] : {std::pair<int, int>{10, 2}, {16, 12}, {42, 4}})
+            zip.replace(to + offset, length, zip.mid(from + offset, length));
+    }
+    return zip;
+}
+
+const QByteArray wordTypes = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+
+} // namespace
 
 // The office file layer: a package's parts round trip through a real zip,
 // and the converter answers plainly when soffice is not there.
@@ -21,6 +95,10 @@ private Q_SLOTS:
     void resolveTarget();
     void unchangedPartsRoundTrip();
     void notAZipIsRefused();
+    void hostileZipsAreRefused_data();
+    void hostileZipsAreRefused();
+    void unreadPartsAreNotInflated_data();
+    void unreadPartsAreNotInflated();
     void missingSofficeIsReported();
 };
 
@@ -190,6 +268,126 @@ void tst_ooxmlPackage::notAZipIsRefused()
     QVERIFY(!pkg.open("broken.docx"));
     QVERIFY(!pkg.open("missing.docx"));
     QVERIFY(pkg.partNames().isEmpty());
+}
+
+void tst_ooxmlPackage::hostileZipsAreRefused_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("sharing"); // entries made to name the first one's bytes
+    QTest::addColumn<bool>("onlyCopy");       // the bytes they share are the only ones they hold
+    QTest::addColumn<bool>("opens");
+
+    const QStringList none;
+    QTest::newRow("ordinary names") << QStringList{"word/document.xml", "word/media/image 1.png", "docProps/",
+                                                   "Übersicht/ä.xml", "customXml/item1.xml"}
+                                    << none << false << true;
+    QTest::newRow("a control character") << QStringList{"word/\x01x.xml"} << none << false << false;
+    QTest::newRow("a DEL") << QStringList{"word/x\x7f.xml"} << none << false << false;
+    QTest::newRow("a line break") << QStringList{"word/a\nb.xml"} << none << false << false;
+    QTest::newRow("names equal but for case") << QStringList{"word/document.xml", "Word/Document.XML"} << none << false
+                                              << false;
+    QTest::newRow("an empty piece") << QStringList{"word//x.xml"} << none << false << false;
+    QTest::newRow("a . piece") << QStringList{"word/./x.xml"} << none << false << false;
+    QTest::newRow("a .. piece") << QStringList{"word/../x.xml"} << none << false << false;
+    QTest::newRow("a colon") << QStringList{"word/x:stream.xml"} << none << false << false;
+    QTest::newRow("a trailing dot") << QStringList{"word/x."} << none << false << false;
+    QTest::newRow("a folder with a trailing space") << QStringList{"word /x.xml"} << none << false << false;
+    QTest::newRow("a folder named ..") << QStringList{"../"} << none << false << false;
+    QTest::newRow("two entries sharing their bytes")
+        << QStringList{"customXml/a1.xml", "customXml/a2.xml"} << QStringList{"customXml/a1.xml", "customXml/a2.xml"}
+        << false << false;
+    QStringList many{"customXml/b00.xml"};
+    for (int i = 1; i < 40; ++i)
+        many << QStringLiteral("customXml/b%1.xml").arg(i, 2, 10, QLatin1Char('0'));
+    QTest::newRow("40 entries naming one entry's bytes") << many << many << true << false;
+}
+
+// A name that could reach a path outside the package's folder, or mean
+// another part, refuses the package as damaged; so do entries whose
+// directory records name one another's bytes (each would be read again: a
+// small file holding gigabytes). Nothing is inflated.
+void tst_ooxmlPackage::hostileZipsAreRefused()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, sharing);
+    QFETCH(bool, onlyCopy);
+    QFETCH(bool, opens);
+    QList<Stored> entries{{"[Content_Types].xml", wordTypes}};
+    // Incompressible bytes, as many as in the rest of the file, stored.
+    QByteArray noise(16 << 10, Qt::Uninitialized);
+    quint32 seed = 7;
+    for (char &c : noise)
+        c = char((seed = seed * 1103515245u + 12345u) >> 24);
+    for (const QString &name : names) {
+        const bool empty = name.endsWith('/') || (onlyCopy && name != names.first());
+        entries << Stored{name, empty ? QByteArray() : noise, false};
+    }
+    QByteArray zip = zipOf(entries);
+    QVERIFY(!zip.isEmpty());
+    if (!sharing.isEmpty())
+        zip = sharingBytes(zip, sharing);
+    OoxmlPackage::resetBytesInflated();
+    OoxmlPackage pkg;
+    QCOMPARE(pkg.openData(zip), opens);
+    QCOMPARE(pkg.refusal(), opens ? PackageRefusal::None : PackageRefusal::Unreadable);
+    QCOMPARE(OoxmlPackage::bytesInflated(), qint64(0));
+    if (opens)
+        QCOMPARE(pkg.part(names.first()), noise);
+}
+
+void tst_ooxmlPackage::unreadPartsAreNotInflated_data()
+{
+    QTest::addColumn<quint64>("declared");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("outcome"); // 0 copied as stored, 1 refused when read, 2 refused at the open
+
+    QTest::newRow("100 MB declared, not read") << (quint64(100) << 20) << false << 0;
+    QTest::newRow("100 MB declared, read") << (quint64(100) << 20) << true << 1;
+    QTest::newRow("4 GB declared") << quint64(0xFFFFFFFFu) << false << 2;
+    QTest::newRow("a terabyte declared (zip64)") << (quint64(1) << 40) << false << 2;
+    QTest::newRow("2^63 declared (zip64)") << (quint64(1) << 63) << false << 2;
+}
+
+// An entry nothing reads is copied into the saved package as it is stored,
+// never inflated, whatever size it declares; one that is read is refused
+// for the size it declares before anything is allocated for it. A size of
+// 4 GB or more refuses the package at its open. A stored entry declaring
+// another size than it stores is damaged.
+void tst_ooxmlPackage::unreadPartsAreNotInflated()
+{
+    QFETCH(quint64, declared);
+    QFETCH(bool, read);
+    QFETCH(int, outcome);
+    const QByteArray media(100000, 'm');
+    const QByteArray zip = zipOf({{"[Content_Types].xml", wordTypes}, {"word/media/a.bin", media, true, declared}});
+    QVERIFY(!zip.isEmpty());
+    OoxmlPackage::resetBytesInflated();
+    OoxmlPackage pkg;
+    QCOMPARE(pkg.openData(zip), outcome != 2);
+    if (outcome == 2) {
+        QCOMPARE(pkg.refusal(), PackageRefusal::TooLarge);
+        QCOMPARE(OoxmlPackage::bytesInflated(), qint64(0));
+        return;
+    }
+    if (read) {
+        QVERIFY(pkg.part("word/media/a.bin").isEmpty());
+        QCOMPARE(pkg.refusal(), PackageRefusal::TooLarge);
+        QVERIFY(!pkg.save("out.docx"));
+        QCOMPARE(OoxmlPackage::bytesInflated(), qint64(0));
+        return;
+    }
+    pkg.setPart("word/document.xml", "<changed/>");
+    QString error;
+    QVERIFY2(pkg.save("out.docx", &error), qPrintable(error));
+    QCOMPARE(OoxmlPackage::bytesInflated(), qint64(0));
+    QFile out("out.docx");
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QVERIFY(out.readAll().contains(zipBytes::deflated(media)));
+
+    // Stored, a size not its own.
+    OoxmlPackage stored;
+    QVERIFY(!stored.openData(zipOf({{"[Content_Types].xml", wordTypes}, {"word/media/a.bin", media, false, declared}})));
+    QCOMPARE(stored.refusal(), PackageRefusal::Unreadable);
 }
 
 void tst_ooxmlPackage::missingSofficeIsReported()

@@ -35,15 +35,33 @@ double lineHeight(double pointSize)
 // A workbook whose first column is width wide, its default font size points
 // and its default row height defaultHeight, made in one step: A1 holds [N]
 // and wraps, row 2 is ht high.
+// A workbook at path whose second cell format wraps, open in book.
+bool openWrapping(const QString &path, OoxmlPackage &book)
+{
+    return xlsxParts::saveBook(path, QString(),
+                               {QStringLiteral("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+                                               "xfId=\"0\" applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf>")})
+           && book.open(path);
+}
+
+// A workbook whose first sheet's columns are as cols says; A1 holds [N] and wraps.
+bool saveWithColumns(const QString &path, const QByteArray &cols)
+{
+    OoxmlPackage book;
+    if (!openWrapping(path, book))
+        return false;
+    book.setPart(QStringLiteral("xl/worksheets/sheet1.xml"),
+                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><cols>" + cols
+                     + "</cols><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>[N]</t></is></c>"
+                       "</row></sheetData></worksheet>");
+    return book.save(path);
+}
+
 bool saveSized(const QString &path, const QString &width, const QString &size, const QString &defaultHeight,
                const QString &ht)
 {
-    if (!xlsxParts::saveBook(path, QString(),
-                             {QStringLiteral("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
-                                             "xfId=\"0\" applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf>")}))
-        return false;
     OoxmlPackage book;
-    if (!book.open(path))
+    if (!openWrapping(path, book))
         return false;
     book.setPart(
         QStringLiteral("xl/worksheets/sheet1.xml"),
@@ -86,6 +104,8 @@ private Q_SLOTS:
     void decimalsReadWhole_data();
     void decimalsReadWhole();
     void fittedColumnWidth();
+    void firstSpanNamingAColumnCounts_data();
+    void firstSpanNamingAColumnCounts();
 };
 
 void tst_xlsxLineBreaks::rowGrowsAndCellWraps_data()
@@ -322,6 +342,38 @@ void tst_xlsxLineBreaks::fittedColumnWidth()
     QVERIFY2(fitted("ru_RU.UTF-8", &ru), "ru_RU.UTF-8 is not installed, or the workbook is invalid");
     QCOMPARE(c, QStringLiteral("26.2"));
     QCOMPARE(ru, c);
+}
+
+void tst_xlsxLineBreaks::firstSpanNamingAColumnCounts_data()
+{
+    QTest::addColumn<QByteArray>("cols");
+    const QByteArray narrow = "<col min=\"1\" max=\"1\" width=\"20\"/>";
+    const QByteArray wide = "<col min=\"1\" max=\"16384\" width=\"80\"/>";
+    QTest::newRow("one span") << narrow;
+    QTest::newRow("a span over every column after it") << narrow + wide;
+    QTest::newRow("20,000 spans over every column after it")
+        << "<col min=\"1\" max=\"16384\" width=\"20\"/>" + wide.repeated(20000);
+    QTest::newRow("a later span filling a gap") << "<col min=\"2\" max=\"5\" width=\"80\"/><col min=\"1\" max=\"3\" "
+                                                  "width=\"20\"/>" + wide;
+    QTest::newRow("spans naming no column first")
+        << "<col min=\"0\" max=\"-3\" width=\"80\"/><col min=\"20000\" max=\"30000\" width=\"80\"/>"
+           "<col min=\"4\" max=\"2\" width=\"80\"/>" + narrow + wide;
+}
+
+// A column's width is that of the first span naming it, however many
+// spans name it after: the first column's wrapped text fits its row as with
+// that span alone.
+void tst_xlsxLineBreaks::firstSpanNamingAColumnCounts()
+{
+    QFETCH(QByteArray, cols);
+    const QString reference = QDir::current().absoluteFilePath(QStringLiteral("one-span.xlsx"));
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("spans.xlsx"));
+    QVERIFY(saveWithColumns(reference, "<col min=\"1\" max=\"1\" width=\"20\"/>"));
+    QVERIFY(saveWithColumns(path, cols));
+    pugi::xml_document sheet;
+    const double expected = fittedHeight(reference, sheet);
+    QVERIFY2(expected > 15.0 * 3, qPrintable(QString::number(expected)));
+    QCOMPARE(fittedHeight(path, sheet), expected);
 }
 
 VESK_TEST_MAIN(tst_xlsxLineBreaks)

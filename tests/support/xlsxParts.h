@@ -12,6 +12,18 @@
 // the first sheet's cells show.
 namespace xlsxParts {
 
+// The empty workbook's styles with a second cell format, one that wraps.
+inline QByteArray wrappingStyles()
+{
+    QByteArray styles = XlsxExcelBackend::emptyWorkbook().part(QStringLiteral("xl/styles.xml"));
+    const QByteArray first = "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>";
+    styles.replace("<cellXfs count=\"1\">" + first,
+                   "<cellXfs count=\"2\">" + first
+                       + "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+                         "applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf>");
+    return styles;
+}
+
 // A one-sheet workbook at path: rows are its sheet data (<row> elements),
 // formats the cell formats after the default one, numFmts its number
 // formats (<numFmt> elements).
