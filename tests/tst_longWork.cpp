@@ -1,10 +1,12 @@
 #include "FileDialogSeam.h"
 #include "MainWindow.h"
 #include "TestEnv.h"
+#include "Translator.h"
+#include "Types.h"
+#include "cmn.h"
 #include "WorkProgress.h"
 #include "areaList.h"
 #include "areaListModel.h"
-#include "areaFilter.h"
 #include "ctrlPopup.h"
 #include "csvObjects.h"
 #include "formSdi.h"
@@ -16,7 +18,6 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -241,7 +242,7 @@ void tst_longWork::deletionShowsGrowingCount()
     QCOMPARE(form->list->rows()->rowCount(), rows);
     QAction *deleteAll = nullptr;
     for (QAction *a : form->list->findChildren<QAction *>())
-        if (a->text() == "Delete all")
+        if (Translator::withoutMnemonic(a->text()) == "Delete all")
             deleteAll = a;
     QVERIFY(deleteAll);
     TestEnv::answerNext(0);
@@ -310,7 +311,8 @@ void tst_longWork::listAnswerBoxOpensAfterTheWork()
     insertPeople(rows);
     QSqlQuery(*w->database()).exec("INSERT INTO t1 (f1) VALUES ('Zed')");
     const int zed = rows + 1;
-    QTest::keyClicks(static_cast<QLineEdit *>(form->filterArea->control(1)), "Person");
+    form->filter.insert(ftString, QStringLiteral("1") + QLatin1String(sep::Step) + QStringLiteral("PERSON"));
+    form->LoadData();
     QCOMPARE(form->list->rows()->rowCount(), rows);
     // Asked to show Zed, whom the filter leaves out, the long refill's
     // answer opens the notice: the work is over by then, its overlay gone
@@ -323,8 +325,7 @@ void tst_longWork::listAnswerBoxOpensAfterTheWork()
             if (auto *notice = qobject_cast<ctrlPopup *>(top); notice && notice->isVisible()) {
                 notices << notice->findChild<QLabel *>("labelText")->text();
                 overlayUnderNotice = overlay() && overlay()->isVisible();
-                WorkProgress probe(nullptr, QStringLiteral("Loading"), rows);
-                newWorkShown = probe.shown();
+                newWorkShown = WorkProgress(nullptr, QStringLiteral("Loading"), rows).shown();
                 notice->accept();
             }
     });
