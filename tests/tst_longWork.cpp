@@ -3,12 +3,11 @@
 #include "TestEnv.h"
 #include "Translator.h"
 #include "Types.h"
-#include "cmn.h"
 #include "WorkProgress.h"
 #include "areaList.h"
 #include "areaListModel.h"
-#include "ctrlPopup.h"
 #include "csvObjects.h"
+#include "ctrlPopup.h"
 #include "formSdi.h"
 #include "modalImport.h"
 #include "percentProgress.h"
@@ -18,11 +17,11 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
-#include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 // Long work through the real windows: an import of many rows through the
@@ -325,6 +324,8 @@ void tst_longWork::listAnswerBoxOpensAfterTheWork()
             if (auto *notice = qobject_cast<ctrlPopup *>(top); notice && notice->isVisible()) {
                 notices << notice->findChild<QLabel *>("labelText")->text();
                 overlayUnderNotice = overlay() && overlay()->isVisible();
+                // Over before the notice closes: the work's input filter
+                // keeps open a box that was up when the work began.
                 newWorkShown = WorkProgress(nullptr, QStringLiteral("Loading"), rows).shown();
                 notice->accept();
             }
