@@ -24,6 +24,7 @@
 #include "omStringField.h"
 #include "sdiObjects.h"
 #include "sqliteShell.h"
+#include "Translator.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -172,7 +173,7 @@ QString copyWithout(const QStringList &dropped)
 QAction *menuAction(QWidget *widget, const QString &text)
 {
     for (QAction *a : widget->findChildren<QAction *>())
-        if (a->text() == text)
+        if (Translator::withoutMnemonic(a->text()) == text)
             return a;
     return nullptr;
 }

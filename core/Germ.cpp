@@ -76,6 +76,9 @@ Germ::Germ(EngineHost *host, RCode code, const QStringList &requests) : m_host(h
         else
             answer.append(sep::Item).append(part);
     }
+    // The answer may open a box or an editor: the overlay and its input
+    // filter must not lie over them.
+    m_listWork.reset();
     m_host->dispatchAnswer(m_code, answer);
 }
 
@@ -194,16 +197,19 @@ QByteArray Germ::listRows(const QString &kind, const QStringList &parts)
     bool started = false;
     {
         // Two passes: SQLite's sort, estimated from its steps, then the rows
-        // read. The overlay stays up while the form fills its list.
+        // read, up to the answer.
         if (!m_listWork)
             m_listWork = std::make_unique<WorkProgress>(db, QStringLiteral("Loading"), total, 2);
         WorkProgress &work = *m_listWork;
         started = rows.start(condition, order);
         qint64 done = 0;
         if (started) {
-            work.estimate(total, sortStepsPerRow);
+            // Only a count on show is moved: a short list costs nothing more.
+            if (work.shown())
+                work.estimate(total, sortStepsPerRow);
             bool more = rows.next();
-            work.endEstimate();
+            if (work.shown())
+                work.endEstimate();
             const int columns = rows.columnCount();
             out.reserve(out.size() + qMin<qint64>(total * columns * 12, 1024 * 1024 * 1024));
             ByteSink sink(out);

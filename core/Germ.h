@@ -69,6 +69,6 @@ private:
     int m_objectId = -1;
     int m_recordId = -1;
     bool m_abandoned = false;
-    // A list's long work, shown until its answer is handed over.
+    // A list's long work, ended before its answer is handed over.
     std::unique_ptr<WorkProgress> m_listWork;
 };

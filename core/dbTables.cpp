@@ -25,6 +25,8 @@
 namespace {
 
 const QString kDatabaseError = QStringLiteral("Database error");
+// Rows per step of a table copy; 0: about a hundredth of the table.
+qint64 copyBatch = 0;
 
 const char *sqlType(int fieldType)
 {
@@ -325,34 +327,39 @@ QString db_deleteColumns(QSqlDatabase db, int objectId, const QStringList &colum
         return fail(create, QString::fromUtf8(sqlite3_errmsg(handle)));
     {
         // About a hundred steps, each short enough for the window to paint.
-        const qint64 step = std::clamp<qint64>(rows / 100, 1000, 20000);
-        const QString copySql = QStringLiteral("INSERT INTO %1_new SELECT %2 FROM %1 WHERE f0 > ? ORDER BY f0 LIMIT %3")
+        const qint64 step = copyBatch > 0 ? copyBatch : std::clamp<qint64>(rows / 100, 1000, 20000);
+        // From the smallest id on, whatever it is: each step starts one past
+        // the last id the step before copied.
+        const QString copySql = QStringLiteral("INSERT INTO %1_new SELECT %2 FROM %1 WHERE f0 >= ? ORDER BY f0 LIMIT %3")
                                     .arg(table, names.join(QLatin1String(", ")), QString::number(step));
         SqlStatement copy(handle, copySql);
         if (!copy.isValid())
             return fail(copySql, copy.errorText());
-        qint64 last = std::numeric_limits<qint64>::min(), done = 0;
+        qint64 from = std::numeric_limits<qint64>::min(), done = 0;
         for (;;) {
-            copy.bindInt(1, last);
+            copy.bindInt(1, from);
             if (!copy.run())
                 return fail(copySql, copy.errorText());
             const int copied = sqlite3_changes(handle);
             copy.reset();
             if (copied <= 0)
                 break;
-            last = sqlite3_last_insert_rowid(handle);
+            const qint64 last = sqlite3_last_insert_rowid(handle);
             done += copied;
             work.step(done);
             faultPoint("rows-copied");
-            if (copied < step)
+            if (copied < step || last == std::numeric_limits<qint64>::max())
                 break;
+            from = last + 1;
         }
     }
-    for (const QString &statement : {QStringLiteral("DROP TABLE %1").arg(table),
-                                     QStringLiteral("ALTER TABLE %1_new RENAME TO %1").arg(table)}) {
-        if (!SqlStatement::exec(handle, statement))
-            return fail(statement, QString::fromUtf8(sqlite3_errmsg(handle)));
-    }
+    if (const QString drop = QStringLiteral("DROP TABLE %1").arg(table); !SqlStatement::exec(handle, drop))
+        return fail(drop, QString::fromUtf8(sqlite3_errmsg(handle)));
+    faultPoint("old-table-dropped");
+    if (const QString rename = QStringLiteral("ALTER TABLE %1_new RENAME TO %1").arg(table);
+        !SqlStatement::exec(handle, rename))
+        return fail(rename, QString::fromUtf8(sqlite3_errmsg(handle)));
+    faultPoint("new-table-renamed");
     // The copy reaches the disk while the window paints; the change's
     // commit, which follows, then finds little left to sync.
     if (!syncWhilePainting(handle, work))
@@ -361,6 +368,11 @@ QString db_deleteColumns(QSqlDatabase db, int objectId, const QStringList &colum
         return transaction.errorText();
     qCDebug(lcCore, "#db_deleteColumns. Time elapsed: %d ms", int(timer.elapsed()));
     return QString();
+}
+
+void db_setCopyBatch(qint64 rows)
+{
+    copyBatch = rows;
 }
 
 void registerSqlFunctions(sqlite3 *handle)

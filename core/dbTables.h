@@ -26,6 +26,9 @@ bool db_addColumns(QSqlDatabase db, omObject *object, Translator *translator);
 QString db_deleteColumn(QSqlDatabase db, int objectId, const QString &column);
 // The same for several fields' columns, in one rebuild of the table.
 QString db_deleteColumns(QSqlDatabase db, int objectId, const QStringList &columns);
+// Rows per step of that rebuild's copy, for tests; 0 (the default) takes
+// about a hundredth of the table, 1,000 to 20,000 rows.
+void db_setCopyBatch(qint64 rows);
 
 // "%1(%2)": the driver text and the database text of the error.
 QString sqlErrorText(const QSqlError &error);

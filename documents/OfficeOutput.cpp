@@ -119,7 +119,7 @@ QString placeWorkingCopy(const QString &templatePath, ReplacingFile &copy, const
     // writes into it, a device might never end.
     QFile source;
     if (!PackageLimits::openRegular(source, templatePath))
-        return translated(translator, "The template %1 cannot be read.").arg(QDir::toNativeSeparators(templatePath));
+        return translate(translator, "The template %1 cannot be read.").arg(QDir::toNativeSeparators(templatePath));
     if (!copy.open())
         return copyFailed(copy.errorString());
     // In pieces: a template is not held whole only to be copied. To one

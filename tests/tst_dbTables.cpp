@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <limits>
 
 class tst_dbTables : public QObject
 {
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void addColumnsUnknownKind();
     void addColumnsRollsBackOnFailure();
     void deleteColumnKeepsRecordsAndNeighbours();
+    void deleteColumnsKeepsEveryId_data();
+    void deleteColumnsKeepsEveryId();
     void deleteColumnFailureLeavesTable_data();
     void deleteColumnFailureLeavesTable();
     void caseFunctions_data();
@@ -59,6 +62,7 @@ void tst_dbTables::init()
 
 void tst_dbTables::cleanup()
 {
+    db_setCopyBatch(0);
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase("t");
@@ -169,6 +173,47 @@ void tst_dbTables::deleteColumnKeepsRecordsAndNeighbours()
     // Ids stay the table's own: a new record does not take a kept id.
     QVERIFY(q.exec("INSERT INTO t7 (f11) VALUES ('z')"));
     QCOMPARE(q.lastInsertId().toInt(), 10);
+}
+
+void tst_dbTables::deleteColumnsKeepsEveryId_data()
+{
+    QTest::addColumn<qint64>("batch"); // rows per step of the copy; 0: the program's own
+    QTest::addColumn<QList<qint64>>("ids");
+    const qint64 min = std::numeric_limits<qint64>::min(), max = std::numeric_limits<qint64>::max();
+    const QList<qint64> extremes{min, min + 1, -1000, -1, 0, 1, 2, max - 1, max};
+    QTest::newRow("one step") << qint64(0) << extremes;
+    QTest::newRow("a row per step") << qint64(1) << extremes;
+    QTest::newRow("steps end on the largest") << qint64(3) << extremes;
+    QTest::newRow("a short last step") << qint64(4) << extremes;
+    QTest::newRow("the smallest alone") << qint64(2) << QList<qint64>{min};
+    QTest::newRow("the largest alone") << qint64(2) << QList<qint64>{max};
+    QTest::newRow("negative only") << qint64(2) << QList<qint64>{-9, -8, -7, -3, -2};
+}
+
+void tst_dbTables::deleteColumnsKeepsEveryId()
+{
+    QFETCH(qint64, batch);
+    QFETCH(QList<qint64>, ids);
+    std::unique_ptr<omObject> o(makeObject(7, {{1, ftString}, {2, ftDate}, {3, ftString}}));
+    QVERIFY(db_addColumns(db, o.get(), &trl));
+    QSqlQuery q(db);
+    QVERIFY(q.prepare("INSERT INTO t7 (f0, f1, f2, f3) VALUES (?, ?, 5, ?)"));
+    for (const qint64 id : ids) {
+        q.addBindValue(id);
+        q.addBindValue(QStringLiteral("a") + QString::number(id));
+        q.addBindValue(QStringLiteral("b") + QString::number(id));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    db_setCopyBatch(batch);
+    QCOMPARE(db_deleteColumns(db, 7, {"f1", "f2"}), QString());
+    QCOMPARE(columns(7), (QStringList{"f0 INTEGER PK", "f3 TEXT"}));
+    QVERIFY(q.exec("SELECT f0, f3 FROM t7 ORDER BY f0"));
+    QList<qint64> kept;
+    while (q.next()) {
+        kept << q.value(0).toLongLong();
+        QCOMPARE(q.value(1).toString(), QStringLiteral("b") + QString::number(kept.last()));
+    }
+    QCOMPARE(kept, ids);
 }
 
 void tst_dbTables::deleteColumnFailureLeavesTable_data()

@@ -2,10 +2,13 @@
 #include "MainWindow.h"
 #include "RecordingProgress.h"
 #include "TestEnv.h"
+#include "Translator.h"
+#include "Types.h"
 #include "WorkProgress.h"
 #include "areaList.h"
 #include "areaListModel.h"
 #include "csvObjects.h"
+#include "ctrlPopup.h"
 #include "formSdi.h"
 #include "modalImport.h"
 #include "percentProgress.h"
@@ -14,10 +17,12 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 // Long work through the real windows: an import of many rows through the
@@ -38,6 +43,8 @@ private Q_SLOTS:
     void structureChangeShowsGrowingCount();
     void listCountsWhileSorting();
     void officeOverlayShowsCoreWork();
+    void listAnswerBoxOpensAfterTheWork();
+    void listInsideOtherWorkLeavesItsCount();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -236,7 +243,7 @@ void tst_longWork::deletionShowsGrowingCount()
     QCOMPARE(form->list->rows()->rowCount(), rows);
     QAction *deleteAll = nullptr;
     for (QAction *a : form->list->findChildren<QAction *>())
-        if (QString(a->text()).remove(QLatin1Char('&')) == "Delete all")
+        if (Translator::withoutMnemonic(a->text()) == "Delete all")
             deleteAll = a;
     QVERIFY(deleteAll);
     TestEnv::answerNext(0);
@@ -295,6 +302,78 @@ void tst_longWork::listCountsWhileSorting()
     QVERIFY2(!sorting.isEmpty(), qPrintable(QString::number(countsPainted.size())));
     QVERIFY(countsPainted.last() > rows);
     QVERIFY(!overlay()->isVisible());
+}
+
+void tst_longWork::listAnswerBoxOpensAfterTheWork()
+{
+    const int rows = 3000;
+    WorkProgress::setThreshold(1000);
+    formSdi *form = visit();
+    insertPeople(rows);
+    QSqlQuery(*w->database()).exec("INSERT INTO t1 (f1) VALUES ('Zed')");
+    const int zed = rows + 1;
+    form->filter.insert(ftString, QStringLiteral("1") + QLatin1String(sep::Step) + QStringLiteral("PERSON"));
+    form->LoadData();
+    QCOMPARE(form->list->rows()->rowCount(), rows);
+    // Asked to show Zed, whom the filter leaves out, the long refill's
+    // answer opens the notice: the work is over by then, its overlay gone
+    // and new work free to show itself.
+    QStringList notices;
+    bool overlayUnderNotice = true, newWorkShown = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *notice = qobject_cast<ctrlPopup *>(top); notice && notice->isVisible()) {
+                notices << notice->findChild<QLabel *>("labelText")->text();
+                overlayUnderNotice = overlay() && overlay()->isVisible();
+                // Over before the notice closes: the work's input filter
+                // keeps open a box that was up when the work began.
+                newWorkShown = WorkProgress(nullptr, QStringLiteral("Loading"), rows).shown();
+                notice->accept();
+            }
+    });
+    watch.start(0);
+    form->LoadData(zed, true);
+    watch.stop();
+    QCOMPARE(notices, QStringList{"Record is out of filter range."});
+    QVERIFY(overlay()); // the refill was long work
+    QVERIFY(!overlayUnderNotice);
+    QVERIFY(newWorkShown);
+    QCOMPARE(form->list->rows()->rowCount(), rows);
+    QVERIFY(!overlay()->isVisible());
+}
+
+void tst_longWork::listInsideOtherWorkLeavesItsCount()
+{
+    const int rows = 200000;
+    formSdi *form = visit();
+    insertPeople(rows);
+    WorkProgress::setThreshold(1000);
+    // The counts as the work reports them, before any overlay clamps them.
+    struct Counts : WorkProgressSink {
+        QList<qint64> steps;
+        void workStarted(const QString &, qint64) override {}
+        void workStep(qint64 done) override { steps << done; }
+        void workEnded() override {}
+    } counts;
+    WorkProgressSink *overlaySink = WorkProgress::sink();
+    WorkProgress::setSink(&counts);
+    {
+        // Other long work refills the list: the list's sort, its own count
+        // not on show, does not move that work's count toward its rows
+        // (reading them counts on from the rows, as nested work does).
+        WorkProgress outer(nullptr, QStringLiteral("Data import"), 1000);
+        QVERIFY(outer.shown());
+        form->LoadData();
+    }
+    WorkProgress::setSink(overlaySink);
+    QCOMPARE(form->list->rows()->rowCount(), rows);
+    QList<qint64> sorting;
+    for (const qint64 done : qAsConst(counts.steps))
+        if (done > 0 && done <= rows)
+            sorting << done;
+    QVERIFY2(sorting.isEmpty(), qPrintable(QString::number(sorting.value(0))));
+    QVERIFY(!counts.steps.isEmpty()); // the window was kept painting
 }
 
 VESK_TEST_MAIN(tst_longWork)

@@ -4,6 +4,7 @@
 #include "areaList.h"
 #include "areaListModel.h"
 #include "cmn.h"
+#include "dbTables.h"
 #include "formSdi.h"
 #include "omObject.h"
 #include "sdiObjects.h"
@@ -72,6 +73,7 @@ void tst_structureChange::prepare(const QString &folder)
 // The child: one change, made as the structure page's dialogs hand it over.
 static int runChange(const QString &change)
 {
+    db_setCopyBatch(50);
     MainWindow w;
     sdiObjects *page = w.structurePage();
     if (change == "edit") {
@@ -122,7 +124,10 @@ void tst_structureChange::killedChange_data()
     QTest::addColumn<QString>("step");
     QTest::addColumn<bool>("done"); // the change committed before the kill
 
-    for (const char *step : {"change-begun", "rows-copied", "column-removed", "columns-added", "structure-written"})
+    // The child copies the table 50 rows at a time: four steps, a kill after
+    // the first, the second and the last.
+    for (const char *step : {"change-begun", "rows-copied", "rows-copied#2", "rows-copied#4", "old-table-dropped",
+                             "new-table-renamed", "column-removed", "columns-added", "structure-written"})
         QTest::newRow(qPrintable(QString("edit, killed at ") + step)) << "edit" << step << false;
     QTest::newRow("edit, killed after the commit") << "edit" << "change-committed" << true;
     for (const char *step : {"table-created", "columns-added", "structure-written"})
@@ -167,6 +172,14 @@ void tst_structureChange::killedChange()
             QSqlQuery q(*db);
             QVERIFY(q.exec("SELECT COUNT(*) FROM t1 WHERE f1 = 'c' || f0") && q.next());
             QCOMPARE(q.value(0).toInt(), clients);
+            QVERIFY(q.exec(done ? "SELECT COUNT(*) FROM t1 WHERE f4 IS NULL"
+                                : "SELECT COUNT(*) FROM t1 WHERE f2 = 'o' || f0 AND f3 IS NULL")
+                    && q.next());
+            QCOMPARE(q.value(0).toInt(), clients);
+            QVERIFY(q.exec("SELECT MIN(f0), MAX(f0), COUNT(*) FROM t1") && q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+            QCOMPARE(q.value(1).toInt(), clients);
+            QCOMPARE(q.value(2).toInt(), clients);
         } else if (change == "create") {
             QCOMPARE(fieldNames(w.objectById(3)), done ? QStringList({"Label"}) : QStringList());
             QCOMPARE(columns(db, 3), done ? QStringList({"f0", "f1"}) : QStringList());
