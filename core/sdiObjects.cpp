@@ -112,7 +112,9 @@ void sdiObjects::buildPage()
 
 sdiObjects::~sdiObjects()
 {
-    // A dialog still here gives its editor back while the page is whole.
+    // A dialog still here goes first, while the page is whole; its editor
+    // goes with it, since the window above may be half torn down.
+    m_closing = true;
     qDeleteAll(findChildren<modalObjList *>(QString(), Qt::FindDirectChildrenOnly));
     delete ui;
 }
@@ -137,6 +139,10 @@ propField *sdiObjects::lendFieldEditor(omObject *edited)
 
 void sdiObjects::takeBackFieldEditor(propField *editor)
 {
+    if (m_closing) {
+        delete editor;
+        return;
+    }
     editor->hide();
     editor->setParent(this);
     m_fieldEditor = editor;

@@ -130,6 +130,7 @@ private:
     EngineHost *m_host;
     QWidget *m_mainWindow;
     propField *m_fieldEditor = nullptr;
+    bool m_closing = false;
 };
 
 // The translation of "Yes" or "No", in lower case.

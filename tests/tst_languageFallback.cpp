@@ -90,7 +90,7 @@ void tst_languageFallback::runsAndStoresEnglish()
         QStringList items;
         for (int i = 0; i < box->count(); ++i)
             items << box->itemText(i);
-        QCOMPARE(items, (QStringList{"English", "Russian", "Ukrainian"}));
+        QCOMPARE(items, (QStringList{"English", "German", "Russian", "Ukrainian"}));
         d->findChild<QPushButton *>("ctrl_Save")->click();
     });
     QCOMPARE(QSettings(Settings::fileName(), QSettings::IniFormat).value("Design/Language").toString(),

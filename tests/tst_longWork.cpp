@@ -234,7 +234,7 @@ void tst_longWork::deletionShowsGrowingCount()
     QCOMPARE(form->list->rows()->rowCount(), rows);
     QAction *deleteAll = nullptr;
     for (QAction *a : form->list->findChildren<QAction *>())
-        if (a->text() == "Delete all")
+        if (QString(a->text()).remove(QLatin1Char('&')) == "Delete all")
             deleteAll = a;
     QVERIFY(deleteAll);
     TestEnv::answerNext(0);

@@ -137,7 +137,7 @@ void tst_mainWindow::firstStartInEmptyFolder()
     QCOMPARE(page->objectName(), QString("sdiPromo"));
     QStringList menus;
     for (QAction *a : w->menuBar()->actions())
-        menus << a->text();
+        menus << QString(a->text()).remove(QLatin1Char('&'));
     QCOMPARE(menus, (QStringList{"Constructor", "Tools"}));
     QVERIFY(w->windowTitle().isEmpty() || w->windowTitle() == QCoreApplication::applicationName());
     QVERIFY(TestEnv::boxes().isEmpty());

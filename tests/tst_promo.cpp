@@ -199,7 +199,7 @@ void tst_promo::builtInPagesNameControlsAsWindows()
     table.load(language);
     QSet<QString> texts;
     for (auto it = table.table.cbegin(); it != table.table.cend(); ++it)
-        texts.insert(it.value());
+        texts.insert(table.translate(it.key()));
     static const QRegularExpression bold(QStringLiteral("<b>(.*?)</b>"), QRegularExpression::DotMatchesEverythingOption);
     QStringList shown, strange;
     for (auto it = bold.globalMatch(builtInPage(language)); it.hasNext();) {
