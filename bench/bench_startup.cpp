@@ -31,7 +31,7 @@
 
 namespace {
 
-void seed100Objects(int records)
+bool seed100Objects(int records)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "seed");
     db.setDatabaseName("Vesk.dat");
@@ -73,8 +73,12 @@ void seed100Objects(int records)
         void dispatchAnswer(int, const QByteArray &) override {}
     } host;
     host.d = &db;
-    doc.store(&host);
+    // The program makes the structure's table when it first reads it; the
+    // document is stored into it.
+    q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS struct (xml TEXT)"));
+    const bool stored = doc.store(&host);
     db.close();
+    return stored;
 }
 
 struct Start {
@@ -143,7 +147,10 @@ int main(int argc, char *argv[])
     const QString program = QStringLiteral(VESK_PROGRAM), plain = QStringLiteral(VESK_PLAIN_WINDOW);
     QTemporaryDir full;
     QDir::setCurrent(full.path());
-    seed100Objects(records);
+    if (!seed100Objects(records)) {
+        std::printf("the 100 objects could not be stored\n");
+        return 1;
+    }
     QDir::setCurrent(QDir::tempPath());
 
     // 0: the plain window, 1: the program in an empty folder, 2: in the full one.

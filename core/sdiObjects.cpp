@@ -49,11 +49,32 @@
 #include <fcntl.h>
 
 sdiObjects::sdiObjects(QWidget *mainWindow, EngineHost *host)
-    : QWidget(mainWindow), ui(new Ui::sdiObjects), m_host(host), m_mainWindow(mainWindow)
+    : QWidget(mainWindow), m_host(host), m_mainWindow(mainWindow)
 {
+    setObjectName(QStringLiteral("sdiObjects"));
+    progress = new percentProgress(mainWindow, m_host ? m_host->translator() : nullptr);
+    progress->setCancelVisible(false);
+    progress->hide();
+    loadStructure();
+}
+
+void sdiObjects::setVisible(bool visible)
+{
+    if (visible)
+        buildPage();
+    QWidget::setVisible(visible);
+}
+
+void sdiObjects::buildPage()
+{
+    if (ui)
+        return;
+    // What the lists showed, had they been there all along.
+    const int shownObject = selectedObjectId;
+    const QString shownField = selectedFieldName;
+    ui = new Ui::sdiObjects;
     ui->setupUi(this);
     ui->treeFieldDetail->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    setObjectName(QStringLiteral("sdiObjects"));
 
     for (QAbstractButton *b : {static_cast<QAbstractButton *>(ui->btn_Create), static_cast<QAbstractButton *>(ui->btn_Edit),
                                static_cast<QAbstractButton *>(ui->btn_Template), static_cast<QAbstractButton *>(ui->btn_Del)})
@@ -67,17 +88,18 @@ sdiObjects::sdiObjects(QWidget *mainWindow, EngineHost *host)
     const int words = std::max(metrics.horizontalAdvance(t("ascending")), metrics.horizontalAdvance(t("descending")));
     ui->lineSortDir->setMinimumWidth(int(words * 1.1) + 2 * ui->lineSortDir->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
 
-    progress = new percentProgress(mainWindow, m_host ? m_host->translator() : nullptr);
-    progress->setCancelVisible(false);
-    progress->hide();
-
     objectMenu = new QMenu(this);
     objectMenu->addAction(withMnemonic("Delete"), this, &sdiObjects::deleteObject);
 
     connect(ui->listObj, &QListWidget::itemSelectionChanged, this, &sdiObjects::selectedObjectChanged);
     connect(ui->listFields, &QListWidget::itemSelectionChanged, this, &sdiObjects::selectedFieldChanged);
 
-    loadStructure();
+    fillObjectList();
+    if (shownObject != selectedObjectId && selectObject(shownObject)) {
+        // The field the lists had selected is selected again.
+        selectedFieldName = shownField;
+        selectFieldNamed(shownField);
+    }
 
     ui->listObj->viewport()->installEventFilter(this);
     connect(ui->listObj, &QWidget::customContextMenuRequested, this, &sdiObjects::objectContextMenu);
@@ -197,6 +219,11 @@ bool sdiObjects::structureIsCurrent()
 
 void sdiObjects::fillObjectList()
 {
+    if (!ui) {
+        // The list would select its first object, and that object its first field.
+        noteSelected(objects.isEmpty() ? nullptr : objects.first());
+        return;
+    }
     ui->listObj->clear();
     for (omObject *o : objects)
         addObjectItem(o->id, o->name, false);
@@ -206,6 +233,11 @@ void sdiObjects::fillObjectList()
 
 void sdiObjects::addObjectItem(int id, const QString &name, bool select)
 {
+    if (!ui) {
+        if (select)
+            noteSelected(objectById(id));
+        return;
+    }
     auto *item = new QListWidgetItem(name, ui->listObj);
     item->setData(Qt::UserRole, id);
     if (select) {
@@ -430,8 +462,34 @@ void sdiObjects::undoChange(DbTransaction &change, const StructureDocument::Snap
     m_host->showMessageBox(t("Failed to save the structure"), this, 0);
 }
 
+void sdiObjects::noteSelected(omObject *object)
+{
+    if (!object) {
+        selectedObjectId = -1;
+        return;
+    }
+    selectedObjectId = object->id;
+    if (!object->fields.isEmpty())
+        selectedFieldName = object->fields.first()->name;
+}
+
+void sdiObjects::selectFieldNamed(const QString &field)
+{
+    ui->listFields->clearSelection();
+    for (int j = 0; j < ui->listFields->count(); ++j)
+        if (ui->listFields->item(j)->text() == field) {
+            ui->listFields->item(j)->setSelected(true);
+            break;
+        }
+}
+
 QListWidgetItem *sdiObjects::selectObject(int id)
 {
+    if (!ui) {
+        if (omObject *o = objectById(id))
+            noteSelected(o);
+        return nullptr;
+    }
     for (int i = 0; i < ui->listObj->count(); ++i) {
         QListWidgetItem *item = ui->listObj->item(i);
         if (item->data(Qt::UserRole).toInt() != id)
@@ -508,13 +566,7 @@ void sdiObjects::saveEditedObj(omObject edited)
 
     if (QListWidgetItem *item = selectObject(copy->id)) {
         item->setText(copy->name);
-        const QString field = selectedFieldName;
-        ui->listFields->clearSelection();
-        for (int j = 0; j < ui->listFields->count(); ++j)
-            if (ui->listFields->item(j)->text() == field) {
-                ui->listFields->item(j)->setSelected(true);
-                break;
-            }
+        selectFieldNamed(selectedFieldName);
     }
     Q_EMIT StructChanged();
 }
@@ -580,7 +632,7 @@ bool sdiObjects::canDeleteObject(int id, const QString &name)
 void sdiObjects::deleteObject()
 {
     omObject *o = objectById(selectedObjectId);
-    if (!o || ui->listObj->selectedItems().isEmpty())
+    if (!o || !ui || ui->listObj->selectedItems().isEmpty())
         return;
     MessageSeam::Box box;
     box.kind = MessageSeam::Question;
@@ -622,7 +674,7 @@ void sdiObjects::deleteObject()
 
 bool sdiObjects::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != ui->listObj->viewport() || event->type() != QEvent::Drop)
+    if (!ui || watched != ui->listObj->viewport() || event->type() != QEvent::Drop)
         return QWidget::eventFilter(watched, event);
     auto *drop = static_cast<QDropEvent *>(event);
     drop->accept();
@@ -633,6 +685,7 @@ bool sdiObjects::eventFilter(QObject *watched, QEvent *event)
 
 void sdiObjects::dropAt(const QPoint &pos)
 {
+    buildPage();
     QListWidgetItem *target = ui->listObj->itemAt(pos);
     const QList<QListWidgetItem *> selected = ui->listObj->selectedItems();
     if (!target || selected.isEmpty() || target == selected.first())

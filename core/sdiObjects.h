@@ -26,7 +26,9 @@ class sdiObjects;
 
 // The structure page: owns the object definitions and the constants for the
 // whole run, lists the objects with their fields, and carries every change of
-// an object into its table and into the stored structure document.
+// an object into its table and into the stored structure document. Its
+// widgets are made when it first shows (or buildPage is called): the
+// window's first paint does not wait for a page it does not show.
 class sdiObjects : public QWidget
 {
     Q_OBJECT
@@ -64,6 +66,11 @@ public:
     // (a drag that started in the list): it moves there.
     void dropAt(const QPoint &pos);
 
+    // Makes the page's widgets, once; the lists then show the selection
+    // kept meanwhile.
+    void buildPage();
+    void setVisible(bool visible) override;
+
     bool writeStructureXml();
     bool structureIsCurrent();
     void loadStructure();
@@ -99,6 +106,10 @@ private:
     QString withMnemonic(const char *key) const;
     void fillObjectList();
     void addObjectItem(int id, const QString &name, bool select);
+    // While the page has no widgets: the selection its lists would make
+    // on selecting the object (its first field), or none.
+    void noteSelected(omObject *object);
+    void selectFieldNamed(const QString &field);
     void setButtonsEnabled(bool enabled);
     bool canDeleteObject(int id, const QString &name);
     void moveObject(int row);
@@ -114,8 +125,8 @@ private:
     // it cannot, it stays as it is and a box names both paths and why.
     void renameTemplateFolder(const QString &oldName, const QString &newName);
 
-    Ui::sdiObjects *ui;
-    QMenu *objectMenu;
+    Ui::sdiObjects *ui = nullptr;
+    QMenu *objectMenu = nullptr;
     EngineHost *m_host;
     QWidget *m_mainWindow;
     propField *m_fieldEditor = nullptr;

@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
+#include <QListWidget>
 #include <QDir>
 #include <QToolButton>
 #include <QUrl>
@@ -67,10 +68,13 @@ void takeKeyboard(QWidget *page)
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::MainWindow), m_translator(nullptr), db(nullptr)
 {
+    // The look first: a widget made under the style sheet is styled once,
+    // where one made before it would be styled again when it comes.
+    readSettings();
     ui->setupUi(this);
+    Settings::restoreWindowState(this);
     ui->scrollToolbar->installEventFilter(this);
     ui->panelToolbar->installEventFilter(this);
-    readSettings();
     fitsForms = !Settings::hasWindowGeometry();
     // Pages the last run handed to the browser have been read by now.
     HtmlPageLedger::removeLeftPages();
@@ -118,7 +122,9 @@ MainWindow::~MainWindow()
 
 void MainWindow::readSettings()
 {
-    m_settings.readAtStartup(this, ui->widget4font);
+    // The lists' font, as the toolkit gives it to a list widget.
+    const QListWidget fontProbe;
+    m_settings.readAtStartup(nullptr, &fontProbe);
 }
 
 void MainWindow::saveWindowState()
@@ -186,6 +192,13 @@ omObject *MainWindow::objectByName(const QString &name)
 QHash<QString, QString> *MainWindow::constants()
 {
     return structureForm ? &structureForm->constants : nullptr;
+}
+
+sdiObjects *MainWindow::structurePage() const
+{
+    if (structureForm)
+        structureForm->buildPage();
+    return structureForm;
 }
 
 void MainWindow::showMessageBox(const QString &text, QObject *parent, int kind)

@@ -45,7 +45,9 @@ public:
     void dispatchAnswer(int code, const QString &answer);
     void listReadFailed() override;
 
-    sdiObjects *structurePage() const { return structureForm; }
+    // The structure page with its widgets made (they are made when it first
+    // shows otherwise).
+    sdiObjects *structurePage() const;
     formSdi *browseForm(int objectId) const { return forms.value(objectId); }
 
     // What the windows ask of it besides.

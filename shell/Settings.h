@@ -32,7 +32,8 @@ public:
     void read(const QFont &listFont, const std::function<void(const Settings &)> &applyLook = {});
 
     // Start-up: reads group "Design" with the list-widget font of fontProbe,
-    // sets the application style sheet, then restores the window.
+    // sets the application style sheet, then restores the window (when one
+    // is given).
     void readAtStartup(QMainWindow *window, const QWidget *fontProbe);
 
     // Writes group "Design" (Header included). False when the file could

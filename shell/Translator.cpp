@@ -13,8 +13,9 @@ const char *const kTableFolder = ":/lang/lang";
 bool Translator::hasTable(const QString &lang)
 {
     // Listed rather than opened by name: a name with "/" or ".." in it
-    // must not reach another resource.
-    const QStringList tables =
+    // must not reach another resource. The resources never change, so
+    // the folder is listed once.
+    static const QStringList tables =
         QDir(QLatin1String(kTableFolder)).entryList({QStringLiteral("*.lng")}, QDir::Files);
     return !lang.isEmpty() && tables.contains(lang + QLatin1String(".lng"));
 }
@@ -44,13 +45,22 @@ void Translator::load(const QString &lang)
 void Translator::loadFromData(const QByteArray &data)
 {
     table.clear();
-    // Lines end with CR LF or LF alone; nothing else is trimmed.
-    for (QByteArray line : data.split('\n')) {
+    table.reserve(data.count('\n') + 1);
+    // Lines end with CR LF or LF alone; nothing else is trimmed. A line is
+    // an entry when it holds exactly one "|" (a byte no other UTF-8
+    // character contains, so the halves are cut before decoding).
+    qsizetype start = 0;
+    while (start <= data.size()) {
+        qsizetype end = data.indexOf('\n', start);
+        if (end < 0)
+            end = data.size();
+        QByteArrayView line(data.constData() + start, end - start);
         if (line.endsWith('\r'))
             line.chop(1);
-        const QStringList parts = QString::fromUtf8(line).split(QLatin1Char('|'));
-        if (parts.size() == 2)
-            table.insert(parts.at(0), parts.at(1));
+        const qsizetype bar = line.indexOf('|');
+        if (bar >= 0 && line.indexOf('|', bar + 1) < 0)
+            table.insert(QString::fromUtf8(line.first(bar)), QString::fromUtf8(line.sliced(bar + 1)));
+        start = end + 1;
     }
 }
 

@@ -31,17 +31,18 @@ sdiPromo::sdiPromo(QWidget *parent, const Translator *translator, const QString 
     connect(ui->htmlDetail, &QTextBrowser::anchorClicked, this, &sdiPromo::linkClicked);
     qCDebug(lcShell, "not INCOGNITO");
 
-    showLocalPage();
+    // The page is set once: each setHtml lays the whole page out again.
     const PromoCache::Entry cache = PromoCache::read();
     // A page kept in another language is the old language's news: fetch
     // the page of this one.
-    if (!cache.present || !cache.nextUpdate.isValid() || cache.nextUpdate < QDate::currentDate()
-        || !PromoCache::shownIn(cache, this->language))
-        download();
-    else if (!cache.content.isEmpty())
+    const bool fresh = cache.present && cache.nextUpdate.isValid() && cache.nextUpdate >= QDate::currentDate()
+        && PromoCache::shownIn(cache, this->language);
+    if (fresh && !cache.content.isEmpty())
         ui->htmlDetail->setHtml(cache.content);
     else
         showLocalPage();
+    if (!fresh)
+        download();
 }
 
 sdiPromo::~sdiPromo()
@@ -59,16 +60,26 @@ QUrl sdiPromo::promoUrl() const
     return url;
 }
 
-void sdiPromo::showLocalPage()
+QString sdiPromo::localPage() const
 {
     QString name = QStringLiteral(":/lang/lang/%1.html").arg(language);
     if (!QFile::exists(name))
         name = QStringLiteral(":/lang/lang/English.html");
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void sdiPromo::showLocalPage()
+{
+    const QString page = localPage();
+    if (page.isNull())
         return;
-    html = QString::fromUtf8(file.readAll());
+    // Already on show (a download that failed): left as it is.
+    if (localShown && page == html)
+        return;
+    html = page;
     ui->htmlDetail->setHtml(html);
+    localShown = true;
 }
 
 void sdiPromo::download()
@@ -98,6 +109,7 @@ void sdiPromo::downloadFinished(QNetworkReply *reply)
     } else {
         html = QString::fromUtf8(body);
         ui->htmlDetail->setHtml(html);
+        localShown = false;
     }
     saveCache();
 }

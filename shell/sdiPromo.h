@@ -35,6 +35,8 @@ private Q_SLOTS:
     void linkClicked(const QUrl &url);
 
 private:
+    // The built-in page of the language (English when it has none).
+    QString localPage() const;
     void showLocalPage();
     void download();
     void saveCache();
@@ -45,4 +47,6 @@ private:
     const Translator *translator;
     // The page last loaded from the resources or from the network.
     QString html;
+    // Whether the browser shows the built-in page.
+    bool localShown = false;
 };
