@@ -71,7 +71,7 @@ int main(int argc, char *argv[])
         out << error << '\n' << started << ' ' << QDateTime::currentMSecsSinceEpoch() << Qt::endl;
         return ok ? 0 : 1;
     }
-    QApplication app(argc, argv);
+    VESK_TEST_APPLICATION app(argc, argv);
     TestEnv::init();
     tst_libreOfficeProfiles tc;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -1,6 +1,5 @@
 #include "TestEnv.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QSettings>
 #include <QQueue>

@@ -25,12 +25,22 @@ void answerNext(int button);
 
 }
 
-// A suite's main: a QApplication (offscreen in ctest), the pinned
+// A suite's application object: a QApplication where the suite links the
+// widgets, a QGuiApplication in a suite that links the engine alone.
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+#define VESK_TEST_APPLICATION QApplication
+#else
+#include <QGuiApplication>
+#define VESK_TEST_APPLICATION QGuiApplication
+#endif
+
+// A suite's main: the application object (offscreen in ctest), the pinned
 // environment, then the test object.
 #define VESK_TEST_MAIN(TestObject)                                                                                    \
     int main(int argc, char *argv[])                                                                                  \
     {                                                                                                                 \
-        QApplication app(argc, argv);                                                                                 \
+        VESK_TEST_APPLICATION app(argc, argv);                                                                        \
         TestEnv::init();                                                                                              \
         TestObject tc;                                                                                                \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                    \
