@@ -14,6 +14,7 @@
 #include "XlsxExcelBackend.h"
 #include "benchMemory.h"
 #include "xlsxParts.h"
+#include "ooxmlBytes.h"
 #include "zipBytes.h"
 
 #include <QCoreApplication>
@@ -126,20 +127,10 @@ bool writeZip(const QString &path, const std::vector<Entry> &entries)
 
 const QByteArray ns = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
                       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
-const QByteArray relBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 const QByteArray letter = "<w:p><w:r><w:t xml:space=\"preserve\">Dear [Client.Name]</w:t></w:r></w:p>";
 
-QByteArray rels(const QByteArray &items)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
-           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-           + items + "</Relationships>";
-}
-
-QByteArray rel(const QByteArray &id, const char *type, const QByteArray &target)
-{
-    return "<Relationship Id=\"" + id + "\" Type=\"" + relBase + type + "\" Target=\"" + target + "\"/>";
-}
+using ooxmlBytes::relationship;
+using ooxmlBytes::relationships;
 
 QByteArray repeated(int count, const QByteArray &pattern)
 {
@@ -162,9 +153,9 @@ std::vector<Entry> wordPackage(const QByteArray &body, const QByteArray &bodyRel
                   "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
                   "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default "
                   "Extension=\"xml\" ContentType=\"application/xml\"/></Types>"),
-            entry("_rels/.rels", rels(rel("rId1", "officeDocument", "word/document.xml"))),
+            entry("_rels/.rels", relationships(relationship("rId1", "officeDocument", "word/document.xml"))),
             entry("word/document.xml", body),
-            entry("word/_rels/document.xml.rels", rels(bodyRels))};
+            entry("word/_rels/document.xml.rels", relationships(bodyRels))};
 }
 
 std::vector<Entry> excelPackage(const QByteArray &sheet, const QByteArray &styles = QByteArray())
@@ -230,7 +221,7 @@ std::vector<Entry> headerReferences(int count, bool broken)
 {
     QByteArray r;
     for (int i = 0; i < count; ++i)
-        r += rel("rId" + QByteArray::number(i), "header", "header1.xml");
+        r += relationship("rId" + QByteArray::number(i), "header", "header1.xml");
     std::vector<Entry> e = wordPackage(
         documentOf(letter + repeated(count, "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" "
                                             "r:id=\"rId%n\"/></w:sectPr></w:pPr></w:p>")),
@@ -339,7 +330,7 @@ int main(int argc, char *argv[])
              QByteArray r;
              std::vector<Entry> e;
              for (int i = 1; i <= 3; ++i)
-                 r += rel("rId" + QByteArray::number(i), "header", "header" + QByteArray::number(i) + ".xml");
+                 r += relationship("rId" + QByteArray::number(i), "header", "header" + QByteArray::number(i) + ".xml");
              e = wordPackage(QByteArray(), r);
              e[2] = repeatedPart("word/document.xml", "<w:document " + ns + "><w:body>" + letter,
                                  "<w:p><w:r><w:t>aaaaaaaaaaa</w:t></w:r></w:p>", 63 * (1 << 20) / 45,
@@ -374,7 +365,7 @@ int main(int argc, char *argv[])
              // Text of a little entropy: each part deflates to about a twentieth.
              QByteArray r;
              for (int i = 1; i <= 4; ++i)
-                 r += rel("rId" + QByteArray::number(i), "header", "header" + QByteArray::number(i) + ".xml");
+                 r += relationship("rId" + QByteArray::number(i), "header", "header" + QByteArray::number(i) + ".xml");
              std::vector<Entry> e = wordPackage(QByteArray(), r);
              QByteArray text;
              quint32 seed = 1;

@@ -14,6 +14,7 @@
 #include "PackageLimits.h"
 #include "ReplacingFile.h"
 #include "TestEnv.h"
+#include "ooxmlBytes.h"
 #include "zipBytes.h"
 #include "Types.h"
 #include "cmn.h"
@@ -235,17 +236,8 @@ QList<RawPart> with(QList<RawPart> parts, const QString &name, const QByteArray 
 const QByteArray wordNs = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
 
-QByteArray relationships(const QByteArray &items)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-           + items + "</Relationships>";
-}
-
-QByteArray relationship(const QByteArray &id, const char *type, const QByteArray &target)
-{
-    return "<Relationship Id=\"" + id + "\" Type=\"" + relBase + type + "\" Target=\"" + target + "\"/>";
-}
+using ooxmlBytes::relationship;
+using ooxmlBytes::relationships;
 
 // An earlier fill's document at path, which a refused fill leaves as it
 // was; its content (empty when it could not be written).
