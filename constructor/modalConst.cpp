@@ -26,7 +26,7 @@ modalConst::modalConst(QWidget *parent, Translator *translator)
     ui->label_Name->setText(tr("Name"));
     ui->label_Value->setText(tr("Value"));
     for (QPushButton *button : {ui->ctrl_Save, ui->ctrl_Cancel})
-        button->setText(translator ? translator->withMnemonic(button->text()) : button->text());
+        button->setText(withMnemonic(translator, button->text()));
     ButtonShortcuts::add(ui->ctrl_Save, QKeySequence::Save);
 
     connect(ui->ctrl_Save, &QPushButton::clicked, this, &modalConst::save);

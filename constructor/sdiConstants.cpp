@@ -53,9 +53,7 @@ Translator *sdiConstants::translator() const
 
 QString sdiConstants::withMnemonic(const char *key) const
 {
-    const QString k = QString::fromUtf8(key);
-    Translator *t = translator();
-    return t ? t->withMnemonic(k) : k;
+    return ::withMnemonic(translator(), QString::fromUtf8(key));
 }
 
 QString sdiConstants::translated(const char *key) const

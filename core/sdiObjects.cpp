@@ -157,8 +157,7 @@ QString sdiObjects::t(const char *key) const
 
 QString sdiObjects::withMnemonic(const char *key) const
 {
-    const QString k = QString::fromUtf8(key);
-    return m_host && m_host->translator() ? m_host->translator()->withMnemonic(k) : k;
+    return ::withMnemonic(m_host ? m_host->translator() : nullptr, QString::fromUtf8(key));
 }
 
 QString yesNoText(Translator *translator, bool yes)

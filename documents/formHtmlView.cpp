@@ -36,7 +36,7 @@ formHtmlView::formHtmlView(QWidget *parent, WindowHost *mainWindow, const QStrin
     const Translator *translator = mainWindow ? mainWindow->translator() : nullptr;
     for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{ui->btn_Save, ui->btn_Print,
                                                                             ui->btn_Browser, ui->ctrl_Close})
-        button->setText(translator ? translator->withMnemonic(button->text()) : button->text());
+        button->setText(withMnemonic(translator, button->text()));
 
     // The page belongs to its window, which goes when the program goes.
     connect(mainWindow->hostWidget(), &QObject::destroyed, this, [this] { delete this; });

@@ -40,7 +40,7 @@ modalImport::modalImport(QWidget *parent, WindowHost *mainWindow, omObject *obje
     for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{ui->rbReplace_Skip, ui->rbReplace_Yes})
         button->setText(tr(button->text()));
     for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{ui->ctrl_Ok, ui->ctrl_Cancel})
-        button->setText(translator ? translator->withMnemonic(button->text()) : button->text());
+        button->setText(withMnemonic(translator, button->text()));
 }
 
 modalImport::~modalImport()

@@ -23,7 +23,7 @@ QMessageBox::Icon iconOf(MessageSeam::Kind kind)
 QString buttonText(const Translator *translator, const char *key)
 {
     const QString text = QString::fromUtf8(key);
-    return translator ? translator->withMnemonic(text) : text;
+    return withMnemonic(translator, text);
 }
 
 }

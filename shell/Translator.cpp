@@ -95,3 +95,8 @@ QString translate(const Translator *translator, const QString &key)
 {
     return translator ? translator->translate(key) : key;
 }
+
+QString withMnemonic(const Translator *translator, const QString &key)
+{
+    return translator ? translator->withMnemonic(key) : key;
+}

@@ -35,3 +35,5 @@ public:
 // The text for a key, or the key itself where no table is loaded (an engine
 // part used without a window, a dialog opened before the language is set).
 QString translate(const Translator *translator, const QString &key);
+// The same for a menu or button text, its mnemonic mark kept.
+QString withMnemonic(const Translator *translator, const QString &key);

@@ -45,7 +45,7 @@ modalAbout::modalAbout(MainWindow *mainWindow)
     });
 
     setWindowTitle(tr(QStringLiteral("About")));
-    ui->ctrl_Close->setText(translator ? translator->withMnemonic(QStringLiteral("Close")) : QStringLiteral("Close"));
+    ui->ctrl_Close->setText(withMnemonic(translator, QStringLiteral("Close")));
     connect(ui->ctrl_Close, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -98,7 +98,7 @@ void modalOptions::translateUi()
         button->setText(translated(button->text()));
     const Translator *translator = mainWindow ? mainWindow->translator() : nullptr;
     for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{ui->ctrl_Save, ui->ctrl_Cancel})
-        button->setText(translator ? translator->withMnemonic(button->text()) : button->text());
+        button->setText(withMnemonic(translator, button->text()));
 }
 
 void modalOptions::connectSignals()
