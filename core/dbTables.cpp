@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
+#include <vector>
 #include <limits>
 #include <sqlite3.h>
 
@@ -320,8 +321,9 @@ QString db_deleteColumns(QSqlDatabase db, int objectId, const QStringList &colum
         return text.isEmpty() ? QStringLiteral("%1 failed").arg(what) : text;
     };
     // The overlay stays up to the renamed table: dropping the old one
-    // frees every page it had.
-    WorkProgress work(handle, QStringLiteral("Object structure"), rows);
+    // frees every page it had. It counts the rows twice: copied, then
+    // removed from the old table.
+    WorkProgress work(handle, QStringLiteral("Object structure"), rows, 2);
     const QString create = QStringLiteral("CREATE TABLE %1_new (%2)").arg(table, defs.join(QLatin1String(", ")));
     if (!SqlStatement::exec(handle, create))
         return fail(create, QString::fromUtf8(sqlite3_errmsg(handle)));
@@ -336,6 +338,7 @@ QString db_deleteColumns(QSqlDatabase db, int objectId, const QStringList &colum
         if (!copy.isValid())
             return fail(copySql, copy.errorText());
         qint64 from = std::numeric_limits<qint64>::min(), done = 0;
+        std::vector<qint64> stepEnds;
         for (;;) {
             copy.bindInt(1, from);
             if (!copy.run())
@@ -345,12 +348,30 @@ QString db_deleteColumns(QSqlDatabase db, int objectId, const QStringList &colum
             if (copied <= 0)
                 break;
             const qint64 last = sqlite3_last_insert_rowid(handle);
+            stepEnds.push_back(last);
             done += copied;
             work.step(done);
             faultPoint("rows-copied");
             if (copied < step || last == std::numeric_limits<qint64>::max())
                 break;
             from = last + 1;
+        }
+        // The system SQLite overwrites each page it frees (secure delete), so
+        // a DROP of the full table is one step of half a second or more at a
+        // million rows that no progress handler breaks. Emptied in the
+        // copy's steps first, the old table leaves the DROP its root alone.
+        const QString emptySql = QStringLiteral("DELETE FROM %1 WHERE f0 <= ?").arg(table);
+        SqlStatement empty(handle, emptySql);
+        if (!empty.isValid())
+            return fail(emptySql, empty.errorText());
+        for (const qint64 end : stepEnds) {
+            empty.bindInt(1, end);
+            if (!empty.run())
+                return fail(emptySql, empty.errorText());
+            empty.reset();
+            done += sqlite3_changes(handle);
+            work.step(done);
+            faultPoint("rows-removed");
         }
     }
     if (const QString drop = QStringLiteral("DROP TABLE %1").arg(table); !SqlStatement::exec(handle, drop))

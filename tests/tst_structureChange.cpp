@@ -125,8 +125,10 @@ void tst_structureChange::killedChange_data()
     QTest::addColumn<bool>("done"); // the change committed before the kill
 
     // The child copies the table 50 rows at a time: four steps, a kill after
-    // the first, the second and the last.
-    for (const char *step : {"change-begun", "rows-copied", "rows-copied#2", "rows-copied#4", "old-table-dropped",
+    // the first, the second and the last; then it empties the old table in
+    // the same steps.
+    for (const char *step : {"change-begun", "rows-copied", "rows-copied#2", "rows-copied#4", "rows-removed",
+                             "rows-removed#4", "old-table-dropped",
                              "new-table-renamed", "column-removed", "columns-added", "structure-written"})
         QTest::newRow(qPrintable(QString("edit, killed at ") + step)) << "edit" << step << false;
     QTest::newRow("edit, killed after the commit") << "edit" << "change-committed" << true;
