@@ -260,6 +260,9 @@ void removeField(omObject &o, int id)
         }
 }
 
+// VESK_SCALE_LIST_ONLY set: only the refill and the text filter run.
+const bool listOnly = qEnvironmentVariableIsSet("VESK_SCALE_LIST_ONLY");
+
 void runSize(int size, const QString &root)
 {
     const QString base = root + QStringLiteral("/base"), work = root + QStringLiteral("/work");
@@ -268,7 +271,7 @@ void runSize(int size, const QString &root)
     buildDatabase(size);
 
     // Deleting the visible half, to the refilled list.
-    {
+    if (!listOnly) {
         Job job;
         for (int i = 0; i < pairs; ++i) {
             copyFolder(base, work);
@@ -304,22 +307,25 @@ void runSize(int size, const QString &root)
         print("delete visible half", size, job);
     }
 
-    structureJob("delete one field", size, base, work, [](omObject &o) { removeField(o, 2); }, copyWithout({"f2"}));
-    structureJob(
-        "change one field's kind", size, base, work,
-        [](omObject &o) {
-            removeField(o, 3);
-            o.fields.insert(2, omFieldPtr(createField(ftString, 7, QStringLiteral("Amount"), true, 0)));
-            o.nextFieldId = 8;
-        },
-        copyWithout({"f3"}) + QStringLiteral("ALTER TABLE t1 ADD f7 TEXT;\n"));
-    structureJob(
-        "delete two fields", size, base, work,
-        [](omObject &o) {
-            removeField(o, 2);
-            removeField(o, 6);
-        },
-        copyWithout({"f2", "f6"}));
+    if (!listOnly) {
+        structureJob("delete one field", size, base, work, [](omObject &o) { removeField(o, 2); },
+                     copyWithout({"f2"}));
+        structureJob(
+            "change one field's kind", size, base, work,
+            [](omObject &o) {
+                removeField(o, 3);
+                o.fields.insert(2, omFieldPtr(createField(ftString, 7, QStringLiteral("Amount"), true, 0)));
+                o.nextFieldId = 8;
+            },
+            copyWithout({"f3"}) + QStringLiteral("ALTER TABLE t1 ADD f7 TEXT;\n"));
+        structureJob(
+            "delete two fields", size, base, work,
+            [](omObject &o) {
+                removeField(o, 2);
+                removeField(o, 6);
+            },
+            copyWithout({"f2", "f6"}));
+    }
 
     // The text filter and the refill of all rows, on one window.
     {

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <charconv>
+#include <cmath>
 #include <sqlite3.h>
 
 SqlStatement::SqlStatement(sqlite3 *handle, const QString &sql) : m_handle(handle)
@@ -181,6 +182,12 @@ QByteArrayView realTextView(double value, char *scratch)
     // the environment (a German one writes ","). No text is made per value.
     if (value == 0)
         value = 0; // Qt writes no sign on a zero
+    // A whole number of at most 15 digits is written whole by "%.15g"; as an
+    // integer it is written several times faster.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        const auto end = std::to_chars(scratch, scratch + textScratch, static_cast<long long>(value));
+        return QByteArrayView(scratch, end.ptr - scratch);
+    }
     const auto end = std::to_chars(scratch, scratch + textScratch, value, std::chars_format::general, 15);
     return QByteArrayView(scratch, end.ptr - scratch);
 }

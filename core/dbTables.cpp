@@ -76,7 +76,18 @@ const TwoByteCase &twoByteCase(bool upper)
     return upper ? upperCase : lowerCase;
 }
 
-void caseFunction(sqlite3_context *context, sqlite3_value **argv, bool upper)
+template <bool upper>
+char foldedAscii(unsigned char c)
+{
+    return char(upper ? (c >= 'a' && c <= 'z' ? c - 32 : c) : (c >= 'A' && c <= 'Z' ? c + 32 : c));
+}
+
+// One pass: ASCII, the common case of a sort or a filter, folds byte by byte
+// exactly as QString does; letters of two UTF-8 bytes (Latin, Greek,
+// Cyrillic ...) fold through a table made once from QString's own mapping;
+// a text with any other character takes QString's way whole.
+template <bool upper>
+void caseFunction(sqlite3_context *context, sqlite3_value **argv)
 {
     const unsigned char *text = sqlite3_value_text(argv[0]);
     if (!text) {
@@ -84,56 +95,34 @@ void caseFunction(sqlite3_context *context, sqlite3_value **argv, bool upper)
         return;
     }
     const int size = sqlite3_value_bytes(argv[0]);
-    // Plain ASCII, the common case of a sort or a filter, folds byte by byte
-    // exactly as QString does, without the round trip through UTF-16.
-    bool ascii = true;
-    for (int i = 0; i < size && ascii; ++i)
-        ascii = text[i] < 0x80;
-    if (ascii) {
-        char *out = static_cast<char *>(sqlite3_malloc(size + 1));
-        if (!out) {
-            sqlite3_result_error_nomem(context);
-            return;
-        }
-        for (int i = 0; i < size; ++i) {
-            const char c = char(text[i]);
-            out[i] = upper ? (c >= 'a' && c <= 'z' ? char(c - 32) : c) : (c >= 'A' && c <= 'Z' ? char(c + 32) : c);
-        }
-        out[size] = 0;
-        sqlite3_result_text(context, out, size, sqlite3_free);
-        return;
-    }
-    // Letters of two UTF-8 bytes (Latin, Greek, Cyrillic ...) fold through
-    // a table made once from QString's own mapping; a text with any other
-    // character takes QString's way whole.
-    const TwoByteCase &table = twoByteCase(upper);
     char *out = static_cast<char *>(sqlite3_malloc(size + 1));
     if (!out) {
         sqlite3_result_error_nomem(context);
         return;
     }
+    const TwoByteCase &table = twoByteCase(upper);
     int n = 0;
-    bool tabled = true;
-    for (int i = 0; i < size && tabled; ++i) {
+    int i = 0;
+    for (; i < size; ++i) {
         const unsigned char c = text[i];
         if (c < 0x80) {
-            out[n++] = char(upper ? (c >= 'a' && c <= 'z' ? c - 32 : c) : (c >= 'A' && c <= 'Z' ? c + 32 : c));
-        } else if (c >= 0xc2 && c < 0xe0 && i + 1 < size && (text[i + 1] & 0xc0) == 0x80) {
-            const quint16 folded = table.folded[((c & 0x1f) << 6) | (text[i + 1] & 0x3f)];
-            if (folded == TwoByteCase::special) {
-                tabled = false;
-            } else if (folded < 0x80) {
-                out[n++] = char(folded);
-            } else {
-                out[n++] = char(0xc0 | (folded >> 6));
-                out[n++] = char(0x80 | (folded & 0x3f));
-            }
-            ++i;
-        } else {
-            tabled = false;
+            out[n++] = foldedAscii<upper>(c);
+            continue;
         }
+        if (c < 0xc2 || c >= 0xe0 || i + 1 >= size || (text[i + 1] & 0xc0) != 0x80)
+            break;
+        const quint16 folded = table.folded[((c & 0x1f) << 6) | (text[i + 1] & 0x3f)];
+        if (folded == TwoByteCase::special)
+            break;
+        if (folded < 0x80) {
+            out[n++] = char(folded);
+        } else {
+            out[n++] = char(0xc0 | (folded >> 6));
+            out[n++] = char(0x80 | (folded & 0x3f));
+        }
+        ++i;
     }
-    if (tabled) {
+    if (i >= size) {
         out[n] = 0;
         sqlite3_result_text(context, out, n, sqlite3_free);
         return;
@@ -146,12 +135,12 @@ void caseFunction(sqlite3_context *context, sqlite3_value **argv, bool upper)
 
 void qupper(sqlite3_context *context, int, sqlite3_value **argv)
 {
-    caseFunction(context, argv, true);
+    caseFunction<true>(context, argv);
 }
 
 void qlower(sqlite3_context *context, int, sqlite3_value **argv)
 {
-    caseFunction(context, argv, false);
+    caseFunction<false>(context, argv);
 }
 
 }

@@ -40,8 +40,10 @@ void areaListModel::setColumns(const QStringList &headerTexts, const QList<Qt::A
 qsizetype areaListModel::fill(const QByteArray &answer, qsizetype from, qsizetype to, std::vector<CellFormat> &&formats,
                               bool *strayPart)
 {
-    // Within a list's long work, the window keeps painting while a million
-    // rows are taken in.
+    // The list request ended its own work before the answer came, so this
+    // one shows nothing and the fill (about 50 ms for a million rows) turns
+    // no event loop. Only inside longer work still on show, an import and
+    // the reload it holds, does it keep that work's window painting.
     WorkProgress work(nullptr, QStringLiteral("Loading"), 0);
     beginResetModel();
     m_answer = answer;

@@ -289,6 +289,10 @@ void tst_germList::realText_data()
     QTest::newRow("negative") << -12.0 << QByteArray("-12");
     QTest::newRow("fifteen digits") << 123456789012345.0 << QByteArray("123456789012345");
     QTest::newRow("exponent from 15 digits") << 1e15 << QByteArray("1e+15");
+    QTest::newRow("negative fifteen digits") << -999999999999999.0 << QByteArray("-999999999999999");
+    QTest::newRow("negative exponent from 15 digits") << -1e15 << QByteArray("-1e+15");
+    QTest::newRow("whole beyond 15 digits") << 1234567890123456.0 << QByteArray("1.23456789012346e+15");
+    QTest::newRow("whole beyond 64 bits") << 1e20 << QByteArray("1e+20");
     QTest::newRow("small fixed") << 0.0001 << QByteArray("0.0001");
     QTest::newRow("small exponent") << 0.00001 << QByteArray("1e-05");
     QTest::newRow("negative zero") << -0.0 << QByteArray("0");
