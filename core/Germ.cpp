@@ -33,40 +33,6 @@ const QString operationFailed = QStringLiteral("Database operation failed");
 // list of seven columns, 5 for a row a filter leaves out).
 constexpr int sortStepsPerRow = 12;
 
-// The buffers of the last long list answers. A fresh buffer of tens of
-// megabytes costs a page fault per page written into (in a virtual machine
-// as long as SQLite's sort of the rows); the buffer of an answer the list no
-// longer shows is written again instead. At most two are kept, the one on
-// show and one spare; a short list answer lets the spare go.
-constexpr qsizetype keptAnswerBytes = 4 * 1024 * 1024;
-QList<QByteArray> keptAnswers;
-
-QByteArray answerBuffer(qsizetype bytes)
-{
-    for (qsizetype i = 0; i < keptAnswers.size(); ++i) {
-        if (keptAnswers.at(i).isDetached() && keptAnswers.at(i).capacity() >= bytes) {
-            QByteArray buffer = keptAnswers.takeAt(i);
-            buffer.resize(0); // keeps the capacity
-            return buffer;
-        }
-    }
-    QByteArray buffer;
-    buffer.reserve(bytes);
-    return buffer;
-}
-
-// After the list took `answer`.
-void keepAnswer(const QByteArray &answer)
-{
-    if (answer.capacity() < keptAnswerBytes) {
-        keptAnswers.removeIf([](const QByteArray &kept) { return kept.isDetached(); });
-        return;
-    }
-    keptAnswers.append(answer);
-    while (keptAnswers.size() > 2)
-        keptAnswers.removeFirst();
-}
-
 // Halves upward, as the editor shows the next number; clamped so that
 // a huge stored value cannot overflow.
 qint64 roundHalfUp(double x)
@@ -114,8 +80,6 @@ Germ::Germ(EngineHost *host, RCode code, const QStringList &requests) : m_host(h
     // filter must not lie over them.
     m_listWork.reset();
     m_host->dispatchAnswer(m_code, answer);
-    if (m_listed)
-        keepAnswer(answer);
 }
 
 Germ::~Germ() = default;
@@ -201,7 +165,6 @@ QByteArray Germ::listRows(const QString &kind, const QStringList &parts)
     sqlite3 *db = connection();
     if (!db)
         return QByteArray();
-    m_listed = true;
     const QString table = sqlNames::table(m_objectId);
     const SqlCondition condition = filterToWhere(parts.at(1), table);
     const QString order = sortSpecOrderClause(parts.at(2), table);
@@ -248,11 +211,7 @@ QByteArray Germ::listRows(const QString &kind, const QStringList &parts)
             if (work.shown())
                 work.endEstimate();
             const int columns = rows.columnCount();
-            {
-                QByteArray buffer = answerBuffer(out.size() + qMin<qint64>(total * columns * 12, 1024 * 1024 * 1024));
-                buffer.append(out);
-                out = std::move(buffer);
-            }
+            out.reserve(out.size() + qMin<qint64>(total * columns * 12, 1024 * 1024 * 1024));
             ByteSink sink(out);
             char scratch[textScratch];
             const QByteArrayView element(sep::Element), cell(sep::Cell);

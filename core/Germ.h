@@ -71,5 +71,4 @@ private:
     bool m_abandoned = false;
     // A list's long work, ended before its answer is handed over.
     std::unique_ptr<WorkProgress> m_listWork;
-    bool m_listed = false; // the answer holds a list's rows
 };
