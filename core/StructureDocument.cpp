@@ -39,10 +39,13 @@ void errorBox(EngineHost *host, QObject *parent, const QSqlQuery &query)
 // deeper is never read, and is not built.
 constexpr int kReadDepth = 32;
 
-// The elements of a document that is not well-formed, up to where it stops
-// being so, in one pass: the DOM parser takes time far beyond proportion over
-// thousands of unclosed elements. Counts the reader's steps into *steps.
-QDomDocument partialTree(const QString &text, qint64 *steps)
+// The document's elements and their attributes (all the loaders read), in
+// one pass of the reader; a document that is not well-formed gives its
+// elements up to where it stops being so, and *wellFormed false. One pass
+// where a check and the DOM parser took two; and the DOM parser takes time
+// far beyond proportion over thousands of unclosed elements. Counts the
+// reader's steps into *steps.
+QDomDocument elementTree(const QString &text, qint64 *steps, bool *wellFormed)
 {
     QDomDocument dom;
     QXmlStreamReader reader(text);
@@ -77,6 +80,10 @@ QDomDocument partialTree(const QString &text, qint64 *steps)
             --depth;
         }
     }
+    *wellFormed = !reader.hasError();
+    if (reader.hasError())
+        qCDebug(lcCore) << "Structure document not well-formed:" << reader.errorString() << reader.lineNumber()
+                        << reader.columnNumber();
     return dom;
 }
 
@@ -405,24 +412,9 @@ bool StructureDocument::readText(const QString &text, const QString &defaultTabN
 {
     clear();
     bool complete = true;
-    // Checked in one linear pass first: only a well-formed text goes to the
-    // DOM parser, a damaged one is built as far as it reads.
+    // A damaged text is built as far as it reads.
     m_parseSteps = 0;
-    QXmlStreamReader check(text);
-    check.setNamespaceProcessing(false);
-    while (!check.atEnd()) {
-        check.readNext();
-        ++m_parseSteps;
-    }
-    QDomDocument dom;
-    if (check.hasError()) {
-        qCDebug(lcCore) << "Structure document not well-formed:" << check.errorString() << check.lineNumber()
-                 << check.columnNumber();
-        complete = false;
-        dom = partialTree(text, &m_parseSteps);
-    } else if (!dom.setContent(text, false)) {
-        complete = false;
-    }
+    const QDomDocument dom = elementTree(text, &m_parseSteps, &complete);
     const QDomElement root = dom.documentElement();
     if (root.isNull())
         return false;
