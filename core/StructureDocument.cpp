@@ -2,18 +2,17 @@
 #include "coreLog.h"
 #include "DbTransaction.h"
 #include "EngineHost.h"
+#include "StructureElement.h"
 #include "Translator.h"
 #include "dbTables.h"
 #include "omObject.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QDomDocument>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -33,58 +32,6 @@ void errorBox(EngineHost *host, QObject *parent, const QSqlQuery &query)
     host->showMessageBox(isLockedOut(query.lastError()) ? translate(host->translator(), kDatabaseInUse)
                                                         : sqlErrorText(query.lastError()),
                          parent, 0);
-}
-
-// The structure document nests a few levels; what a damaged one nests
-// deeper is never read, and is not built.
-constexpr int kReadDepth = 32;
-
-// The document's elements and their attributes (all the loaders read), in
-// one pass of the reader; a document that is not well-formed gives its
-// elements up to where it stops being so, and *wellFormed false. One pass
-// where a check and the DOM parser took two; and the DOM parser takes time
-// far beyond proportion over thousands of unclosed elements. Counts the
-// reader's steps into *steps.
-QDomDocument elementTree(const QString &text, qint64 *steps, bool *wellFormed)
-{
-    QDomDocument dom;
-    QXmlStreamReader reader(text);
-    reader.setNamespaceProcessing(false);
-    QDomElement current; // null at the document's own level
-    int depth = 0;
-    int unbuilt = 0; // open elements below the depth read
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        ++*steps;
-        if (token == QXmlStreamReader::StartElement) {
-            // A document has one root: a second one is not well-formed.
-            if (unbuilt || depth >= kReadDepth || (depth == 0 && !dom.documentElement().isNull())) {
-                ++unbuilt;
-                continue;
-            }
-            QDomElement element = dom.createElement(reader.qualifiedName().toString());
-            for (const QXmlStreamAttribute &a : reader.attributes())
-                element.setAttribute(a.qualifiedName().toString(), a.value().toString());
-            if (depth == 0)
-                dom.appendChild(element);
-            else
-                current.appendChild(element);
-            current = element;
-            ++depth;
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (unbuilt) {
-                --unbuilt;
-                continue;
-            }
-            current = current.parentNode().toElement();
-            --depth;
-        }
-    }
-    *wellFormed = !reader.hasError();
-    if (reader.hasError())
-        qCDebug(lcCore) << "Structure document not well-formed:" << reader.errorString() << reader.lineNumber()
-                        << reader.columnNumber();
-    return dom;
 }
 
 }
@@ -414,12 +361,11 @@ bool StructureDocument::readText(const QString &text, const QString &defaultTabN
     bool complete = true;
     // A damaged text is built as far as it reads.
     m_parseSteps = 0;
-    const QDomDocument dom = elementTree(text, &m_parseSteps, &complete);
-    const QDomElement root = dom.documentElement();
+    const StructureElement root = StructureElement::parse(text, &complete, &m_parseSteps);
     if (root.isNull())
         return false;
 
-    const QDomElement oo = root.firstChildElement(QStringLiteral("OO"));
+    const StructureElement oo = root.firstChildElement(QStringLiteral("OO"));
     if (oo.isNull()) {
         complete = false;
     } else {
@@ -428,7 +374,7 @@ bool StructureDocument::readText(const QString &text, const QString &defaultTabN
             return false;
         }
         nextObjectId = oo.attribute(QStringLiteral("nid")).toInt();
-        for (QDomElement e = oo.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        for (StructureElement e = oo.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
             auto *object = new omObject(-1, QString(), -1);
             if (!object->load(e, defaultTabName))
                 complete = false;
@@ -436,8 +382,8 @@ bool StructureDocument::readText(const QString &text, const QString &defaultTabN
         }
     }
 
-    const QDomElement cc = root.firstChildElement(QStringLiteral("CC"));
-    for (QDomElement c = cc.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+    const StructureElement cc = root.firstChildElement(QStringLiteral("CC"));
+    for (StructureElement c = cc.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
         if (!c.hasAttribute(QStringLiteral("n"))) {
             complete = false;
             continue;
