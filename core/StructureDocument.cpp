@@ -146,12 +146,35 @@ QString StructureDocument::storedForm(const QString &text)
 
 QString StructureDocument::fromStoredForm(const QString &stored)
 {
-    QString s = stored;
-    s.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    s.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    s.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    s.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return s;
+    // One pass from the left; what a character put back makes is never read
+    // again, as with the four replacements one after another ("&amp;" last).
+    QString text(stored.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    const QChar *in = stored.constData();
+    const QChar *const end = in + stored.size();
+    auto at = [&in, end](QStringView escape) { return QStringView(in, end - in).startsWith(escape); };
+    while (in < end) {
+        if (*in == u'&') {
+            if (at(u"&quot;")) {
+                *out++ = u'"';
+                in += 6;
+                continue;
+            }
+            if (at(u"&gt;") || at(u"&lt;")) {
+                *out++ = in[1] == u'g' ? u'>' : u'<';
+                in += 4;
+                continue;
+            }
+            if (at(u"&amp;")) {
+                *out++ = u'&';
+                in += 5;
+                continue;
+            }
+        }
+        *out++ = *in++;
+    }
+    text.truncate(out - text.constData());
+    return text;
 }
 
 bool StructureDocument::store(EngineHost *host, QObject *parent)
