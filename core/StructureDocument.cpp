@@ -2,18 +2,17 @@
 #include "coreLog.h"
 #include "DbTransaction.h"
 #include "EngineHost.h"
+#include "StructureElement.h"
 #include "Translator.h"
 #include "dbTables.h"
 #include "omObject.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QDomDocument>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -33,51 +32,6 @@ void errorBox(EngineHost *host, QObject *parent, const QSqlQuery &query)
     host->showMessageBox(isLockedOut(query.lastError()) ? translate(host->translator(), kDatabaseInUse)
                                                         : sqlErrorText(query.lastError()),
                          parent, 0);
-}
-
-// The structure document nests a few levels; what a damaged one nests
-// deeper is never read, and is not built.
-constexpr int kReadDepth = 32;
-
-// The elements of a document that is not well-formed, up to where it stops
-// being so, in one pass: the DOM parser takes time far beyond proportion over
-// thousands of unclosed elements. Counts the reader's steps into *steps.
-QDomDocument partialTree(const QString &text, qint64 *steps)
-{
-    QDomDocument dom;
-    QXmlStreamReader reader(text);
-    reader.setNamespaceProcessing(false);
-    QDomElement current; // null at the document's own level
-    int depth = 0;
-    int unbuilt = 0; // open elements below the depth read
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        ++*steps;
-        if (token == QXmlStreamReader::StartElement) {
-            // A document has one root: a second one is not well-formed.
-            if (unbuilt || depth >= kReadDepth || (depth == 0 && !dom.documentElement().isNull())) {
-                ++unbuilt;
-                continue;
-            }
-            QDomElement element = dom.createElement(reader.qualifiedName().toString());
-            for (const QXmlStreamAttribute &a : reader.attributes())
-                element.setAttribute(a.qualifiedName().toString(), a.value().toString());
-            if (depth == 0)
-                dom.appendChild(element);
-            else
-                current.appendChild(element);
-            current = element;
-            ++depth;
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (unbuilt) {
-                --unbuilt;
-                continue;
-            }
-            current = current.parentNode().toElement();
-            --depth;
-        }
-    }
-    return dom;
 }
 
 }
@@ -192,12 +146,35 @@ QString StructureDocument::storedForm(const QString &text)
 
 QString StructureDocument::fromStoredForm(const QString &stored)
 {
-    QString s = stored;
-    s.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    s.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    s.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    s.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return s;
+    // One pass from the left; what a character put back makes is never read
+    // again, as with the four replacements one after another ("&amp;" last).
+    QString text(stored.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    const QChar *in = stored.constData();
+    const QChar *const end = in + stored.size();
+    auto at = [&in, end](QStringView escape) { return QStringView(in, end - in).startsWith(escape); };
+    while (in < end) {
+        if (*in == u'&') {
+            if (at(u"&quot;")) {
+                *out++ = u'"';
+                in += 6;
+                continue;
+            }
+            if (at(u"&gt;") || at(u"&lt;")) {
+                *out++ = in[1] == u'g' ? u'>' : u'<';
+                in += 4;
+                continue;
+            }
+            if (at(u"&amp;")) {
+                *out++ = u'&';
+                in += 5;
+                continue;
+            }
+        }
+        *out++ = *in++;
+    }
+    text.truncate(out - text.constData());
+    return text;
 }
 
 bool StructureDocument::store(EngineHost *host, QObject *parent)
@@ -405,29 +382,13 @@ bool StructureDocument::readText(const QString &text, const QString &defaultTabN
 {
     clear();
     bool complete = true;
-    // Checked in one linear pass first: only a well-formed text goes to the
-    // DOM parser, a damaged one is built as far as it reads.
+    // A damaged text is built as far as it reads.
     m_parseSteps = 0;
-    QXmlStreamReader check(text);
-    check.setNamespaceProcessing(false);
-    while (!check.atEnd()) {
-        check.readNext();
-        ++m_parseSteps;
-    }
-    QDomDocument dom;
-    if (check.hasError()) {
-        qCDebug(lcCore) << "Structure document not well-formed:" << check.errorString() << check.lineNumber()
-                 << check.columnNumber();
-        complete = false;
-        dom = partialTree(text, &m_parseSteps);
-    } else if (!dom.setContent(text, false)) {
-        complete = false;
-    }
-    const QDomElement root = dom.documentElement();
+    const StructureElement root = StructureElement::parse(text, &complete, &m_parseSteps);
     if (root.isNull())
         return false;
 
-    const QDomElement oo = root.firstChildElement(QStringLiteral("OO"));
+    const StructureElement oo = root.firstChildElement(QStringLiteral("OO"));
     if (oo.isNull()) {
         complete = false;
     } else {
@@ -436,7 +397,7 @@ bool StructureDocument::readText(const QString &text, const QString &defaultTabN
             return false;
         }
         nextObjectId = oo.attribute(QStringLiteral("nid")).toInt();
-        for (QDomElement e = oo.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        for (StructureElement e = oo.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
             auto *object = new omObject(-1, QString(), -1);
             if (!object->load(e, defaultTabName))
                 complete = false;
@@ -444,8 +405,8 @@ bool StructureDocument::readText(const QString &text, const QString &defaultTabN
         }
     }
 
-    const QDomElement cc = root.firstChildElement(QStringLiteral("CC"));
-    for (QDomElement c = cc.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+    const StructureElement cc = root.firstChildElement(QStringLiteral("CC"));
+    for (StructureElement c = cc.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
         if (!c.hasAttribute(QStringLiteral("n"))) {
             complete = false;
             continue;

@@ -1,7 +1,6 @@
 #include "omDateField.h"
 #include "Types.h"
-
-#include <QDomElement>
+#include "StructureElement.h"
 
 omDateField::omDateField(int id, const QString &name, bool inList, int tab)
     : omField(id, name, inList, tab)
@@ -9,7 +8,7 @@ omDateField::omDateField(int id, const QString &name, bool inList, int tab)
     type = ftDate;
 }
 
-void omDateField::load(const QDomElement &e)
+void omDateField::load(const StructureElement &e)
 {
     inFilter = e.hasAttribute("f");
     if (e.hasAttribute("ini"))

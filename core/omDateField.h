@@ -11,6 +11,6 @@ public:
     int filterInitial = 1; // 1 today, 2 first day of the month, 3 last day of the month
     int filterOffset = 0;  // days added to the initial date
 
-    void load(const QDomElement &element) override;
+    void load(const StructureElement &element) override;
     QString serialize() override;
 };

@@ -2,9 +2,9 @@
 #include "coreLog.h"
 #include "omStringField.h"
 #include "Types.h"
+#include "StructureElement.h"
 
 #include <QDebug>
-#include <QDomElement>
 
 omField::omField(int id, const QString &name, bool inList, int tab)
     : id(id), name(name), inList(inList), tab(tab)
@@ -13,7 +13,7 @@ omField::omField(int id, const QString &name, bool inList, int tab)
 
 omField::~omField() = default;
 
-void omField::load(const QDomElement &)
+void omField::load(const StructureElement &)
 {
     qCDebug(lcCore) << "WARNING! omField::load";
 }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-class QDomElement;
+class StructureElement;
 
 // One field of an object definition. Fields are shared between every copy of
 // an object (see omObject), so they are held by shared pointer.
@@ -20,7 +20,7 @@ public:
     int tab;
 
     // Reads the kind's own attributes; the common ones are read by omObject::load.
-    virtual void load(const QDomElement &element);
+    virtual void load(const StructureElement &element);
     // Writes the whole F element.
     virtual QString serialize();
 

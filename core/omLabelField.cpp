@@ -7,7 +7,7 @@ omLabelField::omLabelField(int id, const QString &name, int tab)
     type = ftLabel;
 }
 
-void omLabelField::load(const QDomElement &)
+void omLabelField::load(const StructureElement &)
 {
 }
 

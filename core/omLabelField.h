@@ -8,6 +8,6 @@ class omLabelField : public omField
 public:
     omLabelField(int id, const QString &name, int tab);
 
-    void load(const QDomElement &element) override;
+    void load(const StructureElement &element) override;
     QString serialize() override;
 };

@@ -1,7 +1,7 @@
 #include "omNumberField.h"
 #include "Types.h"
+#include "StructureElement.h"
 
-#include <QDomElement>
 #include <QLocale>
 
 omNumberField::omNumberField(int id, const QString &name, bool inList, int tab)
@@ -10,7 +10,7 @@ omNumberField::omNumberField(int id, const QString &name, bool inList, int tab)
     type = ftNumber;
 }
 
-void omNumberField::load(const QDomElement &e)
+void omNumberField::load(const StructureElement &e)
 {
     decimals = e.attribute("dec").toInt();
     if (e.hasAttribute("aut")) {

@@ -11,6 +11,6 @@ public:
     int decimals = 0;
     double defaultValue = 0.0;
 
-    void load(const QDomElement &element) override;
+    void load(const StructureElement &element) override;
     QString serialize() override;
 };

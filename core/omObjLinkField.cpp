@@ -1,7 +1,6 @@
 #include "omObjLinkField.h"
 #include "Types.h"
-
-#include <QDomElement>
+#include "StructureElement.h"
 
 omObjLinkField::omObjLinkField(int id, const QString &name, bool inList, int tab)
     : omField(id, name, inList, tab)
@@ -9,7 +8,7 @@ omObjLinkField::omObjLinkField(int id, const QString &name, bool inList, int tab
     type = ftObject;
 }
 
-void omObjLinkField::load(const QDomElement &e)
+void omObjLinkField::load(const StructureElement &e)
 {
     if (e.hasAttribute("oid"))
         sourceObjectId = e.attribute("oid").toInt();

@@ -2,9 +2,9 @@
 #include "coreLog.h"
 #include "Types.h"
 #include "cmn.h"
+#include "StructureElement.h"
 
 #include <QDebug>
-#include <QDomElement>
 #include <QStringList>
 
 omObject::omObject(int id, const QString &name, int nextFieldId)
@@ -88,7 +88,7 @@ QString omObject::serialize()
 // "nid", an F without "t" or "id", and an F of a kind we do not know. An O
 // with no child element at all is an object without fields, which nothing
 // we write would lose; its next field id starts at 1 as it would when new.
-bool omObject::load(const QDomElement &e, const QString &defaultTabName)
+bool omObject::load(const StructureElement &e, const QString &defaultTabName)
 {
     if (e.hasAttribute("id"))
         id = e.attribute("id").toInt();
@@ -113,7 +113,7 @@ bool omObject::load(const QDomElement &e, const QString &defaultTabName)
     if (detailTabs.isEmpty())
         detailTabs.insert(0, defaultTabName);
 
-    const QDomElement ff = e.firstChildElement("FF");
+    const StructureElement ff = e.firstChildElement("FF");
     if (ff.isNull()) {
         qCDebug(lcCore) << "No fields in object, parsing stopped";
         return e.firstChildElement().isNull();
@@ -124,7 +124,7 @@ bool omObject::load(const QDomElement &e, const QString &defaultTabName)
     }
     nextFieldId = ff.attribute("nid").toInt();
     bool complete = true;
-    for (QDomElement f = ff.firstChildElement(); !f.isNull(); f = f.nextSiblingElement()) {
+    for (StructureElement f = ff.firstChildElement(); !f.isNull(); f = f.nextSiblingElement()) {
         if (!f.hasAttribute("t")) {
             qCDebug(lcCore) << "field type not found, skip and continue";
             complete = false;

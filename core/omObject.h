@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-class QDomElement;
+class StructureElement;
 
 // One object definition: a record type stored as table "t<id>".
 // Copies share their field objects: a field changed through one copy is
@@ -41,5 +41,5 @@ public:
     QString serialize();
     // Reads an O element. False when something in it was dropped (see the
     // definition for what counts), so the caller can keep the stored text.
-    bool load(const QDomElement &element, const QString &defaultTabName);
+    bool load(const StructureElement &element, const QString &defaultTabName);
 };

@@ -1,7 +1,6 @@
 #include "omRadioField.h"
 #include "Types.h"
-
-#include <QDomElement>
+#include "StructureElement.h"
 
 omRadioField::omRadioField(int id, const QString &name, bool inList, int tab)
     : omField(id, name, inList, tab)
@@ -9,7 +8,7 @@ omRadioField::omRadioField(int id, const QString &name, bool inList, int tab)
     type = ftSwitch;
 }
 
-void omRadioField::load(const QDomElement &e)
+void omRadioField::load(const StructureElement &e)
 {
     variants = e.attribute("var").split(QLatin1Char(';'), Qt::SkipEmptyParts);
     inFilter = e.hasAttribute("f");

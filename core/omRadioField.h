@@ -13,6 +13,6 @@ public:
     bool inFilter = false;
     QString filterInitial;
 
-    void load(const QDomElement &element) override;
+    void load(const StructureElement &element) override;
     QString serialize() override;
 };

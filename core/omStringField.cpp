@@ -1,7 +1,6 @@
 #include "omStringField.h"
 #include "Types.h"
-
-#include <QDomElement>
+#include "StructureElement.h"
 
 omStringField::omStringField(int id, const QString &name, bool inList, int tab)
     : omField(id, name, inList, tab)
@@ -9,7 +8,7 @@ omStringField::omStringField(int id, const QString &name, bool inList, int tab)
     type = ftString;
 }
 
-void omStringField::load(const QDomElement &e)
+void omStringField::load(const StructureElement &e)
 {
     if (e.hasAttribute("def"))
         defaultValue = e.attribute("def");

@@ -12,6 +12,6 @@ public:
     bool hyperlink = false;
     bool inFilter = false;
 
-    void load(const QDomElement &element) override;
+    void load(const StructureElement &element) override;
     QString serialize() override;
 };

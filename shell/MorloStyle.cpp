@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,14 +58,41 @@ int spare(int textWidth)
     return (textWidth + 9) / 10 + 1;
 }
 
-// Widest line; a single "&" marks a mnemonic and is not painted.
-int linesWidth(const QFontMetrics &metrics, QString text, bool mnemonic)
+// A text measured in a font (its key, the toolkit's own for caches of
+// fonts), for the cache of widths.
+struct Measured
 {
+    QString font;
+    QString text;
+    bool mnemonic;
+    bool operator==(const Measured &o) const { return mnemonic == o.mnemonic && text == o.text && font == o.font; }
+};
+
+size_t qHash(const Measured &m, size_t seed = 0)
+{
+    return qHashMulti(seed, m.font, m.text, m.mnemonic);
+}
+
+// Widest line in the font; a single "&" marks a mnemonic and is not painted.
+// A control's room is asked when its font comes (its polish) and again when
+// it comes into sight, mostly for the same text: the measure, which shapes
+// the text, is kept.
+int linesWidth(const QFont &font, const QString &text, bool mnemonic)
+{
+    static QHash<Measured, int> widths;
+    Measured key{font.key(), text, mnemonic};
+    if (const auto it = widths.constFind(key); it != widths.constEnd())
+        return it.value();
+    QString shown = text;
     if (mnemonic)
-        text.replace(QLatin1String("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+        shown.replace(QLatin1String("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+    const QFontMetrics metrics(font);
     int widest = 0;
-    for (const QString &line : text.split(QLatin1Char('\n')))
+    for (const QString &line : shown.split(QLatin1Char('\n')))
         widest = std::max(widest, metrics.horizontalAdvance(line));
+    if (widths.size() >= 1024) // texts come and go: the cache stays small
+        widths.clear();
+    widths.insert(std::move(key), widest);
     return widest;
 }
 
@@ -81,7 +109,7 @@ int labelRoom(const QLabel *label)
         doc.setHtml(label->text());
         width = int(std::ceil(doc.idealWidth()));
     } else {
-        width = linesWidth(label->fontMetrics(), label->text(), label->buddy() != nullptr);
+        width = linesWidth(label->font(), label->text(), label->buddy() != nullptr);
     }
     const QMargins m = label->contentsMargins();
     return m.left() + m.right() + 2 * std::max(0, label->margin()) + std::max(0, label->indent()) + width
@@ -92,7 +120,7 @@ int buttonRoom(const QAbstractButton *button)
 {
     if (button->text().trimmed().isEmpty())
         return 0;
-    const int width = linesWidth(button->fontMetrics(), button->text(), true);
+    const int width = linesWidth(button->font(), button->text(), true);
     if (auto *push = qobject_cast<const QPushButton *>(button)) {
         // The style may give a least width of its own: the spare part goes
         // onto the text, not onto that.
@@ -123,7 +151,7 @@ int comboRoom(const QComboBox *combo)
 {
     int widest = 0;
     for (int i = 0; i < combo->count(); ++i) {
-        int width = linesWidth(combo->fontMetrics(), combo->itemText(i), false);
+        int width = linesWidth(combo->font(), combo->itemText(i), false);
         width += spare(width);
         if (!combo->itemIcon(i).isNull())
             width += combo->iconSize().width() + 4;

@@ -4,10 +4,10 @@
 #include "Types.h"
 #include "cmn.h"
 #include "constructor/modalObjList.h"
+#include "StructureElement.h"
 #include "sdiObjects.h"
 
 #include <QComboBox>
-#include <QDomDocument>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -258,10 +258,11 @@ void tst_detailTabs::nameRules()
         QCOMPARE(rows().last(), stored);
         // What the dialog accepts reads back unchanged from the stored list.
         omObject written(dlg->workingObject());
-        QDomDocument doc;
-        QVERIFY(doc.setContent(written.serialize()));
+        bool wellFormed = false;
+        const StructureElement element = StructureElement::parse(written.serialize(), &wellFormed);
+        QVERIFY(wellFormed);
         omObject read;
-        read.load(doc.documentElement(), "Detail");
+        read.load(element, "Detail");
         QCOMPARE(read.detailTabs.value(3), stored);
     } else {
         QVERIFY(run.redAfterSave);

@@ -274,6 +274,8 @@ private Q_SLOTS:
     void fixtureRoundTrip();
     void storedForm_data();
     void storedForm();
+    void fromStoredFormOfOtherTexts_data();
+    void fromStoredFormOfOtherTexts();
     void specialTexts_data();
     void specialTexts();
     void objectsOfOneName();
@@ -427,6 +429,26 @@ void tst_structureDocument::storedForm()
     QFETCH(QString, text);
     QFETCH(QString, stored);
     QCOMPARE(StructureDocument::storedForm(text), stored);
+    QCOMPARE(StructureDocument::fromStoredForm(stored), text);
+}
+
+// A stored text that storedForm did not write (edited, cut short) reads
+// as the four replacements one after another would read it.
+void tst_structureDocument::fromStoredFormOfOtherTexts_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a lone ampersand") << "a & b" << "a & b";
+    QTest::newRow("cut short at the end") << "x&am" << "x&am";
+    QTest::newRow("no semicolon") << "&quot&lt" << "&quot&lt";
+    QTest::newRow("ampersand before an escape") << "&&quot;&&gt;" << "&\"&>";
+    QTest::newRow("what an ampersand makes stays") << "&amp;lt;&amp;amp;" << "&lt;&amp;";
+}
+
+void tst_structureDocument::fromStoredFormOfOtherTexts()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, text);
     QCOMPARE(StructureDocument::fromStoredForm(stored), text);
 }
 
