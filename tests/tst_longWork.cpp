@@ -263,16 +263,17 @@ void tst_longWork::structureChangeShowsGrowingCount()
     WorkProgress::setThreshold(1000);
     visit();
     insertPeople(rows);
-    // Two fields leave in one save: the records are copied once, counted.
+    // Two fields leave in one save: the records are copied once, then
+    // removed from the old table, each pass counted.
     omObject edited = *w->objectById(1);
     edited.fields.removeAt(2);
     edited.fields.removeAt(1);
     qApp->installEventFilter(this);
     w->structurePage()->saveEditedObj(edited);
     qApp->removeEventFilter(this);
-    QCOMPARE(overlay()->maximum(), rows);
+    QCOMPARE(overlay()->maximum(), 2 * rows);
     QVERIFY2(growingCounts() >= 10, qPrintable(QString::number(growingCounts())));
-    QVERIFY(countsPainted.last() <= rows);
+    QVERIFY(countsPainted.last() <= 2 * rows);
     QVERIFY(!overlay()->isVisible());
     QSqlQuery q(*w->database());
     QVERIFY(q.exec(QString("SELECT COUNT(*), SUM(f1 = 'Person ' || (f0 * 7919 % %1)) FROM t1").arg(rows)) && q.next());
