@@ -215,7 +215,7 @@ void tst_blankHtmlTemplate::golden()
         f.write(page);
         return;
     }
-    QFile f(QFINDTESTDATA(goldenName(language, encoding)));
+    QFile f(TestEnv::sourceFile(goldenName(language, encoding)));
     QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(goldenName(language, encoding)));
     QCOMPARE(QString::fromLatin1(page.toPercentEncoding("<>\"/ =;:!-[]()&'#.,_{}\n")),
              QString::fromLatin1(f.readAll().toPercentEncoding("<>\"/ =;:!-[]()&'#.,_{}\n")));
@@ -377,7 +377,7 @@ void tst_blankHtmlTemplate::fromTheStructurePage()
         QCOMPARE(QDir("Client").entryList(QDir::Files | QDir::Hidden), QStringList{title + ".html"});
         QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QFile golden(QFINDTESTDATA(goldenName("English", "windows-1251")));
+        QFile golden(TestEnv::sourceFile(goldenName("English", "windows-1251")));
         QVERIFY(golden.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), golden.readAll());
         QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath())});

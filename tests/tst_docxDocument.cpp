@@ -33,7 +33,7 @@ private:
 
 QString tst_docxDocument::fixture(const char *name)
 {
-    return QFINDTESTDATA(QString("fixtures/word/") + name);
+    return TestEnv::sourceFile(QString("fixtures/word/") + name);
 }
 
 // A paragraph whose token is ruby's base text (split over two runs), its

@@ -31,7 +31,7 @@ using namespace workbookReading;
 
 QString fixture()
 {
-    return QFINDTESTDATA("fixtures/invoice-template.xlsx");
+    return TestEnv::sourceFile("fixtures/invoice-template.xlsx");
 }
 }
 

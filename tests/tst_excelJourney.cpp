@@ -37,7 +37,7 @@ namespace {
 
 QString fixture(const QString &name)
 {
-    return QFINDTESTDATA(QStringLiteral("fixtures/excel-journey/") + name);
+    return TestEnv::sourceFile(QStringLiteral("fixtures/excel-journey/") + name);
 }
 
 QByteArray digest(const QString &path)

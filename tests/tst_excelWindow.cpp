@@ -84,7 +84,7 @@ void tst_excelWindow::cleanup()
 void tst_excelWindow::invoiceThroughTheButton()
 {
     QDir().mkpath(QStringLiteral("Inv"));
-    QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/invoice-template.xlsx"), QStringLiteral("Inv/Invoice.xlsx")));
+    QVERIFY(QFile::copy(TestEnv::sourceFile("fixtures/invoice-template.xlsx"), QStringLiteral("Inv/Invoice.xlsx")));
     QDir().mkpath(QStringLiteral(".img"));
     QImage logo(60, 30, QImage::Format_RGB32);
     logo.fill(QColor(200, 40, 40));

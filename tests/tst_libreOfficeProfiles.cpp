@@ -27,7 +27,7 @@ void tst_libreOfficeProfiles::twoProgramsConvertAtOnce()
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home));
     qunsetenv("VESK_LO_PROFILE");
     for (const char *name : {"a.docx", "b.docx"})
-        QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/word/template.docx"), QLatin1String(name)));
+        QVERIFY(QFile::copy(TestEnv::sourceFile("fixtures/word/template.docx"), QLatin1String(name)));
 
     QProcess other;
     other.setProcessChannelMode(QProcess::MergedChannels);

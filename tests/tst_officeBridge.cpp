@@ -236,8 +236,8 @@ void tst_officeBridge::fillSaysWhyLibreOfficeFailed()
     templ.close();
     // What the script gives for the opening: a package of the kind.
     const QString package = QDir::current().absoluteFilePath(QStringLiteral("package"));
-    QVERIFY(QFile::copy(templateName.endsWith(QLatin1String(".doc")) ? QFINDTESTDATA("fixtures/word/template.docx")
-                                                                      : QFINDTESTDATA("fixtures/invoice-template.xlsx"),
+    QVERIFY(QFile::copy(templateName.endsWith(QLatin1String(".doc")) ? TestEnv::sourceFile("fixtures/word/template.docx")
+                                                                      : TestEnv::sourceFile("fixtures/invoice-template.xlsx"),
                         package));
     QSqlQuery q(*d.w->database());
     QVERIFY(q.exec("INSERT INTO t3 (f0, f1) VALUES (1, 'Ann')"));

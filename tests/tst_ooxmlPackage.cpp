@@ -241,7 +241,7 @@ void tst_ooxmlPackage::unchangedPartsRoundTrip()
 {
     // Parts not changed are written back as they were compressed.
     OoxmlPackage original;
-    QVERIFY(original.open(QFINDTESTDATA("fixtures/word/template.docx")));
+    QVERIFY(original.open(TestEnv::sourceFile("fixtures/word/template.docx")));
     OoxmlPackage pkg = original;
     pkg.setPart("word/document.xml", "<changed/>");
     QVERIFY(pkg.save("copy.docx"));

@@ -157,7 +157,7 @@ void tst_pictureIds::wordAfterTheHighestId()
     // "[Client.Name]" (three in the body, one in the header), then its text
     // box holding the highest id.
     DocxDocument prepared;
-    QVERIFY(prepared.open(QFINDTESTDATA("fixtures/word/template.docx")));
+    QVERIFY(prepared.open(TestEnv::sourceFile("fixtures/word/template.docx")));
     while (prepared.findNext("[Client.Name]"))
         QVERIFY(prepared.replaceSelectionWithPicture(".img/red.png"));
     OoxmlPackage package = prepared.package();

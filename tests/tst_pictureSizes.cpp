@@ -175,7 +175,7 @@ void tst_pictureSizes::placedWithinBounds_data()
         << jpeg(400, 200, true, 0, 200, true) << QSize(400, 200) << 7874;
     QTest::newRow("GIF extension that never ends")
         << gif(300, 200, false).chopped(1) + QByteArray("\x21\xfe\x05" "abcde" "\xff", 9) << none << 0;
-    QFile real(QFINDTESTDATA("fixtures/pictures/flat8000.jpg"));
+    QFile real(TestEnv::sourceFile("fixtures/pictures/flat8000.jpg"));
     QVERIFY(real.open(QIODevice::ReadOnly));
     // A real progressive JPEG of 8000 squared at 150 dpi: 1.35 m a side.
     QTest::newRow("real JPEG of 8000 squared") << real.readAll() << QSize(8000, 8000) << 5906;

@@ -137,8 +137,8 @@ public:
     }
     static QString fixture(const QString &kind)
     {
-        return kind.startsWith(QLatin1String("word")) ? QFINDTESTDATA("fixtures/word/template.docx")
-                                                      : QFINDTESTDATA("fixtures/invoice-template.xlsx");
+        return kind.startsWith(QLatin1String("word")) ? TestEnv::sourceFile("fixtures/word/template.docx")
+                                                      : TestEnv::sourceFile("fixtures/invoice-template.xlsx");
     }
 
     // Fills with the real layer ("word", "excel") or a recording one

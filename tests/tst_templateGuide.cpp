@@ -119,7 +119,7 @@ private:
 
 void tst_templateGuide::initTestCase()
 {
-    QFile file(QFINDTESTDATA("../README.md"));
+    QFile file(TestEnv::sourceFile("../README.md"));
     QVERIFY2(file.open(QIODevice::ReadOnly), "README.md not found");
     readme = QString::fromUtf8(file.readAll());
     qsizetype end = 0;

@@ -87,8 +87,8 @@ void tst_wordDocuments::initTestCase()
     });
     QDir().mkpath("Client");
     QDir().mkpath(".img");
-    QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/word/template.docx"), "Client/Letter.docx"));
-    QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/word/split-runs.docx"), "Client/Split.docx"));
+    QVERIFY(QFile::copy(TestEnv::sourceFile("fixtures/word/template.docx"), "Client/Letter.docx"));
+    QVERIFY(QFile::copy(TestEnv::sourceFile("fixtures/word/split-runs.docx"), "Client/Split.docx"));
     savePicture(".img/p1.png", QColor(20, 120, 200), 120, 60);
     savePicture(".img/red.png", Qt::red, 40, 40);
     savePicture(".img/blue.png", Qt::blue, 40, 40);
@@ -157,13 +157,13 @@ void tst_wordDocuments::filledDocumentsAsAPersonSeesThem()
     }
 
     // python-docx reads the filled .docx.
-    const QString text = run(python(), {QFINDTESTDATA("support/docx_text.py"), outputs.at(0)});
+    const QString text = run(python(), {TestEnv::sourceFile("support/docx_text.py"), outputs.at(0)});
     for (const char *expected : {"Dear Ann & <Bo>,", "Sum: 1234", "header: Header for Ann & <Bo>", "Ann & <Bo> in a cell",
                                  "box: Box code 4006381333931", "Kept as typed: [Client.Missing] and a Ann & <Bo> again.",
                                  "Line 1 of a long note", "end.", "pictures: 3"})
         QVERIFY2(text.contains(expected), qPrintable(expected + QString("\n---\n") + text));
     QVERIFY2(!text.contains("0123") && !text.contains("[Client.Name]"), qPrintable(text));
-    const QString blankText = run(python(), {QFINDTESTDATA("support/docx_text.py"), outputs.at(3)});
+    const QString blankText = run(python(), {TestEnv::sourceFile("support/docx_text.py"), outputs.at(3)});
     QVERIFY2(blankText.contains("Name - [Client.Name]\nSum - [Client.Sum]"), qPrintable(blankText));
 
     // What a person sees: every output rendered in one call (under names

@@ -58,7 +58,7 @@ QString run(const QString &program, const QStringList &args)
 // What python-docx reads of a .docx (paragraphs, cells, "pictures: N").
 QString docxText(const QString &path)
 {
-    return run(python(), {QFINDTESTDATA("support/docx_text.py"), path});
+    return run(python(), {TestEnv::sourceFile("support/docx_text.py"), path});
 }
 
 // A picture with its physical size stated, as a stamp a user keeps.
@@ -222,8 +222,8 @@ void tst_wordJourney::blankTemplateFromTheStructurePage()
 // the working folders.
 void tst_wordJourney::ownTemplateWithEveryToken()
 {
-    QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/word/invoice.docx"), folder + QStringLiteral("/Own.docx")));
-    QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/word/words.docx"), folder + QStringLiteral("/Words.docx")));
+    QVERIFY(QFile::copy(TestEnv::sourceFile("fixtures/word/invoice.docx"), folder + QStringLiteral("/Own.docx")));
+    QVERIFY(QFile::copy(TestEnv::sourceFile("fixtures/word/words.docx"), folder + QStringLiteral("/Words.docx")));
     QVERIFY(QDir().mkpath(QStringLiteral(".img")) && QDir().mkpath(QStringLiteral(".txt")));
     saveStamp(QStringLiteral(".img/paid.png"));
     {

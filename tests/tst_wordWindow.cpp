@@ -35,7 +35,7 @@ QString docxText(const QString &path)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(python(), {QFINDTESTDATA("support/docx_text.py"), path});
+    p.start(python(), {TestEnv::sourceFile("support/docx_text.py"), path});
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAll());
 }
@@ -82,7 +82,7 @@ void tst_wordWindow::cleanup()
 void tst_wordWindow::letterThroughTheButton()
 {
     QDir().mkpath(QStringLiteral("Client"));
-    QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/word/template.docx"), QStringLiteral("Client/Letter.docx")));
+    QVERIFY(QFile::copy(TestEnv::sourceFile("fixtures/word/template.docx"), QStringLiteral("Client/Letter.docx")));
     QDir().mkpath(QStringLiteral(".img"));
     QImage photo(60, 30, QImage::Format_RGB32);
     photo.fill(QColor(20, 120, 200));
@@ -123,7 +123,7 @@ void tst_wordWindow::letterThroughTheButton()
 void tst_wordWindow::secondClickDuringAFillIsIgnored()
 {
     QDir().mkpath(QStringLiteral("Client"));
-    QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/word/template.docx"), QStringLiteral("Client/Letter.docx")));
+    QVERIFY(QFile::copy(TestEnv::sourceFile("fixtures/word/template.docx"), QStringLiteral("Client/Letter.docx")));
     QSqlQuery q(*d.w->database());
     QVERIFY(q.exec("INSERT INTO t3 (f0, f1) VALUES (1, 'Ann')"));
     formSdi *form = windowFixture::visit(d.w.get(), QStringLiteral("Client"));

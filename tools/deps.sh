@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build ccache pkg-config
+  g++ cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6sql6-sqlite
   libsqlite3-dev sqlite3 libicu-dev
   fonts-dejavu-core xvfb xauth imagemagick librsvg2-bin zint

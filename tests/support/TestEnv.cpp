@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QQueue>
 
@@ -42,6 +43,22 @@ QByteArray swapNumericLocale(const char *name)
     if (!std::setlocale(LC_NUMERIC, name))
         return QByteArray();
     return before;
+}
+
+QString sourceFile(const QString &relative)
+{
+    const QString folder = qEnvironmentVariable("VESK_TEST_SOURCE_DIR");
+    if (folder.isEmpty()) {
+        QTest::qFail("VESK_TEST_SOURCE_DIR is not set: it names the tests' source folder (ctest sets it)",
+                     __FILE__, __LINE__);
+        return QString();
+    }
+    const QString path = QDir(folder).filePath(relative);
+    if (!QFileInfo::exists(path)) {
+        QTest::qFail(qPrintable(QStringLiteral("No test file %1").arg(path)), __FILE__, __LINE__);
+        return QString();
+    }
+    return path;
 }
 
 void init(const QLocale &locale)

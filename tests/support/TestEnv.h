@@ -23,6 +23,12 @@ void clearBoxes();
 // without one a box gets its default button.
 void answerNext(int button);
 
+// A file of the tests' source folder (fixtures/..., support/...): the
+// folder comes from VESK_TEST_SOURCE_DIR, which ctest sets, so no build
+// holds the path of its clone. Fails the running test when the variable is
+// not set or the file is missing, and gives an empty name then.
+QString sourceFile(const QString &relative);
+
 }
 
 // A suite's application object: a QApplication where the suite links the
@@ -43,6 +49,5 @@ void answerNext(int button);
         VESK_TEST_APPLICATION app(argc, argv);                                                                        \
         TestEnv::init();                                                                                              \
         TestObject tc;                                                                                                \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                    \
         return QTest::qExec(&tc, argc, argv);                                                                         \
     }
