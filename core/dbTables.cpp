@@ -309,9 +309,8 @@ QString db_deleteColumns(QSqlDatabase db, int objectId, const QStringList &colum
         transaction.rollback();
         return text.isEmpty() ? QStringLiteral("%1 failed").arg(what) : text;
     };
-    // The overlay stays up to the renamed table: dropping the old one
-    // frees every page it had. It counts the rows twice: copied, then
-    // removed from the old table.
+    // The overlay stays up to the renamed table and counts the rows twice:
+    // copied, then removed from the old table.
     WorkProgress work(handle, QStringLiteral("Object structure"), rows, 2);
     const QString create = QStringLiteral("CREATE TABLE %1_new (%2)").arg(table, defs.join(QLatin1String(", ")));
     if (!SqlStatement::exec(handle, create))

@@ -569,6 +569,15 @@ void tst_structureDocument::malformed_data()
         << doc(fields(f1 + "<F id=\"2\" t=\"4\" n=\"b\"/>" + f3)) << "nid=5;O1:A[1,3]/9" << true << none;
     QTest::newRow("constant without name")
         << doc("", "<CC><C v=\"1\" /><C n=\"k\" v=\"2\" /></CC>") << "nid=5;Ck=2" << true << none;
+    // Entities that expand to a billion characters: the reader stops at its
+    // bound, what came before stays.
+    QString laughs = "<!DOCTYPE DB [<!ENTITY l0 \"ha\">";
+    for (int i = 1; i < 10; ++i)
+        laughs += QString("<!ENTITY l%1 \"%2\">").arg(i).arg(QString("&l%1;").arg(i - 1).repeated(10));
+    laughs += "]>";
+    QTest::newRow("entity bomb")
+        << head + laughs + "<DB><OO nid=\"5\">" + b + "<O id=\"3\" n=\"&l9;\"/></OO></DB>" << "nid=5;O2:B[1]/2"
+        << true << none;
 }
 
 void tst_structureDocument::malformed()
