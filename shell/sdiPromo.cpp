@@ -3,16 +3,15 @@
 #include "ui_sdiPromo.h"
 
 #include "MessageSeam.h"
+#include "PageDownload.h"
 #include "PromoCache.h"
 #include "SiteAddress.h"
 #include "Translator.h"
 #include "UrlOpener.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace {
 // Days a stored page is reused after the day it was stored.
@@ -41,13 +40,26 @@ sdiPromo::sdiPromo(QWidget *parent, const Translator *translator, const QString 
         ui->htmlDetail->setHtml(cache.content);
     else
         showLocalPage();
+    // Fetched once the page has been painted: the window does not wait for
+    // the network module to load, and the built-in page shows meanwhile.
     if (!fresh)
-        download();
+        ui->htmlDetail->viewport()->installEventFilter(this);
 }
 
 sdiPromo::~sdiPromo()
 {
+    // A download still running ends here, before the page it fills.
+    delete m_download;
     delete ui;
+}
+
+bool sdiPromo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == ui->htmlDetail->viewport()) {
+        watched->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &sdiPromo::download, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QUrl sdiPromo::promoUrl() const
@@ -84,27 +96,19 @@ void sdiPromo::showLocalPage()
 
 void sdiPromo::download()
 {
-    auto *manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, &sdiPromo::downloadFinished);
-    QNetworkRequest request(promoUrl());
-    // A server that stops answering must not hold the reply for ever.
-    request.setTransferTimeout(30000);
-    QNetworkReply *reply = manager->get(request);
-    // Stop as soon as the page is known to be too large, rather than taking
-    // it all into memory first.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > maxPageSize || total > maxPageSize)
-            reply->abort();
-    });
+    if (m_download)
+        return;
+    m_download = PageDownload::start(this, promoUrl(), maxPageSize, 30000,
+                                     [this](bool ok, const QByteArray &body) { downloadFinished(ok, body); });
+    // Without the module the page stays as after a failed download.
+    if (!m_download)
+        downloadFinished(false, QByteArray());
 }
 
-void sdiPromo::downloadFinished(QNetworkReply *reply)
+void sdiPromo::downloadFinished(bool ok, const QByteArray &body)
 {
-    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-    const bool failed = reply->error() != QNetworkReply::NoError || body.size() > maxPageSize;
-    reply->manager()->deleteLater();
-    reply->deleteLater();
-    if (failed) {
+    m_download = nullptr;
+    if (!ok) {
         showLocalPage();
     } else {
         html = QString::fromUtf8(body);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
 
-class QNetworkReply;
 class Translator;
 
 namespace Ui {
@@ -30,8 +30,10 @@ public:
     // The remote page: the site address with "/promo/<language>.html".
     QUrl promoUrl() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private Q_SLOTS:
-    void downloadFinished(QNetworkReply *reply);
     void linkClicked(const QUrl &url);
 
 private:
@@ -39,6 +41,7 @@ private:
     QString localPage() const;
     void showLocalPage();
     void download();
+    void downloadFinished(bool ok, const QByteArray &body);
     void saveCache();
     QString translated(const char *key) const;
 
@@ -49,4 +52,6 @@ private:
     QString html;
     // Whether the browser shows the built-in page.
     bool localShown = false;
+    // The download under way, if any.
+    QPointer<QObject> m_download;
 };

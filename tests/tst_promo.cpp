@@ -101,6 +101,14 @@ bool downloading(sdiPromo &page)
     return !page.findChildren<QNetworkAccessManager *>().isEmpty();
 }
 
+// The page fetches once it has been painted: shows it and waits until then.
+bool painted(sdiPromo &page)
+{
+    page.resize(400, 200);
+    page.show();
+    return QTest::qWaitForWindowExposed(&page);
+}
+
 const QByteArray remotePage = "<html><body><p>News from the site: version 2.9 is out.</p></body></html>";
 
 }
@@ -276,7 +284,14 @@ void tst_promo::download()
                                             ? language
                                             : QStringLiteral("English"));
     QCOMPARE(shownText(page), plainTextOf(builtIn));
-    QVERIFY(downloading(page));
+    // Nothing is fetched before the page is on screen: the window does not
+    // wait for the network.
+    QCoreApplication::processEvents();
+    QVERIFY(!downloading(page));
+    QVERIFY(PromoCache::read().nextUpdate != QDate::currentDate().addDays(3));
+    QVERIFY(painted(page));
+    // Settled: whatever came of it has been stored.
+    QTRY_COMPARE(PromoCache::read().nextUpdate, QDate::currentDate().addDays(3));
     QTRY_VERIFY(!downloading(page));
 
     QString content;
@@ -316,9 +331,10 @@ void tst_promo::freshCache()
     translator.language = QStringLiteral("Russian");
     QTest::ignoreMessage(QtDebugMsg, "not INCOGNITO");
     sdiPromo page(nullptr, &translator, QString());
-    QVERIFY(!downloading(page));
     QCOMPARE(shownText(page), expected.isEmpty() ? plainTextOf(builtInPage(QStringLiteral("Russian"))) : expected);
+    QVERIFY(painted(page));
     QCoreApplication::processEvents();
+    QVERIFY(!downloading(page));
     QVERIFY(server->paths.isEmpty());
     // Showing the cache leaves it as it was.
     QCOMPARE(PromoCache::read().content, content);
@@ -345,12 +361,16 @@ void tst_promo::cacheOfAnotherLanguage()
     translator.language = QStringLiteral("Russian");
     sdiPromo page(nullptr, &translator, QString());
     if (!downloads) {
+        QVERIFY(painted(page));
+        QCoreApplication::processEvents();
         QVERIFY(!downloading(page));
         QCOMPARE(shownText(page), QStringLiteral("cached news"));
         return;
     }
     // The other language's page is not shown, not even while the download runs.
     QCOMPARE(shownText(page), plainTextOf(builtInPage(QStringLiteral("Russian"))));
+    QVERIFY(painted(page));
+    QTRY_COMPARE(server->paths, QStringList(QStringLiteral("/promo/Russian.html")));
     QTRY_VERIFY(!downloading(page));
     QCOMPARE(server->paths, QStringList(QStringLiteral("/promo/Russian.html")));
     QCOMPARE(shownText(page), QStringLiteral("Новости"));
@@ -416,8 +436,8 @@ void tst_promo::links()
         page.resize(400, 200);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(shownText(page), QStringLiteral("link"));
         QTRY_VERIFY(!downloading(page));
-        QCOMPARE(shownText(page), QStringLiteral("link"));
 
         // A real click on the link.
         auto *browser = page.findChild<QTextBrowser *>(QStringLiteral("htmlDetail"));
