@@ -9,6 +9,8 @@ namespace {
 // The structure document nests a few levels; what a damaged one nests
 // deeper is never read, and is not built.
 constexpr int kReadDepth = 32;
+// An element of the program's own has a dozen attributes at most.
+constexpr size_t kOwnFormAttributes = 64;
 
 }
 
@@ -17,9 +19,310 @@ StructureElement::StructureElement(std::shared_ptr<const Tree> tree, int index)
 {
 }
 
+void StructureElement::link(Tree &tree, int index)
+{
+    const int parent = tree[size_t(index)].parent;
+    if (parent < 0)
+        return;
+    Node &p = tree[size_t(parent)];
+    if (p.lastChild >= 0)
+        tree[size_t(p.lastChild)].next = index;
+    else
+        p.firstChild = index;
+    p.lastChild = index;
+}
+
+// Reads the form the program writes (StructureDocument::documentText): the
+// declaration it writes or none, elements with attributes in either quote,
+// the five entities and character references, blanks between elements.
+// Anything else, damage included, stops it and the general reader takes the
+// text, so what it builds is what that reader builds; it only costs a tenth
+// as much (the start reads the whole structure before the window shows).
+class StructureElement::OwnFormReader
+{
+public:
+    explicit OwnFormReader(const QString &text) : p(text.constData()), end(text.constData() + text.size()) {}
+
+    // False when the text is not of that form.
+    bool read(Tree &tree, qint64 *steps)
+    {
+        static const QLatin1String declaration("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        qint64 count = 2; // the document's start and end
+        if (QStringView(p, end).startsWith(declaration))
+            p += declaration.size();
+        int current = -1;
+        int depth = 0;
+        bool rootDone = false;
+        while (true) {
+            const QChar *blankStart = p;
+            while (p < end && isBlank(p->unicode()))
+                ++p;
+            if (p != blankStart)
+                ++count;
+            if (p == end)
+                break;
+            if (p->unicode() != u'<' || rootDone)
+                return false;
+            ++p;
+            if (p < end && p->unicode() == u'/') {
+                ++p;
+                if (current < 0 || !readName(tree[size_t(current)].name))
+                    return false;
+                skipBlanks();
+                if (!take(u'>'))
+                    return false;
+                ++count;
+                current = tree[size_t(current)].parent;
+                rootDone = --depth == 0;
+                continue;
+            }
+            if (depth >= kReadDepth)
+                return false;
+            Node node;
+            if (!readNewName(&node.name))
+                return false;
+            bool closed = false;
+            while (true) {
+                const bool blank = p < end && isBlank(p->unicode());
+                skipBlanks();
+                if (p == end)
+                    return false;
+                if (p->unicode() == u'>') {
+                    ++p;
+                    break;
+                }
+                if (p->unicode() == u'/') {
+                    ++p;
+                    if (!take(u'>'))
+                        return false;
+                    closed = true;
+                    break;
+                }
+                Attribute a;
+                if (!blank || !readNewName(&a.name))
+                    return false;
+                // Checked pair by pair: many are left to the general reader.
+                if (node.attributes.size() >= kOwnFormAttributes)
+                    return false;
+                for (const Attribute &b : node.attributes)
+                    if (b.name == a.name)
+                        return false;
+                skipBlanks();
+                if (!take(u'='))
+                    return false;
+                skipBlanks();
+                if (!readValue(&a.value))
+                    return false;
+                node.attributes.push_back(std::move(a));
+            }
+            node.parent = current;
+            const int index = int(tree.size());
+            tree.push_back(std::move(node));
+            link(tree, index);
+            ++count;
+            if (closed) {
+                ++count;
+                rootDone = depth == 0;
+            } else {
+                current = index;
+                ++depth;
+            }
+        }
+        if (!rootDone)
+            return false;
+        if (steps)
+            *steps += count;
+        return true;
+    }
+
+private:
+    static bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+    static bool isNameStart(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
+    static bool isNameChar(char16_t c)
+    {
+        return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+    }
+
+    void skipBlanks()
+    {
+        while (p < end && isBlank(p->unicode()))
+            ++p;
+    }
+    bool take(char16_t c)
+    {
+        if (p == end || p->unicode() != c)
+            return false;
+        ++p;
+        return true;
+    }
+
+    // A name of letters, digits, "_", "-" and "." (other names go to the
+    // general reader), kept once: the same few names come thousands of times.
+    bool readNewName(QString *name)
+    {
+        const QChar *start = p;
+        if (p == end || !isNameStart(p->unicode()))
+            return false;
+        while (p < end && isNameChar(p->unicode()))
+            ++p;
+        const QStringView read(start, p);
+        for (const QString &known : names)
+            if (known == read) {
+                *name = known;
+                return true;
+            }
+        *name = read.toString();
+        if (names.size() < 64)
+            names.push_back(*name);
+        return true;
+    }
+    // The name of an end tag: the open element's.
+    bool readName(const QString &open)
+    {
+        const QChar *start = p;
+        while (p < end && isNameChar(p->unicode()))
+            ++p;
+        return QStringView(start, p) == open;
+    }
+
+    // A quoted value with its references resolved. Literal tabs and line
+    // ends (which a reader turns into blanks), other control characters and
+    // characters XML does not allow go to the general reader.
+    bool readValue(QString *value)
+    {
+        if (p == end || (p->unicode() != u'"' && p->unicode() != u'\''))
+            return false;
+        const char16_t quote = p->unicode();
+        ++p;
+        const QChar *start = p;
+        bool plain = true;
+        while (p < end && p->unicode() != quote) {
+            const char16_t c = p->unicode();
+            if (c == u'&') {
+                plain = false;
+                if (!skipReference())
+                    return false;
+                continue;
+            }
+            if (c < 0x20 || c == u'<' || c >= 0xFFFE)
+                return false;
+            if (QChar::isSurrogate(c)) {
+                if (!QChar::isHighSurrogate(c) || p + 1 == end || !QChar::isLowSurrogate(p[1].unicode()))
+                    return false;
+                ++p;
+            }
+            ++p;
+        }
+        if (p == end)
+            return false;
+        const QStringView raw(start, p);
+        ++p; // the closing quote
+        if (plain) {
+            *value = raw.toString();
+            return true;
+        }
+        value->reserve(raw.size());
+        for (qsizetype i = 0; i < raw.size();) {
+            if (raw[i] != u'&') {
+                value->append(raw[i++]);
+                continue;
+            }
+            const qsizetype semicolon = raw.indexOf(u';', i);
+            const QStringView name = raw.mid(i + 1, semicolon - i - 1);
+            i = semicolon + 1;
+            if (name == u"lt")
+                value->append(u'<');
+            else if (name == u"gt")
+                value->append(u'>');
+            else if (name == u"amp")
+                value->append(u'&');
+            else if (name == u"quot")
+                value->append(u'"');
+            else if (name == u"apos")
+                value->append(u'\'');
+            else
+                appendCodePoint(value, codePoint(name));
+        }
+        return true;
+    }
+
+    // Steps over one reference, checking it: one of the five entities or a
+    // character reference to a character XML allows.
+    bool skipReference()
+    {
+        const QChar *start = ++p;
+        while (p < end && p->unicode() != u';' && p - start < 12)
+            ++p;
+        if (p == end || p->unicode() != u';')
+            return false;
+        const QStringView name(start, p);
+        ++p;
+        if (name == u"lt" || name == u"gt" || name == u"amp" || name == u"quot" || name == u"apos")
+            return true;
+        const char32_t c = codePoint(name);
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+            || (c >= 0x10000 && c <= 0x10FFFF);
+    }
+    // The character of "#123" or "#x7B"; 0 for anything else.
+    static char32_t codePoint(QStringView name)
+    {
+        if (name.size() < 2 || name[0] != u'#')
+            return 0;
+        const bool hex = name[1] == u'x';
+        const QStringView digits = name.mid(hex ? 2 : 1);
+        if (digits.isEmpty() || digits.size() > 8)
+            return 0;
+        char32_t c = 0;
+        for (QChar d : digits) {
+            const char16_t u = d.unicode();
+            int v = -1;
+            if (u >= u'0' && u <= u'9')
+                v = u - u'0';
+            else if (hex && u >= u'a' && u <= u'f')
+                v = u - u'a' + 10;
+            else if (hex && u >= u'A' && u <= u'F')
+                v = u - u'A' + 10;
+            if (v < 0)
+                return 0;
+            c = c * (hex ? 16 : 10) + char32_t(v);
+        }
+        return c;
+    }
+    static void appendCodePoint(QString *value, char32_t c)
+    {
+        if (c > 0xFFFF) {
+            value->append(QChar::highSurrogate(c));
+            value->append(QChar::lowSurrogate(c));
+        } else {
+            value->append(QChar(char16_t(c)));
+        }
+    }
+
+    const QChar *p;
+    const QChar *end;
+    std::vector<QString> names;
+};
+
+StructureElement StructureElement::parse(const QString &text, bool *wellFormed, qint64 *steps)
+{
+    auto tree = std::make_shared<Tree>();
+    if (OwnFormReader(text).read(*tree, steps)) {
+        if (wellFormed)
+            *wellFormed = true;
+        return StructureElement(std::move(tree), 0);
+    }
+    return parseWithXmlReader(text, wellFormed, steps);
+}
+
+bool StructureElement::isOwnForm(const QString &text)
+{
+    Tree tree;
+    return OwnFormReader(text).read(tree, nullptr);
+}
+
 // Linear in the text whatever its damage: the DOM parser took time far
 // beyond proportion over thousands of unclosed elements.
-StructureElement StructureElement::parse(const QString &text, bool *wellFormed, qint64 *steps)
+StructureElement StructureElement::parseWithXmlReader(const QString &text, bool *wellFormed, qint64 *steps)
 {
     auto tree = std::make_shared<Tree>();
     QXmlStreamReader reader(text);
@@ -40,17 +343,13 @@ StructureElement StructureElement::parse(const QString &text, bool *wellFormed, 
             const int index = int(tree->size());
             Node node;
             node.name = reader.qualifiedName().toString();
-            node.attributes = reader.attributes();
+            const QXmlStreamAttributes attributes = reader.attributes();
+            node.attributes.reserve(size_t(attributes.size()));
+            for (const QXmlStreamAttribute &a : attributes)
+                node.attributes.push_back({a.qualifiedName().toString(), a.value().toString()});
             node.parent = current;
             tree->push_back(std::move(node));
-            if (current >= 0) {
-                Node &parent = (*tree)[size_t(current)];
-                if (parent.lastChild >= 0)
-                    (*tree)[size_t(parent.lastChild)].next = index;
-                else
-                    parent.firstChild = index;
-                parent.lastChild = index;
-            }
+            link(*tree, index);
             current = index;
             ++depth;
         } else if (token == QXmlStreamReader::EndElement) {
@@ -78,12 +377,12 @@ QString StructureElement::tagName() const
     return m_tree ? node().name : QString();
 }
 
-const QXmlStreamAttribute *StructureElement::find(QAnyStringView name) const
+const StructureElement::Attribute *StructureElement::find(QAnyStringView name) const
 {
     if (!m_tree)
         return nullptr;
-    for (const QXmlStreamAttribute &a : node().attributes)
-        if (QAnyStringView::equal(a.qualifiedName(), name))
+    for (const Attribute &a : node().attributes)
+        if (QAnyStringView::equal(a.name, name))
             return &a;
     return nullptr;
 }
@@ -95,8 +394,17 @@ bool StructureElement::hasAttribute(QAnyStringView name) const
 
 QString StructureElement::attribute(QAnyStringView name, const QString &defaultValue) const
 {
-    const QXmlStreamAttribute *a = find(name);
-    return a ? a->value().toString() : defaultValue;
+    const Attribute *a = find(name);
+    return a ? a->value : defaultValue;
+}
+
+QList<std::pair<QString, QString>> StructureElement::attributes() const
+{
+    QList<std::pair<QString, QString>> all;
+    if (m_tree)
+        for (const Attribute &a : node().attributes)
+            all.append({a.name, a.value});
+    return all;
 }
 
 StructureElement StructureElement::firstChildElement(QAnyStringView tagName) const

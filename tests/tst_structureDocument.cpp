@@ -1,5 +1,6 @@
 #include "EngineHost.h"
 #include "StructureDocument.h"
+#include "StructureElement.h"
 #include "DebugOutput.h"
 #include "TestEnv.h"
 #include "Translator.h"
@@ -15,6 +16,7 @@
 #include "omStringField.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -281,6 +283,9 @@ private Q_SLOTS:
     void objectsOfOneName();
     void malformed_data();
     void malformed();
+    void ownForm_data();
+    void ownForm();
+    void ownFormAgreesOnRandomTexts();
     void tabList_data();
     void tabList();
     void fieldReading_data();
@@ -364,6 +369,8 @@ void tst_structureDocument::fixtureWritten()
     QCOMPARE(doc.documentText(), QString::fromUtf8(kFixtureText));
     QCOMPARE(StructureDocument::storedForm(doc.documentText()), QString::fromUtf8(kFixtureStored));
     QVERIFY(!QString::fromUtf8(kFixtureStored).contains('"'));
+    // What the program writes, special characters and all, is read by hand.
+    QVERIFY(StructureElement::isOwnForm(doc.documentText()));
     // Writing changed the model: the main field is a list column, and the
     // double quote of a name became two apostrophes.
     QVERIFY(doc.objects().at(0)->fields.at(0)->inList);
@@ -600,6 +607,158 @@ void tst_structureDocument::malformed()
         QCOMPARE(column("SELECT xml FROM struct_backup"), QStringList{stored});
     else
         QCOMPARE(column("SELECT COUNT(*) FROM sqlite_master WHERE name = 'struct_backup'"), QStringList{"0"});
+}
+
+namespace {
+
+// The tree below an element as one text: names, attributes in order, children.
+QString treeText(const StructureElement &e)
+{
+    if (e.isNull())
+        return QStringLiteral("-");
+    QString out = e.tagName() + '[';
+    for (const auto &[name, value] : e.attributes())
+        out += name + '=' + QString::fromLatin1(value.toUtf8().toPercentEncoding()) + ';';
+    out += ']';
+    for (StructureElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        out += '(' + treeText(c) + ')';
+    return out;
+}
+
+// Both readers agree on text: the same tree and the same verdict.
+bool readersAgree(const QString &text, QString *why)
+{
+    bool byHand = false, general = false;
+    const QString a = treeText(StructureElement::parse(text, &byHand));
+    const QString b = treeText(StructureElement::parseWithXmlReader(text, &general));
+    if (a == b && byHand == general)
+        return true;
+    *why = QStringLiteral("text %1\nparse %2 %3\nreader %4 %5")
+               .arg(QString::fromLatin1(text.toUtf8().toPercentEncoding(" <>=\"'/&;#")), a, byHand ? "whole" : "part",
+                    b, general ? "whole" : "part");
+    return false;
+}
+
+}
+
+void tst_structureDocument::ownForm_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("own"); // read by hand, not by the general reader
+    const QString decl = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    QTest::newRow("written form") << decl + "<DB><OO nid=\"3\"><O id=\"1\" n=\"A &amp; B\"/></OO><CC><C n=\"x\" v=\"1\" /></CC></DB>" << true;
+    QTest::newRow("no declaration") << "<DB a='1'><OO/></DB>" << true;
+    QTest::newRow("blanks between elements") << decl + "\n<DB>\n  <OO nid = \"1\" >\t</OO >\r\n</DB>\n" << true;
+    QTest::newRow("entities and references") << "<a v=\"&lt;&gt;&amp;&quot;&apos;&#10;&#x9;&#13;&#x1F600;\"/>" << true;
+    QTest::newRow("characters beyond the first plane") << QString("<a v=\"") + QString::fromUtf8("\xF0\x9F\x98\x80 Ä") + "\"/>" << true;
+    QTest::newRow("the other quote inside") << "<a v='say \"hi\"' w=\"it's\"/>" << true;
+    QTest::newRow("greater-than in a value") << "<a v=\"x>y\"/>" << true;
+    QTest::newRow("other declaration") << "<?xml version=\"1.0\"?><a/>" << false;
+    QTest::newRow("declaration after a blank") << " " + decl + "<a/>" << false;
+    QTest::newRow("document type") << "<!DOCTYPE a [<!ENTITY e \"x\">]><a v=\"&e;\"/>" << false;
+    QTest::newRow("comment") << "<a><!-- c --></a>" << false;
+    QTest::newRow("text") << "<a>text</a>" << false;
+    QTest::newRow("character data") << "<a><![CDATA[x]]></a>" << false;
+    QTest::newRow("processing instruction") << "<a><?p x?></a>" << false;
+    QTest::newRow("prefixed name") << "<a:b x:y=\"1\"/>" << false;
+    QTest::newRow("non-ASCII name") << QString::fromUtf8("<Äb/>") << false;
+    QTest::newRow("line end in a value") << "<a v=\"1\n2\"/>" << false;
+    QTest::newRow("tab in a value") << "<a v=\"1\t2\"/>" << false;
+    QTest::newRow("control character") << QString("<a v=\"1") + QChar(1) + "\"/>" << false;
+    QTest::newRow("reference to a control character") << "<a v=\"&#1;\"/>" << false;
+    QTest::newRow("reference beyond Unicode") << "<a v=\"&#x110000;\"/>" << false;
+    QTest::newRow("reference to a surrogate") << "<a v=\"&#xD800;\"/>" << false;
+    QTest::newRow("undeclared entity") << "<a v=\"&nbsp;\"/>" << false;
+    QTest::newRow("ampersand alone") << "<a v=\"a & b\"/>" << false;
+    QTest::newRow("less-than in a value") << "<a v=\"a<b\"/>" << false;
+    QTest::newRow("lone surrogate") << QString("<a v=\"") + QChar(0xD800) + "\"/>" << false;
+    QTest::newRow("not a character") << QString("<a v=\"") + QChar(0xFFFE) + "\"/>" << false;
+    QTest::newRow("attribute twice") << "<a v=\"1\" v=\"2\"/>" << false;
+    QTest::newRow("attributes without a blank") << "<a v=\"1\"w=\"2\"/>" << false;
+    QTest::newRow("value without quotes") << "<a v=1/>" << false;
+    QTest::newRow("wrong end tag") << "<a><b></a></b>" << false;
+    QTest::newRow("cut short") << "<DB><OO nid=\"3\"><O id=\"1\" n=\"A" << false;
+    QTest::newRow("unclosed") << "<DB><OO>" << false;
+    QTest::newRow("two roots") << "<a/><b/>" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("blanks only") << " \n" << false;
+    QTest::newRow("deeper than read") << QString("<a>").repeated(40) + QString("</a>").repeated(40) << false;
+    QTest::newRow("many attributes") << [] {
+        QString t = "<a";
+        for (int i = 0; i < 100; ++i)
+            t += QStringLiteral(" a%1=\"%1\"").arg(i);
+        return t + "/>";
+    }() << false;
+}
+
+void tst_structureDocument::ownForm()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, own);
+    QCOMPARE(StructureElement::isOwnForm(text), own);
+    QString why;
+    QVERIFY2(readersAgree(text, &why), qPrintable(why));
+}
+
+// Random texts near the written form, damaged at random: whichever reader
+// takes a text, the tree and the verdict are the general reader's.
+void tst_structureDocument::ownFormAgreesOnRandomTexts()
+{
+    QRandomGenerator random(20261217);
+    const QStringList names{"DB", "OO", "O", "FF", "F", "CC", "C", "t_d", "a-b", "x.y"};
+    const QStringList oddNames{"n:s", "\u00C4", "1a", ""};
+    // Pieces of a value the written form has, and pieces it never has.
+    const QStringList pieces{"a", "Z", " ", ">", "&amp;", "&lt;", "&quot;", "&apos;", "&#10;", "&#x1F600;", "\U0001F600",
+                             "\u0416", "'"};
+    const QStringList oddPieces{"&#0;", "&e;", "&", "<", "\n", "\t", "\r", QString(QChar(1)), QString(QChar(0xDC00)),
+                                QString(QChar(0xFFFF)), "\"", "&#x110000;", "&#xZ;"};
+    const QStringList blanks{"", "", "", " ", "\n", " \t\r\n"};
+    auto pick = [&random](const QStringList &from) { return from.at(random.bounded(from.size())); };
+    std::function<QString(int)> element = [&](int depth) {
+        const QString name = random.bounded(40) ? pick(names) : pick(oddNames);
+        QString t = '<' + name;
+        const int attributes = random.bounded(4);
+        for (int i = 0; i < attributes; ++i) {
+            const QChar quote = random.bounded(3) ? '"' : '\'';
+            QString value;
+            const int length = random.bounded(5);
+            for (int j = 0; j < length; ++j)
+                value += random.bounded(60) ? pick(pieces) : pick(oddPieces);
+            t += (random.bounded(40) ? " " : "") + (random.bounded(40) ? pick(names).toLower() : pick(oddNames))
+                + pick(blanks) + '=' + pick(blanks) + quote + value + quote;
+        }
+        const int children = depth < 4 ? random.bounded(4) : 0;
+        if (!children && random.bounded(2))
+            return t + pick(blanks) + "/>";
+        t += '>';
+        for (int i = 0; i < children; ++i) {
+            t += pick(blanks);
+            const int odd = random.bounded(60);
+            if (odd == 0)
+                t += "text";
+            else if (odd == 1)
+                t += "<!-- c -->";
+            else if (odd == 2)
+                t += "<![CDATA[x]]>";
+            t += element(depth + 1);
+        }
+        return t + pick(blanks) + "</" + (random.bounded(40) ? name : QStringLiteral("X")) + pick(blanks) + '>';
+    };
+    int own = 0;
+    const int texts = 3000;
+    for (int i = 0; i < texts; ++i) {
+        QString text = (random.bounded(4) ? QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") : QString())
+            + pick(blanks) + element(0) + pick(blanks);
+        if (random.bounded(10) == 0)
+            text.truncate(random.bounded(int(text.size()) + 1));
+        if (random.bounded(30) == 0)
+            text += "<b/>";
+        own += StructureElement::isOwnForm(text);
+        QString why;
+        QVERIFY2(readersAgree(text, &why), qPrintable(why));
+    }
+    // Both readers had their share of the texts.
+    QVERIFY2(own > texts / 10 && own < texts * 9 / 10, qPrintable(QString::number(own)));
 }
 
 void tst_structureDocument::tabList_data()
