@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QTextDocument>
 #include <QUrl>
@@ -114,9 +113,7 @@ void formHtmlView::savePage()
 
 void formHtmlView::printPage()
 {
-    QPrinter printer(QPrinter::ScreenResolution);
-    if (PrintDialogSeam::exec(&printer, this))
-        ui->textBrowser->print(&printer);
+    PrintDialogSeam::printText(ui->textBrowser, this);
 }
 
 void formHtmlView::openInBrowser()

@@ -6,11 +6,10 @@
 #include <functional>
 
 // Downloads one page in the background. The network code is a module of its
-// own (libvesk_download.so beside the engine library), loaded at the
-// first download: linked into the program, the network library and what it
-// pulls in (Kerberos, the proxy library) would be loaded and linked at every
-// start, before the window shows, for a page that is fetched once in three
-// days.
+// own (libvesk_download.so, see LibraryModule), loaded at the first
+// download: linked into the program, the network library and what it pulls
+// in (Kerberos, the proxy library) would be loaded and linked at every start,
+// before the window shows, for a page that is fetched once in three days.
 namespace PageDownload {
 
 // Called once, from the event loop: ok and the body, or ok false when the

@@ -1,6 +1,5 @@
 #include "PrintDialogSeam.h"
-
-#include <QPrintDialog>
+#include "LibraryModule.h"
 
 namespace {
 PrintDialogSeam::Handler &currentHandler()
@@ -10,12 +9,10 @@ PrintDialogSeam::Handler &currentHandler()
 }
 }
 
-bool PrintDialogSeam::exec(QPrinter *printer, QWidget *parent)
+bool PrintDialogSeam::printText(QTextEdit *text, QWidget *parent)
 {
-    if (currentHandler())
-        return currentHandler()(printer, parent);
-    QPrintDialog dialog(printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    auto *function = reinterpret_cast<PrintFunction *>(LibraryModule::symbol(moduleFile, printSymbol));
+    return function && function(text, parent, currentHandler());
 }
 
 void PrintDialogSeam::setHandler(Handler handler)

@@ -1,4 +1,6 @@
 #include "DebugOutput.h"
+#include "LibraryModule.h"
+#include "PageDownload.h"
 #include "PromoCache.h"
 #include "TestEnv.h"
 #include "Translator.h"
@@ -136,6 +138,7 @@ private Q_SLOTS:
     void links_data();
     void links();
     void cacheClear();
+    void modules();
     void picture_data();
     void picture();
 
@@ -453,6 +456,19 @@ void tst_promo::links()
         opened.replace(QStringLiteral("SITE"), server->url());
         QCOMPARE(recorder.opened, QList<QUrl>{QUrl(opened)});
     }
+}
+
+// The download module is found beside the engine library; a module or an
+// entry point that is not there gives null and a warning, not a crash.
+void tst_promo::modules()
+{
+    QVERIFY(LibraryModule::symbol(PageDownload::moduleFile, PageDownload::startSymbol));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot load the module libvesk_none\\.so: .*"));
+    QVERIFY(!LibraryModule::symbol("libvesk_none.so", "anything"));
+    // Asked again, it is not tried again.
+    QVERIFY(!LibraryModule::symbol("libvesk_none.so", "anything"));
+    QTest::ignoreMessage(QtWarningMsg, "the module libvesk_download.so has no vesk_none");
+    QVERIFY(!LibraryModule::symbol(PageDownload::moduleFile, "vesk_none"));
 }
 
 void tst_promo::cacheClear()
