@@ -52,9 +52,6 @@ sdiObjects::sdiObjects(QWidget *mainWindow, EngineHost *host)
     : QWidget(mainWindow), m_host(host), m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("sdiObjects"));
-    progress = new percentProgress(mainWindow, m_host ? m_host->translator() : nullptr);
-    progress->setCancelVisible(false);
-    progress->hide();
     loadStructure();
 }
 
@@ -729,9 +726,19 @@ QStringList sdiObjects::fieldPaths(omObject *object, int excludeObjectId, bool *
     return paths;
 }
 
+percentProgress *sdiObjects::progressOverlay()
+{
+    if (!progress && m_mainWindow) {
+        progress = new percentProgress(m_mainWindow, m_host ? m_host->translator() : nullptr);
+        progress->setCancelVisible(false);
+        progress->hide();
+    }
+    return progress;
+}
+
 void sdiObjects::showProgress()
 {
-    if (!progress || !m_mainWindow)
+    if (!progressOverlay())
         return;
     progress->resize(m_mainWindow->size());
     progress->move(0, 0);
@@ -780,7 +787,7 @@ void sdiObjects::createWord(const QString &path)
     if (!object)
         return;
     DocxWord word;
-    OverlayProgress overlay(progress, [this] { showProgress(); });
+    OverlayProgress overlay(progressOverlay(), [this] { showProgress(); });
     createBlankWord(word, &overlay, path, wordTemplateText(object), QDir::currentPath(),
                     m_host ? m_host->translator() : nullptr, errorBox());
 }
@@ -801,7 +808,7 @@ void sdiObjects::createExcel(const QString &path)
     QDir().mkpath(QStringLiteral(".txt"));
     Translator *translator = m_host ? m_host->translator() : nullptr;
     XlsxExcelBackend excel;
-    OverlayProgress overlay(progress, [this] { showProgress(); });
+    OverlayProgress overlay(progressOverlay(), [this] { showProgress(); });
     BlankExcelTemplate blank(excel, translator, &overlay);
     QString error;
     const auto cells = BlankExcelTemplate::layout(object, [this](int id) { return objectById(id); }, constants,

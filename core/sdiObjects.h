@@ -43,7 +43,10 @@ public:
     int &nextObjectId = document.nextObjectId;
     QHash<QString, QString> &constants = document.constants; // name to value
     const QList<omObject *> &objects = document.objects();   // display order
+    // The overlay of long work, made at its first use (progressOverlay): a
+    // start that never needs it does not make it.
     percentProgress *progress = nullptr;
+    percentProgress *progressOverlay();
     int selectedObjectId = -1;
     QString selectedFieldName;
 
