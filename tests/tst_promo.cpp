@@ -29,6 +29,7 @@ public:
     int status = 200;
     QByteArray body;
     bool announceLength = true;  // false: the body ends where the connection does
+    bool silent = false;         // true: the request is taken and never answered
     QStringList paths;
 
     bool listen()
@@ -56,6 +57,8 @@ private:
             return;
         paths << QString::fromLatin1(request.split(' ').value(1));
         pending.remove(socket);
+        if (silent)
+            return;
         const QByteArray reason = status == 200 ? "OK" : "Not Found";
         socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
                       "\r\nContent-Type: text/html; charset=utf-8\r\n" +
@@ -133,6 +136,7 @@ private Q_SLOTS:
     void freshCache();
     void cacheOfAnotherLanguage_data();
     void cacheOfAnotherLanguage();
+    void closedWhileDownloading();
     void promoUrl_data();
     void promoUrl();
     void links_data();
@@ -378,6 +382,20 @@ void tst_promo::cacheOfAnotherLanguage()
     QCOMPARE(server->paths, QStringList(QStringLiteral("/promo/Russian.html")));
     QCOMPARE(shownText(page), QStringLiteral("Новости"));
     QCOMPARE(PromoCache::read().language, QStringLiteral("Russian"));
+}
+
+// A page closed while its download waits for the server: the download goes
+// with it, and nothing is shown or stored afterwards.
+void tst_promo::closedWhileDownloading()
+{
+    server->silent = true;
+    auto *page = new sdiPromo(nullptr, nullptr, QStringLiteral("English"));
+    QVERIFY(painted(*page));
+    QTRY_COMPARE(server->paths, QStringList(QStringLiteral("/promo/English.html")));
+    QVERIFY(downloading(*page));
+    delete page;
+    QTest::qWait(100);
+    QVERIFY(!PromoCache::read().present);
 }
 
 void tst_promo::promoUrl_data()
