@@ -11,6 +11,8 @@ namespace {
 constexpr int kReadDepth = 32;
 // An element of the program's own has a dozen attributes at most.
 constexpr size_t kOwnFormAttributes = 64;
+// The XML reader takes no longer element or attribute name.
+constexpr qsizetype kLongestName = 4096;
 
 }
 
@@ -57,7 +59,8 @@ public:
             const QChar *blankStart = p;
             while (p < end && isBlank(p->unicode()))
                 ++p;
-            if (p != blankStart)
+            // Blanks outside the root are no token of the XML reader's.
+            if (p != blankStart && depth > 0)
                 ++count;
             if (p == end)
                 break;
@@ -157,7 +160,8 @@ private:
     }
 
     // A name of letters, digits, "_", "-" and "." (other names go to the
-    // general reader), kept once: the same few names come thousands of times.
+    // general reader, and so do names longer than it takes), kept once: the
+    // same few names come thousands of times.
     bool readNewName(QString *name)
     {
         const QChar *start = p;
@@ -165,6 +169,8 @@ private:
             return false;
         while (p < end && isNameChar(p->unicode()))
             ++p;
+        if (p - start > kLongestName)
+            return false;
         const QStringView read(start, p);
         for (const QString &known : names)
             if (known == read) {

@@ -625,17 +625,21 @@ QString treeText(const StructureElement &e)
     return out;
 }
 
-// Both readers agree on text: the same tree and the same verdict.
+// Both readers agree on text: the same tree, the same verdict and as many
+// steps.
 bool readersAgree(const QString &text, QString *why)
 {
     bool byHand = false, general = false;
-    const QString a = treeText(StructureElement::parse(text, &byHand));
-    const QString b = treeText(StructureElement::parseWithXmlReader(text, &general));
-    if (a == b && byHand == general)
+    qint64 handSteps = 0, generalSteps = 0;
+    const QString a = treeText(StructureElement::parse(text, &byHand, &handSteps));
+    const QString b = treeText(StructureElement::parseWithXmlReader(text, &general, &generalSteps));
+    if (a == b && byHand == general && handSteps == generalSteps)
         return true;
-    *why = QStringLiteral("text %1\nparse %2 %3\nreader %4 %5")
-               .arg(QString::fromLatin1(text.toUtf8().toPercentEncoding(" <>=\"'/&;#")), a, byHand ? "whole" : "part",
-                    b, general ? "whole" : "part");
+    *why = QStringLiteral("text %1\nparse %2 %3 %4 steps\nreader %5 %6 %7 steps")
+               .arg(QString::fromLatin1(text.toUtf8().toPercentEncoding(" <>=\"'/&;#")), a, byHand ? "whole" : "part")
+               .arg(handSteps)
+               .arg(b, general ? "whole" : "part")
+               .arg(generalSteps);
     return false;
 }
 
@@ -683,6 +687,9 @@ void tst_structureDocument::ownForm_data()
     QTest::newRow("empty") << "" << false;
     QTest::newRow("blanks only") << " \n" << false;
     QTest::newRow("deeper than read") << QString("<a>").repeated(40) + QString("</a>").repeated(40) << false;
+    QTest::newRow("longest name") << "<" + QString(4096, 'a') + " " + QString(4096, 'b') + "='1'/>" << true;
+    QTest::newRow("element name too long") << "<" + QString(4097, 'a') + "/>" << false;
+    QTest::newRow("attribute name too long") << "<a " + QString(4097, 'b') + "='1'/>" << false;
     QTest::newRow("many attributes") << [] {
         QString t = "<a";
         for (int i = 0; i < 100; ++i)
@@ -701,7 +708,7 @@ void tst_structureDocument::ownForm()
 }
 
 // Random texts near the written form, damaged at random: whichever reader
-// takes a text, the tree and the verdict are the general reader's.
+// takes a text, the tree, the verdict and the steps are the general reader's.
 void tst_structureDocument::ownFormAgreesOnRandomTexts()
 {
     QRandomGenerator random(20261217);
