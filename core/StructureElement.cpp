@@ -234,20 +234,8 @@ private:
                 continue;
             }
             const qsizetype semicolon = raw.indexOf(u';', i);
-            const QStringView name = raw.mid(i + 1, semicolon - i - 1);
+            appendCodePoint(value, referenced(raw.mid(i + 1, semicolon - i - 1)));
             i = semicolon + 1;
-            if (name == u"lt")
-                value->append(u'<');
-            else if (name == u"gt")
-                value->append(u'>');
-            else if (name == u"amp")
-                value->append(u'&');
-            else if (name == u"quot")
-                value->append(u'"');
-            else if (name == u"apos")
-                value->append(u'\'');
-            else
-                appendCodePoint(value, codePoint(name));
         }
         return true;
     }
@@ -261,17 +249,25 @@ private:
             ++p;
         if (p == end || p->unicode() != u';')
             return false;
-        const QStringView name(start, p);
+        const char32_t c = referenced(QStringView(start, p));
         ++p;
-        if (name == u"lt" || name == u"gt" || name == u"amp" || name == u"quot" || name == u"apos")
-            return true;
-        const char32_t c = codePoint(name);
         return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
             || (c >= 0x10000 && c <= 0x10FFFF);
     }
-    // The character of "#123" or "#x7B"; 0 for anything else.
-    static char32_t codePoint(QStringView name)
+    // The character a reference stands for: one of the five entities ("lt"),
+    // "#123" or "#x7B"; 0 for anything else.
+    static char32_t referenced(QStringView name)
     {
+        if (name == u"lt")
+            return u'<';
+        if (name == u"gt")
+            return u'>';
+        if (name == u"amp")
+            return u'&';
+        if (name == u"quot")
+            return u'"';
+        if (name == u"apos")
+            return u'\'';
         if (name.size() < 2 || name[0] != u'#')
             return 0;
         const bool hex = name[1] == u'x';

@@ -11,4 +11,11 @@ namespace LibraryModule {
 // logged, when the module or the entry point cannot be found.
 void *symbol(const char *file, const char *name);
 
+// The same as a function of type Function.
+template<class Function>
+Function *entry(const char *file, const char *name)
+{
+    return reinterpret_cast<Function *>(symbol(file, name));
+}
+
 }

@@ -11,7 +11,7 @@ PrintDialogSeam::Handler &currentHandler()
 
 bool PrintDialogSeam::printText(QTextEdit *text, QWidget *parent)
 {
-    auto *function = reinterpret_cast<PrintFunction *>(LibraryModule::symbol(moduleFile, printSymbol));
+    PrintFunction *function = LibraryModule::entry<PrintFunction>(moduleFile, printSymbol);
     return function && function(text, parent, currentHandler());
 }
 
