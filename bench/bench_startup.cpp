@@ -1,15 +1,18 @@
 // Time from starting the program to its first painted window, in an empty
 // folder and in a folder whose database has 100 objects, one of them
 // holding N records (default 100,000); beside it, the same for a plain Qt
-// main window with a menu and a text (a program built against Qt alone).
-// Every start is a fresh process of the real program, timed from just
-// before it is started to the mark it writes once its window is painted
-// (FirstPaintProbe), so loading, linking and the toolkit's own start count
-// on both sides. The three kinds of start take turns, round by round, in a
-// rotating order, so that a machine busy with other work slows them alike;
-// the median and the best of the rounds are shown (default 11 rounds, the
-// second argument), after one round that only warms the files, and the CPU
-// time each start had used by its mark.
+// main window with a menu and a text (a program built against Qt alone),
+// and for that plain window opened at the program's own size, whose
+// drawing surface is as large as the program's. Every start is a fresh
+// process of the real program, timed from just before it is started to
+// the mark it writes once its window is painted (FirstPaintProbe), so
+// loading, linking and the toolkit's own start count on both sides. The
+// kinds of start take turns, round by round, in a rotating order, so that
+// a machine busy with other work slows them alike; the median and the best
+// of the rounds are shown (default 11 rounds, the second argument), after
+// one round that only warms the files, and the CPU time and the page
+// faults each start had by its mark: on a virtual machine a fault can cost
+// more than ten microseconds, and every page a start touches first is one.
 #include "FirstPaintProbe.h"
 #include "EngineHost.h"
 #include "StructureDocument.h"
@@ -84,11 +87,13 @@ bool seed100Objects(int records)
 struct Start {
     double us = -1;    // from just before the start to the mark
     double cpuUs = -1; // the CPU time the program had used by then
+    double faults = -1; // the page faults it had taken by then
+    QString size;       // its window's size, "778x541"
 };
 
 // One start of `program` in `dir`, up to the mark it writes at its first
 // paint; negative times when it wrote none.
-Start startOnce(const QString &program, const QString &dir)
+Start startOnce(const QString &program, const QString &dir, const QStringList &arguments = {})
 {
     QProcess p;
     p.setWorkingDirectory(dir);
@@ -99,22 +104,23 @@ Start startOnce(const QString &program, const QString &dir)
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);
     const long long before = FirstPaintProbe::now();
-    p.start(program, {});
+    p.start(program, arguments);
     if (!p.waitForFinished(120000)) {
         p.kill();
         p.waitForFinished();
     }
-    bool ok = false, cpuOk = false;
+    bool ok = false, cpuOk = false, faultsOk = false;
     const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
     const QList<QByteArray> mark = lines.last().simplified().split(' ');
     const long long at = mark.first().toLongLong(&ok);
-    const long long cpu = mark.size() == 2 ? mark.last().toLongLong(&cpuOk) : 0;
-    if (!ok || !cpuOk) {
+    const long long cpu = mark.size() == 4 ? mark.at(1).toLongLong(&cpuOk) : 0;
+    const long long faults = mark.size() == 4 ? mark.at(2).toLongLong(&faultsOk) : 0;
+    if (!ok || !cpuOk || !faultsOk) {
         std::printf("%s in %s wrote no mark; its error output: %s\n", qPrintable(program), qPrintable(dir),
                     p.readAllStandardError().right(400).constData());
         return {};
     }
-    return {double(at - before), double(cpu)};
+    return {double(at - before), double(cpu), double(faults), QString::fromLatin1(mark.last())};
 }
 
 struct Runs {
@@ -153,34 +159,48 @@ int main(int argc, char *argv[])
     }
     QDir::setCurrent(QDir::tempPath());
 
-    // 0: the plain window, 1: the program in an empty folder, 2: in the full one.
-    Runs runs[3], cpu[3];
+    // 0: the plain window, 1: the program in an empty folder, 2: in the full
+    // one, 3: the plain window at the program's size, which the first start
+    // of the program (in the first round, before this one) tells.
+    Runs runs[4], cpu[4], faults[4];
+    QString programSize;
     for (int round = 0; round <= rounds; ++round) {
-        for (int k = 0; k < 3; ++k) {
-            const int which = (round + k) % 3;
+        for (int k = 0; k < 4; ++k) {
+            const int which = (round + k) % 4;
             QTemporaryDir empty; // a fresh one each time: the program leaves its files
-            const Start start = startOnce(which == 0 ? plain : program, which == 2 ? full.path() : empty.path());
+            const bool isPlain = which == 0 || which == 3;
+            const Start start = startOnce(isPlain ? plain : program, which == 2 ? full.path() : empty.path(),
+                                          which == 3 ? QStringList{programSize} : QStringList{});
             if (start.us < 0)
                 return 1;
+            if (which == 1)
+                programSize = start.size;
             if (round > 0) { // the first round only warms the files
                 runs[which].ms << start.us / 1000.0;
                 cpu[which].ms << start.cpuUs / 1000.0;
+                faults[which].ms << start.faults;
             }
         }
     }
-    const Runs &ref = runs[0], &first = runs[1], &stored = runs[2];
-    std::printf("%d rounds, the three starts in turn; median and best in ms\n", rounds);
+    const Runs &ref = runs[0], &first = runs[1], &stored = runs[2], &sized = runs[3];
+    std::printf("%d rounds, the four starts in turn; median and best in ms\n", rounds);
     std::printf("plain QMainWindow with a menu and a text, first paint: median %.1f, best %.1f\n", ref.median(),
                 ref.best());
+    std::printf("the same at the program's size (%s), first paint: median %.1f (ratio %.2f), best %.1f\n",
+                qPrintable(programSize), sized.median(), ratio(sized.median(), ref.median()), sized.best());
     std::printf("empty folder, first paint: median %.1f (ratio %.2f), best %.1f (ratio %.2f)\n", first.median(),
                 ratio(first.median(), ref.median()), first.best(), ratio(first.best(), ref.best()));
     std::printf("100 objects, %d records, first paint: median %.1f (ratio %.2f), best %.1f (ratio %.2f)\n", records,
                 stored.median(), ratio(stored.median(), ref.median()), stored.best(),
                 ratio(stored.best(), ref.best()));
     std::printf("CPU time to the first paint, which the machine's other work moves far less: plain median %.1f, "
-                "empty folder median %.1f (ratio %.2f), 100 objects median %.1f (ratio %.2f)\n",
-                cpu[0].median(), cpu[1].median(), ratio(cpu[1].median(), cpu[0].median()), cpu[2].median(),
-                ratio(cpu[2].median(), cpu[0].median()));
+                "at the program's size %.1f, empty folder median %.1f (ratio %.2f), 100 objects median %.1f "
+                "(ratio %.2f)\n",
+                cpu[0].median(), cpu[3].median(), cpu[1].median(), ratio(cpu[1].median(), cpu[0].median()),
+                cpu[2].median(), ratio(cpu[2].median(), cpu[0].median()));
+    std::printf("page faults to the first paint (medians): plain %.0f, at the program's size %.0f, empty folder %.0f, "
+                "100 objects %.0f\n",
+                faults[0].median(), faults[3].median(), faults[1].median(), faults[2].median());
     std::printf("ratio: %.2f\n", ratio(std::max(first.median(), stored.median()), ref.median()));
     return 0;
 }

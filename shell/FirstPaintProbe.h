@@ -5,14 +5,16 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
+#include <sys/resource.h>
 #include <time.h>
 
 // The startup benchmark's mark. With VESK_FIRST_PAINT_PROBE set in the
 // environment, the first time anything in the window has been painted the
 // program writes the moment to standard output (the steady clock, which is
-// system-wide, in microseconds) and the CPU time it has used so far (in
-// microseconds, the loading and linking included) and quits, so the benchmark measures from
-// the start of the process to a window on screen. Without the variable it
+// system-wide, in microseconds), the CPU time it has used so far (in
+// microseconds, the loading and linking included), the page faults it
+// has taken so far and the window's size, and quits, so the benchmark measures from the start of
+// the process to a window on screen. Without the variable it
 // does nothing. Header-only, so that the benchmark's plain reference window
 // takes the very same mark.
 class FirstPaintProbe : public QObject
@@ -42,10 +44,13 @@ public:
             // painted and flushed and control is back in the event loop.
             QMetaObject::invokeMethod(
                 this,
-                [] {
+                [window = m_window] {
                     timespec cpu{};
                     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-                    std::printf("%lld %lld\n", now(), (long long)cpu.tv_sec * 1000000 + cpu.tv_nsec / 1000);
+                    rusage usage{};
+                    getrusage(RUSAGE_SELF, &usage);
+                    std::printf("%lld %lld %ld %dx%d\n", now(), (long long)cpu.tv_sec * 1000000 + cpu.tv_nsec / 1000,
+                                usage.ru_minflt + usage.ru_majflt, window->width(), window->height());
                     std::fflush(stdout);
                     QCoreApplication::quit();
                 },
