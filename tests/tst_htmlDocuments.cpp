@@ -138,6 +138,24 @@ QString pdfText(const QString &pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The width and height of each picture the PDF holds (pdfimages -list).
+QStringList pdfPictures(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    if (!p.waitForFinished(60000))
+        return {QStringLiteral("pdfimages did not finish")};
+    QStringList sizes;
+    // Two heading lines, then: page num type width height ...
+    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
+        if (fields.size() > 4)
+            sizes << QString::fromLatin1(fields.at(3) + 'x' + fields.at(4));
+    }
+    return sizes;
+}
+
 void saveShot(QWidget *widget, const QString &name)
 {
     // VESK_SHOTS names a folder for looking at the windows by eye.
@@ -293,6 +311,9 @@ void tst_htmlDocuments::invoiceThroughTheViewer()
     const QString printed = pdfText(pdf);
     for (const char *words : {"Invoice 17", "Orbit Ltd", "Lyon, France", "1234.50", "twelve"})
         QVERIFY2(printed.contains(QLatin1String(words)), qPrintable(QLatin1String(words) + "\n---\n" + printed));
+    // The picture the viewer shows is printed too, not an empty frame.
+    const QStringList pictures = pdfPictures(pdf);
+    QVERIFY2(pictures == QStringList{QStringLiteral("40x20")}, qPrintable(pictures.join(QLatin1Char(' '))));
 
     // Save replaces an older file with the page as written.
     QFile old("saved.html");
