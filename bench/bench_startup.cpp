@@ -2,8 +2,11 @@
 // folder and in a folder whose database has 100 objects, one of them
 // holding N records (default 100,000); beside it, the same for a plain Qt
 // main window with a menu and a text (a program built against Qt alone),
-// and for that plain window opened at the program's own size, whose
-// drawing surface is as large as the program's. Every start is a fresh
+// for that plain window opened at the program's own size, whose drawing
+// surface is as large as the program's, and for the first view alone: the
+// plain window at that size under the program's style sheet, showing the
+// built-in welcome page, which is what the program's first paint in an
+// empty folder must hold. Every start is a fresh
 // process of the real program, timed from just before it is started to
 // the mark it writes once its window is painted (FirstPaintProbe), so
 // loading, linking and the toolkit's own start count on both sides. The
@@ -14,6 +17,7 @@
 // faults each start had by its mark: on a virtual machine a fault can cost
 // more than ten microseconds, and every page a start touches first is one.
 #include "FirstPaintProbe.h"
+#include "Settings.h"
 #include "EngineHost.h"
 #include "StructureDocument.h"
 #include "Types.h"
@@ -25,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -159,18 +164,34 @@ int main(int argc, char *argv[])
     }
     QDir::setCurrent(QDir::tempPath());
 
+    // The first view's style sheet template and page, as files.
+    QTemporaryDir look;
+    const QString sheetFile = look.filePath(QStringLiteral("sheet.qss")), pageFile = look.filePath(QStringLiteral("page.html"));
+    QFile sheet(sheetFile), page(pageFile), builtIn(QStringLiteral(":/lang/lang/English.html"));
+    if (!sheet.open(QIODevice::WriteOnly) || !sheet.write(Settings::styleSheetTemplate().toUtf8())
+        || !builtIn.open(QIODevice::ReadOnly) || !page.open(QIODevice::WriteOnly) || !page.write(builtIn.readAll())) {
+        std::printf("the style sheet and page could not be written\n");
+        return 1;
+    }
+    sheet.close();
+    page.close();
+
     // 0: the plain window, 1: the program in an empty folder, 2: in the full
     // one, 3: the plain window at the program's size, which the first start
-    // of the program (in the first round, before this one) tells.
-    Runs runs[4], cpu[4], faults[4];
+    // of the program (in the first round, before this one) tells, 4: the
+    // first view alone at that size.
+    constexpr int kinds = 5;
+    Runs runs[kinds], cpu[kinds], faults[kinds];
     QString programSize;
     for (int round = 0; round <= rounds; ++round) {
-        for (int k = 0; k < 4; ++k) {
-            const int which = (round + k) % 4;
+        for (int k = 0; k < kinds; ++k) {
+            const int which = (round + k) % kinds;
             QTemporaryDir empty; // a fresh one each time: the program leaves its files
-            const bool isPlain = which == 0 || which == 3;
-            const Start start = startOnce(isPlain ? plain : program, which == 2 ? full.path() : empty.path(),
-                                          which == 3 ? QStringList{programSize} : QStringList{});
+            const bool isPlain = which == 0 || which >= 3;
+            const QStringList arguments = which == 3 ? QStringList{programSize}
+                : which == 4                         ? QStringList{programSize, sheetFile, pageFile}
+                                                     : QStringList{};
+            const Start start = startOnce(isPlain ? plain : program, which == 2 ? full.path() : empty.path(), arguments);
             if (start.us < 0)
                 return 1;
             if (which == 1)
@@ -182,12 +203,15 @@ int main(int argc, char *argv[])
             }
         }
     }
-    const Runs &ref = runs[0], &first = runs[1], &stored = runs[2], &sized = runs[3];
-    std::printf("%d rounds, the four starts in turn; median and best in ms\n", rounds);
+    const Runs &ref = runs[0], &first = runs[1], &stored = runs[2], &sized = runs[3], &view = runs[4];
+    std::printf("%d rounds, the five starts in turn; median and best in ms\n", rounds);
     std::printf("plain QMainWindow with a menu and a text, first paint: median %.1f, best %.1f\n", ref.median(),
                 ref.best());
     std::printf("the same at the program's size (%s), first paint: median %.1f (ratio %.2f), best %.1f\n",
                 qPrintable(programSize), sized.median(), ratio(sized.median(), ref.median()), sized.best());
+    std::printf("the first view alone (that window under the program's style sheet with the built-in page), first "
+                "paint: median %.1f (ratio %.2f), best %.1f\n",
+                view.median(), ratio(view.median(), ref.median()), view.best());
     std::printf("empty folder, first paint: median %.1f (ratio %.2f), best %.1f (ratio %.2f)\n", first.median(),
                 ratio(first.median(), ref.median()), first.best(), ratio(first.best(), ref.best()));
     std::printf("100 objects, %d records, first paint: median %.1f (ratio %.2f), best %.1f (ratio %.2f)\n", records,
@@ -198,9 +222,9 @@ int main(int argc, char *argv[])
                 "(ratio %.2f)\n",
                 cpu[0].median(), cpu[3].median(), cpu[1].median(), ratio(cpu[1].median(), cpu[0].median()),
                 cpu[2].median(), ratio(cpu[2].median(), cpu[0].median()));
-    std::printf("page faults to the first paint (medians): plain %.0f, at the program's size %.0f, empty folder %.0f, "
-                "100 objects %.0f\n",
-                faults[0].median(), faults[3].median(), faults[1].median(), faults[2].median());
+    std::printf("page faults to the first paint (medians): plain %.0f, at the program's size %.0f, the first view "
+                "alone %.0f, empty folder %.0f, 100 objects %.0f\n",
+                faults[0].median(), faults[3].median(), faults[4].median(), faults[1].median(), faults[2].median());
     std::printf("ratio: %.2f\n", ratio(std::max(first.median(), stored.median()), ref.median()));
     return 0;
 }
