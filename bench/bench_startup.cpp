@@ -6,19 +6,19 @@
 // surface is as large as the program's, and for the first view alone: the
 // plain window at that size under the program's style sheet, showing the
 // built-in welcome page, which is what the program's first paint in an
-// empty folder must hold. Every start is a fresh
-// process of the real program, timed from just before it is started to
-// the mark it writes once its window is painted (FirstPaintProbe), so
-// loading, linking and the toolkit's own start count on both sides. The
-// kinds of start take turns, round by round, in a rotating order, so that
-// a machine busy with other work slows them alike; the median and the best
-// of the rounds are shown (default 11 rounds, the second argument), after
-// one round that only warms the files, and the CPU time and the page
-// faults each start had by its mark: on a virtual machine a fault can cost
-// more than ten microseconds, and every page a start touches first is one.
+// empty folder must hold. Every start is a fresh process of the real
+// program, timed from just before it is started to the mark it writes once
+// its window is painted (FirstPaintProbe), so loading, linking and the
+// toolkit's own start count on both sides. The kinds of start take turns,
+// round by round, in a rotating order, so that a machine busy with other
+// work slows them alike; the median and the best of the rounds are shown
+// (default 11 rounds, the second argument), after one round that only warms
+// the files, and the CPU time and the page faults each start had by its
+// mark: on a virtual machine a fault can cost more than ten microseconds,
+// and every page a start touches first is one.
 #include "FirstPaintProbe.h"
-#include "Settings.h"
 #include "EngineHost.h"
+#include "Settings.h"
 #include "StructureDocument.h"
 #include "Types.h"
 #include "benchMemory.h"
@@ -166,7 +166,8 @@ int main(int argc, char *argv[])
 
     // The first view's style sheet template and page, as files.
     QTemporaryDir look;
-    const QString sheetFile = look.filePath(QStringLiteral("sheet.qss")), pageFile = look.filePath(QStringLiteral("page.html"));
+    const QString sheetFile = look.filePath(QStringLiteral("sheet.qss"));
+    const QString pageFile = look.filePath(QStringLiteral("page.html"));
     QFile sheet(sheetFile), page(pageFile), builtIn(QStringLiteral(":/lang/lang/English.html"));
     if (!sheet.open(QIODevice::WriteOnly) || !sheet.write(Settings::styleSheetTemplate().toUtf8())
         || !builtIn.open(QIODevice::ReadOnly) || !page.open(QIODevice::WriteOnly) || !page.write(builtIn.readAll())) {
@@ -191,7 +192,8 @@ int main(int argc, char *argv[])
             const QStringList arguments = which == 3 ? QStringList{programSize}
                 : which == 4                         ? QStringList{programSize, sheetFile, pageFile}
                                                      : QStringList{};
-            const Start start = startOnce(isPlain ? plain : program, which == 2 ? full.path() : empty.path(), arguments);
+            const QString folder = which == 2 ? full.path() : empty.path();
+            const Start start = startOnce(isPlain ? plain : program, folder, arguments);
             if (start.us < 0)
                 return 1;
             if (which == 1)
