@@ -6,7 +6,8 @@
 // surface is as large as the program's, and for the first view alone: the
 // plain window at that size under the program's style sheet, showing the
 // built-in welcome page, which is what the program's first paint in an
-// empty folder must hold. Every start is a fresh process of the real
+// empty folder must hold, and with 100 object buttons beside it, which the
+// first paint with 100 objects must hold too. Every start is a fresh process of the real
 // program, timed from just before it is started to the mark it writes once
 // its window is painted (FirstPaintProbe), so loading, linking and the
 // toolkit's own start count on both sides. The kinds of start take turns,
@@ -180,8 +181,8 @@ int main(int argc, char *argv[])
     // 0: the plain window, 1: the program in an empty folder, 2: in the full
     // one, 3: the plain window at the program's size, which the first start
     // of the program (in the first round, before this one) tells, 4: the
-    // first view alone at that size.
-    constexpr int kinds = 5;
+    // first view alone at that size, 5: with 100 object buttons.
+    constexpr int kinds = 6;
     Runs runs[kinds], cpu[kinds], faults[kinds];
     QString programSize;
     for (int round = 0; round <= rounds; ++round) {
@@ -191,7 +192,8 @@ int main(int argc, char *argv[])
             const bool isPlain = which == 0 || which >= 3;
             const QStringList arguments = which == 3 ? QStringList{programSize}
                 : which == 4                         ? QStringList{programSize, sheetFile, pageFile}
-                                                     : QStringList{};
+                : which == 5 ? QStringList{programSize, sheetFile, pageFile, QStringLiteral("100")}
+                             : QStringList{};
             const QString folder = which == 2 ? full.path() : empty.path();
             const Start start = startOnce(isPlain ? plain : program, folder, arguments);
             if (start.us < 0)
@@ -205,8 +207,9 @@ int main(int argc, char *argv[])
             }
         }
     }
-    const Runs &ref = runs[0], &first = runs[1], &stored = runs[2], &sized = runs[3], &view = runs[4];
-    std::printf("%d rounds, the five starts in turn; median and best in ms\n", rounds);
+    const Runs &ref = runs[0], &first = runs[1], &stored = runs[2], &sized = runs[3], &view = runs[4],
+               &view100 = runs[5];
+    std::printf("%d rounds, the six starts in turn; median and best in ms\n", rounds);
     std::printf("plain QMainWindow with a menu and a text, first paint: median %.1f, best %.1f\n", ref.median(),
                 ref.best());
     std::printf("the same at the program's size (%s), first paint: median %.1f (ratio %.2f), best %.1f\n",
@@ -214,6 +217,8 @@ int main(int argc, char *argv[])
     std::printf("the first view alone (that window under the program's style sheet with the built-in page), first "
                 "paint: median %.1f (ratio %.2f), best %.1f\n",
                 view.median(), ratio(view.median(), ref.median()), view.best());
+    std::printf("the same with 100 object buttons beside the page, first paint: median %.1f (ratio %.2f), best %.1f\n",
+                view100.median(), ratio(view100.median(), ref.median()), view100.best());
     std::printf("empty folder, first paint: median %.1f (ratio %.2f), best %.1f (ratio %.2f)\n", first.median(),
                 ratio(first.median(), ref.median()), first.best(), ratio(first.best(), ref.best()));
     std::printf("100 objects, %d records, first paint: median %.1f (ratio %.2f), best %.1f (ratio %.2f)\n", records,
@@ -225,8 +230,9 @@ int main(int argc, char *argv[])
                 cpu[0].median(), cpu[3].median(), cpu[1].median(), ratio(cpu[1].median(), cpu[0].median()),
                 cpu[2].median(), ratio(cpu[2].median(), cpu[0].median()));
     std::printf("page faults to the first paint (medians): plain %.0f, at the program's size %.0f, the first view "
-                "alone %.0f, empty folder %.0f, 100 objects %.0f\n",
-                faults[0].median(), faults[3].median(), faults[4].median(), faults[1].median(), faults[2].median());
+                "alone %.0f, with 100 buttons %.0f, empty folder %.0f, 100 objects %.0f\n",
+                faults[0].median(), faults[3].median(), faults[4].median(), faults[5].median(), faults[1].median(),
+                faults[2].median());
     std::printf("ratio: %.2f\n", ratio(std::max(first.median(), stored.median()), ref.median()));
     return 0;
 }

@@ -4,16 +4,23 @@
 // sheet template and a page as well, it shows what the program's first
 // view must hold and nothing else: the window at the program's size under
 // the program's style sheet (its placeholders filled as the program fills
-// them from the list font), with the built-in page in a text browser.
+// them from the list font), with the built-in page in a text browser; and
+// given a count too, a column of that many object buttons beside the page,
+// named, checkable and scrolling as the program's are.
 #include "FirstPaintProbe.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFontInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -37,11 +44,49 @@ int main(int argc, char *argv[])
         sheet.replace(QLatin1String("FONT_SIZE"), QString::number(font.pointSize()));
         sheet.replace(QLatin1String("ICON_SIZE"), QString::number(QFontInfo(font).pixelSize() + 2));
         app.setStyleSheet(sheet);
-        auto *page = new QTextBrowser;
+        // Each widget is made in its place, parents first: a widget moved to
+        // another parent is styled again, with all its children.
+        const int buttons = argc > 4 ? QByteArray(argv[4]).toInt() : 0;
+        auto *central = new QWidget(&window);
+        window.setCentralWidget(central);
+        auto *row = new QHBoxLayout(central);
+        QScrollArea *area = nullptr;
+        QWidget *panel = nullptr;
+        if (buttons > 0) {
+            area = new QScrollArea(central);
+            area->setFrameShape(QFrame::NoFrame);
+            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            area->setWidgetResizable(true);
+            panel = new QWidget(area);
+            area->setWidget(panel);
+            row->addWidget(area);
+        }
+        auto *page = new QTextBrowser(central);
         page->setObjectName(QStringLiteral("htmlDetail"));
         page->setFrameShape(QFrame::NoFrame);
         page->setHtml(readFile(argv[3]));
-        window.setCentralWidget(page);
+        row->addWidget(page, 1);
+        if (buttons > 0) {
+            auto *column = new QVBoxLayout(panel);
+            column->setSpacing(0);
+            column->setContentsMargins(0, 0, 0, 0);
+            QList<QToolButton *> made;
+            for (int i = 1; i <= buttons; ++i) {
+                auto *button = new QToolButton(panel);
+                button->setObjectName(QStringLiteral("tool_%1").arg(i));
+                button->setCheckable(true);
+                button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+                button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+                button->setText(QStringLiteral("Object %1").arg(i));
+                column->addWidget(button);
+                made << button;
+            }
+            column->addStretch(1);
+            int width = 0;
+            for (const QToolButton *button : made)
+                width = qMax(width, button->sizeHint().width());
+            area->setFixedWidth(width + area->verticalScrollBar()->sizeHint().width());
+        }
     } else {
         window.setCentralWidget(new QLabel(QStringLiteral("A plain main window with a menu and this text.")));
     }
