@@ -125,7 +125,7 @@ const char *const invoiceTemplate = R"(<html><head><title>Invoice</title></head>
 <p>D2: DateInwords([Invoice.Date])</p>
 <p>D3: Day([Invoice.Date]) MonthNumber([Invoice.Date]) Month([Invoice.Date]) month([Invoice.Date]) Year([Invoice.Date])</p>
 <p>N1: Lower(Inwords(12))</p>
-<p><img src="logo.png" width="40" height="20"></p>
+<p><img src="логотип 1.png" width="40" height="20"></p>
 </body></html>
 )";
 
@@ -200,7 +200,7 @@ void tst_htmlDocuments::start(const QList<QPair<QString, QByteArray>> &templates
     }
     QImage logo(40, 20, QImage::Format_RGB32);
     logo.fill(QColor(200, 30, 30));
-    QVERIFY(logo.save(QStringLiteral("Invoice/logo.png")));
+    QVERIFY(logo.save(QStringLiteral("Invoice/логотип 1.png")));
 
     w = windowFixture::startWindow();
     w->structurePage()->saveObj(town());
@@ -267,7 +267,7 @@ void tst_htmlDocuments::invoiceThroughTheViewer()
     QCOMPARE(viewer->windowTitle(), QString("Invoice"));
     QVERIFY(TestEnv::boxes().isEmpty());
 
-    // The page lies hidden beside its template, so "logo.png" resolves.
+    // The page lies hidden beside its template, so the picture beside it resolves.
     const QFileInfo page(viewer->page());
     QCOMPARE(page.absolutePath(), QDir(QStringLiteral("Invoice")).absolutePath());
     QVERIFY(page.fileName().startsWith(QLatin1Char('.')));
@@ -292,7 +292,9 @@ void tst_htmlDocuments::invoiceThroughTheViewer()
     for (const QString &line : expected)
         QVERIFY2(text.contains(line), qPrintable(line + "\n---\n" + text));
     QVERIFY2(!text.contains("NOT A VALUE"), "a value is never searched for tokens");
-    const QImage logo = browser->document()->resource(QTextDocument::ImageResource, QUrl("logo.png")).value<QImage>();
+    const QImage logo = browser->document()
+                            ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("логотип 1.png")))
+                            .value<QImage>();
     QCOMPARE(logo.size(), QSize(40, 20));
     viewer->resize(700, 900);
     saveShot(viewer, "invoice-viewer.png");
