@@ -19,6 +19,7 @@
 #include "omObject.h"
 #include "omRadioField.h"
 #include "processRequest.h"
+#include "benchNumbers.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -155,6 +156,7 @@ qint64 count(QSqlDatabase &db, const QString &sql)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    benchPlainNumbers();
     records = benchCount(argc, argv, records);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QString ours = QStringLiteral("bench_bulk.dat");

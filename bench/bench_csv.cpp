@@ -29,6 +29,7 @@
 #include "cmn.h"
 #include "sdiObjects.h"
 #include "sqliteShell.h"
+#include "benchNumbers.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -245,6 +246,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("VESK_SITE_URL"))
         quietBenchEnvironment(quiet.path());
     QApplication app(argc, argv);
+    benchPlainNumbers();
     records = benchCount(argc, argv, records);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {

@@ -2,6 +2,7 @@
 // unclosed elements (default 50,000), through StructureDocument::readText;
 // beside it, one plain QXmlStreamReader pass over the same text.
 #include "StructureDocument.h"
+#include "benchNumbers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    benchPlainNumbers();
     const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 50000;
     const QString text = "<DB><OO nid=\"5\"><O id=\"1\" n=\"A\"><FF nid=\"2\"><F id=\"1\" t=\"1\" n=\"x\"/></FF></O>"
                          + QString("<O id=\"7\" n=\"Z\">").repeated(n);

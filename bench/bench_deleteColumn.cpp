@@ -6,6 +6,7 @@
 #include "cmn.h"
 #include "dbTables.h"
 #include "omObject.h"
+#include "benchNumbers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    benchPlainNumbers();
     const int records = 200000;
     const QString file = QStringLiteral("bench_deleteColumn.dat");
     QFile::remove(file);

@@ -14,6 +14,7 @@
 #include "UrlOpener.h"
 #include "benchPictures.h"
 #include "WordFiller.h"
+#include "benchNumbers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -155,6 +156,7 @@ bool picturesCase(int pictures)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    benchPlainNumbers();
     const int fills = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100;
     const int tokens = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 100;
     const int pictures = argc > 3 ? qMax(1, QString::fromLocal8Bit(argv[3]).toInt()) : 5000;

@@ -16,6 +16,7 @@
 #include "xlsxParts.h"
 #include "ooxmlBytes.h"
 #include "zipBytes.h"
+#include "benchNumbers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -264,6 +265,7 @@ QString fill(const QString &path, const QString &out, bool excel)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    benchPlainNumbers();
     QTemporaryDir dir;
     // "fill PATH": one template filled, nothing made (for a profiler).
     if (argc > 2 && QByteArray(argv[1]) == "fill") {

@@ -9,6 +9,7 @@
 #include "Translator.h"
 #include "htmlEscape.h"
 #include "templateFunctions.h"
+#include "benchNumbers.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -194,6 +195,7 @@ Timing bestOf(int rounds, const QString &templatePath, const QString &pagePath, 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    benchPlainNumbers();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const qint64 size = argc > 1 ? qMax(10000LL, QByteArray(argv[1]).toLongLong()) : 1000000;
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));

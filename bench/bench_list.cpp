@@ -23,6 +23,7 @@
 #include "sdiObjects.h"
 #include "seedCustomers.h"
 #include "sqliteShell.h"
+#include "benchNumbers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,6 +100,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     quietBenchEnvironment(dir.path());
     QApplication app(argc, argv);
+    benchPlainNumbers();
     const int records = benchCount(argc, argv, 100000), towns = 1000;
     QDir::setCurrent(dir.path());
 

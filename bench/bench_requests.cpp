@@ -10,6 +10,7 @@
 #include "omObject.h"
 #include "processRequest.h"
 #include "seedCustomers.h"
+#include "benchNumbers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,6 +53,7 @@ qint64 median(QList<qint64> times)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    benchPlainNumbers();
     const int records = benchCount(argc, argv, 100000);
     const int towns = 1000;
     const int runs = 5;

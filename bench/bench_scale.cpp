@@ -25,6 +25,7 @@
 #include "sdiObjects.h"
 #include "sqliteShell.h"
 #include "Translator.h"
+#include "benchNumbers.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -366,6 +367,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     quietBenchEnvironment(dir.path());
     QApplication app(argc, argv);
+    benchPlainNumbers();
     // Every question is answered Yes; a failure is printed.
     MessageSeam::setHandler([](const MessageSeam::Box &box) {
         if (box.kind != MessageSeam::Question)

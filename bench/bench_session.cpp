@@ -33,6 +33,7 @@
 #include "omStringField.h"
 #include "sdiObjects.h"
 #include "windowFixture.h"
+#include "benchNumbers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -414,6 +415,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
+    benchPlainNumbers();
     const QStringList args = QCoreApplication::arguments();
     const bool child = args.value(1) == QLatin1String("--kind") && args.size() == 6;
 

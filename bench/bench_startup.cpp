@@ -1,25 +1,27 @@
 // Time from starting the program to its first painted window, in an empty
-// folder and in a folder whose database has 100 objects, one of them
-// holding N records (default 100,000); beside it, the same for a plain Qt
-// main window with a menu and a text (a program built against Qt alone),
-// for that plain window opened at the program's own size, whose drawing
-// surface is as large as the program's, and for the first view alone: the
-// plain window at that size under the program's style sheet, showing the
-// built-in welcome page, which is what the program's first paint in an
-// empty folder must hold, and with 100 object buttons beside it, which the
-// first paint with 100 objects must hold too. Every start is a fresh process of the real
-// program, timed from just before it is started to the mark it writes once
-// its window is painted (FirstPaintProbe), so loading, linking and the
-// toolkit's own start count on both sides. The kinds of start take turns,
-// round by round, in a rotating order, so that a machine busy with other
-// work slows them alike; the median and the best of the rounds are shown
-// (default 11 rounds, the second argument), after one round that only warms
-// the files, and the CPU time and the page faults each start had by its
-// mark: on a virtual machine a fault can cost more than ten microseconds,
-// and every page a start touches first is one.
+// folder and in a folder whose database has 100 objects, one of them holding
+// N records (default 100,000); beside it, the same for a plain Qt main
+// window with a menu and a text (a program built against Qt alone), for that
+// plain window opened at the program's own size, whose drawing surface is as
+// large as the program's, and for the first view alone: the plain window at
+// that size under the program's style sheet, showing the built-in welcome
+// page in the system's language, which is what the program's first paint in
+// an empty folder must hold, and with 100 object buttons beside it, which
+// the first paint with 100 objects must hold too. Every start is a fresh
+// process of the real program, timed from just before it is started to the
+// mark it writes once its window is painted (FirstPaintProbe), so loading,
+// linking and the toolkit's own start count on both sides. The kinds of
+// start take turns, round by round, in a rotating order, so that a machine
+// busy with other work slows them alike; the median and the best of the
+// rounds are shown (default 11 rounds, the second argument), after one round
+// that only warms the files, and the CPU time and the page faults each start
+// had by its mark: on a virtual machine a fault can cost more than ten
+// microseconds, and most pages a start touches first cost one (the kernel
+// maps a few neighbouring pages of a library's file at once).
 #include "FirstPaintProbe.h"
 #include "EngineHost.h"
 #include "Settings.h"
+#include "Translator.h"
 #include "StructureDocument.h"
 #include "Types.h"
 #include "benchMemory.h"
@@ -27,10 +29,12 @@
 #include "cmn.h"
 #include "dbTables.h"
 #include "omObject.h"
+#include "benchNumbers.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -154,6 +158,7 @@ int main(int argc, char *argv[])
     QTemporaryDir quiet;
     quietBenchEnvironment(quiet.path());
     QCoreApplication app(argc, argv);
+    benchPlainNumbers();
     const int records = benchCount(argc, argv, 100000);
     const int rounds = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 11;
     const QString program = QStringLiteral(VESK_PROGRAM), plain = QStringLiteral(VESK_PLAIN_WINDOW);
@@ -165,14 +170,22 @@ int main(int argc, char *argv[])
     }
     QDir::setCurrent(QDir::tempPath());
 
-    // The first view's style sheet template and page, as files.
+    // The first view's style sheet template, welcome page and button
+    // picture, as files: the page in the language the program takes from
+    // the system, as it does without settings.
     QTemporaryDir look;
     const QString sheetFile = look.filePath(QStringLiteral("sheet.qss"));
     const QString pageFile = look.filePath(QStringLiteral("page.html"));
-    QFile sheet(sheetFile), page(pageFile), builtIn(QStringLiteral(":/lang/lang/English.html"));
+    const QString iconFile = look.filePath(QStringLiteral("obj.png"));
+    QString pageName = QStringLiteral(":/lang/lang/%1.html")
+                           .arg(Translator::withTable(QLocale::languageToString(QLocale().language())));
+    if (!QFile::exists(pageName))
+        pageName = QStringLiteral(":/lang/lang/English.html");
+    QFile sheet(sheetFile), page(pageFile), builtIn(pageName);
     if (!sheet.open(QIODevice::WriteOnly) || !sheet.write(Settings::styleSheetTemplate().toUtf8())
-        || !builtIn.open(QIODevice::ReadOnly) || !page.open(QIODevice::WriteOnly) || !page.write(builtIn.readAll())) {
-        std::printf("the style sheet and page could not be written\n");
+        || !builtIn.open(QIODevice::ReadOnly) || !page.open(QIODevice::WriteOnly) || !page.write(builtIn.readAll())
+        || !QFile::copy(QStringLiteral(":/img/img/obj.png"), iconFile)) {
+        std::printf("the style sheet, page and picture could not be written\n");
         return 1;
     }
     sheet.close();
@@ -192,7 +205,7 @@ int main(int argc, char *argv[])
             const bool isPlain = which == 0 || which >= 3;
             const QStringList arguments = which == 3 ? QStringList{programSize}
                 : which == 4                         ? QStringList{programSize, sheetFile, pageFile}
-                : which == 5 ? QStringList{programSize, sheetFile, pageFile, QStringLiteral("100")}
+                : which == 5 ? QStringList{programSize, sheetFile, pageFile, QStringLiteral("100"), iconFile}
                              : QStringList{};
             const QString folder = which == 2 ? full.path() : empty.path();
             const Start start = startOnce(isPlain ? plain : program, folder, arguments);

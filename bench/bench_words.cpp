@@ -3,6 +3,7 @@
 // the same run.
 #include "TextFunc.h"
 #include "Translator.h"
+#include "benchNumbers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    benchPlainNumbers();
 
     // Every magnitude from units to hundreds of billions, with cents.
     const int count = 100000;

@@ -17,6 +17,7 @@
 #include "OoxmlPackage.h"
 #include "cmn.h"
 #include "omObject.h"
+#include "benchNumbers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -157,6 +158,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    benchPlainNumbers();
     const int fills = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100;
     const int pictureCount = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5000;
     // The filled workbook is handed to nobody.

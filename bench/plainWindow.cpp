@@ -4,16 +4,20 @@
 // sheet template and a page as well, it shows what the program's first
 // view must hold and nothing else: the window at the program's size under
 // the program's style sheet (its placeholders filled as the program fills
-// them from the list font), with the built-in page in a text browser; and
-// given a count too, a column of that many object buttons beside the page,
-// named, checkable and scrolling as the program's are.
+// them from a list's font), with the built-in page in a text browser; and
+// given a count and a picture too, a column of that many object buttons
+// beside the page, named, checkable, with the picture at 32 pixels and
+// scrolling, as the program's are. (Under the sheet it keeps Qt's own
+// style; the program draws through its own.)
 #include "FirstPaintProbe.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFontInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -38,15 +42,18 @@ int main(int argc, char *argv[])
     QMainWindow window;
     window.menuBar()->addMenu(QStringLiteral("File"))->addAction(QStringLiteral("Quit"));
     if (argc > 3) {
-        const QFont font = QApplication::font("QListWidget");
+        // The program takes the list font from a list, which also has the
+        // fonts a desktop sets for the list's base classes.
+        const QListWidget fontProbe;
+        const QFont font = QApplication::font(&fontProbe);
         QString sheet = readFile(argv[2]);
         sheet.replace(QLatin1String("FONT_NAME"), font.family());
         sheet.replace(QLatin1String("FONT_SIZE"), QString::number(font.pointSize()));
         sheet.replace(QLatin1String("ICON_SIZE"), QString::number(QFontInfo(font).pixelSize() + 2));
         app.setStyleSheet(sheet);
-        // Each widget is made in its place, parents first: a widget moved to
-        // another parent is styled again, with all its children.
-        const int buttons = argc > 4 ? QByteArray(argv[4]).toInt() : 0;
+        // Each widget is made in its place, parents first: a polished widget
+        // moved to another parent is styled again, with all its children.
+        const int buttons = argc > 5 ? QByteArray(argv[4]).toInt() : 0;
         auto *central = new QWidget(&window);
         window.setCentralWidget(central);
         auto *row = new QHBoxLayout(central);
@@ -70,12 +77,15 @@ int main(int argc, char *argv[])
             auto *column = new QVBoxLayout(panel);
             column->setSpacing(0);
             column->setContentsMargins(0, 0, 0, 0);
+            const QIcon icon(QString::fromLocal8Bit(argv[5]));
             QList<QToolButton *> made;
             for (int i = 1; i <= buttons; ++i) {
                 auto *button = new QToolButton(panel);
                 button->setObjectName(QStringLiteral("tool_%1").arg(i));
                 button->setCheckable(true);
                 button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+                button->setIcon(icon);
+                button->setIconSize(QSize(32, 32));
                 button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
                 button->setText(QStringLiteral("Object %1").arg(i));
                 column->addWidget(button);
