@@ -57,8 +57,7 @@ public:
         bool rootDone = false;
         while (true) {
             const QChar *blankStart = p;
-            while (p < end && isBlank(p->unicode()))
-                ++p;
+            skipBlanks();
             // Blanks outside the root are no token of the XML reader's.
             if (p != blankStart && depth > 0)
                 ++count;

@@ -10,13 +10,13 @@
 
 // The startup benchmark's mark. With VESK_FIRST_PAINT_PROBE set in the
 // environment, the first time anything in the window has been painted the
-// program writes the moment to standard output (the steady clock, which is
+// program writes to standard output the moment (the steady clock, which is
 // system-wide, in microseconds), the CPU time it has used so far (in
-// microseconds, the loading and linking included), the page faults it
-// has taken so far and the window's size, and quits, so the benchmark measures from the start of
-// the process to a window on screen. Without the variable it
-// does nothing. Header-only, so that the benchmark's plain reference window
-// takes the very same mark.
+// microseconds, the loading and linking included), the page faults it has
+// taken so far and the window's size, and quits, so the benchmark measures
+// from the start of the process to a window on screen. Without the variable
+// it does nothing. Header-only, so that the benchmark's plain reference
+// window takes the very same mark.
 class FirstPaintProbe : public QObject
 {
 public:
