@@ -106,12 +106,17 @@ QString csvCellReader::withFullYear(const QString &text) const
     return QString();
 }
 
-QDate csvCellReader::date(QByteArrayView cell) const
+QDate csvCellReader::date(QByteArrayView cell, bool *twoDigitYear) const
 {
+    if (twoDigitYear)
+        *twoDigitYear = false;
     const QString text = QString::fromUtf8(cell);
     const QDate date = m_dates.toDate(text, m_dateFormat);
     if (date.isValid() || m_shortYearFormat == m_dateFormat)
         return date;
     const QString full = withFullYear(text);
-    return full.isEmpty() ? QDate() : m_dates.toDate(full, m_dateFormat);
+    const QDate guessed = full.isEmpty() ? QDate() : m_dates.toDate(full, m_dateFormat);
+    if (twoDigitYear)
+        *twoDigitYear = guessed.isValid();
+    return guessed;
 }

@@ -28,8 +28,10 @@ public:
     // The number in a cell for a field of `decimals`; false when it is
     // none (an empty cell is none), or grouped like a point.
     bool number(QByteArrayView cell, int decimals, double *value) const;
-    // The date in a cell; invalid when there is none.
-    QDate date(QByteArrayView cell) const;
+    // The date in a cell; invalid when there is none. `twoDigitYear`, when
+    // given, tells whether the year was read from two digits: the century
+    // is then the reader's guess, not the file's.
+    QDate date(QByteArrayView cell, bool *twoDigitYear = nullptr) const;
 
 private:
     // The cell's text with a two-digit year made four digits, as the

@@ -51,6 +51,45 @@ qsizetype pieceEnd(QByteArrayView bytes, qsizetype from, QByteArrayView lineBrea
     return last < 0 ? bytes.size() : last;
 }
 
+// The line (from 1) of the first bytes of a text that are not UTF-8; 0 when
+// all are. No line break stands inside a UTF-8 sequence.
+int firstUndecodedLine(QByteArrayView bytes)
+{
+    TextLines lines(bytes, TextLines::AnyBreak);
+    QByteArrayView line;
+    for (int number = 1; lines.next(&line); ++number)
+        if (!line.isValidUtf8())
+            return number;
+    return 0;
+}
+
+// Where a quote opens a cell and is not closed before the text ends, read
+// as a spreadsheet writes quotes: a cell may be quoted, a quote inside it
+// doubled, its line breaks inside the quotes. -1 for none.
+qsizetype unclosedQuote(QByteArrayView text)
+{
+    const char *data = text.data();
+    const qsizetype size = text.size();
+    auto nextQuote = [data, size](qsizetype from) {
+        const void *found = from < size ? std::memchr(data + from, '"', size_t(size - from)) : nullptr;
+        return found ? static_cast<const char *>(found) - data : qsizetype(-1);
+    };
+    for (qsizetype open = nextQuote(0); open >= 0;) {
+        const char before = open > 0 ? data[open - 1] : ';';
+        if (before != ';' && before != '\n' && before != '\r') {
+            open = nextQuote(open + 1); // a quote inside a cell opens nothing
+            continue;
+        }
+        qsizetype close = nextQuote(open + 1);
+        while (close >= 0 && close + 1 < size && data[close + 1] == '"')
+            close = nextQuote(close + 2);
+        if (close < 0)
+            return open;
+        open = nextQuote(close + 1);
+    }
+    return -1;
+}
+
 }
 
 csvImportReader::csvImportReader(const omObject *object, const Translator *translator, EngineHost *host)
@@ -58,14 +97,18 @@ csvImportReader::csvImportReader(const omObject *object, const Translator *trans
 {
 }
 
-QByteArray csvImportReader::readableText(const QTextCodec *codec, const QByteArray &bytes)
+QByteArray csvImportReader::readableText(const QTextCodec *codec, const QByteArray &bytes, int *undecodedLine)
 {
+    if (undecodedLine)
+        *undecodedLine = 0;
     // UTF-8 as the decoder would give it back: without a leading byte-order
     // mark, every invalid sequence replaced. A valid file needs neither.
     if (codec->mibEnum() == 106) {
         const bool mark = bytes.startsWith("\xEF\xBB\xBF");
         if (QByteArrayView(bytes).sliced(mark ? 3 : 0).isValidUtf8())
             return mark ? bytes.sliced(3) : bytes;
+        if (undecodedLine)
+            *undecodedLine = firstUndecodedLine(QByteArrayView(bytes).sliced(mark ? 3 : 0));
     }
     // A piece at a time: the text as UTF-16 would be twice a one-byte file.
     // A piece ends after a line break as the codec writes it, so that no
@@ -99,6 +142,19 @@ QByteArrayView csvImportReader::unquoted(QByteArrayView cell, QByteArray &scratc
     if (!inner.contains('"'))
         return inner;
     scratch = inner.toByteArray();
+    scratch.replace("\"\"", "\"");
+    return scratch;
+}
+
+QByteArrayView csvImportReader::cellValue(QByteArrayView cell, QByteArray &scratch) const
+{
+    if (m_cutCell < 0 || cell.data() != m_source.constData() + m_cutCell)
+        return unquoted(cell, scratch);
+    // The file ends inside this cell's quotes: it holds what came before.
+    const QByteArrayView rest = cell.sliced(1);
+    if (!rest.contains('"'))
+        return rest;
+    scratch = rest.toByteArray();
     scratch.replace("\"\"", "\"");
     return scratch;
 }
@@ -168,13 +224,16 @@ int csvImportReader::switchIndex(const Column &column, QByteArrayView cell)
     return whole && index >= 0 && index < column.variants.size() ? index : -1;
 }
 
-QByteArray csvImportReader::dateValue(QByteArrayView cell) const
+csvImportReader::DateValue csvImportReader::dateValue(QByteArrayView cell) const
 {
-    const QDate date = m_cells.date(cell);
-    return date.isValid() ? QByteArray::number(date.toJulianDay()) : QByteArray();
+    DateValue value;
+    const QDate date = m_cells.date(cell, &value.twoDigitYear);
+    if (date.isValid())
+        value.stored = QByteArray::number(date.toJulianDay());
+    return value;
 }
 
-const QByteArray &csvImportReader::dateValueOf(QByteArrayView cell, bool cached, QByteArray &uncached)
+const csvImportReader::DateValue &csvImportReader::dateValueOf(QByteArrayView cell, bool cached, DateValue &uncached)
 {
     if (!cached) {
         uncached = dateValue(cell);
@@ -187,19 +246,22 @@ const QByteArray &csvImportReader::dateValueOf(QByteArrayView cell, bool cached,
     return known->second;
 }
 
-bool csvImportReader::appendConverted(const Column &column, QByteArrayView cell, bool cached, QByteArray &out)
+bool csvImportReader::appendConverted(const Column &column, QByteArrayView cell, bool cached, QByteArray &out,
+                                      bool &twoDigitYear)
 {
+    twoDigitYear = false;
     switch (column.field->type) {
     case ftNumber:
         return appendNumber(column, cell, out);
     case ftDate: {
-        QByteArray uncached;
-        const QByteArray &value = dateValueOf(cell, cached, uncached);
-        if (value.isEmpty()) {
+        DateValue uncached;
+        const DateValue &value = dateValueOf(cell, cached, uncached);
+        twoDigitYear = value.twoDigitYear;
+        if (value.stored.isEmpty()) {
             out += '0'; // no date
             return cell.isEmpty();
         }
-        out += value;
+        out += value.stored;
         return true;
     }
     case ftSwitch: {
@@ -218,8 +280,10 @@ bool csvImportReader::appendConverted(const Column &column, QByteArrayView cell,
             double number = 0;
             return m_cells.number(cell, static_cast<const omNumberField *>(main)->decimals, &number);
         }
-        QByteArray uncached;
-        return !dateValueOf(cell, cached, uncached).isEmpty();
+        DateValue uncached;
+        const DateValue &value = dateValueOf(cell, cached, uncached);
+        twoDigitYear = value.twoDigitYear;
+        return !value.stored.isEmpty();
     }
     }
 }
@@ -235,6 +299,13 @@ QByteArray csvImportReader::importText(bool replace, WorkProgress &work, const Q
         return text;
     text += m_namesLine;
     m_unread.assign(m_columns.size(), Unread());
+    m_twoDigitYears.assign(m_columns.size(), Unread());
+    auto count = [](Unread &told, size_t row, QByteArrayView cell) {
+        if (told.count++ == 0) {
+            told.firstRow = int(row);
+            told.firstCell = cell.toByteArray();
+        }
+    };
     std::vector<QByteArrayView> cells;
     QByteArray scratch;
     for (size_t r = 0; r < m_rowLine.size(); ++r) {
@@ -247,18 +318,16 @@ QByteArray csvImportReader::importText(bool replace, WorkProgress &work, const Q
             QByteArrayView cell = cells[size_t(column.position)];
             bool cached = true;
             if (cell.contains('"')) {
-                cell = unquoted(cell, scratch);
+                cell = cellValue(cell, scratch);
                 cached = cell.data() != scratch.constData();
             }
             if (c)
                 text += ';';
-            if (!appendConverted(column, cell, cached, text)) {
-                Unread &unread = m_unread[c];
-                if (unread.count++ == 0) {
-                    unread.firstRow = int(r);
-                    unread.firstCell = cell.toByteArray();
-                }
-            }
+            bool twoDigitYear = false;
+            if (!appendConverted(column, cell, cached, text, twoDigitYear))
+                count(m_unread[c], r, cell);
+            if (twoDigitYear)
+                count(m_twoDigitYears[c], r, cell);
         }
         text += '\n';
     }
@@ -305,7 +374,7 @@ QString csvImportReader::shown(int row, int position) const
         return QString();
     const Column &column = m_columns[size_t(c)];
     QByteArray scratch;
-    const QByteArrayView cell = unquoted(cellAt(lineAt(m_source, m_rowLine[size_t(row)]), position), scratch);
+    const QByteArrayView cell = cellValue(cellAt(lineAt(m_source, m_rowLine[size_t(row)]), position), scratch);
     switch (column.field->type) {
     case ftDate:
         return m_cells.date(cell).isValid() ? QString::fromUtf8(cell) : QString();
@@ -341,6 +410,13 @@ const omField *fieldNamedTrimmed(const omObject *object, const QString &name)
     return found;
 }
 
+// A cell's text as the boxes show it: between quotes, cut after 60 characters.
+QString quotedText(const QString &text)
+{
+    const QString shown = text.size() > 60 ? text.left(60) + QChar(0x2026) : text;
+    return QLatin1Char('"') + shown.toHtmlEscaped() + QLatin1Char('"');
+}
+
 // A row of a spreadsheet's blank line: every cell empty, "" as well.
 bool isBlank(const std::vector<QByteArrayView> &cells, bool quote)
 {
@@ -358,12 +434,30 @@ int csvImportReader::fileLine(int row) const
     return row + 2 + int(blanks - m_blankBefore.begin());
 }
 
+QString csvImportReader::undecodedReport() const
+{
+    return translated(QStringLiteral("The file is not valid UTF-8, the encoding chosen: line %1 holds bytes that UTF-8 "
+                                     "cannot read, stored as %2. Choose the file's encoding in the list of encodings."))
+        .arg(QString::number(m_undecodedLine), quotedText(QString(QChar::ReplacementCharacter)));
+}
+
 QString csvImportReader::unreadReport() const
 {
-    auto quotedText = [](const QString &text) {
-        const QString shown = text.size() > 60 ? text.left(60) + QChar(0x2026) : text;
-        return QLatin1Char('"') + shown.toHtmlEscaped() + QLatin1Char('"');
+    QString text;
+    auto addPart = [&text](const QString &part) {
+        if (!text.isEmpty())
+            text += QLatin1String("<br/><br/>");
+        text += part;
     };
+    auto columnName = [this](const Column &column) {
+        return QLatin1String("<b>") + m_header.at(column.position).toHtmlEscaped() + QLatin1String("</b>");
+    };
+    if (m_undecodedLine > 0)
+        addPart(undecodedReport());
+    if (m_openQuoteLine > 0)
+        addPart(translated(QStringLiteral("A quote opened in line %1 is not closed before the end of the file: the "
+                                          "file may be cut off, its last cell incomplete."))
+                    .arg(m_openQuoteLine));
     QStringList told;
     for (size_t c = 0; c < m_unread.size() && c < m_columns.size(); ++c) {
         const Unread &unread = m_unread[c];
@@ -395,16 +489,32 @@ QString csvImportReader::unreadReport() const
         }
         }
         told << translated(QStringLiteral("%1: cells that could not be read: %2; the first in line %3: %4. Expected: %5."))
-                    .arg(QLatin1String("<b>") + m_header.at(column.position).toHtmlEscaped() + QLatin1String("</b>"),
-                         QString::number(unread.count), QString::number(fileLine(unread.firstRow)),
+                    .arg(columnName(column), QString::number(unread.count), QString::number(fileLine(unread.firstRow)),
                          quotedText(QString::fromUtf8(unread.firstCell)), expected);
     }
-    QString text;
     if (!told.isEmpty())
-        text = translated(QStringLiteral("Some cells of the file could not be read:")) + QLatin1String("<br/>")
-               + told.join(QLatin1String("<br/>")) + QLatin1String("<br/>")
-               + translated(QStringLiteral("Import anyway stores a number that could not be read as 0, a date as no "
-                                           "date and a switch as no variant."));
+        addPart(translated(QStringLiteral("Some cells of the file could not be read:")) + QLatin1String("<br/>")
+                + told.join(QLatin1String("<br/>")) + QLatin1String("<br/>")
+                + translated(QStringLiteral("Import anyway stores a number that could not be read as 0, a date as no "
+                                            "date and a switch as no variant.")));
+    // The century of a two-digit year is a guess: said every time.
+    QStringList guessed;
+    for (size_t c = 0; c < m_twoDigitYears.size() && c < m_columns.size(); ++c) {
+        const Unread &years = m_twoDigitYears[c];
+        if (years.count == 0)
+            continue;
+        const QString read = m_cells.locale().toString(m_cells.date(years.firstCell), m_cells.dateFormat());
+        guessed << translated(QStringLiteral("%1: dates with a two-digit year: %2; the first in line %3: %4, read as %5."))
+                       .arg(columnName(m_columns[c]), QString::number(years.count),
+                            QString::number(fileLine(years.firstRow)), quotedText(QString::fromUtf8(years.firstCell)),
+                            read.toHtmlEscaped());
+    }
+    if (!guessed.isEmpty())
+        addPart(translated(QStringLiteral("Dates with a two-digit year are read as 1930–2029: the century is not in "
+                                          "the file."))
+                + QLatin1String("<br/>") + guessed.join(QLatin1String("<br/>")) + QLatin1String("<br/>")
+                + translated(QStringLiteral("To keep the century, give the dates a format with a four-digit year in the "
+                                            "spreadsheet and save the file again.")));
     if (!m_unmatched.isEmpty() && !m_columns.empty()) {
         QStringList names;
         for (const QString &name : m_unmatched)
@@ -414,6 +524,32 @@ QString csvImportReader::unreadReport() const
         text += translated(QStringLiteral("Header names that match no field (their columns are not imported): %1"))
                     .arg(names.join(QLatin1String(", ")));
     }
+    return text;
+}
+
+QString csvImportReader::noFieldReport() const
+{
+    if (!m_columns.empty())
+        return QString();
+    QStringList read;
+    for (const QString &name : m_header)
+        if (!name.trimmed().isEmpty())
+            read << quotedText(name);
+    QStringList expected;
+    for (const omFieldPtr &field : m_object->fields)
+        if (isImportableType(field->type))
+            expected << quotedText(field->name);
+    QString text = translated(QStringLiteral("No name in the first line of the file is that of a field of %1 that can "
+                                             "be imported: nothing can be imported."))
+                       .arg(QLatin1String("<b>") + m_object->name.toHtmlEscaped() + QLatin1String("</b>"))
+                   + QLatin1String("<br/>")
+                   + translated(QStringLiteral("Names read: %1"))
+                         .arg(read.isEmpty() ? translated(QStringLiteral("none")) : read.join(QLatin1String(", ")))
+                   + QLatin1String("<br/>")
+                   + translated(QStringLiteral("Fields expected: %1")).arg(expected.join(QLatin1String(", ")));
+    // Names in another encoding read as UTF-8 match nothing.
+    if (m_undecodedLine > 0)
+        text += QLatin1String("<br/><br/>") + undecodedReport();
     return text;
 }
 
@@ -428,6 +564,9 @@ void csvImportReader::read(const QByteArray &text)
     m_blankBefore.clear();
     m_unmatched.clear();
     m_unread.clear();
+    m_twoDigitYears.clear();
+    m_openQuoteLine = 0;
+    m_cutCell = -1;
     m_rowLine.clear();
     m_dateValues.clear();
     m_error.clear();
@@ -525,15 +664,17 @@ void csvImportReader::read(const QByteArray &text)
             break;
         }
         splitBytes(line, ';', cells);
-        if (cells.size() != width) {
-            m_error = importRefusal(m_translator, fileLine, line, ';');
-            break;
-        }
         const bool quote = line.contains('"');
-        if (isBlank(cells, quote)) {
+        // An empty line is a blank row in a file of any width: a bank's
+        // export ends with one.
+        if (line.isEmpty() || (cells.size() == width && isBlank(cells, quote))) {
             m_blankBefore.push_back(m_rows);
             ++m_blankRows;
             continue;
+        }
+        if (cells.size() != width) {
+            m_error = importRefusal(m_translator, fileLine, line, ';');
+            break;
         }
         const bool bar = line.contains('|');
         bool barInValue = false;
@@ -554,4 +695,14 @@ void csvImportReader::read(const QByteArray &text)
     }
     if (quoteSeen)
         qCDebug(lcCore) << "dbl quote detected!";
+    // A quote never closed is the one sign of a file cut off: in the last
+    // row, inside the cell it opens.
+    const qsizetype open = m_error.isEmpty() ? unclosedQuote(m_source) : -1;
+    if (open >= 0) {
+        const auto after = std::upper_bound(m_rowLine.begin(), m_rowLine.end(), open);
+        const int row = int(after - m_rowLine.begin()) - 1;
+        m_openQuoteLine = row < 0 ? 1 : fileLine(row);
+        if (row >= 0 && row == m_rows - 1)
+            m_cutCell = open;
+    }
 }

@@ -122,7 +122,9 @@ void modalImport::decode()
     reader->release();
     decodedText.clear();
     // The decoder drops a byte-order mark at the start.
-    decodedText = csvImportReader::readableText(codec, rawData);
+    int undecodedLine = 0;
+    decodedText = csvImportReader::readableText(codec, rawData, &undecodedLine);
+    reader->setUndecodedLine(undecodedLine);
     parseCsv();
 }
 
@@ -169,6 +171,9 @@ void modalImport::parseCsv()
     if (!reader->error().isEmpty()) {
         ui->tablePreview->scrollToBottom();
         mainWindow->showMessageBox(reader->error(), this, 0);
+    } else if (!reader->hasImportedColumns()) {
+        // Import stays disabled: the user learns why, and what would match.
+        mainWindow->showMessageBox(QLatin1String("<qt>") + reader->noFieldReport() + QLatin1String("</qt>"), this, 1);
     }
 }
 

@@ -6,14 +6,18 @@
 #include "formSdi.h"
 #include "modalImport.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTextCodec>
 #include <QToolButton>
 
 // Hostile CSV files through the real browse form, import dialog and data
 // core: either every row the preview shows is stored, or nothing is stored
-// and a box names the line that stopped the reading.
+// and a box names the line that stopped the reading. A file the import can
+// read only in part (not UTF-8, cut off, its centuries lost) is told before
+// anything is stored.
 class tst_hostileCsv : public QObject
 {
     Q_OBJECT
@@ -23,8 +27,14 @@ private Q_SLOTS:
     void cleanupTestCase();
     void hostileFile_data();
     void hostileFile();
+    void toldBeforeStoring_data();
+    void toldBeforeStoring();
 
 private:
+    // The dialog the browse form's Import button opens on the file.
+    modalImport *openThroughForm(const QByteArray &file);
+    QStringList storedNames();
+
     std::unique_ptr<MainWindow> w;
 };
 
@@ -62,24 +72,25 @@ void tst_hostileCsv::hostileFile_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("stored"); // names stored, in file order; empty when refused
     QTest::addColumn<int>("line");            // the line the box names; 0: any line; -1: no box
+    QTest::addColumn<bool>("warned");         // importable after a box at the click
 
     const QString replacement(QChar::ReplacementCharacter);
-    QTest::newRow("NUL in a cell") << QByteArray("Name;Amount\nA;1\nB\0b;2\nC;3\n", 23) << QStringList() << 3;
-    QTest::newRow("NUL in the header") << QByteArray("Na\0me;Amount\nA;1\n", 18) << QStringList() << 1;
+    QTest::newRow("NUL in a cell") << QByteArray("Name;Amount\nA;1\nB\0b;2\nC;3\n", 23) << QStringList() << 3 << false;
+    QTest::newRow("NUL in the header") << QByteArray("Na\0me;Amount\nA;1\n", 18) << QStringList() << 1 << false;
     QTest::newRow("NUL in a column not imported")
-        << QByteArray("Name;Nope\nA;x\0y\n", 16) << QStringList() << 2;
-    QTest::newRow("CR only") << QByteArray("Name;Amount\rA;1\rB;2\r") << QStringList{"A", "B"} << -1;
-    QTest::newRow("CR LF") << QByteArray("Name;Amount\r\nA;1\r\nB;2\r\n") << QStringList{"A", "B"} << -1;
+        << QByteArray("Name;Nope\nA;x\0y\n", 16) << QStringList() << 2 << false;
+    QTest::newRow("CR only") << QByteArray("Name;Amount\rA;1\rB;2\r") << QStringList{"A", "B"} << -1 << false;
+    QTest::newRow("CR LF") << QByteArray("Name;Amount\r\nA;1\r\nB;2\r\n") << QStringList{"A", "B"} << -1 << false;
     QTest::newRow("CR, LF and CR LF mixed")
-        << QByteArray("Name;Amount\r\nA;1\rB;2\nC;3") << QStringList{"A", "B", "C"} << -1;
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFName;Amount\nA;1\n") << QStringList{"A"} << -1;
+        << QByteArray("Name;Amount\r\nA;1\rB;2\nC;3") << QStringList{"A", "B", "C"} << -1 << false;
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFName;Amount\nA;1\n") << QStringList{"A"} << -1 << false;
     QTest::newRow("invalid UTF-8")
         << QByteArray("Name;Amount\nA\xff;1\n\xc3;2\n")
-        << QStringList{"A" + replacement, replacement} << -1;
+        << QStringList{"A" + replacement, replacement} << -1 << true;
     QTest::newRow("a line with too many cells")
-        << QByteArray("Name;Amount\nA;1\nB;2;3\nC;4\n") << QStringList() << 3;
-    QTest::newRow("binary garbage") << "Name;Amount\n" + garbage(4000, true) << QStringList() << 0;
-    QTest::newRow("binary garbage without NUL") << "Name;Amount\n" + garbage(4000, false) << QStringList() << 0;
+        << QByteArray("Name;Amount\nA;1\nB;2;3\nC;4\n") << QStringList() << 3 << false;
+    QTest::newRow("binary garbage") << "Name;Amount\n" + garbage(4000, true) << QStringList() << 0 << false;
+    QTest::newRow("binary garbage without NUL") << "Name;Amount\n" + garbage(4000, false) << QStringList() << 0 << false;
 }
 
 void tst_hostileCsv::hostileFile()
@@ -87,19 +98,8 @@ void tst_hostileCsv::hostileFile()
     QFETCH(QByteArray, file);
     QFETCH(QStringList, stored);
     QFETCH(int, line);
-    TestEnv::clearBoxes();
-    QSqlQuery q(*w->database());
-    QVERIFY(q.exec("DELETE FROM t1"));
-
-    QFile out("hostile.csv");
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(file);
-    out.close();
-    const QString path = QFileInfo(out).absoluteFilePath();
-    FileDialogSeam::setHandler([path](const FileDialogSeam::Request &) { return path; });
-    formSdi *form = w->browseForm(1);
-    form->list->findChild<QToolButton *>("btn_Import")->click();
-    QPointer<modalImport> dialog = form->findChild<modalImport *>();
+    QFETCH(bool, warned);
+    QPointer<modalImport> dialog = openThroughForm(file);
     QVERIFY(dialog);
 
     const QAbstractItemModel *model = dialog->findChild<QTableView *>("tablePreview")->model();
@@ -110,8 +110,9 @@ void tst_hostileCsv::hostileFile()
     const bool importable = ok->isEnabled();
     QCOMPARE(importable, line < 0);
     if (importable) {
+        TestEnv::answerNext(0); // "Import anyway"
         ok->click();
-        QCOMPARE(TestEnv::boxes().size(), 0);
+        QCOMPARE(TestEnv::boxes().size(), warned ? 1 : 0);
     } else {
         QCOMPARE(TestEnv::boxes().size(), 1);
         const QString text = TestEnv::boxes().first().text;
@@ -121,13 +122,116 @@ void tst_hostileCsv::hostileFile()
         QVERIFY(!text.contains(QChar(0)));
         delete dialog;
     }
-    QStringList names;
-    QVERIFY(q.exec("SELECT f1 FROM t1 ORDER BY f0"));
-    while (q.next())
-        names << q.value(0).toString();
+    const QStringList names = storedNames();
     if (importable)
         QCOMPARE(names, previewed);
     QCOMPARE(names, stored);
+}
+
+modalImport *tst_hostileCsv::openThroughForm(const QByteArray &file)
+{
+    TestEnv::clearBoxes();
+    QSqlQuery q(*w->database());
+    if (!q.exec("DELETE FROM t1"))
+        return nullptr;
+    QFile out("hostile.csv");
+    if (!out.open(QIODevice::WriteOnly))
+        return nullptr;
+    out.write(file);
+    out.close();
+    const QString path = QFileInfo(out).absoluteFilePath();
+    FileDialogSeam::setHandler([path](const FileDialogSeam::Request &) { return path; });
+    formSdi *form = w->browseForm(1);
+    delete form->findChild<modalImport *>(); // one an earlier row left open
+    form->list->findChild<QToolButton *>("btn_Import")->click();
+    return form->findChild<modalImport *>();
+}
+
+QStringList tst_hostileCsv::storedNames()
+{
+    QStringList names;
+    QSqlQuery q(*w->database());
+    q.exec("SELECT f1, f3 FROM t1 ORDER BY f0");
+    while (q.next())
+        names << q.value(0).toString() + (q.value(1).isNull() ? QString() : " " + q.value(1).toString());
+    return names;
+}
+
+void tst_hostileCsv::toldBeforeStoring_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("told");     // what the box at the click says, among other things
+    QTest::addColumn<QString>("encoding"); // typed into the encoding list after going back; empty: none
+    QTest::addColumn<QStringList>("stored"); // names (and dates) stored at last
+
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QString names = "Name;Amount\nКиїв;1\nЛьвів;2\nОдеса;3\n";
+    QTest::newRow("windows-1251 left at UTF-8")
+        << us << QTextCodec::codecForName("windows-1251")->fromUnicode(names)
+        << "line 2 holds bytes that UTF-8 cannot read" << "windows-1251"
+        << QStringList{"Київ", "Львів", "Одеса"};
+    QTest::newRow("cut off inside its last quoted cell")
+        << us << QByteArray("Amount;Name\r\n1;\"Anna\"\r\n2;\"Bo") << "A quote opened in line 3 is not closed"
+        << "" << QStringList{"Anna", "Bo"};
+    auto jd = [](int y, int m, int d) { return QString::number(QDate(y, m, d).toJulianDay()); };
+    QTest::newRow("American two-digit years")
+        << us << QByteArray("Name;Born\nA;01/01/20\nB;12/31/99\nC;03/05/26\nD;3/14/2012\n")
+        << "<b>Born</b>: dates with a two-digit year: 3; the first in line 2: \"01/01/20\", read as 1/1/2020." << ""
+        << QStringList{"A " + jd(2020, 1, 1), "B " + jd(1999, 12, 31), "C " + jd(2026, 3, 5), "D " + jd(2012, 3, 14)};
+    QTest::newRow("German two-digit years")
+        << QLocale(QLocale::German, QLocale::Germany) << QByteArray("Name;Born\nA;01.01.20\nB;31.12.99\n")
+        << "<b>Born</b>: dates with a two-digit year: 2; the first in line 2: \"01.01.20\", read as 01.01.2020." << ""
+        << QStringList{"A " + jd(2020, 1, 1), "B " + jd(1999, 12, 31)};
+}
+
+// "Go back" stores nothing; then either the right encoding imports the file
+// exactly, without a box, or "Import anyway" stores what the box told of.
+void tst_hostileCsv::toldBeforeStoring()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QByteArray, file);
+    QLocale::setDefault(locale);
+    QPointer<modalImport> dialog = openThroughForm(file);
+    QVERIFY(dialog);
+    QCOMPARE(TestEnv::boxes().size(), 0);
+    QPushButton *ok = dialog->findChild<QPushButton *>("ctrl_Ok");
+    QVERIFY(ok->isEnabled());
+
+    TestEnv::answerNext(1); // "Go back"
+    ok->click();
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    const MessageSeam::Box box = TestEnv::boxes().first();
+    QCOMPARE(box.kind, MessageSeam::Warning);
+    QCOMPARE(box.buttons, QStringList({"Import anyway", "Go back"}));
+    QFETCH(QString, told);
+    QVERIFY2(box.text.contains(told), qPrintable(box.text));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(storedNames(), QStringList());
+
+    QFETCH(QString, encoding);
+    if (!encoding.isEmpty()) {
+        // Chosen as a person does: the list focused, the name typed.
+        QComboBox *list = dialog->findChild<QComboBox *>("boxEncoding");
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        list->setFocus();
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTest::keyClicks(QApplication::focusWidget(), encoding);
+        QCOMPARE(list->currentText(), encoding);
+        TestEnv::clearBoxes();
+        ok->click();
+        QCOMPARE(TestEnv::boxes().size(), 0);
+    } else {
+        TestEnv::answerNext(0); // "Import anyway"
+        ok->click();
+        QCOMPARE(TestEnv::boxes().size(), 2);
+        QCOMPARE(TestEnv::boxes().at(1).text, box.text);
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY(!dialog || !dialog->isVisible());
+    QFETCH(QStringList, stored);
+    QCOMPARE(storedNames(), stored);
 }
 
 VESK_TEST_MAIN(tst_hostileCsv)

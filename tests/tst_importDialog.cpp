@@ -21,8 +21,10 @@
 
 // The CSV import dialog over a real main window: the preview and the import
 // text of each field kind, in two locales, re-reading in another encoding,
-// lines that cannot be imported, blank rows, the cells that do not convert
-// told before the import, the policy, and how the file is chosen.
+// lines that cannot be imported, blank rows, the cells that do not convert,
+// two-digit years, a quote never closed and bytes that are not UTF-8 told
+// before the import, a header of no field told as it is read, the policy,
+// and how the file is chosen.
 class tst_importDialog : public QObject
 {
     Q_OBJECT
@@ -51,6 +53,8 @@ private Q_SLOTS:
     void unreadCells_data();
     void unreadCells();
     void goBack();
+    void noFieldMatches_data();
+    void noFieldMatches();
     void emptyLinkCell();
     void linkToNumberOrDate();
 
@@ -70,6 +74,14 @@ static const QString jd = QString::number(QDate(2012, 3, 14).toJulianDay());
 static const QString semicolonKey = "Illegal&nbsp;character&nbsp;(&nbsp;<b>;</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%1";
 static const QString barKey = "Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2";
 static const QString notImported = " - data will not be imported<br/>";
+
+// The box of a header that names no importable field of Person.
+static QString noFieldBox(const QString &namesRead, const QString &more = QString())
+{
+    return "<qt>No name in the first line of the file is that of a field of <b>Person</b> that can be imported: nothing "
+           "can be imported.<br/>Names read: "
+           + namesRead + "<br/>Fields expected: \"Name\", \"Amount\", \"Born\", \"State\", \"Town\"" + more + "</qt>";
+}
 
 void tst_importDialog::initTestCase()
 {
@@ -177,12 +189,17 @@ void tst_importDialog::reading_data()
     QTest::newRow("last line without a line break")
         << QByteArray("Name\nA\nB") << "Name" << "A / B" << "Name\nA\nB\n" << "";
     QTest::newRow("header only") << QByteArray("Name;Amount\n") << "Name|Amount" << "" << "Name;Amount\n" << "";
-    QTest::newRow("no field matches") << QByteArray("Foo;Bar\n1;2\n") << "Foo|Bar" << "" << "" << "";
     QTest::newRow("a cell too many in line 4")
         << QByteArray("Name;Amount\nA;1\nB;2\nC;<i>3;x\nD;4\n") << "Name|Amount" << "A|1.00 / B|2.00" << ""
         << semicolonKey.arg(4) + notImported + "C;&lt;i&gt;3;x";
-    QTest::newRow("a blank line") << QByteArray("Name;Amount\nA;1\n\nB;2\n") << "Name|Amount" << "A|1.00" << ""
-                                  << semicolonKey.arg(3) + notImported;
+    QTest::newRow("an empty line is a blank row") << QByteArray("Name;Amount\nA;1\n\nB;2\n") << "Name|Amount"
+                                                  << "A|1.00 / B|2.00" << "Name;Amount\nA;1.00\nB;2.00\n" << "";
+    QTest::newRow("a cell missing in line 4, after an empty line")
+        << QByteArray("Name;Amount\r\nA;1\r\n\r\nB\r\nC;2\r\n") << "Name|Amount" << "A|1.00" << ""
+        << semicolonKey.arg(4) + notImported + "B";
+    QTest::newRow("a line of spaces is no empty line")
+        << QByteArray("Name;Amount\nA;1\n  \n") << "Name|Amount" << "A|1.00" << ""
+        << semicolonKey.arg(3) + notImported + "  ";
     QTest::newRow("a bar in an imported cell")
         << QByteArray("Name;Amount;Nope\nA;1;x\nB|b;2;y\n") << "Name|Amount|Nope" << "A|1.00|" << ""
         << barKey.arg("|", "3") + notImported + "B<b>|</b>b;2;y";
@@ -397,7 +414,8 @@ void tst_importDialog::chosenFile_data()
     QTest::newRow("no such file") << QDir().absoluteFilePath("files/none.csv") << false << "";
     QTest::newRow("not readable") << QDir().absoluteFilePath("files/folder.csv") << false
                                   << "Unable to open file " + QDir().absoluteFilePath("files/folder.csv");
-    QTest::newRow("a file") << QDir().absoluteFilePath("files/good.csv") << true << "";
+    // A blank first line is a header of no field.
+    QTest::newRow("a file") << QDir().absoluteFilePath("files/good.csv") << true << noFieldBox("none");
 }
 
 void tst_importDialog::chosenFile()
@@ -429,7 +447,6 @@ void tst_importDialog::chosenFile()
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
     QCOMPARE(dialog->windowTitle(), QString("Data import"));
     QCOMPARE(header(dialog), QString(""));
-    // A blank first line is a header of no field.
     QVERIFY(!dialog->findChild<QPushButton *>("ctrl_Ok")->isEnabled());
     dialog->findChild<QPushButton *>("ctrl_Cancel")->click();
     QVERIFY(!dialog->isVisible());
@@ -447,6 +464,13 @@ void tst_importDialog::blankRows_data()
                                         << "Name;Amount\nA;1.00\n";
     QTest::newRow("one column: empty lines") << QByteArray("Name\nA\n\nB\n\n") << "A / B" << 2 << "Name\nA\nB\n";
     QTest::newRow("one column, CR LF") << QByteArray("Name\r\n\r\nA\r\n") << "A" << 1 << "Name\nA\n";
+    QTest::newRow("a bank's export: CR LF CR LF at the end")
+        << QByteArray("Name;Amount\r\nA;1\r\nB;2\r\n\r\n") << "A|1.00 / B|2.00" << 1 << "Name;Amount\nA;1.00\nB;2.00\n";
+    QTest::newRow("two empty lines at the end")
+        << QByteArray("Name;Amount;Born\nA;1;\nB;2;\n\n\n") << "A|1.00| / B|2.00|" << 2
+        << "Name;Amount;Born\nA;1.00;0\nB;2.00;0\n";
+    QTest::newRow("empty lines of CR alone, between rows")
+        << QByteArray("Name;Amount\rA;1\r\r;\rB;2\r") << "A|1.00 / B|2.00" << 2 << "Name;Amount\nA;1.00\nB;2.00\n";
     QTest::newRow("a cell of no field is a cell") << QByteArray("Nope;Name\nx;\n") << "|" << 0 << "Name\n\n";
     QTest::newRow("none") << QByteArray("Name\nA\n") << "A" << 0 << "Name\nA\n";
 }
@@ -489,6 +513,13 @@ void tst_importDialog::unreadCells_data()
     auto column = [&](const QString &name, int count, int at, const QString &cell, const QString &expected) {
         return line.arg(name, QString::number(count), QString::number(at), cell, expected);
     };
+    auto years = [](int count, int at, const QString &cell, const QString &read) {
+        return "Dates with a two-digit year are read as 1930–2029: the century is not in the file.<br/>"
+               + QString("<b>Born</b>: dates with a two-digit year: %1; the first in line %2: \"%3\", read as %4.")
+                     .arg(QString::number(count), QString::number(at), cell, read)
+               + "<br/>To keep the century, give the dates a format with a four-digit year in the spreadsheet and save "
+                 "the file again.";
+    };
 
     QTest::newRow("German: a thousand grouped is not 1.234")
         << de << QByteArray("Amount\n1.234\n1234,5\n1234.5\n-1.234.567\n")
@@ -499,11 +530,19 @@ void tst_importDialog::unreadCells_data()
         << (head + column("Amount", 3, 3, "1,234.50", "a number such as 1234.5") + tail)
         << "Amount\n7.00\n0.00\n0.00\n0.00\n";
     QTest::newRow("American: two-digit years")
-        << us << QByteArray("Born\n03/05/26\n3/5/26\n12/31/29\n1/1/30\n3/14/2012\n") << ""
+        << us << QByteArray("Born\n03/05/26\n3/5/26\n12/31/29\n1/1/30\n3/14/2012\n") << years(4, 2, "03/05/26", "3/5/2026")
         << "Born\n" + day(2026, 3, 5) + "\n" + day(2026, 3, 5) + "\n" + day(2029, 12, 31) + "\n" + day(1930, 1, 1)
                + "\n" + jd + "\n";
     QTest::newRow("German: two-digit years")
-        << de << QByteArray("Born\n05.03.26\n14.03.2012\n") << "" << "Born\n" + day(2026, 3, 5) + "\n" + jd + "\n";
+        << de << QByteArray("Born\n05.03.26\n14.03.2012\n") << years(1, 2, "05.03.26", "05.03.2026")
+        << "Born\n" + day(2026, 3, 5) + "\n" + jd + "\n";
+    QTest::newRow("American: the centuries a spreadsheet's short format loses")
+        << us << QByteArray("Name;Born\nA;3/14/2012\nB;01/01/20\nC;12/31/99\nD;\n")
+        << years(2, 3, "01/01/20", "1/1/2020") << "Name;Born\nA;" + jd + "\nB;" + day(2020, 1, 1) + "\nC;" + day(1999, 12, 31)
+               + "\nD;0\n";
+    QTest::newRow("German: the centuries a spreadsheet's short format loses")
+        << de << QByteArray("Born;Name\n01.01.20;A\n31.12.99;B\n")
+        << years(2, 2, "01.01.20", "01.01.2020") << "Born;Name\n" + day(2020, 1, 1) + ";A\n" + day(1999, 12, 31) + ";B\n";
     QTest::newRow("dates in no display format")
         << us << QByteArray("Name;Born\nA;2026-03-05\nB;\nC;31.12.1999\n")
         << (head + column("Born", 2, 2, "2026-03-05", "a date such as 12/31/1999") + tail)
@@ -526,7 +565,9 @@ void tst_importDialog::unreadCells_data()
         << (head + column("Amount", 4, 2, " 1.234", "a number such as 1234.5 or 1234,5") + tail)
         << "Amount\n0.00\n0.00\n0.00\n0.00\n0.12\n";
     QTest::newRow("German: 29 February 2000 with a two-digit year")
-        << de << QByteArray("Born\n29.02.00\n29.02.01\n") << (head + column("Born", 1, 3, "29.02.01", "a date such as 31.12.1999") + tail)
+        << de << QByteArray("Born\n29.02.00\n29.02.01\n")
+        << (head + column("Born", 1, 3, "29.02.01", "a date such as 31.12.1999") + tail + "<br/><br/>"
+            + years(1, 2, "29.02.00", "29.02.2000"))
         << "Born\n" + day(2000, 2, 29) + "\n0\n";
     QTest::newRow("an exact name beats a trimmed one")
         << us << QByteArray("Amount ;Amount\n1;2\n")
@@ -539,6 +580,25 @@ void tst_importDialog::unreadCells_data()
     QTest::newRow("a name of no field with an ampersand")
         << us << QByteArray("Name;R&D\nA;1\n")
         << ("Header names that match no field (their columns are not imported): \"R&amp;D\"") << "Name\nA\n";
+    QTest::newRow("a file cut off inside its last quoted cell")
+        << us << QByteArray("Amount;Name\n1;\"A\"\n2;\"Say \"\"hi")
+        << "A quote opened in line 3 is not closed before the end of the file: the file may be cut off, its last cell "
+           "incomplete."
+        << "Amount;Name\n1.00;A\n2.00;Say \"hi\n";
+    QTest::newRow("a quote never closed in an earlier line")
+        << us << QByteArray("Name\n\"A\nB\n")
+        << "A quote opened in line 2 is not closed before the end of the file: the file may be cut off, its last cell "
+           "incomplete."
+        << "Name\n\"A\nB\n";
+    QTest::newRow("quotes closed, doubled and inside a cell")
+        << us << QByteArray("Name;Town\n\"A\"\"b\";\"x\"\n\"\";c\"d\n\"\"\"\";\"y\"") << ""
+        << "Name;Town\nA\"b;x\n;c\"d\n\";y\n";
+    const QByteArray cyrillic = QTextCodec::codecForName("windows-1251")->fromUnicode("Київ");
+    QTest::newRow("windows-1251 read as UTF-8")
+        << us << "Name;Town\nA;x\n" + cyrillic + ";y\n"
+        << "The file is not valid UTF-8, the encoding chosen: line 3 holds bytes that UTF-8 cannot read, stored as "
+           "\"\uFFFD\". Choose the file's encoding in the list of encodings."
+        << "Name;Town\nA;x\n\uFFFD\uFFFD\uFFFD\uFFFD;y\n";
     QTest::newRow("empty cells are empty values")
         << us << QByteArray("Name;Amount;Born;State\nA;;;\n") << "" << "Name;Amount;Born;State\nA;0.00;0;-1\n";
 }
@@ -593,6 +653,43 @@ void tst_importDialog::goBack()
     QCOMPARE(imported(dialog), QByteArray("1\nName;Amount\nA;0.00\nB;2.00\n"));
     QCOMPARE(TestEnv::boxes().size(), 2);
     QCOMPARE(TestEnv::boxes().at(1).text, TestEnv::boxes().at(0).text);
+}
+
+void tst_importDialog::noFieldMatches_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("a typo in every column") << QByteArray("Nmae;Amonut\nA;1\n") << "Nmae|Amonut"
+                                             << noFieldBox("\"Nmae\", \"Amonut\"");
+    QTest::newRow("a file for another object") << QByteArray("Title;<Price>;\nX;1;\n") << "Title|<Price>|"
+                                                << noFieldBox("\"Title\", \"&lt;Price&gt;\"");
+    QTest::newRow("a label only") << QByteArray("Note\nx\n") << "Note" << noFieldBox("\"Note\"");
+    QTest::newRow("an empty file") << QByteArray() << "" << noFieldBox("none");
+    QTest::newRow("a PNG picture")
+        << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24) << "\uFFFDPNG"
+        << noFieldBox("\"\uFFFDPNG\"", "<br/><br/>The file is not valid UTF-8, the encoding chosen: line 1 holds bytes "
+                                      "that UTF-8 cannot read, stored as \"\uFFFD\". Choose the file's encoding in the "
+                                      "list of encodings.");
+}
+
+// A header that names no field the import can fill is told as it is read,
+// with the names read and those that would match; Import stays disabled.
+void tst_importDialog::noFieldMatches()
+{
+    QFETCH(QByteArray, file);
+    modalImport *dialog = open(file);
+    QFETCH(QString, header);
+    QCOMPARE(this->header(dialog), header);
+    QCOMPARE(preview(dialog), QString());
+    QVERIFY(!dialog->findChild<QPushButton *>("ctrl_Ok")->isEnabled());
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    const MessageSeam::Box &shown = TestEnv::boxes().first();
+    QFETCH(QString, box);
+    QCOMPARE(shown.text, box);
+    QCOMPARE(shown.kind, MessageSeam::Warning);
+    QCOMPARE(shown.parent, dialog);
+    delete dialog;
 }
 
 // An empty link cell names no record, though a record with an empty name is
@@ -654,7 +751,10 @@ void tst_importDialog::linkToNumberOrDate()
                        + line.arg("Lot", "2", "2", "1.234", "a number such as 1234.5 or 1234,5") + "<br/>"
                        + line.arg("Day", "1", "3", "nope", "a date such as 31.12.1999")
                        + "<br/>Import anyway stores a number that could not be read as 0, a date as no date and a "
-                         "switch as no variant.</qt>");
+                         "switch as no variant.<br/><br/>Dates with a two-digit year are read as 1930–2029: the "
+                         "century is not in the file.<br/><b>Day</b>: dates with a two-digit year: 2; the first in line "
+                         "2: \"05.03.26\", read as 05.03.2026.<br/>To keep the century, give the dates a format with a "
+                         "four-digit year in the spreadsheet and save the file again.</qt>");
     TestEnv::clearBoxes();
     processRequest(w.get(), rcImport, "5|;" + text);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -72,5 +72,19 @@ inline QStringList addedKeys()
         QStringLiteral("Header names that match no field (their columns are not imported): %1"),
         // A picture a token names that a document cannot take.
         QStringLiteral("The picture %1 holds no image or is too large to place in the document."),
+        // CSV import: what a file leaves to guess or cannot give, told before anything is stored.
+        QStringLiteral("The file is not valid UTF-8, the encoding chosen: line %1 holds bytes that UTF-8 cannot read, "
+                       "stored as %2. Choose the file's encoding in the list of encodings."),
+        QStringLiteral("A quote opened in line %1 is not closed before the end of the file: the file may be cut off, "
+                       "its last cell incomplete."),
+        QStringLiteral("%1: dates with a two-digit year: %2; the first in line %3: %4, read as %5."),
+        QStringLiteral("Dates with a two-digit year are read as 1930–2029: the century is not in the file."),
+        QStringLiteral("To keep the century, give the dates a format with a four-digit year in the spreadsheet and "
+                       "save the file again."),
+        QStringLiteral("No name in the first line of the file is that of a field of %1 that can be imported: nothing "
+                       "can be imported."),
+        QStringLiteral("Names read: %1"),
+        QStringLiteral("Fields expected: %1"),
+        QStringLiteral("none"),
     };
 }
