@@ -31,6 +31,7 @@ modalImport::modalImport(QWidget *parent, WindowHost *mainWindow, omObject *obje
     ui->label_Progress->setMovie(new QMovie(QStringLiteral(":gif/img/progress.gif"), QByteArray(), this));
     ui->label_Progress->hide();
     ui->label_LeftOut->hide();
+    ui->label_NoField->hide();
 
     const Translator *translator = mainWindow ? mainWindow->translator() : nullptr;
     auto tr = [translator](const QString &text) { return translate(translator, text); };
@@ -114,6 +115,7 @@ void modalImport::decode()
         preview->hideCells();
         ui->ctrl_Ok->setEnabled(false);
         ui->label_LeftOut->hide(); // it told of a reading no longer shown
+        ui->label_NoField->hide();
         return;
     }
     // The last reading goes before the next is made: a file of a million
@@ -168,12 +170,14 @@ void modalImport::parseCsv()
     // Blank rows are told beside the preview, not in a box: nothing of them is lost.
     ui->label_LeftOut->setVisible(reader->blankRows() > 0);
     ui->label_LeftOut->setText(translated(QStringLiteral("Blank rows left out: %1")).arg(reader->blankRows()));
+    // A header of no field is told beside the preview, not in a box: while
+    // the user tries encodings in turn, each reading says it anew.
+    const QString noField = reader->error().isEmpty() ? reader->noFieldReport() : QString();
+    ui->label_NoField->setText(noField);
+    ui->label_NoField->setVisible(!noField.isEmpty());
     if (!reader->error().isEmpty()) {
         ui->tablePreview->scrollToBottom();
         mainWindow->showMessageBox(reader->error(), this, 0);
-    } else if (!reader->hasImportedColumns()) {
-        // Import stays disabled: the user learns why, and what would match.
-        mainWindow->showMessageBox(QLatin1String("<qt>") + reader->noFieldReport() + QLatin1String("</qt>"), this, 1);
     }
 }
 

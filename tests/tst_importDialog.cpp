@@ -75,12 +75,12 @@ static const QString semicolonKey = "Illegal&nbsp;character&nbsp;(&nbsp;<b>;</b>
 static const QString barKey = "Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2";
 static const QString notImported = " - data will not be imported<br/>";
 
-// The box of a header that names no importable field of Person.
-static QString noFieldBox(const QString &namesRead, const QString &more = QString())
+// What the dialog says of a header that names no importable field of Person.
+static QString noFieldText(const QString &namesRead, const QString &more = QString())
 {
-    return "<qt>No name in the first line of the file is that of a field of <b>Person</b> that can be imported: nothing "
+    return "No name in the first line of the file is that of a field of <b>Person</b> that can be imported: nothing "
            "can be imported.<br/>Names read: "
-           + namesRead + "<br/>Fields expected: \"Name\", \"Amount\", \"Born\", \"State\", \"Town\"" + more + "</qt>";
+           + namesRead + "<br/>Fields expected: \"Name\", \"Amount\", \"Born\", \"State\", \"Town\"" + more;
 }
 
 void tst_importDialog::initTestCase()
@@ -231,6 +231,7 @@ void tst_importDialog::reading()
         QCOMPARE(TestEnv::boxes().first().kind, MessageSeam::Critical);
         QCOMPARE(TestEnv::boxes().first().parent, dialog);
     }
+    QVERIFY(!dialog->findChild<QLabel *>("label_NoField")->isVisibleTo(dialog));
     QFETCH(QString, text);
     QCOMPARE(dialog->findChild<QPushButton *>("ctrl_Ok")->isEnabled(), !text.isEmpty());
     if (text.isEmpty())
@@ -414,8 +415,7 @@ void tst_importDialog::chosenFile_data()
     QTest::newRow("no such file") << QDir().absoluteFilePath("files/none.csv") << false << "";
     QTest::newRow("not readable") << QDir().absoluteFilePath("files/folder.csv") << false
                                   << "Unable to open file " + QDir().absoluteFilePath("files/folder.csv");
-    // A blank first line is a header of no field.
-    QTest::newRow("a file") << QDir().absoluteFilePath("files/good.csv") << true << noFieldBox("none");
+    QTest::newRow("a file") << QDir().absoluteFilePath("files/good.csv") << true << "";
 }
 
 void tst_importDialog::chosenFile()
@@ -447,6 +447,8 @@ void tst_importDialog::chosenFile()
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
     QCOMPARE(dialog->windowTitle(), QString("Data import"));
     QCOMPARE(header(dialog), QString(""));
+    // A blank first line is a header of no field.
+    QCOMPARE(dialog->findChild<QLabel *>("label_NoField")->text(), noFieldText("none"));
     QVERIFY(!dialog->findChild<QPushButton *>("ctrl_Ok")->isEnabled());
     dialog->findChild<QPushButton *>("ctrl_Cancel")->click();
     QVERIFY(!dialog->isVisible());
@@ -659,22 +661,23 @@ void tst_importDialog::noFieldMatches_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("header");
-    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("told");
     QTest::newRow("a typo in every column") << QByteArray("Nmae;Amonut\nA;1\n") << "Nmae|Amonut"
-                                             << noFieldBox("\"Nmae\", \"Amonut\"");
+                                             << noFieldText("\"Nmae\", \"Amonut\"");
     QTest::newRow("a file for another object") << QByteArray("Title;<Price>;\nX;1;\n") << "Title|<Price>|"
-                                                << noFieldBox("\"Title\", \"&lt;Price&gt;\"");
-    QTest::newRow("a label only") << QByteArray("Note\nx\n") << "Note" << noFieldBox("\"Note\"");
-    QTest::newRow("an empty file") << QByteArray() << "" << noFieldBox("none");
+                                                << noFieldText("\"Title\", \"&lt;Price&gt;\"");
+    QTest::newRow("a label only") << QByteArray("Note\nx\n") << "Note" << noFieldText("\"Note\"");
+    QTest::newRow("an empty file") << QByteArray() << "" << noFieldText("none");
     QTest::newRow("a PNG picture")
         << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24) << "\uFFFDPNG"
-        << noFieldBox("\"\uFFFDPNG\"", "<br/><br/>The file is not valid UTF-8, the encoding chosen: line 1 holds bytes "
+        << noFieldText("\"\uFFFDPNG\"", "<br/><br/>The file is not valid UTF-8, the encoding chosen: line 1 holds bytes "
                                       "that UTF-8 cannot read, stored as \"\uFFFD\". Choose the file's encoding in the "
                                       "list of encodings.");
 }
 
-// A header that names no field the import can fill is told as it is read,
-// with the names read and those that would match; Import stays disabled.
+// A header that names no field the import can fill is told in the dialog as
+// it is read, with the names read and those that would match; Import stays
+// disabled. A reading in another encoding says it anew.
 void tst_importDialog::noFieldMatches()
 {
     QFETCH(QByteArray, file);
@@ -683,12 +686,19 @@ void tst_importDialog::noFieldMatches()
     QCOMPARE(this->header(dialog), header);
     QCOMPARE(preview(dialog), QString());
     QVERIFY(!dialog->findChild<QPushButton *>("ctrl_Ok")->isEnabled());
-    QCOMPARE(TestEnv::boxes().size(), 1);
-    const MessageSeam::Box &shown = TestEnv::boxes().first();
-    QFETCH(QString, box);
-    QCOMPARE(shown.text, box);
-    QCOMPARE(shown.kind, MessageSeam::Warning);
-    QCOMPARE(shown.parent, dialog);
+    QCOMPARE(TestEnv::boxes().size(), 0);
+    const QLabel *label = dialog->findChild<QLabel *>("label_NoField");
+    QVERIFY(label->isVisibleTo(dialog));
+    QCOMPARE(label->textFormat(), Qt::RichText);
+    QFETCH(QString, told);
+    QCOMPARE(label->text(), told);
+    QComboBox *box = dialog->findChild<QComboBox *>("boxEncoding");
+    box->addItem("no-such-codec");
+    box->setCurrentText("no-such-codec");
+    QVERIFY(!label->isVisibleTo(dialog)); // no reading shown
+    box->setCurrentText("ISO-8859-1");
+    QVERIFY(label->isVisibleTo(dialog));
+    QVERIFY(!label->text().contains("UTF-8")); // a single-byte encoding reads any bytes
     delete dialog;
 }
 
