@@ -669,7 +669,7 @@ void tst_importDialog::noFieldMatches_data()
     QTest::newRow("a label only") << QByteArray("Note\nx\n") << "Note" << noFieldText("\"Note\"");
     QTest::newRow("an empty file") << QByteArray() << "" << noFieldText("none");
     QTest::newRow("a PNG picture")
-        << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24) << "\uFFFDPNG"
+        << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20) << "\uFFFDPNG"
         << noFieldText("\"\uFFFDPNG\"", "<br/><br/>The file is not valid UTF-8, the encoding chosen: line 1 holds bytes "
                                       "that UTF-8 cannot read, stored as \"\uFFFD\". Choose the file's encoding in the "
                                       "list of encodings.");
