@@ -196,21 +196,29 @@ void tst_recordJourney::openNextOnlyFromItsOwnAnswer()
 void tst_recordJourney::fieldsOnlyOnALaterTab_data()
 {
     QTest::addColumn<bool>("withTab0");
-    QTest::newRow("tab 0 without fields") << true;
-    QTest::newRow("no tab 0") << false;
+    QTest::addColumn<bool>("captionsOnTab0");
+    QTest::newRow("tab 0 without fields") << true << false;
+    QTest::newRow("no tab 0") << false << false;
+    QTest::newRow("tab 0 of captions only") << true << true;
 }
 
-// Every field of Pet stands on its tab 1: Create, and a double click on a
-// row, open the editor of that tab, the first the detail area shows.
+// Every field of Pet that takes a value stands on its tab 1: Create, and a
+// double click on a row, open the editor of that tab, the first the detail
+// area shows or the first after a tab of captions only; Edit and Copy from
+// such a tab open it too.
 void tst_recordJourney::fieldsOnlyOnALaterTab()
 {
     QFETCH(bool, withTab0);
-    omObject pets(3, "Pet", 2);
+    QFETCH(bool, captionsOnTab0);
+    omObject pets(3, "Pet", 4);
     pets.detailTabs.clear();
     if (withTab0)
         pets.detailTabs.insert(0, "Main");
     pets.detailTabs.insert(1, "Extra");
     pets.fields << omFieldPtr(createField(ftString, 1, "Name", true, 1));
+    if (captionsOnTab0)
+        pets.fields << omFieldPtr(createField(ftLabel, 2, "About the pet", false, 0))
+                    << omFieldPtr(createField(ftLabel, 3, "See the next tab", false, 0));
     w->structurePage()->saveObj(pets);
     formSdi *form = visit(3);
     QVERIFY(form);
@@ -247,6 +255,26 @@ void tst_recordJourney::fieldsOnlyOnALaterTab()
     QCOMPARE(shown, QString("Rex"));
     QCOMPARE(query("SELECT f1 FROM t3"), QString("Rexy"));
     QVERIFY(TestEnv::boxes().isEmpty());
+    if (!captionsOnTab0)
+        return;
+
+    auto *tabs = form->detail->findChild<QTabWidget *>("tabs_Detail");
+    QCOMPARE(tabs->count(), 2);
+    for (const char *button : {"btn_Edit", "btn_Copy"}) {
+        tabs->setCurrentIndex(0); // the captions
+        QString name;
+        driver.steps << [&name](formModal *e) {
+            name = e->objectName();
+            QVERIFY(e->findChild<QLineEdit *>("edit_0"));
+            e->reject();
+        };
+        driver.start();
+        QTest::mouseClick(form->detail->findChild<QToolButton *>(button), Qt::LeftButton);
+        QTRY_VERIFY(driver.steps.isEmpty() && !QApplication::activeModalWidget());
+        driver.stop();
+        QCOMPARE(name, QString("formModal_3_1"));
+    }
+    QCOMPARE(driver.unexpected, 0);
 }
 
 void tst_recordJourney::followLinkToOtherForm()
