@@ -11,6 +11,8 @@
 #include "formModal.h"
 #include "formSdi.h"
 #include "ModalDriver.h"
+#include "RecordingHost.h"
+#include "omNumberField.h"
 #include "omObjLinkField.h"
 #include "omObject.h"
 #include "omStringField.h"
@@ -18,6 +20,7 @@
 #include "sdiObjects.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +47,7 @@ private Q_SLOTS:
     void followLinkToOtherForm();
     void fieldsOnlyOnALaterTab_data();
     void fieldsOnlyOnALaterTab();
+    void twoCopiesNeverShareANumber();
 
 private:
     formSdi *visit(int objectId);
@@ -300,6 +304,55 @@ void tst_recordJourney::followLinkToOtherForm()
     QCOMPARE(towns->list->selected(), 2);
     QCOMPARE(towns->detail->recordId, 2);
     QCOMPARE(towns->detail->findChild<QLineEdit *>("line_0")->text(), QString("Kyiv"));
+}
+
+// Two copies of the program on one folder, each with its connection: this
+// copy's editor offers number 4, the other copy saves its record with 4
+// meanwhile; this record then gets 5, and the editor says so.
+void tst_recordJourney::twoCopiesNeverShareANumber()
+{
+    omObject invoices(4, "Invoice", 3);
+    invoices.detailTabs.insert(0, "Main");
+    auto *number = static_cast<omNumberField *>(createField(ftNumber, 1, "No", true, 0));
+    number->autogenerate = true;
+    number->defaultValue = 1;
+    invoices.fields << omFieldPtr(number) << omFieldPtr(createField(ftString, 2, "Customer", true, 0));
+    w->structurePage()->saveObj(invoices);
+    query("INSERT INTO t4 (f0, f1, f2) VALUES (1, 1, 'Anna'), (2, 3, 'Bob')");
+    formSdi *form = visit(4);
+    QVERIFY(form);
+
+    RecordingHost otherCopy(QDir::current().absoluteFilePath("Vesk.dat"));
+    omObject &same = otherCopy.define(4, {{1, ftNumber}, {2, ftString}});
+    static_cast<omNumberField *>(same.fields.first().get())->autogenerate = true;
+    ModalDriver driver;
+    double offered = 0;
+    driver.steps << [&](formModal *e) {
+        auto *spin = e->findChild<QDoubleSpinBox *>("dspin_0");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(spin));
+        offered = spin->value();
+        // The other copy's editor opened at the same number and saves first.
+        otherCopy.request(rcModalData, "4|;2|;0|,1|,1");
+        QCOMPARE(otherCopy.answers.value(0).text, QString("2|;0|;4"));
+        otherCopy.request(rcInsert, "4|;1|,4|:2|,Carl|;1");
+        QCOMPARE(otherCopy.answers.value(0).text, QString("3"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), e->findChild<QLineEdit *>("edit_1"));
+        QTest::keyClicks(QApplication::focusWidget(), "Dora");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    };
+    driver.start();
+    QTest::keyClick(form->list, Qt::Key_Insert);
+    QTRY_VERIFY(driver.steps.isEmpty() && !QApplication::activeModalWidget());
+    driver.stop();
+    QCOMPARE(driver.unexpected, 0);
+    QCOMPARE(offered, 4.0);
+    QCOMPARE(query("SELECT f1 || ' ' || f2 FROM t4 ORDER BY f1"), QString("1.0 Anna;3.0 Bob;4.0 Carl;5.0 Dora"));
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    QCOMPARE(TestEnv::boxes().first().text,
+             QString("No: the number 4 was given to another record meanwhile; this record got the number 5."));
+    QCOMPARE(TestEnv::boxes().first().kind, MessageSeam::Information);
+    QCOMPARE(form->list->rows()->rowCount(), 4);
 }
 
 VESK_TEST_MAIN(tst_recordJourney)
