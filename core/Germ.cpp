@@ -561,7 +561,7 @@ bool Germ::renumberTaken(sqlite3 *db, const QString &offered, qint64 recordId, Q
 }
 
 bool Germ::writeRecord(const QString &sql, QList<ColumnValue> columns, const QVariantList &more, const QString &offered,
-                       qint64 *newId, QByteArray *renumbered)
+                       qint64 ownId, qint64 *newId, QByteArray *renumbered)
 {
     sqlite3 *db = connection();
     if (!db)
@@ -573,8 +573,7 @@ bool Germ::writeRecord(const QString &sql, QList<ColumnValue> columns, const QVa
         critical(dataWriteError);
         return false;
     }
-    const qint64 recordId = more.isEmpty() ? -1 : more.constLast().toLongLong();
-    if (!renumberTaken(db, offered, recordId, &columns, renumbered)) {
+    if (!renumberTaken(db, offered, ownId, &columns, renumbered)) {
         SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
         critical(dataWriteError);
         return false;
@@ -620,7 +619,7 @@ QByteArray Germ::insertRecord(const QString &pairs, const QString &offered)
                         + names.join(QLatin1String(", ")) + QLatin1String(") VALUES (")
                         + marks.join(QLatin1String(", ")) + QLatin1Char(')');
     QByteArray renumbered;
-    if (!writeRecord(sql, columns, {}, offered, &id, &renumbered))
+    if (!writeRecord(sql, columns, {}, offered, -1, &id, &renumbered))
         return QByteArray();
     return renumbered.isEmpty() ? QByteArray::number(id)
                                 : QByteArray::number(id).append(sep::Part).append(renumbered);
@@ -638,7 +637,7 @@ QByteArray Germ::updateRecord(int recordId, const QString &pairs, const QString 
     const QString sql = QLatin1String("UPDATE ") + sqlNames::table(m_objectId) + QLatin1String(" SET ")
                         + sets.join(QLatin1String(", ")) + QLatin1String(" WHERE f0 = ?");
     QByteArray renumbered;
-    if (!writeRecord(sql, columns, {recordId}, offered, &unused, &renumbered))
+    if (!writeRecord(sql, columns, {recordId}, offered, recordId, &unused, &renumbered))
         return QByteArray();
     return renumbered.isEmpty() ? QByteArray::number(recordId)
                                 : QByteArray::number(recordId).append(sep::Part).append(renumbered);

@@ -65,9 +65,10 @@ private:
     struct ColumnValue;
     bool collectColumns(const QString &pairs, QList<ColumnValue> *columns);
     // Runs one insert or update in a transaction of its own, the columns'
-    // values and then `more` bound in order; false after its box.
+    // values and then `more` bound in order; false after its box. ownId is
+    // the record written, -1 for a new one: its own number is not taken.
     bool writeRecord(const QString &sql, QList<ColumnValue> columns, const QVariantList &more, const QString &offered,
-                     qint64 *newId, QByteArray *renumbered);
+                     qint64 ownId, qint64 *newId, QByteArray *renumbered);
     // Inside the write's transaction: the offered numbers another record
     // (not recordId) holds are replaced in columns; false when a check failed.
     bool renumberTaken(sqlite3 *db, const QString &offered, qint64 recordId, QList<ColumnValue> *columns,

@@ -45,7 +45,8 @@ formHtmlView::formHtmlView(QWidget *parent, WindowHost *mainWindow, const QStrin
     if (!file.open(QIODevice::ReadOnly))
         return;
     // The filler wrote the page in the export encoding.
-    const QString html = decodeHtmlTemplate(file.readAll(), mainWindow->settings().exportEncoding);
+    pageEncoding = mainWindow->settings().exportEncoding;
+    const QString html = decodeHtmlTemplate(file.readAll(), pageEncoding);
     file.close();
     // Relative pictures and style sheets resolve from the page's folder.
     ui->textBrowser->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(pagePath).absolutePath() + QLatin1Char('/')));
@@ -107,12 +108,11 @@ void formHtmlView::savePage()
         saved = page.error() == QFileDevice::NoError;
         // The page's pictures lie beside the template: the copy names them
         // where they are, so that it shows them wherever it is saved.
-        const QString encoding = mainWindow->settings().exportEncoding;
         bool moved = false;
-        const QString text = absolutePictureAddresses(decodeHtmlTemplate(bytes, encoding),
+        const QString text = absolutePictureAddresses(decodeHtmlTemplate(bytes, pageEncoding),
                                                       QFileInfo(pagePath).absolutePath(), &moved);
         if (moved)
-            bytes = encodeHtmlPage(text, encoding);
+            bytes = encodeHtmlPage(text, pageEncoding);
         saved = saved && out.write(bytes) == bytes.size() && out.commit();
     }
     if (!saved) {
