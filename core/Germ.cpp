@@ -9,6 +9,7 @@
 #include "SqlStatement.h"
 #include "WorkProgress.h"
 #include "filterToWhere.h"
+#include "omNumberField.h"
 #include "omObjLinkField.h"
 #include "omObject.h"
 #include "protocolText.h"
@@ -129,11 +130,12 @@ bool Germ::processItem(const QString &item, QByteArray *answer)
         const int number = protocolInt(parts.at(1), &ok);
         if (!ok)
             return false;
-        *answer = m_code == rcModalData ? modalRequest(number, parts.at(2)) : updateRecord(number, parts.at(2));
+        *answer = m_code == rcModalData ? modalRequest(number, parts.at(2))
+                                        : updateRecord(number, parts.at(2), parts.value(3));
         break;
     }
     case rcInsert:
-        *answer = insertRecord(parts.at(1));
+        *answer = insertRecord(parts.at(1), parts.value(2));
         break;
     case rcDelete:
         *answer = deleteRows(parts.at(1));
@@ -434,6 +436,18 @@ QByteArray Germ::nextNumber(int subCode, const QString &data)
     sqlite3 *db = connection();
     if (!db)
         return QByteArray();
+    const qint64 next = largestPlusOne(db, fieldId, minimum);
+    return QByteArray::number(subCode)
+        .append(sep::Part)
+        .append(QByteArray::number(control))
+        .append(sep::Part)
+        .append(QByteArray::number(next));
+}
+
+qint64 Germ::largestPlusOne(sqlite3 *db, int fieldId, qint64 minimum) const
+{
+    // The largest, not the first free: a number a deleted record had is
+    // never given again.
     SqlStatement select(db, QLatin1String("SELECT MAX(") + sqlNames::column(fieldId) + QLatin1String(") FROM ")
                                 + sqlNames::table(m_objectId));
     qint64 next = minimum;
@@ -442,11 +456,7 @@ QByteArray Germ::nextNumber(int subCode, const QString &data)
         if (next < minimum)
             next = minimum;
     }
-    return QByteArray::number(subCode)
-        .append(sep::Part)
-        .append(QByteArray::number(control))
-        .append(sep::Part)
-        .append(QByteArray::number(next));
+    return next;
 }
 
 QByteArray Germ::comboRows(int subCode, const QString &data)
@@ -512,12 +522,62 @@ bool Germ::collectColumns(const QString &pairs, QList<ColumnValue> *columns)
     return true;
 }
 
-bool Germ::writeRecord(const QString &sql, const QList<ColumnValue> &columns, const QVariantList &more, qint64 *newId)
+bool Germ::renumberTaken(sqlite3 *db, const QString &offered, qint64 recordId, QList<ColumnValue> *columns,
+                         QByteArray *renumbered)
+{
+    const omObject *object = m_host->objectById(m_objectId);
+    for (const QString &piece : offered.split(QLatin1String(sep::Cell), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int fieldId = protocolInt(piece, &ok);
+        const auto *field = ok && object ? object->fieldById(fieldId) : nullptr;
+        if (!field || field->type != ftNumber || !static_cast<const omNumberField *>(field)->autogenerate)
+            continue;
+        const QString column = sqlNames::column(fieldId);
+        auto value = std::find_if(columns->begin(), columns->end(),
+                                  [&column](const ColumnValue &c) { return c.column == column; });
+        if (value == columns->end())
+            continue;
+        const double number = value->value.toString().toDouble(&ok);
+        if (!ok)
+            continue;
+        // Taken by another record since the editor offered it: another copy
+        // of the program on this folder saved it meanwhile.
+        SqlStatement taken(db, QLatin1String("SELECT 1 FROM ") + sqlNames::table(m_objectId) + QLatin1String(" WHERE ")
+                                   + column + QLatin1String(" = ? AND f0 <> ? LIMIT 1"));
+        taken.bind({roundHalfUp(number), recordId});
+        const bool isTaken = taken.step();
+        if (taken.failed())
+            return false;
+        if (!isTaken)
+            continue;
+        const qint64 minimum = roundHalfUp(static_cast<const omNumberField *>(field)->defaultValue);
+        const qint64 next = largestPlusOne(db, fieldId, minimum);
+        value->value = QString::number(next);
+        if (!renumbered->isEmpty())
+            renumbered->append(sep::Element);
+        renumbered->append(QByteArray::number(fieldId)).append(sep::KeyValue).append(QByteArray::number(next));
+    }
+    return true;
+}
+
+bool Germ::writeRecord(const QString &sql, QList<ColumnValue> columns, const QVariantList &more, const QString &offered,
+                       qint64 ownId, qint64 *newId, QByteArray *renumbered)
 {
     sqlite3 *db = connection();
     if (!db)
         return false;
-    SqlStatement::exec(db, QStringLiteral("BEGIN"));
+    // The write lock from the start: the offered numbers are checked and the
+    // record written before another copy of the program can write.
+    if (!SqlStatement::exec(db, QStringLiteral("BEGIN IMMEDIATE"))) {
+        qCDebug(lcCore).noquote() << "begin failed:" << QString::fromUtf8(sqlite3_errmsg(db));
+        critical(dataWriteError);
+        return false;
+    }
+    if (!renumberTaken(db, offered, ownId, &columns, renumbered)) {
+        SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
+        critical(dataWriteError);
+        return false;
+    }
     bool written = false;
     if (!columns.isEmpty()) {
         QVariantList values;
@@ -544,7 +604,7 @@ bool Germ::writeRecord(const QString &sql, const QList<ColumnValue> &columns, co
     return true;
 }
 
-QByteArray Germ::insertRecord(const QString &pairs)
+QByteArray Germ::insertRecord(const QString &pairs, const QString &offered)
 {
     QList<ColumnValue> columns;
     if (!collectColumns(pairs, &columns))
@@ -558,10 +618,14 @@ QByteArray Germ::insertRecord(const QString &pairs)
     const QString sql = QLatin1String("INSERT INTO ") + sqlNames::table(m_objectId) + QLatin1String(" (")
                         + names.join(QLatin1String(", ")) + QLatin1String(") VALUES (")
                         + marks.join(QLatin1String(", ")) + QLatin1Char(')');
-    return writeRecord(sql, columns, {}, &id) ? QByteArray::number(id) : QByteArray();
+    QByteArray renumbered;
+    if (!writeRecord(sql, columns, {}, offered, -1, &id, &renumbered))
+        return QByteArray();
+    return renumbered.isEmpty() ? QByteArray::number(id)
+                                : QByteArray::number(id).append(sep::Part).append(renumbered);
 }
 
-QByteArray Germ::updateRecord(int recordId, const QString &pairs)
+QByteArray Germ::updateRecord(int recordId, const QString &pairs, const QString &offered)
 {
     QList<ColumnValue> columns;
     if (!collectColumns(pairs, &columns))
@@ -572,7 +636,11 @@ QByteArray Germ::updateRecord(int recordId, const QString &pairs)
     qint64 unused = -1;
     const QString sql = QLatin1String("UPDATE ") + sqlNames::table(m_objectId) + QLatin1String(" SET ")
                         + sets.join(QLatin1String(", ")) + QLatin1String(" WHERE f0 = ?");
-    return writeRecord(sql, columns, {recordId}, &unused) ? QByteArray::number(recordId) : QByteArray();
+    QByteArray renumbered;
+    if (!writeRecord(sql, columns, {recordId}, offered, recordId, &unused, &renumbered))
+        return QByteArray();
+    return renumbered.isEmpty() ? QByteArray::number(recordId)
+                                : QByteArray::number(recordId).append(sep::Part).append(renumbered);
 }
 
 QByteArray Germ::deleteRows(const QString &ids)

@@ -2,6 +2,7 @@
 #include "ui_formHtmlView.h"
 
 #include "FileDialogSeam.h"
+#include "absolutePictureAddresses.h"
 #include "HtmlPageLedger.h"
 #include "HtmlTemplateFill.h"
 #include "PrintDialogSeam.h"
@@ -44,7 +45,8 @@ formHtmlView::formHtmlView(QWidget *parent, WindowHost *mainWindow, const QStrin
     if (!file.open(QIODevice::ReadOnly))
         return;
     // The filler wrote the page in the export encoding.
-    const QString html = decodeHtmlTemplate(file.readAll(), mainWindow->settings().exportEncoding);
+    pageEncoding = mainWindow->settings().exportEncoding;
+    const QString html = decodeHtmlTemplate(file.readAll(), pageEncoding);
     file.close();
     // Relative pictures and style sheets resolve from the page's folder.
     ui->textBrowser->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(pagePath).absolutePath() + QLatin1Char('/')));
@@ -83,15 +85,18 @@ void formHtmlView::savePage()
 {
     if (!mainWindow)
         return;
-    const QString filter = translated("Web page, HTML only (*.%1)").arg(QFileInfo(pagePath).suffix());
-    const QString name = FileDialogSeam::getSaveFileName(this, translated("Save page"), mainWindow->currentDir(), filter);
+    const QString suffix = QFileInfo(pagePath).suffix();
+    const QString filter = translated("Web page, HTML only (*.%1)").arg(suffix);
+    const QString name =
+        FileDialogSeam::getSaveFileName(this, translated("Save page"), mainWindow->currentDir(), filter, suffix);
     if (name.isEmpty())
         return;
     if (samePath(name, pagePath)) {
         mainWindow->showMessageBox(translated("The page cannot be saved over itself."), this, 1);
         return;
     }
-    // The old file stays until the new one is complete. QSaveFile, not
+    // The old file stays until the new one is complete (the dialog asked
+    // before naming an existing one). QSaveFile, not
     // ReplacingFile: the name is one the user chose, so a link there is
     // followed as any program's Save follows it, and a file the user made
     // read-only is refused rather than renamed over.
@@ -99,8 +104,16 @@ void formHtmlView::savePage()
     QSaveFile out(name);
     bool saved = page.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
     if (saved) {
-        const QByteArray bytes = page.readAll();
-        saved = page.error() == QFileDevice::NoError && out.write(bytes) == bytes.size() && out.commit();
+        QByteArray bytes = page.readAll();
+        saved = page.error() == QFileDevice::NoError;
+        // The page's pictures lie beside the template: the copy names them
+        // where they are, so that it shows them wherever it is saved.
+        bool moved = false;
+        const QString text = absolutePictureAddresses(decodeHtmlTemplate(bytes, pageEncoding),
+                                                      QFileInfo(pagePath).absolutePath(), &moved);
+        if (moved)
+            bytes = encodeHtmlPage(text, pageEncoding);
+        saved = saved && out.write(bytes) == bytes.size() && out.commit();
     }
     if (!saved) {
         // The system's reason: of the page when it did not read, else of the new file.

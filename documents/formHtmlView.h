@@ -36,5 +36,6 @@ private:
     Ui::formHtmlView *ui;
     WindowHost *mainWindow;
     QString pagePath;
+    QString pageEncoding; // the export encoding the page was written in
     bool handedToBrowser = false;
 };

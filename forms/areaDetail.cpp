@@ -62,11 +62,13 @@ areaDetail::areaDetail(WindowHost *mainWindow, omObject *object)
         const QString title = object->detailTabs.contains(f->tab) ? object->detailTabs.value(f->tab) : firstName;
         byTitle[title].append(f.get());
     }
+    pageTakesValue = QList<bool>(tabs->count(), false);
     for (int page = tabs->count() - 1; page >= 0; --page) {
         const QString title = pageTitles.value(page);
         if (!byTitle.contains(title)) {
             tabs->removeTab(page);
             pageTitles.removeAt(page);
+            pageTakesValue.removeAt(page);
             continue;
         }
         QGridLayout *grid = grids.at(page);
@@ -85,7 +87,10 @@ areaDetail::areaDetail(WindowHost *mainWindow, omObject *object)
             hl->setObjectName(QStringLiteral("hl_%1").arg(row));
             hl->setContentsMargins(0, 0, 0, 0);
             hl->setSpacing(3);
+            const qsizetype columns = columnSpecs.size();
             addFieldControl(hl, field);
+            if (columnSpecs.size() > columns)
+                pageTakesValue[page] = true;
             fieldControls::addFieldRow(grid, row, field, hl);
             if (!field->isWide() && hl->count() > 0)
                 hl->addStretch(1);
@@ -226,7 +231,9 @@ void areaDetail::setButtonsEnabled(bool on)
 
 void areaDetail::showRecord(const QString &values)
 {
-    if (values.isEmpty()) {
+    // The answer is the empty text both for no record and for a record whose
+    // one value is empty: the record asked for tells them apart.
+    if (values.isEmpty() && recordId == -1) {
         clearValues();
         return;
     }
@@ -322,22 +329,39 @@ int areaDetail::tabCodeOfPage(int page) const
     return 0;
 }
 
+int areaDetail::firstInputPage() const
+{
+    const int page = int(pageTakesValue.indexOf(true));
+    return page < 0 ? 0 : page;
+}
+
 int areaDetail::currentTabCode() const
 {
-    return tabCodeOfPage(ui->tabs_Detail->currentIndex());
+    // A page of captions only has nothing to edit: its editor would take no input.
+    const int page = ui->tabs_Detail->currentIndex();
+    return tabCodeOfPage(pageTakesValue.value(page) ? page : firstInputPage());
 }
 
 int areaDetail::firstTabCode() const
 {
-    return tabCodeOfPage(0);
+    return tabCodeOfPage(firstInputPage());
+}
+
+void areaDetail::showFirstInputTab()
+{
+    ui->tabs_Detail->setCurrentIndex(firstInputPage());
 }
 
 bool areaDetail::editNextTab(int forRecordId)
 {
     QTabWidget *tabs = ui->tabs_Detail;
-    if (tabs->currentIndex() >= tabs->count() - 1)
+    // Pages of captions only are passed over: they take nothing.
+    int next = tabs->currentIndex() + 1;
+    while (next < tabs->count() && !pageTakesValue.value(next))
+        ++next;
+    if (next >= tabs->count())
         return false;
-    tabs->setCurrentIndex(tabs->currentIndex() + 1);
+    tabs->setCurrentIndex(next);
     Q_EMIT OpenModal(objectId, forRecordId == -1 ? recordId : forRecordId, currentTabCode(), true, false);
     return true;
 }

@@ -34,13 +34,17 @@ public:
     QMap<int, int> linkedRecordIds;  // link column -> linked record id shown
 
     void setRecordId(int recordId);
+    // The detail answer's values for the record set by setRecordId: the
+    // empty text is a record with one empty value unless no record is set.
     void showRecord(const QString &values);
     void clearValues();
     void findControlSetValue(int col, const QString &value);
     void showFirstTab();
-    // The tab code of the first tab shown: tabs without fields are left out,
-    // so an object's fields may start on a later tab than 0.
+    // The tab code of the first tab that holds a field taking a value (tabs
+    // without fields are not shown, tabs of captions only take nothing), and
+    // that tab made current, where a new record starts.
     int firstTabCode() const;
+    void showFirstInputTab();
     // Moves to the next tab and asks for its editor, for the given record
     // (the one just saved) or, with -1, for the record shown. False on the
     // last tab.
@@ -74,14 +78,18 @@ private:
     QWidget *findControl(const QString &col) const;
     void loadTemplates();
     void templateClicked();
+    // The current tab's code, or the first one taking a value when the
+    // current one holds captions only.
     int currentTabCode() const;
     int tabCodeOfPage(int page) const;
+    int firstInputPage() const;
 
     Ui::areaDetail *ui;
     WindowHost *mainWindow;
     omObject *object;
     QList<QGridLayout *> grids; // designer order, removed pages included
     QStringList pageTitles;     // the real name of each shown tab, by page
+    QList<bool> pageTakesValue; // by page: it holds a field with a value
     // What the template buttons show: the icon size, then each button's
     // kind and template path.
     QStringList templateListing;

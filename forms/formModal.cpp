@@ -544,10 +544,13 @@ void formModal::HandleAnswer(int code, const QByteArray &answer)
                 }
             } else if (sub == msNextNumber && parts.size() == 3) {
                 const int index = parts.at(1).toInt();
-                if (otherTabNumbers.contains(index))
+                if (otherTabNumbers.contains(index)) {
                     otherTabValues.insert(otherTabNumbers.value(index), parts.at(2));
-                else
+                    offeredNumbers.insert(otherTabNumbers.value(index), parts.at(2));
+                } else if (plainControls.contains(index)) {
                     setControlValue(index, parts.at(2));
+                    offeredNumbers.insert(plainControls.value(index), parts.at(2));
+                }
             } else if (sub == msComboRows && parts.size() == 3) {
                 fillCombos(parts.at(1).toInt(), parts.at(2));
             } else if (sub == msOtherTabValues) {
@@ -563,15 +566,55 @@ void formModal::HandleAnswer(int code, const QByteArray &answer)
         LoadNext();
     } else if (code == rcInsert || code == rcUpdate) {
         bool ok = false;
-        const int id = text.toInt(&ok);
+        const int id = text.section(QLatin1String(sep::Part), 0, 0).toInt(&ok);
         if (!ok || id < 0)
             return; // the request processor has told the user
+        tellRenumbered(text.section(QLatin1String(sep::Part), 1));
         const bool openNext = mode == 1 || autoOpened;
         accept();
         Q_EMIT UpdateCaller(id, openNext);
     } else {
         qCDebug(lcForms) << "formModal::HandleAnswer: unknown code" << code;
     }
+}
+
+QString formModal::keptOfferedNumbers() const
+{
+    QList<int> ids = offeredNumbers.keys();
+    std::sort(ids.begin(), ids.end());
+    QStringList kept;
+    for (int id : ids) {
+        // A number the user typed over the offered one is the user's to keep.
+        bool saved = false, offered = false;
+        const double value = saveValues.value(id).toDouble(&saved);
+        const double number = offeredNumbers.value(id).toDouble(&offered);
+        if (saveValues.contains(id) && saved && offered && value == number)
+            kept << QString::number(id);
+    }
+    return kept.join(QLatin1String(sep::Cell));
+}
+
+void formModal::tellRenumbered(const QString &renumbered)
+{
+    QStringList lines;
+    for (const QString &pair : renumbered.split(QLatin1String(sep::Element), Qt::SkipEmptyParts)) {
+        const QStringList halves = pair.split(QLatin1String(sep::KeyValue));
+        bool ok = false;
+        const int fieldId = halves.value(0).toInt(&ok);
+        const omField *field = ok && halves.size() == 2 ? omObject::fieldById(object, fieldId) : nullptr;
+        if (!field)
+            continue;
+        // The editor shows the number the record has.
+        const int index = plainControls.key(fieldId, -1);
+        if (index != -1)
+            setControlValue(index, halves.at(1));
+        lines << mainWindow->translator()
+                     ->translate(QStringLiteral(
+                         "%1: the number %2 was given to another record meanwhile; this record got the number %3."))
+                     .arg(field->name, offeredNumbers.value(fieldId), halves.at(1));
+    }
+    if (!lines.isEmpty())
+        mainWindow->showMessageBox(lines.join(QLatin1Char('\n')), this, 2);
 }
 
 void formModal::fillCombos(int ownerIndex, const QString &rows)
@@ -638,10 +681,10 @@ void formModal::saveClicked()
     for (int id : ids)
         pairs << QString::number(id) + QLatin1String(sep::Cell) + saveValues.value(id);
     const QString head = QString::number(objectId) + QLatin1String(sep::Part);
-    if (mode == 2)
-        Q_EMIT RequestData(rcUpdate, (head + QString::number(recordId) + QLatin1String(sep::Part) +
-                                      pairs.join(QLatin1String(sep::Element)))
-                                         .toUtf8());
-    else
-        Q_EMIT RequestData(rcInsert, (head + pairs.join(QLatin1String(sep::Element))).toUtf8());
+    QString item = mode == 2 ? head + QString::number(recordId) + QLatin1String(sep::Part) : head;
+    item += pairs.join(QLatin1String(sep::Element));
+    const QString offered = keptOfferedNumbers();
+    if (!offered.isEmpty())
+        item += QLatin1String(sep::Part) + offered;
+    Q_EMIT RequestData(mode == 2 ? rcUpdate : rcInsert, item.toUtf8());
 }

@@ -261,7 +261,7 @@ void formSdi::openModal(int objId, int recordId, int tabCode, bool autoOpened, b
 {
     // A new record starts on the first tab shown, so its further tabs follow it.
     if (recordId == -1) {
-        detail->showFirstTab();
+        detail->showFirstInputTab();
         tabCode = detail->firstTabCode();
     }
     Q_EMIT OpenModal(objId, recordId, tabCode, autoOpened, copy);

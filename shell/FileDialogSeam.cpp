@@ -12,8 +12,19 @@ FileDialogSeam::Handler &currentHandler()
 QString realDialog(const FileDialogSeam::Request &r)
 {
     switch (r.mode) {
-    case FileDialogSeam::SaveFile:
-        return QFileDialog::getSaveFileName(r.parent, r.caption, r.dir, r.filter);
+    case FileDialogSeam::SaveFile: {
+        if (r.defaultSuffix.isEmpty())
+            return QFileDialog::getSaveFileName(r.parent, r.caption, r.dir, r.filter);
+        // The static function takes no default suffix; added after the
+        // dialog, it would name a file the dialog never asked about.
+        QFileDialog dialog(r.parent, r.caption, r.dir, r.filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(r.defaultSuffix);
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        return dialog.selectedFiles().value(0);
+    }
     case FileDialogSeam::Directory:
         return QFileDialog::getExistingDirectory(r.parent, r.caption, r.dir);
     default:
@@ -22,7 +33,7 @@ QString realDialog(const FileDialogSeam::Request &r)
 }
 
 QString askFor(FileDialogSeam::Mode mode, QWidget *parent, const QString &caption, const QString &dir,
-               const QString &filter)
+               const QString &filter, const QString &defaultSuffix = QString())
 {
     FileDialogSeam::Request request;
     request.mode = mode;
@@ -30,6 +41,7 @@ QString askFor(FileDialogSeam::Mode mode, QWidget *parent, const QString &captio
     request.caption = caption;
     request.dir = dir;
     request.filter = filter;
+    request.defaultSuffix = defaultSuffix;
     return FileDialogSeam::ask(request);
 }
 }
@@ -46,9 +58,14 @@ QString FileDialogSeam::getOpenFileName(QWidget *parent, const QString &caption,
 }
 
 QString FileDialogSeam::getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                        const QString &filter)
+                                        const QString &filter, const QString &defaultSuffix)
 {
-    return askFor(SaveFile, parent, caption, dir, filter);
+    return askFor(SaveFile, parent, caption, dir, filter, defaultSuffix);
+}
+
+QString FileDialogSeam::showDialog(const Request &request)
+{
+    return realDialog(request);
 }
 
 QString FileDialogSeam::getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)

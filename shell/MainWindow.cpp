@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "DbConnection.h"
+#include "FolderLock.h"
 #include "Germ.h"
 #include "HtmlPageLedger.h"
 #include "IconCache.h"
@@ -166,6 +167,13 @@ void MainWindow::initDatabase()
 {
     db = new DbConnection(m_translator);
     db->init();
+    // Two copies may work on one folder (no number is given twice), but the
+    // user should know: a structure changed in one needs a restart of the other.
+    folderLock = std::make_unique<FolderLock>(QDir::currentPath());
+    if (folderLock->openInAnotherCopy())
+        showMessageBox(m_translator->translate(QStringLiteral("The folder %1 is already open in another copy of the program."))
+                           .arg(QDir::toNativeSeparators(QDir::currentPath())),
+                       this, 2);
 }
 
 void MainWindow::closeDatabase()

@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 
 class DbConnection;
+class FolderLock;
 class Translator;
 class ToolkitTranslations;
 class formSdi;
@@ -109,6 +110,7 @@ private:
     Translator *m_translator;
     std::unique_ptr<ToolkitTranslations> toolkitTexts;
     DbConnection *db;
+    std::unique_ptr<FolderLock> folderLock;
     sdiObjects *structureForm = nullptr;
     sdiConstants *constantsForm = nullptr;
     sdiPromo *promoForm = nullptr;

@@ -12,7 +12,10 @@
 #include "omObject.h"
 #include "omRadioField.h"
 #include "omStringField.h"
+#include "formSdi.h"
+#include "areaList.h"
 #include "sdiObjects.h"
+#include "windowFixture.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -49,6 +52,7 @@ private Q_SLOTS:
     void captionsAndDateFormat();
     void showRecord();
     void showRecordMismatchClears();
+    void oneEmptyValueIsARecord();
     void hyperlink_data();
     void hyperlink();
     void templateButtons_data();
@@ -218,6 +222,52 @@ void tst_detailArea::showRecordMismatchClears()
     QVERIFY(!area->findChild<QToolButton *>("btn_Edit")->isEnabled());
     area->showRecord("");
     QCOMPARE(area->findChild<QLineEdit *>("line_5")->text(), QString());
+}
+
+// An object of one field: a record whose value is NULL or the empty text is
+// shown as a record, with its actions and its templates, also as the first
+// record a browse form shows after the structure changed.
+void tst_detailArea::oneEmptyValueIsARecord()
+{
+    omObject note(5, "Note", 2);
+    note.detailTabs.insert(0, "Main");
+    note.fields << omFieldPtr(createField(ftString, 1, "Text", true, 0));
+    w->structurePage()->saveObj(note);
+    QCOMPARE(windowFixture::queryRows(w.get(), "INSERT INTO t5 (f0, f1) VALUES (1, NULL), (2, '')"), QStringList());
+    QDir().mkpath("Note");
+    QFile letter("Note/Letter.html");
+    QVERIFY(letter.open(QIODevice::WriteOnly));
+    letter.close();
+
+    const auto shownAsRecord = [](formSdi *form, int id) {
+        areaDetail *detail = form->detail;
+        QCOMPARE(detail->recordId, id);
+        for (const char *name : {"btn_Edit", "btn_Copy", "btn_Delete"})
+            QVERIFY2(detail->findChild<QToolButton *>(name)->isEnabled(), name);
+        const QList<QToolButton *> templates = detail->findChildren<QToolButton *>("tool_");
+        QCOMPARE(templates.size(), 1);
+        QCOMPARE(templates.first()->text(), QString("Letter"));
+    };
+    formSdi *form = windowFixture::visit(w.get(), "Note");
+    QVERIFY(form);
+    shownAsRecord(form, 1); // NULL sorts first
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    form->list->table()->setFocus();
+    QCOMPARE(QApplication::focusWidget(), form->list->table());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    shownAsRecord(form, 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    shownAsRecord(form, 1);
+
+    // A constant saved: every browse form is made anew.
+    w->constants()->insert("VAT", "20");
+    w->structurePage()->saveStructure(true);
+    QVERIFY(!w->browseForm(5));
+    form = windowFixture::visit(w.get(), "Note");
+    QVERIFY(form);
+    shownAsRecord(form, 1);
+    QVERIFY(TestEnv::boxes().isEmpty());
 }
 
 void tst_detailArea::hyperlink_data()

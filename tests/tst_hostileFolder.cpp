@@ -26,6 +26,7 @@
 #include <QTableWidget>
 
 #include <csignal>
+#include <cstdlib>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -157,6 +158,7 @@ private Q_SLOTS:
     void secondCopyChangedStructure_data();
     void secondCopyChangedStructure();
     void secondCopyHoldsTheDatabase();
+    void crashedCopyLeavesTheFolderFree();
     void staleCopyRefusesRecordWork_data();
     void staleCopyRefusesRecordWork();
     void secondCopy();
@@ -608,6 +610,27 @@ void tst_hostileFolder::secondCopyHoldsTheDatabase()
     w->close();
 }
 
+// A copy that crashed leaves its lock file behind; the next start takes the
+// folder over without a word, and a copy started beside it is told.
+void tst_hostileFolder::crashedCopyLeavesTheFolderFree()
+{
+    makeClientDatabase();
+    {
+        SecondCopy crashed("crash");
+        QVERIFY2(crashed.finishedWell(), crashed.process.readAllStandardError().right(2000).constData());
+    }
+    QVERIFY(QFile::exists(".Vesk.lock"));
+    auto w = windowFixture::startWindow();
+    QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts().join('\n')));
+    {
+        SecondCopy other("addOrder"); // checks that it is told
+        QVERIFY2(other.finishedWell(), other.process.readAllStandardError().right(2000).constData());
+    }
+    w->close();
+    w.reset();
+    QVERIFY(!QFile::exists(".Vesk.lock"));
+}
+
 void tst_hostileFolder::staleCopyRefusesRecordWork_data()
 {
     QTest::addColumn<QString>("work");
@@ -706,6 +729,10 @@ void tst_hostileFolder::secondCopy()
         QSKIP("started by the tests that need a second copy");
     if (action == "addOrder") {
         auto w = windowFixture::startWindow();
+        // Told at its start that the first copy has the folder open; it works on.
+        QCOMPARE(boxTexts(), QStringList{"Information: The folder " + QDir::toNativeSeparators(QDir::currentPath())
+                                         + " is already open in another copy of the program."});
+        TestEnv::clearBoxes();
         sdiObjects *page = w->structurePage();
         page->saveObj(clientObject(page->nextObjectId, "Order"));
         QSqlQuery q(*w->database());
@@ -713,6 +740,11 @@ void tst_hostileFolder::secondCopy()
         QCOMPARE(windowFixture::objectButtons(w.get()).size(), 2);
         QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts().join('\n')));
         w->close();
+    } else if (action == "crash") {
+        auto w = windowFixture::startWindow();
+        QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts().join('\n')));
+        QVERIFY(QFile::exists(".Vesk.lock"));
+        std::_Exit(0); // as a crash ends it: nothing is cleaned up
     } else if (action == "holdLock") {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "holder");
         db.setDatabaseName("Vesk.dat");

@@ -7,6 +7,7 @@
 #include "UrlOpener.h"
 #include "areaDetail.h"
 #include "cmn.h"
+#include "absolutePictureAddresses.h"
 #include "formHtmlView.h"
 #include "formSdi.h"
 #include "omNumberField.h"
@@ -18,7 +19,13 @@
 #include "sdiObjects.h"
 #include "windowFixture.h"
 
+#include <QFileDialog>
 #include <QImage>
+#include <QMessageBox>
+#include <QTextBlock>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QTimer>
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollBar>
@@ -46,6 +53,9 @@ private Q_SLOTS:
     void viewersOwnTheirPages();
     void browserPagesGoAtNextStart();
     void saveRefusesThePageItself();
+    void saveThroughTheDialog();
+    void savedPicturesWhereTheyAre_data();
+    void savedPicturesWhereTheyAre();
     void links_data();
     void links();
     void templateGoneOrPageUnwritable();
@@ -317,7 +327,8 @@ void tst_htmlDocuments::invoiceThroughTheViewer()
     const QStringList pictures = pdfPictures(pdf);
     QVERIFY2(pictures == QStringList{QStringLiteral("40x20")}, qPrintable(pictures.join(QLatin1Char(' '))));
 
-    // Save replaces an older file with the page as written.
+    // Save replaces an older file with the page as written, its picture
+    // named where it is.
     QFile old("saved.html");
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("an older file, longer than nothing");
@@ -332,9 +343,11 @@ void tst_htmlDocuments::invoiceThroughTheViewer()
     QCOMPARE(asked.caption, QString("Save page"));
     QCOMPARE(asked.filter, QString("Web page, HTML only (*.html)"));
     QCOMPARE(asked.dir, w->currentDir());
+    QCOMPARE(asked.defaultSuffix, QString("html"));
     QFile saved("saved.html"), written(viewer->page());
     QVERIFY(saved.open(QIODevice::ReadOnly) && written.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(), written.readAll());
+    const QString logoAddress = QUrl::fromLocalFile(QDir("Invoice").absoluteFilePath("логотип 1.png")).toString(QUrl::FullyEncoded);
+    QCOMPARE(saved.readAll(), written.readAll().replace("src=\"логотип 1.png\"", "src=\"" + logoAddress.toUtf8() + "\""));
     QVERIFY(TestEnv::boxes().isEmpty());
 
     // Browser: the opener gets the page's file URL.
@@ -503,6 +516,126 @@ void tst_htmlDocuments::saveRefusesThePageItself()
     // It names the system's reason on a line of its own.
     const QString said = TestEnv::boxes().first().text;
     QVERIFY2(said.startsWith("Unable to save file taken.html\n") && said.size() > 32, qPrintable(said));
+}
+
+// The pictures a page shows, by the address its text gives each; a
+// picture the browser could not load counts as 0x0.
+static QStringList shownPictures(const QString &pagePath)
+{
+    QTextBrowser browser;
+    browser.setSource(QUrl::fromLocalFile(QFileInfo(pagePath).absoluteFilePath()));
+    QStringList out;
+    for (QTextBlock b = browser.document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                const QString name = it.fragment().charFormat().toImageFormat().name();
+                const QVariant v = browser.document()->resource(QTextDocument::ImageResource, QUrl(name));
+                const QImage image = v.value<QImage>();
+                out << QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
+            }
+    return out;
+}
+
+// The viewer's Save through the real save dialog, a name typed without a
+// suffix: the dialog adds .html, and asks before replacing a file of that
+// name; No keeps it, Yes replaces it. The saved page, beside the database
+// rather than beside its template, still shows its picture.
+void tst_htmlDocuments::saveThroughTheDialog()
+{
+    start({{QStringLiteral("Invoice.html"), QByteArray(invoiceTemplate)}});
+    const QList<formHtmlView *> shown = click(QStringLiteral("Invoice"));
+    QCOMPARE(shown.size(), 1);
+    formHtmlView *viewer = shown.first();
+    QString question;
+    // Types the name into the dialog as a person does and presses Enter; a
+    // question about replacing a file gets the answer given.
+    const auto answer = [&](const QString &typed, QMessageBox::StandardButton reply) {
+        QTimer::singleShot(0, [&, typed, reply] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->activateWindow();
+            auto *nameEdit = dialog->findChild<QLineEdit *>("fileNameEdit");
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(nameEdit));
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            if (reply != QMessageBox::NoButton)
+                QTimer::singleShot(0, [&, reply] {
+                    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                    QVERIFY(box);
+                    question = box->text();
+                    QTest::mouseClick(box->button(reply), Qt::LeftButton);
+                });
+            QTest::keyClick(nameEdit, Qt::Key_Return);
+            // Still open after No: the person gives up.
+            if (dialog->isVisible())
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+    };
+    FileDialogSeam::setHandler([](const FileDialogSeam::Request &r) { return FileDialogSeam::showDialog(r); });
+    QToolButton *save = viewer->findChild<QToolButton *>("btn_Save");
+    const QString saved = QDir::current().absoluteFilePath("rechnung1.html");
+
+    answer("rechnung1", QMessageBox::NoButton);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(QFileInfo(saved).isFile());
+    QVERIFY(!QFileInfo::exists("rechnung1"));
+    QCOMPARE(shownPictures(saved), QStringList{"40x20"});
+    QCOMPARE(question, QString());
+
+    QFile old(saved);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("the older page");
+    old.close();
+    for (QMessageBox::StandardButton reply : {QMessageBox::No, QMessageBox::Yes}) {
+        question.clear();
+        answer("rechnung1", reply);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY2(question.contains("rechnung1.html"), qPrintable(question));
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(bytes == "the older page", reply == QMessageBox::No);
+    }
+    QCOMPARE(shownPictures(saved), QStringList{"40x20"});
+    QVERIFY(TestEnv::boxes().isEmpty());
+}
+
+void tst_htmlDocuments::savedPicturesWhereTheyAre_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("expected"); // %1: the absolute address of pictures/a b.png
+    QTest::newRow("double quotes") << R"(<img src="pictures/a b.png">)" << R"(<img src="%1">)";
+    QTest::newRow("single quotes") << R"(<IMG alt='x' SRC='pictures/a b.png'>)" << R"(<IMG alt='x' SRC="%1">)";
+    QTest::newRow("no quotes") << R"(<img src=pictures/a%20b.png width=4>)" << R"(<img src="%1" width=4>)";
+    QTest::newRow("escaped and from a subfolder") << R"(<img src="sub/../pictures/a&#32;b.png"/>)"
+                                                  << R"(<img src="%1"/>)";
+    QTest::newRow("missing file") << R"(<img src="pictures/none.png">)" << R"(<img src="pictures/none.png">)";
+    QTest::newRow("a folder") << R"(<img src="pictures">)" << R"(<img src="pictures">)";
+    QTest::newRow("a link") << R"(<img src="pictures/link.png">)" << R"(<img src="pictures/link.png">)";
+    QTest::newRow("web address") << R"(<img src="http://example.org/a.png">)" << R"(<img src="http://example.org/a.png">)";
+    QTest::newRow("data address") << R"(<img src="data:image/png;base64,AAAA">)"
+                                  << R"(<img src="data:image/png;base64,AAAA">)";
+    QTest::newRow("another attribute") << R"(<img data-src="pictures/a b.png">)" << R"(<img data-src="pictures/a b.png">)";
+    QTest::newRow("not a picture") << R"(<a href="pictures/a b.png">a</a>)" << R"(<a href="pictures/a b.png">a</a>)";
+}
+
+// Which picture addresses a saved page gets anew: files beside the page,
+// named relatively, and nothing else.
+void tst_htmlDocuments::savedPicturesWhereTheyAre()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, expected);
+    windowFixture::enterFreshFolder(QStringLiteral("pictures"));
+    QDir().mkpath("page/pictures");
+    QDir().mkpath("page/sub");
+    QFile picture("page/pictures/a b.png");
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    picture.close();
+    QVERIFY(QFile::link(QFileInfo(picture).absoluteFilePath(), "page/pictures/link.png"));
+    const QString address = QUrl::fromLocalFile(QFileInfo(picture).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    bool changed = false;
+    const QString out = absolutePictureAddresses(html, "page", &changed);
+    QCOMPARE(out, expected.contains("%1") ? expected.arg(address) : expected);
+    QCOMPARE(changed, out != html);
 }
 
 // A click on a link: the web and mail through the opener, an anchor of

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void cleanup();
     void newRecord();
     void newRecordWithoutRequests();
+    void typedNumberIsNotOffered();
     void editKeepsEmptyValues();
     void editSavesWhatTheUserChanged();
     void autoOpenedStartsAsNew();
@@ -182,13 +183,32 @@ void tst_recordEditor::newRecord()
     QTest::keyClicks(child<QLineEdit>(e, "edit_0"), "Cleo");
     child<QPushButton>(e, "ctrl_Save")->click();
     const QString today = QString::number(QDate::currentDate().toJulianDay());
+    // The offered number goes as offered: the core gives another when it was taken meanwhile.
     QCOMPARE(requests, (QList<Request>{{rcInsert, "1|;1|,Cleo|:2|,1234567|:3|,0.00|:4|," + today +
-                                                      "|:5|,0|:6|,2|:7|,-1"}}));
+                                                      "|:5|,0|:6|,2|:7|,-1|;2"}}));
     QCOMPARE(updates, (QList<QPair<int, bool>>{{3, true}}));
     QVERIFY(e->isHidden());
     QCOMPARE(exec("SELECT f1, f2, f4, f5, f6, f7, f8 FROM t1 WHERE f0 = 3"),
              "Cleo,1234567," + today + ",0,2,-1,NULL");
     QTRY_VERIFY(e.isNull()); // deletes itself
+}
+
+// A number typed over the offered one is the user's: the save does not
+// list it among the offered numbers, so it is stored as typed.
+void tst_recordEditor::typedNumberIsNotOffered()
+{
+    formModal *e = open(0, -1, false);
+    auto *spin = child<QDoubleSpinBox>(e, "dspin_1");
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, "7");
+    QCOMPARE(spin->value(), 7.0);
+    requests.clear();
+    child<QPushButton>(e, "ctrl_Save")->click();
+    QCOMPARE(requests.size(), 1);
+    QVERIFY2(requests.first().second.startsWith("1|;2|,7|:"), qPrintable(requests.first().second));
+    QCOMPARE(requests.first().second.count("|;"), 1);
+    QCOMPARE(exec("SELECT f2 FROM t1 WHERE f0 = 3"), QString("7"));
 }
 
 void tst_recordEditor::newRecordWithoutRequests()
@@ -264,7 +284,7 @@ void tst_recordEditor::autoOpenedStartsAsNew()
     requests.clear();
     QTest::keyClicks(child<QLineEdit>(e, "edit_0"), "tab two");
     child<QPushButton>(e, "ctrl_Save")->click();
-    QCOMPARE(requests, (QList<Request>{{rcUpdate, "1|;3|;9|,tab two|:10|,5"}}));
+    QCOMPARE(requests, (QList<Request>{{rcUpdate, "1|;3|;9|,tab two|:10|,5|;10"}}));
     QCOMPARE(updates, (QList<QPair<int, bool>>{{3, true}}));
     QCOMPARE(exec("SELECT f1, f9, f10 FROM t1 WHERE f0 = 3"), "New,tab two,5");
 }
@@ -286,7 +306,7 @@ void tst_recordEditor::copy()
     // Every field of every tab; the numbers are the next ones, also on the
     // other tab.
     QCOMPARE(requests, (QList<Request>{{rcInsert, "1|;1|,Bob|:2|,1234567|:3|,1.00|:4|,2460000|:5|,2|:6|,2|:7|,1|:8|,y"
-                                                  "|:9|,other|:10|,5"}}));
+                                                  "|:9|,other|:10|,5|;2|,10"}}));
     QCOMPARE(updates, (QList<QPair<int, bool>>{{3, false}}));
 }
 

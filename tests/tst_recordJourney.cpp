@@ -11,6 +11,8 @@
 #include "formModal.h"
 #include "formSdi.h"
 #include "ModalDriver.h"
+#include "RecordingHost.h"
+#include "omNumberField.h"
 #include "omObjLinkField.h"
 #include "omObject.h"
 #include "omStringField.h"
@@ -18,6 +20,7 @@
 #include "sdiObjects.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +47,7 @@ private Q_SLOTS:
     void followLinkToOtherForm();
     void fieldsOnlyOnALaterTab_data();
     void fieldsOnlyOnALaterTab();
+    void twoCopiesNeverShareANumber();
 
 private:
     formSdi *visit(int objectId);
@@ -196,21 +200,29 @@ void tst_recordJourney::openNextOnlyFromItsOwnAnswer()
 void tst_recordJourney::fieldsOnlyOnALaterTab_data()
 {
     QTest::addColumn<bool>("withTab0");
-    QTest::newRow("tab 0 without fields") << true;
-    QTest::newRow("no tab 0") << false;
+    QTest::addColumn<bool>("captionsOnTab0");
+    QTest::newRow("tab 0 without fields") << true << false;
+    QTest::newRow("no tab 0") << false << false;
+    QTest::newRow("tab 0 of captions only") << true << true;
 }
 
-// Every field of Pet stands on its tab 1: Create, and a double click on a
-// row, open the editor of that tab, the first the detail area shows.
+// Every field of Pet that takes a value stands on its tab 1: Create, and a
+// double click on a row, open the editor of that tab, the first the detail
+// area shows or the first after a tab of captions only; Edit and Copy from
+// such a tab open it too.
 void tst_recordJourney::fieldsOnlyOnALaterTab()
 {
     QFETCH(bool, withTab0);
-    omObject pets(3, "Pet", 2);
+    QFETCH(bool, captionsOnTab0);
+    omObject pets(3, "Pet", 4);
     pets.detailTabs.clear();
     if (withTab0)
         pets.detailTabs.insert(0, "Main");
     pets.detailTabs.insert(1, "Extra");
     pets.fields << omFieldPtr(createField(ftString, 1, "Name", true, 1));
+    if (captionsOnTab0)
+        pets.fields << omFieldPtr(createField(ftLabel, 2, "About the pet", false, 0))
+                    << omFieldPtr(createField(ftLabel, 3, "See the next tab", false, 0));
     w->structurePage()->saveObj(pets);
     formSdi *form = visit(3);
     QVERIFY(form);
@@ -247,6 +259,26 @@ void tst_recordJourney::fieldsOnlyOnALaterTab()
     QCOMPARE(shown, QString("Rex"));
     QCOMPARE(query("SELECT f1 FROM t3"), QString("Rexy"));
     QVERIFY(TestEnv::boxes().isEmpty());
+    if (!captionsOnTab0)
+        return;
+
+    auto *tabs = form->detail->findChild<QTabWidget *>("tabs_Detail");
+    QCOMPARE(tabs->count(), 2);
+    for (const char *button : {"btn_Edit", "btn_Copy"}) {
+        tabs->setCurrentIndex(0); // the captions
+        QString name;
+        driver.steps << [&name](formModal *e) {
+            name = e->objectName();
+            QVERIFY(e->findChild<QLineEdit *>("edit_0"));
+            e->reject();
+        };
+        driver.start();
+        QTest::mouseClick(form->detail->findChild<QToolButton *>(button), Qt::LeftButton);
+        QTRY_VERIFY(driver.steps.isEmpty() && !QApplication::activeModalWidget());
+        driver.stop();
+        QCOMPARE(name, QString("formModal_3_1"));
+    }
+    QCOMPARE(driver.unexpected, 0);
 }
 
 void tst_recordJourney::followLinkToOtherForm()
@@ -272,6 +304,55 @@ void tst_recordJourney::followLinkToOtherForm()
     QCOMPARE(towns->list->selected(), 2);
     QCOMPARE(towns->detail->recordId, 2);
     QCOMPARE(towns->detail->findChild<QLineEdit *>("line_0")->text(), QString("Kyiv"));
+}
+
+// Two copies of the program on one folder, each with its connection: this
+// copy's editor offers number 4, the other copy saves its record with 4
+// meanwhile; this record then gets 5, and the editor says so.
+void tst_recordJourney::twoCopiesNeverShareANumber()
+{
+    omObject invoices(4, "Invoice", 3);
+    invoices.detailTabs.insert(0, "Main");
+    auto *number = static_cast<omNumberField *>(createField(ftNumber, 1, "No", true, 0));
+    number->autogenerate = true;
+    number->defaultValue = 1;
+    invoices.fields << omFieldPtr(number) << omFieldPtr(createField(ftString, 2, "Customer", true, 0));
+    w->structurePage()->saveObj(invoices);
+    query("INSERT INTO t4 (f0, f1, f2) VALUES (1, 1, 'Anna'), (2, 3, 'Bob')");
+    formSdi *form = visit(4);
+    QVERIFY(form);
+
+    RecordingHost otherCopy(QDir::current().absoluteFilePath("Vesk.dat"));
+    omObject &same = otherCopy.define(4, {{1, ftNumber}, {2, ftString}});
+    static_cast<omNumberField *>(same.fields.first().get())->autogenerate = true;
+    ModalDriver driver;
+    double offered = 0;
+    driver.steps << [&](formModal *e) {
+        auto *spin = e->findChild<QDoubleSpinBox *>("dspin_0");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(spin));
+        offered = spin->value();
+        // The other copy's editor opened at the same number and saves first.
+        otherCopy.request(rcModalData, "4|;2|;0|,1|,1");
+        QCOMPARE(otherCopy.answers.value(0).text, QString("2|;0|;4"));
+        otherCopy.request(rcInsert, "4|;1|,4|:2|,Carl|;1");
+        QCOMPARE(otherCopy.answers.value(0).text, QString("3"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), e->findChild<QLineEdit *>("edit_1"));
+        QTest::keyClicks(QApplication::focusWidget(), "Dora");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    };
+    driver.start();
+    QTest::keyClick(form->list, Qt::Key_Insert);
+    QTRY_VERIFY(driver.steps.isEmpty() && !QApplication::activeModalWidget());
+    driver.stop();
+    QCOMPARE(driver.unexpected, 0);
+    QCOMPARE(offered, 4.0);
+    QCOMPARE(query("SELECT f1 || ' ' || f2 FROM t4 ORDER BY f1"), QString("1.0 Anna;3.0 Bob;4.0 Carl;5.0 Dora"));
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    QCOMPARE(TestEnv::boxes().first().text,
+             QString("No: the number 4 was given to another record meanwhile; this record got the number 5."));
+    QCOMPARE(TestEnv::boxes().first().kind, MessageSeam::Information);
+    QCOMPARE(form->list->rows()->rowCount(), 4);
 }
 
 VESK_TEST_MAIN(tst_recordJourney)

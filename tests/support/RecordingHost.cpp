@@ -11,12 +11,30 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-RecordingHost::RecordingHost()
+namespace {
+QString nextConnectionName()
 {
     static int counter = 0;
-    m_connection = QStringLiteral("host%1").arg(++counter);
+    return QStringLiteral("host%1").arg(++counter);
+}
+}
+
+RecordingHost::RecordingHost()
+{
+    m_connection = nextConnectionName();
     const QString file = m_connection + QStringLiteral(".dat");
     QFile::remove(file);
+    open(file);
+}
+
+RecordingHost::RecordingHost(const QString &existingFile)
+{
+    m_connection = nextConnectionName();
+    open(existingFile);
+}
+
+void RecordingHost::open(const QString &file)
+{
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(file);
     if (!m_db.open() || !registerSqlFunctions(m_db))
@@ -87,7 +105,7 @@ omObject &RecordingHost::define(int id, const QList<FieldDef> &fields)
         default: break;
         }
     }
-    exec(QStringLiteral("CREATE TABLE t%1 (%2)").arg(id).arg(columns.join(", ")));
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS t%1 (%2)").arg(id).arg(columns.join(", ")));
     m_objects << object;
     return *object;
 }

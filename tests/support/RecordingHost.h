@@ -26,6 +26,10 @@ public:
     };
 
     RecordingHost();
+    // A connection on an existing file, such as another copy of the program
+    // on the same folder has; define() then finds its tables there.
+    explicit RecordingHost(const QString &existingFile);
+    QString fileName() const { return m_db.databaseName(); }
     ~RecordingHost() override;
 
     QSqlDatabase *database() override;
@@ -51,6 +55,8 @@ public:
     QList<Answer> answers;
 
 private:
+    void open(const QString &file);
+
     QString m_connection;
     QSqlDatabase m_db;
     QList<std::shared_ptr<omObject>> m_objects;
