@@ -126,7 +126,11 @@ void formHtmlView::savePage()
 
 void formHtmlView::printPage()
 {
-    PrintDialogSeam::printText(ui->textBrowser, this);
+    QString reason;
+    if (PrintDialogSeam::printText(ui->textBrowser, this, &reason) == PrintDialogSeam::NoModule && mainWindow)
+        mainWindow->showMessageBox(translated("Printing needs the module %1, which cannot be loaded: %2")
+                                       .arg(QString::fromLatin1(PrintDialogSeam::moduleFile), reason),
+                                   this, 0);
 }
 
 void formHtmlView::openInBrowser()

@@ -9,10 +9,12 @@ PrintDialogSeam::Handler &currentHandler()
 }
 }
 
-bool PrintDialogSeam::printText(QTextEdit *text, QWidget *parent)
+PrintDialogSeam::Outcome PrintDialogSeam::printText(QTextEdit *text, QWidget *parent, QString *reason)
 {
-    PrintFunction *function = LibraryModule::entry<PrintFunction>(moduleFile, printSymbol);
-    return function && function(text, parent, currentHandler());
+    PrintFunction *function = LibraryModule::entry<PrintFunction>(moduleFile, printSymbol, reason);
+    if (!function)
+        return NoModule;
+    return function(text, parent, currentHandler()) ? Printed : Cancelled;
 }
 
 void PrintDialogSeam::setHandler(Handler handler)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
 class QPrinter;
@@ -17,9 +18,11 @@ public:
     // True when the user accepted the dialog: the printer is set up to print on.
     using Handler = std::function<bool(QPrinter *printer, QWidget *parent)>;
 
-    // Prints the text on the printer the dialog sets up; false when the
-    // dialog was cancelled or the print module cannot be loaded.
-    static bool printText(QTextEdit *text, QWidget *parent);
+    enum Outcome { Printed, Cancelled, NoModule };
+    // Prints the text on the printer the dialog sets up. NoModule when the
+    // print module cannot be loaded: 'reason', when given, then gets the
+    // loader's words.
+    static Outcome printText(QTextEdit *text, QWidget *parent, QString *reason = nullptr);
     // An empty handler restores the real dialog.
     static void setHandler(Handler handler);
 

@@ -100,9 +100,11 @@ void sdiPromo::download()
         return;
     m_download = PageDownload::start(this, promoUrl(), maxPageSize, 30000,
                                      [this](bool ok, const QByteArray &body) { downloadFinished(ok, body); });
-    // Without the module the page stays as after a failed download.
+    // Without the module no download was tried: the built-in page shows,
+    // and nothing is kept for three days, so that a mended installation
+    // downloads at its next start.
     if (!m_download)
-        downloadFinished(false, QByteArray());
+        showLocalPage();
 }
 
 void sdiPromo::downloadFinished(bool ok, const QByteArray &body)

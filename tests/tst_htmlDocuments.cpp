@@ -1,4 +1,5 @@
 #include "FileDialogSeam.h"
+#include "LibraryModule.h"
 #include "MainWindow.h"
 #include "PrintDialogSeam.h"
 #include "TestEnv.h"
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void links_data();
     void links();
     void templateGoneOrPageUnwritable();
+    void printWithoutItsModule();
 
 private:
     // The window with Town (2) and Invoice (1), one town and one invoice,
@@ -716,6 +718,40 @@ void tst_htmlDocuments::templateGoneOrPageUnwritable()
     QCOMPARE(TestEnv::boxes().size(), 1);
     QCOMPARE(TestEnv::boxes().first().text, QStringLiteral("The page cannot be written in the folder %1.").arg(folder));
     QVERIFY(opened.isEmpty());
+}
+
+// An installation that lacks the print module: Print says so, naming the
+// module and the loader's reason; a print dialog cancelled says nothing.
+void tst_htmlDocuments::printWithoutItsModule()
+{
+    start({{QStringLiteral("Invoice.html"), QByteArray("<p>[Invoice.Number]</p>")}});
+    const QList<formHtmlView *> shown = click(QStringLiteral("Invoice"));
+    QCOMPARE(shown.size(), 1);
+    QToolButton *print = shown.first()->findChild<QToolButton *>("btn_Print");
+    int dialogs = 0;
+    PrintDialogSeam::setHandler([&](QPrinter *, QWidget *) {
+        ++dialogs;
+        return false;
+    });
+    QTest::mouseClick(print, Qt::LeftButton);
+    QCOMPARE(dialogs, 1);
+    QVERIFY(TestEnv::boxes().isEmpty());
+
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    LibraryModule::setFolder(empty.path());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot load the module libvesk_print\\.so: .*"));
+    QTest::mouseClick(print, Qt::LeftButton);
+    LibraryModule::setFolder(QString());
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    const MessageSeam::Box box = TestEnv::boxes().first();
+    QCOMPARE(box.kind, MessageSeam::Critical);
+    QCOMPARE(box.parent, static_cast<QObject *>(shown.first()));
+    const QString reason = empty.filePath(QStringLiteral("libvesk_print.so")) + ": cannot open shared object file: "
+                           "No such file or directory";
+    QCOMPARE(box.text,
+             QStringLiteral("Printing needs the module libvesk_print.so, which cannot be loaded: ") + reason);
 }
 
 VESK_TEST_MAIN(tst_htmlDocuments)

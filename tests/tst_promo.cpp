@@ -137,6 +137,8 @@ private Q_SLOTS:
     void cacheOfAnotherLanguage_data();
     void cacheOfAnotherLanguage();
     void closedWhileDownloading();
+    void missingModule_data();
+    void missingModule();
     void promoUrl_data();
     void promoUrl();
     void links_data();
@@ -178,19 +180,35 @@ void tst_promo::builtInPages_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("heading");
-    QTest::newRow("English") << "English" << "Welcome to Vesk";
-    QTest::newRow("German") << "German" << "Willkommen bei Vesk";
-    QTest::newRow("Russian") << "Russian" << QString::fromUtf8("Добро пожаловать в Vesk");
-    QTest::newRow("Ukrainian") << "Ukrainian" << QString::fromUtf8("Ласкаво просимо до Vesk");
+    QTest::addColumn<QString>("dataFolder"); // where the page says the data lies
+    QTest::addColumn<QString>("wrongFolder"); // what it must not say
+    QTest::newRow("English") << "English" << "Welcome to Vesk"
+                             << "Everything lives in the folder Vesk was started in" << "program's folder";
+    QTest::newRow("German") << "German" << "Willkommen bei Vesk"
+                            << "Alles liegt in dem Ordner, in dem Vesk gestartet wurde" << "des Programms";
+    QTest::newRow("Russian") << "Russian" << QString::fromUtf8("Добро пожаловать в Vesk")
+                             << QString::fromUtf8("Всё хранится в папке, в которой запущен Vesk")
+                             << QString::fromUtf8("программы:");
+    QTest::newRow("Ukrainian") << "Ukrainian" << QString::fromUtf8("Ласкаво просимо до Vesk")
+                               << QString::fromUtf8("Усе зберігається в теці, у якій запущено Vesk")
+                               << QString::fromUtf8("програми:");
 }
 
 void tst_promo::builtInPages()
 {
     QFETCH(QString, language);
     QFETCH(QString, heading);
+    QFETCH(QString, dataFolder);
+    QFETCH(QString, wrongFolder);
     const QString page = builtInPage(language);
     QVERIFY(!page.isEmpty());
-    QVERIFY(plainTextOf(page).startsWith(heading));
+    const QString text = plainTextOf(page).simplified();
+    QVERIFY(text.startsWith(heading));
+    // The data lies in the folder the program was started in, not beside it.
+    QVERIFY2(text.contains(dataFolder), qPrintable(text));
+    QVERIFY2(!text.contains(wrongFolder), qPrintable(wrongFolder));
+    for (const char *beside : {"next to the program", "neben dem Programm", "рядом с программой", "поруч із програмою"})
+        QVERIFY2(!text.contains(QString::fromUtf8(beside)), beside);
     // Written as UTF-8: nothing was lost on the way in.
     QVERIFY(!page.contains(QChar::ReplacementCharacter));
 }
@@ -396,6 +414,67 @@ void tst_promo::closedWhileDownloading()
     delete page;
     QTest::qWait(100);
     QVERIFY(!PromoCache::read().present);
+}
+
+// Messages logged while 'watching' is alive, passed on to the handler before.
+class LogWatch
+{
+public:
+    LogWatch() { previous = qInstallMessageHandler(&LogWatch::record); }
+    ~LogWatch() { qInstallMessageHandler(previous); }
+    static QStringList &seen()
+    {
+        static QStringList lines;
+        return lines;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        seen() << text;
+        previous(type, context, text);
+    }
+    static inline QtMessageHandler previous = nullptr;
+};
+
+void tst_promo::missingModule_data()
+{
+    QTest::addColumn<bool>("stale"); // a page kept from before, out of date
+    QTest::newRow("nothing kept") << false;
+    QTest::newRow("stale page kept") << true;
+}
+
+// An installation that lacks the download module: the built-in page shows,
+// and nothing is stored as if a download had failed, so the page is fetched
+// at the first start once the module is back.
+void tst_promo::missingModule()
+{
+    QFETCH(bool, stale);
+    const QDate old = QDate::currentDate().addDays(-1);
+    if (stale)
+        QVERIFY(PromoCache::store(old, QStringLiteral("<p>old news</p>"), QStringLiteral("English")));
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    LibraryModule::setFolder(empty.path());
+    LogWatch watch;
+    LogWatch::seen().clear();
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("cannot load the module libvesk_download\\.so: .*No such file.*"));
+    {
+        sdiPromo page(nullptr, nullptr, QStringLiteral("English"));
+        QVERIFY(painted(page));
+        QTRY_VERIFY(LogWatch::seen().join(QLatin1Char('\n')).contains("cannot load the module"));
+        QCoreApplication::processEvents();
+        QCOMPARE(shownText(page), plainTextOf(builtInPage(QStringLiteral("English"))));
+    }
+    LibraryModule::setFolder(QString());
+    QVERIFY(server->paths.isEmpty());
+    const PromoCache::Entry entry = PromoCache::read();
+    QCOMPARE(entry.present, stale);
+    if (stale) {
+        QCOMPARE(entry.nextUpdate, old);
+        QCOMPARE(entry.content, QStringLiteral("<p>old news</p>"));
+    }
 }
 
 void tst_promo::promoUrl_data()
