@@ -4,6 +4,7 @@
 #include "MorloStyle.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <clocale>
 
@@ -17,6 +18,10 @@ int main(int argc, char *argv[])
     // An untitled window carries the program's name: the product's, not the
     // lower-case file name. (A display name would be appended to every title.)
     QCoreApplication::setApplicationName(QStringLiteral("Vesk"));
+    // The pen of the about page on every window; the desktop matches the
+    // windows to the menu entry of this name (and shows its icon for them).
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/img/img/pen.ico")));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VESK_APP_ID));
     QApplication::setStyle(new MorloStyle);
     MessageBoxes::install();
     int rc = 0;

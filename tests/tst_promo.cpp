@@ -1,5 +1,6 @@
 #include "DebugOutput.h"
 #include "LibraryModule.h"
+#include "PageServer.h"
 #include "PageDownload.h"
 #include "PromoCache.h"
 #include "TestEnv.h"
@@ -11,65 +12,11 @@
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextDocument>
 
 namespace {
-
-// A web server of the test's own on 127.0.0.1: answers every GET with one
-// canned reply and records the paths asked for.
-class PromoServer : public QObject
-{
-    Q_OBJECT
-
-public:
-    int status = 200;
-    QByteArray body;
-    bool announceLength = true;  // false: the body ends where the connection does
-    bool silent = false;         // true: the request is taken and never answered
-    QStringList paths;
-
-    bool listen()
-    {
-        connect(&server, &QTcpServer::newConnection, this, &PromoServer::accept);
-        return server.listen(QHostAddress::LocalHost, 0);
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()); }
-
-private Q_SLOTS:
-    void accept()
-    {
-        while (QTcpSocket *socket = server.nextPendingConnection()) {
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
-        }
-    }
-
-private:
-    void answer(QTcpSocket *socket)
-    {
-        QByteArray &request = pending[socket];
-        request += socket->readAll();
-        if (!request.contains("\r\n\r\n"))
-            return;
-        paths << QString::fromLatin1(request.split(' ').value(1));
-        pending.remove(socket);
-        if (silent)
-            return;
-        const QByteArray reason = status == 200 ? "OK" : "Not Found";
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-                      "\r\nContent-Type: text/html; charset=utf-8\r\n" +
-                      (announceLength ? "Content-Length: " + QByteArray::number(body.size()) + "\r\n" : QByteArray()) +
-                      "Connection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer server;
-    QHash<QTcpSocket *, QByteArray> pending;
-};
 
 // Records the links that reach the system browser.
 class LinkRecorder : public QObject
@@ -150,7 +97,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir configDir;
-    PromoServer *server = nullptr;
+    PageServer *server = nullptr;
 };
 
 void tst_promo::initTestCase()
@@ -164,7 +111,7 @@ void tst_promo::initTestCase()
 void tst_promo::init()
 {
     QVERIFY(PromoCache::clear());
-    server = new PromoServer;
+    server = new PageServer;
     QVERIFY(server->listen());
     qputenv("VESK_SITE_URL", server->url().toUtf8());
 }

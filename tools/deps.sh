@@ -1,24 +1,112 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Vesk needs to build, run and test.
-# Checks each package first, so a second run costs nothing.
+# Installs the Debian 12 packages Vesk needs, asking for sudo only when one
+# is missing. Checks each package first, so a second run costs nothing.
+#   tools/deps.sh run    what building and running Vesk needs, and an office
+#                        that shows Word and Excel documents when the
+#                        desktop has none (tools/run.sh, tools/install.sh)
+#   tools/deps.sh        that and what the tests need (tools/test.sh)
+# With VESK_DEPS_DRY_RUN=1 it only prints the packages it would install.
 set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=SCRIPTDIR/asUser.sh
+. "$here/tools/asUser.sh"
+what=${1:-test}
 
-packages=(
-  g++ cmake ninja-build ccache pkg-config lld
+# Building and running.
+build_packages=(
+  g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6sql6-sqlite
-  libsqlite3-dev sqlite3 libicu-dev
-  fonts-dejavu-core xvfb xauth imagemagick librsvg2-bin zint
-  libquazip1-qt6-dev libpugixml-dev qt6-translations-l10n
-  libreoffice-writer-nogui libreoffice-calc-nogui xdg-utils
+  libsqlite3-dev libicu-dev libquazip1-qt6-dev libpugixml-dev qt6-translations-l10n xdg-utils
+)
+# The tests.
+packages=(
+  lld sqlite3 fonts-dejavu-core xvfb xauth imagemagick librsvg2-bin zint
   python3-docx python3-docxtpl python3-openpyxl python3-pil poppler-utils zxing-cpp-tools locales
+  desktop-file-utils appstream
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [ "$status" = "install ok installed" ] || missing+=("$p")
-done
+installed() {
+  [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)" = "install ok installed" ]
+}
 
+missing_of() {
+  local p
+  for p in "$@"; do installed "$p" || printf '%s\n' "$p"; done
+}
+
+# Root, through sudo when not root already; asked for only when needed.
+sudo_cmd=()
+need_root() {
+  [ "$(id -u)" -eq 0 ] && return 0
+  if ! command -v sudo >/dev/null; then
+    echo "Installing packages needs root, and sudo is not installed: run tools/deps.sh $what as root (su -)." >&2
+    exit 1
+  fi
+  sudo_cmd=(sudo)
+}
+updated=
+apt_install() {
+  [ $# -eq 0 ] && return 0
+  if [ "${VESK_DEPS_DRY_RUN:-}" = 1 ]; then
+    printf 'would install: %s\n' "$*"
+    return 0
+  fi
+  need_root
+  echo "Installing: $*"
+  export DEBIAN_FRONTEND=noninteractive
+  [ -n "$updated" ] || "${sudo_cmd[@]}" apt-get update -qq
+  updated=1
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$@"
+}
+
+needed=("${build_packages[@]}")
+[ "$what" = run ] || needed+=("${packages[@]}")
+mapfile -t missing < <(missing_of "${needed[@]}")
+apt_install "${missing[@]}"
+
+# Whether the desktop shows a file of this type: the handler xdg-mime names
+# (asked as the user, whose desktop it is) must be there, and LibreOffice's
+# window-less packages count as none: they show nothing.
+shows() {
+  local type=$1 handler dir dirs
+  if vesk_under_sudo; then
+    handler=$(vesk_as_user xdg-mime query default "$type" 2>/dev/null || true)
+  else
+    handler=$(xdg-mime query default "$type" 2>/dev/null || true)
+  fi
+  [ -n "$handler" ] || return 1
+  case $handler in
+    libreoffice-*) installed libreoffice-core || return 1 ;;
+  esac
+  local home=$HOME
+  if vesk_under_sudo; then vesk_user_account; home=$vesk_home; fi
+  dirs="${XDG_DATA_HOME:-$home/.local/share}:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+  dirs+=":/var/lib/flatpak/exports/share:$home/.local/share/flatpak/exports/share:/var/lib/snapd/desktop"
+  IFS=: read -ra dirs <<<"$dirs"
+  for dir in "${dirs[@]}"; do
+    [ -e "$dir/applications/$handler" ] && return 0
+  done
+  return 1
+}
+
+office=()
+if [ "$what" = run ]; then
+  # A Word or Excel template's button hands the filled copy to the desktop.
+  if ! shows application/vnd.openxmlformats-officedocument.wordprocessingml.document ||
+     ! shows application/vnd.openxmlformats-officedocument.spreadsheetml.sheet; then
+    mapfile -t office < <(missing_of libreoffice-writer libreoffice-calc)
+  fi
+else
+  # The tests convert and render with either flavour: one already there is
+  # kept (Debian's window-less packages and the windowed ones exclude each
+  # other, so installing one would remove the other).
+  for p in libreoffice-writer libreoffice-calc; do
+    installed "$p" || installed "$p-nogui" || office+=("$p-nogui")
+  done
+fi
+apt_install "${office[@]}"
+
+[ "$what" = run ] && exit 0
 # The users' own locales, which the locale-labelled test runs need.
 locales=(ru_RU.UTF-8 de_DE.UTF-8 uk_UA.UTF-8)
 have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
@@ -27,24 +115,18 @@ for l in "${locales[@]}"; do
   wanted=$(printf '%s' "$l" | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
   grep -qx "$wanted" <<<"$have" || absent+=("$l")
 done
-
-[ ${#missing[@]} -eq 0 ] && [ ${#absent[@]} -eq 0 ] && exit 0
-
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-if [ ${#missing[@]} -gt 0 ]; then
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+[ ${#absent[@]} -eq 0 ] && exit 0
+if [ "${VESK_DEPS_DRY_RUN:-}" = 1 ]; then
+  printf 'would make the locales: %s\n' "${absent[*]}"
+  exit 0
 fi
-if [ ${#absent[@]} -gt 0 ]; then
-  for l in "${absent[@]}"; do
-    line="$l UTF-8"
-    if grep -qE "^# *$line\$" /etc/locale.gen 2>/dev/null; then
-      "${sudo_cmd[@]}" sed -i -E "s/^# *($line)\$/\1/" /etc/locale.gen
-    elif ! grep -qx "$line" /etc/locale.gen 2>/dev/null; then
-      echo "$line" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
-    fi
-  done
-  "${sudo_cmd[@]}" locale-gen
-fi
+need_root
+for l in "${absent[@]}"; do
+  line="$l UTF-8"
+  if grep -qE "^# *$line\$" /etc/locale.gen 2>/dev/null; then
+    "${sudo_cmd[@]}" sed -i -E "s/^# *($line)\$/\1/" /etc/locale.gen
+  elif ! grep -qx "$line" /etc/locale.gen 2>/dev/null; then
+    echo "$line" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+  fi
+done
+"${sudo_cmd[@]}" locale-gen

@@ -1,0 +1,458 @@
+#include "PageServer.h"
+#include "TestEnv.h"
+
+#include <QDirIterator>
+#include <QImageReader>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The program as people install it: `cmake --install` of this build into a
+// prefix of the test's own (below a staging folder, as a package build
+// does), then the installed program started from there, from its menu entry
+// and through the run command under sudo.
+class tst_installation : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void installedFiles();
+    void nothingNamesTheBuild();
+    void menuEntryAndIcon();
+    void installedProgramRuns();
+    void menuEntryStartsInItsFolder();
+    void runCommandUnderSudo();
+    void runCommandRefusesAForeignBuild();
+    void installCommand();
+
+private:
+    // The installed file (relative to the prefix) as it lies in the staging folder.
+    QString staged(const QString &path) const { return stage.path() + prefix + QLatin1Char('/') + path; }
+    QString desktopValue(const QString &key) const;
+    // Starts an installed program offscreen in 'folder' with a home of its own.
+    void start(QProcess &program, const QString &command, const QString &folder, const QString &home,
+               const QString &configHome = QString());
+    // The files a running process maps, as they are named there.
+    static QStringList mapped(qint64 pid);
+    static QString statusLine(qint64 pid, const char *key);
+    // The user the sudo tests act for, when this test can act for one.
+    const passwd *otherUser(QString *why) const;
+
+    QString buildDir, sourceDir;
+    QTemporaryDir stage;
+    const QString prefix = QStringLiteral("/opt/vesk");
+    QString entryFile;
+    PageServer server;
+};
+
+namespace {
+
+const QByteArray sitePage = "<html><body><p>News served on the loopback.</p></body></html>";
+
+QString run(const QString &program, const QStringList &args, int *code = nullptr,
+            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    if (!process.waitForFinished(240000))
+        process.kill();
+    if (code)
+        *code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+bool isElf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == "\x7f" "ELF";
+}
+
+uid_t ownerOf(const QString &path)
+{
+    struct stat info{};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_uid : uid_t(-1);
+}
+
+// Stops a program the test started, whatever came of the test.
+struct Stopped {
+    QProcess &process;
+    ~Stopped()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(10000))
+                process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+}
+
+void tst_installation::initTestCase()
+{
+    buildDir = QDir(qEnvironmentVariable("VESK_BUILD_DIR")).canonicalPath();
+    sourceDir = QDir(qEnvironmentVariable("VESK_TEST_SOURCE_DIR") + QStringLiteral("/..")).canonicalPath();
+    QVERIFY2(QFile::exists(buildDir + QStringLiteral("/CMakeCache.txt")), qPrintable(buildDir));
+    QVERIFY(QFile::exists(sourceDir + QStringLiteral("/tools/run.sh")));
+    QVERIFY(stage.isValid());
+    QVERIFY(server.listen());
+    server.body = sitePage;
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DESTDIR"), stage.path());
+    int code = 0;
+    const QString out = run(QStringLiteral("cmake"),
+                            {QStringLiteral("--install"), buildDir, QStringLiteral("--prefix"), prefix,
+                             QStringLiteral("--strip")},
+                            &code, env);
+    QVERIFY2(code == 0, qPrintable(out));
+    entryFile = staged(QStringLiteral("share/applications/org.example.vesk.desktop"));
+}
+
+// The program in bin, the engine and both modules together in the
+// program's own folder under lib, the menu entry, its icon and the
+// software centre's description.
+void tst_installation::installedFiles()
+{
+    QStringList files;
+    for (QDirIterator it(stage.path() + prefix, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        files << it.next().mid(stage.path().size() + prefix.size() + 1);
+    files.sort();
+    const QStringList expected{
+        "bin/vesk",
+        "lib/vesk/libvesk_download.so",
+        "lib/vesk/libvesk_engine.so",
+        "lib/vesk/libvesk_print.so",
+        "lib/vesk/vesk-menu",
+        "share/applications/org.example.vesk.desktop",
+        "share/icons/hicolor/16x16/apps/org.example.vesk.png",
+        "share/icons/hicolor/32x32/apps/org.example.vesk.png",
+        "share/icons/hicolor/48x48/apps/org.example.vesk.png",
+        "share/icons/hicolor/64x64/apps/org.example.vesk.png",
+        "share/icons/hicolor/96x96/apps/org.example.vesk.png",
+        "share/metainfo/org.example.vesk.metainfo.xml",
+    };
+    QCOMPARE(files, expected);
+    QVERIFY(QFileInfo(staged("bin/vesk")).isExecutable());
+    QVERIFY(QFileInfo(staged("lib/vesk/vesk-menu")).isExecutable());
+}
+
+// Nothing installed names the build or the source folder: not the dynamic
+// sections (the program finds the engine relative to itself), nor any byte
+// of any file (stripped, as the install command installs).
+void tst_installation::nothingNamesTheBuild()
+{
+    int elves = 0;
+    for (QDirIterator it(stage.path() + prefix, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY2(!bytes.contains(QFile::encodeName(sourceDir)), qPrintable(path));
+        QVERIFY2(!bytes.contains(QFile::encodeName(buildDir)), qPrintable(path));
+        if (!isElf(path))
+            continue;
+        ++elves;
+        int code = 0;
+        const QString dynamic = run(QStringLiteral("readelf"), {QStringLiteral("-d"), path}, &code);
+        QVERIFY2(code == 0, qPrintable(dynamic));
+        QVERIFY2(!dynamic.contains(sourceDir) && !dynamic.contains(buildDir), qPrintable(dynamic));
+        QVERIFY2(!dynamic.contains(QLatin1String("(RPATH)")), qPrintable(dynamic));
+        static const QRegularExpression runPath(QStringLiteral("\\(RUNPATH\\).*\\[(.*)\\]"));
+        const QString paths = runPath.match(dynamic).captured(1);
+        if (path.endsWith(QLatin1String("/bin/vesk")))
+            QCOMPARE(paths, QStringLiteral("$ORIGIN/../lib/vesk"));
+        else
+            QVERIFY2(paths.isEmpty(), qPrintable(path + QLatin1String(": ") + paths));
+    }
+    QCOMPARE(elves, 4);
+}
+
+QString tst_installation::desktopValue(const QString &key) const
+{
+    QFile file(entryFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith(key.toUtf8() + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1));
+    return {};
+}
+
+// The entry passes the desktop's own check, in the four languages; its icon
+// is in the theme in every size of the windows' icon; the description
+// passes the software centre's check.
+void tst_installation::menuEntryAndIcon()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty())
+        QFAIL("desktop-file-validate is missing: tools/deps.sh installs it (desktop-file-utils)");
+    int code = 0;
+    QString out = run(QStringLiteral("desktop-file-validate"), {entryFile}, &code);
+    QVERIFY2(code == 0 && out.trimmed().isEmpty(), qPrintable(out));
+    for (const char *key : {"Name", "GenericName", "Comment"})
+        for (const char *language : {"", "[de]", "[ru]", "[uk]"})
+            QVERIFY2(!desktopValue(QLatin1String(key) + QLatin1String(language)).isEmpty(), key);
+    QCOMPARE(desktopValue(QStringLiteral("Exec")), prefix + QStringLiteral("/lib/vesk/vesk-menu"));
+    QCOMPARE(desktopValue(QStringLiteral("Icon")), QStringLiteral("org.example.vesk"));
+    for (int size : {16, 32, 48, 64, 96}) {
+        const QString icon = staged(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png")
+                                        .arg(size)
+                                        .arg(desktopValue(QStringLiteral("Icon"))));
+        QCOMPARE(QImageReader(icon).size(), QSize(size, size));
+    }
+
+    if (QStandardPaths::findExecutable(QStringLiteral("appstreamcli")).isEmpty())
+        QFAIL("appstreamcli is missing: tools/deps.sh installs it (appstream)");
+    out = run(QStringLiteral("appstreamcli"),
+              {QStringLiteral("validate"), QStringLiteral("--no-net"),
+               staged(QStringLiteral("share/metainfo/org.example.vesk.metainfo.xml"))},
+              &code);
+    QVERIFY2(code == 0, qPrintable(out));
+}
+
+void tst_installation::start(QProcess &program, const QString &command, const QString &folder, const QString &home,
+                             const QString &configHome)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home);
+    if (configHome.isEmpty()) {
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.remove(QStringLiteral("XDG_CACHE_HOME"));
+    } else {
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    }
+    env.insert(QStringLiteral("VESK_SITE_URL"), server.url());
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(folder);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(command, QStringList());
+}
+
+QStringList tst_installation::mapped(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QStringList files;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const int slash = line.indexOf('/');
+        if (slash >= 0 && !files.contains(QString::fromLocal8Bit(line.mid(slash))))
+            files << QString::fromLocal8Bit(line.mid(slash));
+    }
+    return files;
+}
+
+QString tst_installation::statusLine(qint64 pid, const char *key)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(QByteArray(key) + ':'))
+            return QString::fromLatin1(line.mid(qstrlen(key) + 1)).simplified();
+    return {};
+}
+
+// Started in an empty folder with a home of its own, the installed program
+// shows its window, makes its database there and, once the welcome page is
+// painted, downloads the page with the download module: the engine and the
+// module both come from the prefix, not from the build.
+void tst_installation::installedProgramRuns()
+{
+    QTemporaryDir folder, home;
+    QVERIFY(folder.isValid() && home.isValid());
+    server.paths.clear();
+    QProcess program;
+    Stopped stop{program};
+    start(program, staged(QStringLiteral("bin/vesk")), folder.path(), home.path(),
+          home.filePath(QStringLiteral("config")));
+    QVERIFY(program.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(server.paths, QStringList("/promo/English.html"), 30000);
+    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("Vesk.dat"))));
+    // The downloaded page is kept in the user's settings folder.
+    const QString cache = home.filePath(QStringLiteral("config/Orvanite/Vesk.conf"));
+    QTRY_VERIFY_WITH_TIMEOUT(QSettings(cache, QSettings::IniFormat).value("Content").toString() == sitePage, 20000);
+
+    const QStringList files = mapped(program.processId());
+    const QString lib = QFileInfo(staged(QStringLiteral("lib/vesk"))).canonicalFilePath();
+    QVERIFY2(files.contains(lib + QStringLiteral("/libvesk_engine.so")), qPrintable(files.join('\n')));
+    QVERIFY2(files.contains(lib + QStringLiteral("/libvesk_download.so")), qPrintable(files.join('\n')));
+    for (const QString &file : files)
+        QVERIFY2(!file.startsWith(buildDir + QLatin1Char('/')) && !file.startsWith(sourceDir + QLatin1Char('/')),
+                 qPrintable(file));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList("Vesk.dat"));
+}
+
+// The menu entry's command with a home never used before: the data goes
+// into the folder Vesk in the home folder, which it makes, not into the
+// home folder itself, nor where the desktop happened to start it.
+void tst_installation::menuEntryStartsInItsFolder()
+{
+    QTemporaryDir elsewhere, home;
+    QVERIFY(elsewhere.isValid() && home.isValid());
+    const QString exec = desktopValue(QStringLiteral("Exec"));
+    QVERIFY(exec.startsWith(prefix + QLatin1Char('/')));
+    QProcess program;
+    Stopped stop{program};
+    start(program, stage.path() + exec, elsewhere.path(), home.path());
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.filePath(QStringLiteral("Vesk/Vesk.dat"))), 30000);
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    QVERIFY(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    // The launcher hands over to the program itself: the process is the program.
+    QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(program.processId())).symLinkTarget(),
+             QFileInfo(staged(QStringLiteral("bin/vesk"))).canonicalFilePath());
+}
+
+const passwd *tst_installation::otherUser(QString *why) const
+{
+    *why = QStringLiteral("needs root, as sudo gives, to act for another user");
+    if (geteuid() != 0)
+        return nullptr;
+    const passwd *user = getpwnam("nobody");
+    *why = QStringLiteral("no user nobody here");
+    if (!user)
+        return nullptr;
+    int code = 0;
+    run(QStringLiteral("setpriv"),
+        {QStringLiteral("--reuid=%1").arg(user->pw_uid), QStringLiteral("--regid=%1").arg(user->pw_gid),
+         QStringLiteral("--clear-groups"), QStringLiteral("test"), QStringLiteral("-r"),
+         sourceDir + QStringLiteral("/CMakeLists.txt")},
+        &code);
+    *why = QStringLiteral("the user nobody cannot read the source folder");
+    return code == 0 ? getpwnam("nobody") : nullptr;
+}
+
+// The run command started through sudo (as sudo leaves the environment,
+// the package step switched off): it gives the build folder back to the
+// user, builds as that user and starts the program as that user, with that
+// user's home; what the program makes belongs to the user.
+void tst_installation::runCommandUnderSudo()
+{
+    QString why;
+    const passwd *user = otherUser(&why);
+    if (!user)
+        QSKIP(qPrintable(why));
+    const uid_t uid = user->pw_uid;
+    const gid_t gid = user->pw_gid;
+
+    // The build folder, as the plain pass left it, is given back afterwards.
+    struct stat before{};
+    QCOMPARE(::stat(QFile::encodeName(buildDir).constData(), &before), 0);
+    struct GiveBack {
+        QString dir;
+        uid_t uid;
+        gid_t gid;
+        ~GiveBack() { run(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(uid).arg(gid), dir}); }
+    } giveBack{buildDir, before.st_uid, before.st_gid};
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(::chown(QFile::encodeName(folder.path()).constData(), uid, gid) == 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // What sudo sets.
+    env.insert(QStringLiteral("SUDO_USER"), QString::fromLocal8Bit(user->pw_name));
+    env.insert(QStringLiteral("SUDO_UID"), QString::number(uid));
+    env.insert(QStringLiteral("SUDO_GID"), QString::number(gid));
+    env.insert(QStringLiteral("HOME"), QStringLiteral("/root"));
+    env.insert(QStringLiteral("USER"), QStringLiteral("root"));
+    env.insert(QStringLiteral("VESK_SKIP_PACKAGES"), QStringLiteral("1"));
+    env.insert(QStringLiteral("BUILD_DIR"), buildDir);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VESK_SITE_URL"), server.url());
+    QProcess script;
+    Stopped stop{script};
+    script.setProcessEnvironment(env);
+    script.setWorkingDirectory(folder.path());
+    script.setProcessChannelMode(QProcess::ForwardedChannels);
+    script.start(sourceDir + QStringLiteral("/tools/run.sh"), QStringList());
+    QVERIFY(script.waitForStarted());
+    const QString database = folder.filePath(QStringLiteral("Vesk.dat"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(database) || script.state() == QProcess::NotRunning, 200000);
+    QVERIFY2(script.state() == QProcess::Running, "the run command stopped");
+
+    // The script became the program, run as the user and never as root.
+    const qint64 pid = script.processId();
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget(),
+                              buildDir + QStringLiteral("/vesk"), 10000);
+    const QString ids = QStringLiteral("%1 %1 %1 %1").arg(uid);
+    QCOMPARE(statusLine(pid, "Uid"), ids);
+    QCOMPARE(statusLine(pid, "Gid"), QStringLiteral("%1 %1 %1 %1").arg(gid));
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+    QVERIFY(environ.open(QIODevice::ReadOnly));
+    const QList<QByteArray> vars = environ.readAll().split('\0');
+    QVERIFY(vars.contains("HOME=" + QByteArray(user->pw_dir)));
+    QVERIFY(vars.contains("USER=" + QByteArray(user->pw_name)));
+    for (const QByteArray &var : vars)
+        QVERIFY2(!var.startsWith("SUDO_"), var.constData());
+    // Once the window is painted, the welcome page's download starts.
+    QTRY_COMPARE_WITH_TIMEOUT(server.paths.contains(QStringLiteral("/promo/English.html")), true, 30000);
+    for (const QFileInfo &made : QDir(folder.path()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        QVERIFY2(ownerOf(made.filePath()) == uid, qPrintable(made.fileName()));
+    QCOMPARE(ownerOf(database), uid);
+    // Built as the user: the build folder is the user's now.
+    QCOMPARE(ownerOf(buildDir + QStringLiteral("/vesk")), uid);
+}
+
+// Run by a user whose build folder an earlier run through sudo left to
+// root: a message that says how to give it back, not a failing build.
+void tst_installation::runCommandRefusesAForeignBuild()
+{
+    QString why;
+    const passwd *user = otherUser(&why);
+    if (!user)
+        QSKIP(qPrintable(why));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(::chown(QFile::encodeName(folder.path()).constData(), user->pw_uid, user->pw_gid) == 0);
+    QVERIFY(ownerOf(buildDir) != user->pw_uid);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VESK_SKIP_PACKAGES"), QStringLiteral("1"));
+    env.insert(QStringLiteral("BUILD_DIR"), buildDir);
+    env.insert(QStringLiteral("HOME"), folder.path());
+    QProcess script;
+    script.setProcessEnvironment(env);
+    script.setWorkingDirectory(folder.path());
+    script.start(QStringLiteral("setpriv"),
+                 {QStringLiteral("--reuid=%1").arg(user->pw_uid), QStringLiteral("--regid=%1").arg(user->pw_gid),
+                  QStringLiteral("--clear-groups"), sourceDir + QStringLiteral("/tools/run.sh")});
+    QVERIFY(script.waitForFinished(60000));
+    const QString said = QString::fromLocal8Bit(script.readAllStandardError());
+    QCOMPARE(script.exitCode(), 1);
+    QVERIFY2(said.contains(buildDir + QStringLiteral(" belongs to ")) && said.contains(QStringLiteral("sudo chown -R ")),
+             qPrintable(said));
+    QVERIFY(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// The install command, staged below a folder of the test's own and the
+// package step switched off: the same tree under /usr/local.
+void tst_installation::installCommand()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VESK_SKIP_PACKAGES"), QStringLiteral("1"));
+    env.insert(QStringLiteral("BUILD_DIR"), buildDir);
+    env.insert(QStringLiteral("DESTDIR"), root.path());
+    env.remove(QStringLiteral("SUDO_USER"));
+    int code = 0;
+    const QString out = run(sourceDir + QStringLiteral("/tools/install.sh"), {}, &code, env);
+    QVERIFY2(code == 0, qPrintable(out));
+    QVERIFY(QFileInfo(root.filePath(QStringLiteral("usr/local/bin/vesk"))).isExecutable());
+    QVERIFY(QFile::exists(root.filePath(QStringLiteral("usr/local/lib/vesk/libvesk_engine.so"))));
+    QFile entry(root.filePath(QStringLiteral("usr/local/share/applications/org.example.vesk.desktop")));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QVERIFY(entry.readAll().contains("\nExec=/usr/local/lib/vesk/vesk-menu\n"));
+}
+
+VESK_TEST_MAIN(tst_installation)
+#include "tst_installation.moc"
