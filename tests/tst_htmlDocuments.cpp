@@ -37,6 +37,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <dlfcn.h>
+
 // HTML documents end to end, as a person makes them: a record on show, a
 // template in the object's folder, its button beside the record; then the
 // filled page in the viewer, printed, saved and handed to the browser.
@@ -748,8 +750,11 @@ void tst_htmlDocuments::printWithoutItsModule()
     const MessageSeam::Box box = TestEnv::boxes().first();
     QCOMPARE(box.kind, MessageSeam::Critical);
     QCOMPARE(box.parent, static_cast<QObject *>(shown.first()));
-    const QString reason = empty.filePath(QStringLiteral("libvesk_print.so")) + ": cannot open shared object file: "
-                           "No such file or directory";
+    // The loader's own words, in the user's language where it has them.
+    const QByteArray missing = QFile::encodeName(empty.filePath(QStringLiteral("libvesk_print.so")));
+    QVERIFY(!dlopen(missing.constData(), RTLD_NOW));
+    const QString reason = QString::fromLocal8Bit(dlerror());
+    QVERIFY(reason.startsWith(QFile::decodeName(missing) + QStringLiteral(": ")));
     QCOMPARE(box.text,
              QStringLiteral("Printing needs the module libvesk_print.so, which cannot be loaded: ") + reason);
 }

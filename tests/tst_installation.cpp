@@ -29,6 +29,8 @@ private Q_SLOTS:
     void runCommandUnderSudo();
     void runCommandRefusesAForeignBuild();
     void installCommand();
+    void officeForTheDesktop_data();
+    void officeForTheDesktop();
 
 private:
     // The installed file (relative to the prefix) as it lies in the staging folder.
@@ -74,6 +76,12 @@ bool isElf(const QString &path)
     return file.open(QIODevice::ReadOnly) && file.read(4) == "\x7f" "ELF";
 }
 
+bool packageInstalled(const char *name)
+{
+    return run(QStringLiteral("dpkg-query"), {QStringLiteral("-W"), QStringLiteral("-f=${Status}"), QLatin1String(name)})
+        == QLatin1String("install ok installed");
+}
+
 uid_t ownerOf(const QString &path)
 {
     struct stat info{};
@@ -102,6 +110,11 @@ void tst_installation::initTestCase()
     sourceDir = QDir(qEnvironmentVariable("VESK_TEST_SOURCE_DIR") + QStringLiteral("/..")).canonicalPath();
     QVERIFY2(QFile::exists(buildDir + QStringLiteral("/CMakeCache.txt")), qPrintable(buildDir));
     QVERIFY(QFile::exists(sourceDir + QStringLiteral("/tools/run.sh")));
+    QFile cache(buildDir + QStringLiteral("/CMakeCache.txt"));
+    QVERIFY(cache.open(QIODevice::ReadOnly));
+    const QByteArray settings = cache.readAll();
+    if (!settings.contains("\nCMAKE_INSTALL_BINDIR:PATH=bin\n") || !settings.contains("\nCMAKE_INSTALL_LIBDIR:PATH=lib\n"))
+        QSKIP("this build installs into other folders than bin and lib, which the checks name");
     QVERIFY(stage.isValid());
     QVERIFY(server.listen());
     server.body = sitePage;
@@ -452,6 +465,67 @@ void tst_installation::installCommand()
     QFile entry(root.filePath(QStringLiteral("usr/local/share/applications/org.example.vesk.desktop")));
     QVERIFY(entry.open(QIODevice::ReadOnly));
     QVERIFY(entry.readAll().contains("\nExec=/usr/local/lib/vesk/vesk-menu\n"));
+}
+
+void tst_installation::officeForTheDesktop_data()
+{
+    QTest::addColumn<QString>("handler"); // the desktop's default for Word and Excel files
+    QTest::addColumn<bool>("declared");   // a desktop file of that name is there, taking both types
+    QTest::addColumn<bool>("office");     // the run command installs LibreOffice with windows
+    QTest::newRow("no handler") << "" << false << true;
+    QTest::newRow("another office") << "someoffice.desktop" << true << false;
+    QTest::newRow("LibreOffice without windows") << "libreoffice-writer.desktop" << true << true;
+}
+
+// What the package step would install (its dry run), for a desktop's
+// handlers of Word and Excel files: LibreOffice with windows only where
+// nothing shows them, LibreOffice's window-less packages counted as
+// nothing; the test command keeps whichever flavour is there.
+void tst_installation::officeForTheDesktop()
+{
+    QFETCH(QString, handler);
+    QFETCH(bool, declared);
+    QFETCH(bool, office);
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
+        QFAIL("xdg-mime is missing: tools/deps.sh installs it (xdg-utils)");
+    if (office && packageInstalled("libreoffice-core"))
+        QSKIP("LibreOffice with windows is installed here: nothing is left to install");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString types = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document;"
+                                         "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;");
+    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral(".config"))));
+    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral(".local/share/applications"))));
+    if (!handler.isEmpty()) {
+        QFile defaults(home.filePath(QStringLiteral(".config/mimeapps.list")));
+        QVERIFY(defaults.open(QIODevice::WriteOnly));
+        defaults.write("[Default Applications]\n");
+        for (const QString &type : types.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            defaults.write((type + QLatin1Char('=') + handler + QLatin1Char('\n')).toUtf8());
+    }
+    if (declared) {
+        QFile entry(home.filePath(QStringLiteral(".local/share/applications/") + handler));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write(("[Desktop Entry]\nType=Application\nName=Office\nExec=true %f\nMimeType=" + types + "\n").toUtf8());
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    env.remove(QStringLiteral("SUDO_USER"));
+    env.insert(QStringLiteral("VESK_DEPS_DRY_RUN"), QStringLiteral("1"));
+    const QString deps = sourceDir + QStringLiteral("/tools/deps.sh");
+    int code = 0;
+    const QString forRun = run(deps, {QStringLiteral("run")}, &code, env);
+    QVERIFY2(code == 0, qPrintable(forRun));
+    QCOMPARE(forRun.contains(QLatin1String("libreoffice-writer")), office);
+    QVERIFY2(!forRun.contains(QLatin1String("nogui")), qPrintable(forRun));
+    // The test command: either flavour will do, so one already there stays.
+    const QString forTests = run(deps, {}, &code, env);
+    QVERIFY2(code == 0, qPrintable(forTests));
+    const bool either = packageInstalled("libreoffice-writer") || packageInstalled("libreoffice-writer-nogui");
+    QCOMPARE(forTests.contains(QLatin1String("libreoffice-writer")), !either);
 }
 
 VESK_TEST_MAIN(tst_installation)

@@ -406,7 +406,7 @@ void tst_promo::missingModule()
     LogWatch watch;
     LogWatch::seen().clear();
     QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression("cannot load the module libvesk_download\\.so: .*No such file.*"));
+                         QRegularExpression("cannot load the module libvesk_download\\.so: .*"));
     {
         sdiPromo page(nullptr, nullptr, QStringLiteral("English"));
         QVERIFY(painted(page));

@@ -51,4 +51,4 @@ if [ -z "${DESTDIR:-}" ]; then
     "${as_root[@]}" gtk-update-icon-cache -q -t "$prefix/share/icons/hicolor" || true
   fi
 fi
-echo "Vesk is installed in $prefix: start it from the menu (its data goes into ~/Vesk), or run vesk in a folder of your own."
+echo "Vesk is installed in ${DESTDIR:-}$prefix: start it from the menu (its data goes into ~/Vesk), or run vesk in a folder of your own."
