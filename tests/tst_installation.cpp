@@ -346,9 +346,10 @@ const passwd *tst_installation::otherUser(QString *why) const
 }
 
 // The run command started through sudo (as sudo leaves the environment,
-// the package step switched off): it gives the build folder back to the
-// user, builds as that user and starts the program as that user, with that
-// user's home; what the program makes belongs to the user.
+// the package step switched off): it gives the build folder and the
+// program's files an earlier run as root left back to the user, builds as
+// that user and starts the program as that user, with that user's home;
+// what the program makes belongs to the user.
 void tst_installation::runCommandUnderSudo()
 {
     QString why;
@@ -371,6 +372,13 @@ void tst_installation::runCommandUnderSudo()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QVERIFY(::chown(QFile::encodeName(folder.path()).constData(), uid, gid) == 0);
+    // Left by an earlier run of the program as root, in the user's folder.
+    QFile settings(folder.filePath(QStringLiteral("Vesk.ini")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[Design]\nLanguage=English\n");
+    settings.close();
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral(".img/old")));
+    QCOMPARE(ownerOf(settings.fileName()), uid_t(0));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // What sudo sets.
     env.insert(QStringLiteral("SUDO_USER"), QString::fromLocal8Bit(user->pw_name));
@@ -409,8 +417,12 @@ void tst_installation::runCommandUnderSudo()
         QVERIFY2(!var.startsWith("SUDO_"), var.constData());
     // Once the window is painted, the welcome page's download starts.
     QTRY_COMPARE_WITH_TIMEOUT(server.paths.contains(QStringLiteral("/promo/English.html")), true, 30000);
-    for (const QFileInfo &made : QDir(folder.path()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        QVERIFY2(ownerOf(made.filePath()) == uid, qPrintable(made.fileName()));
+    for (QDirIterator it(folder.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString made = it.next();
+        QVERIFY2(ownerOf(made) == uid, qPrintable(made));
+    }
     QCOMPARE(ownerOf(database), uid);
     // Built as the user: the build folder is the user's now.
     QCOMPARE(ownerOf(buildDir + QStringLiteral("/vesk")), uid);
