@@ -1,10 +1,10 @@
 #include "FirstPaintProbe.h"
+#include "LateWindowIcon.h"
 #include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "MorloStyle.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <clocale>
 
@@ -18,9 +18,7 @@ int main(int argc, char *argv[])
     // An untitled window carries the program's name: the product's, not the
     // lower-case file name. (A display name would be appended to every title.)
     QCoreApplication::setApplicationName(QStringLiteral("Vesk"));
-    // The pen of the about page on every window; the desktop matches the
-    // windows to the menu entry of this name (and shows its icon for them).
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/img/img/pen.ico")));
+    // The desktop matches the windows to the menu entry of this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(VESK_APP_ID));
     QApplication::setStyle(new MorloStyle);
     MessageBoxes::install();
@@ -29,6 +27,7 @@ int main(int argc, char *argv[])
         MainWindow window;
         FirstPaintProbe::installIfAsked(&window);
         window.show();
+        LateWindowIcon::giveAfterFirstPaint(&window);
         rc = app.exec();
     }
     return rc;

@@ -1,3 +1,4 @@
+#include "LateWindowIcon.h"
 #include "PageServer.h"
 #include "TestEnv.h"
 
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void runCommandUnderSudo();
     void runCommandRefusesAForeignBuild();
     void installCommand();
+    void windowIcon();
     void officeForTheDesktop_data();
     void officeForTheDesktop();
 
@@ -477,6 +479,26 @@ void tst_installation::installCommand()
     QFile entry(root.filePath(QStringLiteral("usr/local/share/applications/org.example.vesk.desktop")));
     QVERIFY(entry.open(QIODevice::ReadOnly));
     QVERIFY(entry.readAll().contains("\nExec=/usr/local/lib/vesk/vesk-menu\n"));
+}
+
+// Once the first window has been painted, every window carries the pen,
+// the menu entry's icon; none has it before (the start does not pay for it).
+void tst_installation::windowIcon()
+{
+    QVERIFY(QApplication::windowIcon().isNull());
+    QWidget window;
+    window.resize(200, 100);
+    LateWindowIcon::giveAfterFirstPaint(&window);
+    QCoreApplication::processEvents();
+    QVERIFY(QApplication::windowIcon().isNull());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!QApplication::windowIcon().isNull());
+    const QImage expected = QImage(QStringLiteral(":/img/img/pen.ico")).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(expected.size(), QSize(96, 96));
+    QCOMPARE(window.windowIcon().pixmap(96).toImage().convertToFormat(QImage::Format_ARGB32), expected);
+    QWidget later;
+    QVERIFY(!later.windowIcon().isNull());
 }
 
 void tst_installation::officeForTheDesktop_data()
