@@ -11,6 +11,7 @@
 #include "omObject.h"
 #include "omRadioField.h"
 #include "omStringField.h"
+#include "typedDateEdit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -97,7 +98,7 @@ void areaFilter::addFilterControl(omField *field)
         break;
     }
     case ftDate: {
-        auto *edit = new QDateEdit(this);
+        auto *edit = new typedDateEdit(this);
         fieldControls::calendarPopup(edit, mainWindow->translator());
         const QDate start = initialDate(field, QDate::currentDate());
         if (start.isValid())

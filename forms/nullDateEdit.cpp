@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-nullDateEdit::nullDateEdit(QWidget *parent) : QDateEdit(parent)
+nullDateEdit::nullDateEdit(QWidget *parent) : typedDateEdit(parent)
 {
     // The earliest day a date control can hold stands for "no date". The
     // toolkit's default, 14 September 1752, would turn every earlier date,
@@ -35,7 +35,7 @@ void nullDateEdit::stepBy(int steps)
     if (isNull())
         setDate(QDate::currentDate());
     else
-        QDateEdit::stepBy(steps);
+        typedDateEdit::stepBy(steps);
 }
 
 void nullDateEdit::keyPressEvent(QKeyEvent *event)
@@ -52,5 +52,5 @@ void nullDateEdit::keyPressEvent(QKeyEvent *event)
         setDate(QDate::currentDate());
         setSelectedSection(section == NoSection ? sectionAt(0) : section);
     }
-    QDateEdit::keyPressEvent(event);
+    typedDateEdit::keyPressEvent(event);
 }

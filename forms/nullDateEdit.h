@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDateEdit>
+#include "typedDateEdit.h"
 
 // A date control that can hold "no date": its lowest date stands for it and
 // shows as empty text. The Delete key clears the date; stepping up from no
 // date, or typing a digit into it, starts at today rather than at the
 // lowest date.
-class nullDateEdit : public QDateEdit
+class nullDateEdit : public typedDateEdit
 {
     Q_OBJECT
 

@@ -8,6 +8,7 @@
 #include "formModal.h"
 #include "formSdi.h"
 #include "nullDateEdit.h"
+#include "omDateField.h"
 #include "omStringField.h"
 #include "MorloStyle.h"
 #include "Settings.h"
@@ -55,6 +56,10 @@ private Q_SLOTS:
     void editorTabOrder();
     void digitsIntoEmptyDate_data();
     void digitsIntoEmptyDate();
+    void typedDateIsStored_data();
+    void typedDateIsStored();
+    void typedDateFilters_data();
+    void typedDateFilters();
     void deleteKeyInBrowseForm_data();
     void deleteKeyInBrowseForm();
     void objectDialogKeys_data();
@@ -451,6 +456,155 @@ void tst_keyboardUse::digitsIntoEmptyDate()
     });
     QVERIFY(q.exec("SELECT f3 FROM t1 WHERE f1 = '" + who + "'") && q.next());
     QCOMPARE(q.value(0).toLongLong(), stored.isValid() ? stored.toJulianDay() : 0);
+}
+
+// Dates typed as people write them, in the four languages' locales.
+namespace {
+
+struct LocaleAtStake
+{
+    explicit LocaleAtStake(const QString &name) { QLocale::setDefault(QLocale(name)); }
+    ~LocaleAtStake() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+};
+
+void typedDateRows(bool withEmpty)
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("entry"); // tab, click day, click year, double click month
+    QTest::addColumn<bool>("empty");
+    const QList<std::pair<const char *, const char *>> typings{
+        {"de_DE", "07.04.2026"}, {"de_DE", "7.4.2026"}, {"ru_RU", "07.04.2026"}, {"ru_RU", "7.4.2026"},
+        {"uk_UA", "07.04.2026"}, {"uk_UA", "7.4.2026"}, {"en_US", "4/7/2026"},   {"en_US", "04/07/2026"},
+        {"de_DE", "07042026"},   {"en_US", "04072026"}};
+    for (const auto &[locale, keys] : typings)
+        for (const char *entry : {"tab", "click day"})
+            for (bool empty : {false, true}) {
+                if (empty && !withEmpty)
+                    continue;
+                QTest::addRow("%s %s after %s into %s", locale, keys, entry, empty ? "no date" : "a date")
+                    << locale << keys << entry << empty;
+            }
+    // A section other than the first, clicked or selected: the whole date
+    // typed still gives the whole date.
+    QTest::newRow("de_DE click year") << "de_DE" << "07.04.2026" << "click year" << false;
+    QTest::newRow("en_US click year") << "en_US" << "4/7/2026" << "click year" << false;
+    QTest::newRow("uk_UA double click month") << "uk_UA" << "7.4.2026" << "double click month" << false;
+    QTest::newRow("ru_RU a comma for the dot") << "ru_RU" << "7,4,2026" << "tab" << false;
+}
+
+void clickSection(QDateEdit *date, const QString &entry);
+
+// Types keys into the date control that Tab has just reached, after a
+// click into the section that the entry names (none for "tab").
+void typeDate(QDateEdit *date, const QString &entry, const QString &keys)
+{
+    QCOMPARE(focused(), date);
+    if (entry != QLatin1String("tab"))
+        clickSection(date, entry);
+    for (const QChar c : keys)
+        QTest::keyClick(focused(), c.toLatin1());
+}
+
+// A click lands on the control's text, in the section named.
+void clickSection(QDateEdit *date, const QString &entry)
+{
+    auto *text = date->findChild<QLineEdit *>();
+    QVERIFY(text);
+    const QDateTimeEdit::Section wanted = entry.endsWith(QLatin1String("day")) ? QDateTimeEdit::DaySection
+        : entry.endsWith(QLatin1String("month"))                                ? QDateTimeEdit::MonthSection
+                                                                                 : QDateTimeEdit::YearSection;
+    // The shown text's sections, in the display format's order, by the
+    // digits they hold; no date shows a blank and takes the click anywhere.
+    int at = 0;
+    for (int i = 0; i < date->sectionCount() && date->sectionAt(i) != wanted; ++i) {
+        while (at < text->text().size() && text->text().at(at).isDigit())
+            ++at;
+        ++at;
+    }
+    const int inside = qMin(at + 1, text->text().size());
+    QPoint point(1, text->height() / 2);
+    for (int x = 0; x < text->width(); ++x)
+        if (text->cursorPositionAt(QPoint(x, text->height() / 2)) == inside) {
+            point.setX(x);
+            break;
+        }
+    if (entry.startsWith(QLatin1String("double")))
+        QTest::mouseDClick(text, Qt::LeftButton, {}, point);
+    else
+        QTest::mouseClick(text, Qt::LeftButton, {}, point);
+}
+
+}
+
+void tst_keyboardUse::typedDateIsStored_data()
+{
+    typedDateRows(true);
+}
+
+// "07.04.2026" typed into the record editor's date is 7 April 2026 once
+// saved, however the keyboard came into the field.
+void tst_keyboardUse::typedDateIsStored()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, keys);
+    QFETCH(QString, entry);
+    QFETCH(bool, empty);
+    const LocaleAtStake pinned(locale);
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec("UPDATE t1 SET f3 = 0 WHERE f1 = 'Zed'"));
+    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Bob'").arg(QDate(2025, 11, 23).toJulianDay())));
+    QVERIFY(visitPersons());
+    const QString who = empty ? "Zed" : "Bob";
+    if (empty)
+        press(QKeySequence(Qt::Key_Down));
+    openEditor(QKeySequence(Qt::CTRL | Qt::Key_E), [&](QWidget *editor) {
+        auto *date = editor->findChild<nullDateEdit *>("date_2");
+        QCOMPARE(date->isNull(), empty);
+        press(QKeySequence(Qt::Key_Tab));
+        press(QKeySequence(Qt::Key_Tab));
+        typeDate(date, entry, keys);
+        QCOMPARE(date->date(), QDate(2026, 4, 7));
+        press(QKeySequence(Qt::Key_Return));
+        QTRY_VERIFY(!editor->isVisible());
+    });
+    QVERIFY(q.exec("SELECT f3 FROM t1 WHERE f1 = '" + who + "'") && q.next());
+    QCOMPARE(QDate::fromJulianDay(q.value(0).toLongLong()), QDate(2026, 4, 7));
+}
+
+void tst_keyboardUse::typedDateFilters_data()
+{
+    typedDateRows(false);
+}
+
+// The same typed into the filter's date lists the records from that day on.
+void tst_keyboardUse::typedDateFilters()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, keys);
+    QFETCH(QString, entry);
+    const LocaleAtStake pinned(locale);
+    omObject o = persons();
+    auto *born = static_cast<omDateField *>(o.fieldById(3));
+    born->inFilter = true;
+    born->filterInitial = 1;
+    born->filterOffset = -10000; // every record at first
+    w->structurePage()->saveEditedObj(o);
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Bob'").arg(QDate(2026, 4, 6).toJulianDay())));
+    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Zed'").arg(QDate(2026, 4, 7).toJulianDay())));
+    formSdi *form = visitPersons();
+    QVERIFY(form);
+    QCOMPARE(form->list->rows()->rowCount(), 2);
+    auto *date = form->filterArea->findChild<QDateEdit *>();
+    QVERIFY(date);
+    // From the name's filter, the row above, as a person moves on.
+    form->filterArea->findChild<QLineEdit *>()->setFocus(Qt::MouseFocusReason);
+    press(QKeySequence(Qt::Key_Tab));
+    typeDate(date, entry, keys);
+    QCOMPARE(date->date(), QDate(2026, 4, 7));
+    QCOMPARE(form->list->rows()->rowCount(), 1);
+    QCOMPARE(form->list->rows()->data(form->list->rows()->index(0, 0)).toString(), QString("Zed"));
 }
 
 // --- the browse form -----------------------------------------------------------

@@ -1,0 +1,154 @@
+#include "typedDateEdit.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+typedDateEdit::typedDateEdit(QWidget *parent) : QDateEdit(parent)
+{
+    // A click lands on the line edit inside, not on the control.
+    lineEdit()->installEventFilter(this);
+}
+
+void typedDateEdit::startTyping()
+{
+    sectionFilled = false;
+    typed.clear();
+}
+
+void typedDateEdit::focusInEvent(QFocusEvent *event)
+{
+    startTyping();
+    clicked = false;
+    QDateEdit::focusInEvent(event);
+}
+
+bool typedDateEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEdit() && (event->type() == QEvent::MouseButtonPress
+                                  || event->type() == QEvent::MouseButtonDblClick)) {
+        startTyping();
+        clicked = true;
+    }
+    return QDateEdit::eventFilter(watched, event);
+}
+
+bool typedDateEdit::isSeparator(QChar c) const
+{
+    if (c.isLetterOrNumber() || c.isSpace())
+        return false;
+    // The locale's own, and those people type in its place.
+    return displayFormat().contains(c) || QStringLiteral("./-,").contains(c);
+}
+
+QDate typedDateEdit::wholeDate(const QString &text) const
+{
+    // The order of the sections: d, M and y once each, or no whole date.
+    QString order;
+    const QString format = displayFormat();
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (!c.isLetter() || (i > 0 && format.at(i - 1) == c))
+            continue;
+        if (c != QLatin1Char('d') && c != QLatin1Char('M') && c != QLatin1Char('y'))
+            return QDate();
+        if (order.contains(c))
+            return QDate();
+        order += c;
+    }
+    if (order.size() != 3)
+        return QDate();
+
+    QStringList parts;
+    bool allDigits = true;
+    for (QChar c : text)
+        allDigits = allDigits && c.isDigit();
+    if (allDigits && text.size() == 8) {
+        int at = 0;
+        for (QChar section : order) {
+            const int width = section == QLatin1Char('y') ? 4 : 2;
+            parts << text.mid(at, width);
+            at += width;
+        }
+    } else {
+        QString part;
+        for (QChar c : text) {
+            if (c.isDigit()) {
+                part += c;
+            } else if (part.isEmpty() || !isSeparator(c)) {
+                return QDate(); // a separator first, two together, or no separator at all
+            } else {
+                parts << part;
+                part.clear();
+            }
+        }
+        parts << part;
+        if (parts.size() != 3)
+            return QDate();
+    }
+    int day = 0, month = 0, year = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QString &part = parts.at(i);
+        const QChar section = order.at(i);
+        if (section == QLatin1Char('y') ? part.size() != 4 : part.isEmpty() || part.size() > 2)
+            return QDate();
+        (section == QLatin1Char('d') ? day : section == QLatin1Char('M') ? month : year) = part.toInt();
+    }
+    const QDate date(year, month, day);
+    return date.isValid() && date >= minimumDate() && date <= maximumDate() ? date : QDate();
+}
+
+void typedDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    const bool character = text.size() == 1 && text.at(0).isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (isReadOnly() || !character) {
+        // Keys that move, delete or leave begin the typing anew; Shift and
+        // the other modifiers pressed on their own change nothing.
+        if (event->key() < Qt::Key_Shift || event->key() > Qt::Key_ScrollLock) {
+            startTyping();
+            clicked = false;
+        }
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
+    const QChar c = text.at(0);
+    typed += c;
+    if (isSeparator(c)) {
+        clicked = false;
+        if (sectionFilled) {
+            // The control moved on when the digits filled the section: the
+            // separator written after them is where the typing already is.
+            sectionFilled = false;
+            event->accept();
+        } else {
+            // Moves to the next section whichever separator was typed.
+            const QString format = displayFormat();
+            QChar own = c;
+            for (QChar f : format)
+                if (!f.isLetter() && !f.isSpace()) {
+                    own = f;
+                    break;
+                }
+            if (own == c || format.contains(c)) {
+                QDateEdit::keyPressEvent(event);
+            } else {
+                QKeyEvent asOwn(event->type(), own.unicode(), event->modifiers(), QString(own));
+                QDateEdit::keyPressEvent(&asOwn);
+                event->setAccepted(asOwn.isAccepted());
+            }
+        }
+    } else {
+        if (clicked && !lineEdit()->hasSelectedText())
+            setSelectedSection(currentSection());
+        clicked = false;
+        const int before = currentSectionIndex();
+        QDateEdit::keyPressEvent(event);
+        sectionFilled = c.isDigit() && currentSectionIndex() != before;
+    }
+    const QDate whole = wholeDate(typed);
+    if (whole.isValid() && whole != date()) {
+        setDate(whole);
+        setSelectedSection(sectionAt(sectionCount() - 1));
+    }
+}

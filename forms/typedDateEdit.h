@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateEdit>
+
+// The toolkit's date control, taking a date typed as people write it: with
+// the locale's separators or without, with one-digit days and months, after
+// Tab, after a click on any section and over a selected section.
+//
+// The toolkit moves on to the next section by itself once a digit has
+// filled one; the separator typed right after it then skipped a second
+// section ("07.04.2026" gave 07.03.0420). Here that separator moves no
+// further. A click leaves a cursor in a full section, where the toolkit
+// takes no digit; here typing after a click goes over the section clicked.
+// And a whole date typed since the field was entered or clicked is taken
+// whole, whichever section the typing began in.
+class typedDateEdit : public QDateEdit
+{
+    Q_OBJECT
+
+public:
+    explicit typedDateEdit(QWidget *parent = nullptr);
+
+    // The date a typed text names in the display format's order of day,
+    // month and year: the three numbers apart with one separator each and
+    // a year of four digits, or eight digits without separators. Null when
+    // the text names no whole date the control can hold.
+    QDate wholeDate(const QString &typed) const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void startTyping();
+    bool isSeparator(QChar c) const;
+
+    // The last digit filled its section, and the control moved on.
+    bool sectionFilled = false;
+    // A click put the cursor where the next digit goes.
+    bool clicked = false;
+    // What was typed since the field was entered or clicked.
+    QString typed;
+};
