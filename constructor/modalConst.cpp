@@ -4,6 +4,7 @@
 #include "ButtonShortcuts.h"
 
 #include "Translator.h"
+#include "entryNotice.h"
 
 #include <QKeySequence>
 
@@ -31,6 +32,8 @@ modalConst::modalConst(QWidget *parent, Translator *translator)
 
     connect(ui->ctrl_Save, &QPushButton::clicked, this, &modalConst::save);
     connect(ui->ctrl_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    for (QLineEdit *edit : {ui->editName, ui->editValue})
+        entryNotice::guardStorable(edit, QString(), QString(), translator);
     connect(ui->editName, &QLineEdit::textEdited, this, &modalConst::nameEdited);
 }
 

@@ -5,6 +5,7 @@
 #include "ButtonShortcuts.h"
 
 #include "Translator.h"
+#include "entryNotice.h"
 #include "nameRules.h"
 
 #include <QDebug>
@@ -21,6 +22,7 @@ modalName::modalName(QWidget *parent, Translator *translator, QStringList names)
     ui->ctrl_Save->setText(translator->withMnemonic(ui->ctrl_Save->text()));
     ui->ctrl_Cancel->setText(translator->withMnemonic(ui->ctrl_Cancel->text()));
     ButtonShortcuts::add(ui->ctrl_Save, QKeySequence::Save);
+    entryNotice::guardStorable(ui->editName, QString(), QString(), translator);
     connect(ui->editName, &QLineEdit::textEdited, this, &modalName::nameEdited);
     connect(ui->ctrl_Save, &QPushButton::clicked, this, &modalName::save);
     connect(ui->ctrl_Cancel, &QPushButton::clicked, this, &modalName::reject);

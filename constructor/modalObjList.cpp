@@ -8,6 +8,7 @@
 #include "Translator.h"
 #include "Types.h"
 #include "cmn.h"
+#include "entryNotice.h"
 #include "modalName.h"
 #include "nameRules.h"
 #include "omDateField.h"
@@ -24,7 +25,6 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 
 namespace {
@@ -67,7 +67,7 @@ modalObjList::modalObjList(sdiObjects *parent, Translator *translator, QStringLi
 
     ui->editName->resize(ui->editName->sizeHint());
     ui->tbl_DetailTabs->verticalHeader()->setDefaultSectionSize(ui->editName->sizeHint().height());
-    ui->editName->setValidator(new QRegularExpressionValidator(QRegularExpression(nameRules::textPattern()), this));
+    entryNotice::guardStorable(ui->editName, nameRules::textPattern(), nameRules::refusedCharacters(), translator);
 
     fieldMenu = new QMenu(this);
     QAction *deleteAction = fieldMenu->addAction(translator->withMnemonic(QStringLiteral("Delete")));

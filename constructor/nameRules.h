@@ -19,6 +19,12 @@ inline QLatin1String textPattern()
     return QLatin1String("([^|<>\"&]+$)");
 }
 
+// Those characters as a notice names them.
+inline QLatin1String refusedCharacters()
+{
+    return QLatin1String("| < > \" &");
+}
+
 // The stored tab list is "id:name;id:name", so a tab name holds neither.
 inline bool tabNameAllowed(const QString &name)
 {

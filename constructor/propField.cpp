@@ -3,6 +3,7 @@
 
 #include "Translator.h"
 #include "Types.h"
+#include "entryNotice.h"
 #include "nameRules.h"
 #include "omDateField.h"
 #include "omNumberField.h"
@@ -12,7 +13,6 @@
 #include "omStringField.h"
 
 #include <QMap>
-#include <QRegularExpressionValidator>
 
 namespace {
 enum Page { pgEmpty = 0, pgString, pgNumber, pgDate, pgRadio, pgObjLink, pgLabel };
@@ -61,12 +61,11 @@ void propField::translateUi()
 
 void propField::initControls()
 {
-    validator = new QRegularExpressionValidator(QRegularExpression(nameRules::textPattern()), this);
     for (QLineEdit *edit : {ui->editStringName, ui->editNumberName, ui->editDateName, ui->editRadioName,
                             ui->editObjLinkName, ui->editLabelName, ui->editStringDefault, ui->editRadioValue1,
                             ui->editRadioValue2, ui->editRadioValue3, ui->editRadioFilterDefault, ui->editObjDefault,
                             ui->editObjFilterDefault})
-        edit->setValidator(validator);
+        entryNotice::guardStorable(edit, nameRules::textPattern(), nameRules::refusedCharacters(), translator);
 
     listSourceObjects();
 

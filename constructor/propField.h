@@ -106,6 +106,5 @@ private:
     bool updating = false;
     QString refused;
     int refusedId = -1;
-    QRegularExpressionValidator *validator = nullptr;
     QString m_language; // the interface language of the texts
 };

@@ -3,6 +3,7 @@
 #include "omStringField.h"
 #include "Types.h"
 #include "StructureElement.h"
+#include "XmlChars.h"
 
 #include <QDebug>
 
@@ -46,7 +47,9 @@ QString omField::xmlEscape(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
+    // A character XML cannot hold would leave the whole document unreadable
+    // at the next start: it is left out.
+    for (QChar c : XmlChars::storable(text)) {
         switch (c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;

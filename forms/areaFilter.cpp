@@ -5,6 +5,7 @@
 #include "Translator.h"
 #include "WindowHost.h"
 #include "displayHelpers.h"
+#include "entryNotice.h"
 #include "fieldControls.h"
 #include "omDateField.h"
 #include "omObjLinkField.h"
@@ -94,6 +95,7 @@ void areaFilter::addFilterControl(omField *field)
         // "|" begins every separator of the request the text goes into.
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^|]*")), edit));
         connect(edit, &QLineEdit::textEdited, this, &areaFilter::filterChanged);
+        entryNotice::tellRefusals(edit, QStringLiteral("|"), mainWindow->translator());
         control = edit;
         break;
     }

@@ -3,6 +3,7 @@
 #include "Translator.h"
 #include "WindowHost.h"
 #include "displayHelpers.h"
+#include "entryNotice.h"
 #include "fieldControls.h"
 #include "firstUseSetup.h"
 #include "nullDateEdit.h"
@@ -254,6 +255,7 @@ QWidget *formModal::createLineEdit(int index, const QString &value)
     if (!value.isEmpty())
         touch(index);
     connect(edit, &QLineEdit::textEdited, this, &formModal::ctrlValueChanged);
+    entryNotice::tellRefusals(edit, QStringLiteral("& < > |"), mainWindow->translator());
     return edit;
 }
 

@@ -5,11 +5,13 @@
 #include "areaList.h"
 #include "areaListModel.h"
 #include "csvObjects.h"
+#include "entryNotice.h"
 #include "formModal.h"
 #include "formSdi.h"
 #include "nullDateEdit.h"
 #include "omDateField.h"
 #include "omStringField.h"
+#include "personActions.h"
 #include "MorloStyle.h"
 #include "Settings.h"
 #include "Translator.h"
@@ -17,6 +19,7 @@
 #include "quietMainWindow.h"
 #include "sdiObjects.h"
 
+#include <QClipboard>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
@@ -60,6 +63,8 @@ private Q_SLOTS:
     void typedDateIsStored();
     void typedDateFilters_data();
     void typedDateFilters();
+    void refusedCharacterIsTold_data();
+    void refusedCharacterIsTold();
     void deleteKeyInBrowseForm_data();
     void deleteKeyInBrowseForm();
     void objectDialogKeys_data();
@@ -605,6 +610,52 @@ void tst_keyboardUse::typedDateFilters()
     QCOMPARE(date->date(), QDate(2026, 4, 7));
     QCOMPARE(form->list->rows()->rowCount(), 1);
     QCOMPARE(form->list->rows()->data(form->list->rows()->index(0, 0)).toString(), QString("Zed"));
+}
+
+void tst_keyboardUse::refusedCharacterIsTold_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("typed") << QString("Müller & Söhne") << QString() << QString("Müller  Söhne");
+    QTest::newRow("pasted") << QString("Müller ") << QString("& Söhne") << QString("Müller ");
+}
+
+// A one-line text takes no "&", "<", ">" or "|"; a notice says so when a
+// key or a paste is refused, and the keys typed after it reach the field.
+void tst_keyboardUse::refusedCharacterIsTold()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, held);
+    QVERIFY(visitPersons());
+    openEditor(QKeySequence(Qt::Key_Insert), [&](QWidget *editor) {
+        auto *edit = qobject_cast<QLineEdit *>(focused());
+        QVERIFY(edit);
+        const qsizetype refusedAt = typed.indexOf('&');
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            personActions::typeChar(typed.at(i));
+            // Nothing is told before the refusal, and the notice stays after it.
+            QCOMPARE(entryNotice::of(edit) != nullptr, refusedAt >= 0 && i >= refusedAt);
+        }
+        if (refusedAt >= 0) {
+            QVERIFY(entryNotice::of(edit)->isVisible());
+            QCOMPARE(entryNotice::of(edit)->text(), QString("This field does not take the characters & < > |"));
+        }
+        if (!pasted.isEmpty()) {
+            QVERIFY(!entryNotice::of(edit));
+            QApplication::clipboard()->setText(pasted);
+            press(QKeySequence::Paste);
+            QVERIFY(entryNotice::of(edit) && entryNotice::of(edit)->isVisible());
+        }
+        // The notice took neither the focus nor the window.
+        QCOMPARE(focused(), edit);
+        QCOMPARE(QApplication::activeWindow(), editor);
+        QCOMPARE(edit->text(), held);
+        press(QKeySequence(Qt::Key_Return));
+        QTRY_VERIFY(!editor->isVisible());
+    });
+    QCOMPARE(names(), (QStringList{"Bob", held.trimmed(), "Zed"}));
 }
 
 // --- the browse form -----------------------------------------------------------

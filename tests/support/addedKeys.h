@@ -91,5 +91,8 @@ inline QStringList addedKeys()
         QStringLiteral("The folder %1 is already open in another copy of the program."),
         // Print where the print module is missing from the installation.
         QStringLiteral("Printing needs the module %1, which cannot be loaded: %2"),
+        // One-line fields: what a field refused or changed as it was typed.
+        QStringLiteral("This field does not take the characters %1"),
+        QStringLiteral("Characters that cannot be stored were replaced with spaces."),
     };
 }

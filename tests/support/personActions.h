@@ -49,6 +49,21 @@ inline void clickItem(QListWidget *list, QListWidgetItem *item)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
+// Types one character into the widget that has the keyboard, as its key
+// gives it; QTest's own typing knows the ASCII keys only.
+inline void typeChar(QChar c)
+{
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY2(target, "nothing has the keyboard");
+    if (c.unicode() < 0x80) {
+        QTest::keyClick(target, char(c.unicode()));
+        return;
+    }
+    const auto key = Qt::Key(c.toUpper().unicode());
+    QTest::sendKeyEvent(QTest::Press, target, key, QString(c), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, target, key, QString(c), Qt::NoModifier);
+}
+
 // Selects the whole text and types over it.
 inline void retype(QLineEdit *edit, const QString &text)
 {
