@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 #include "Types.h"
 #include "cmn.h"
+#include "entryNotice.h"
 #include "ctorFixture.h"
 #include "formSdi.h"
 #include "omObject.h"
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void changeRebuildsBrowseForms();
     void renameOntoOtherRefused();
     void germanTexts();
+    void pastedLineBreakBecomesSpace();
 
 private:
     sdiConstants *openPage(MainWindow *w, const QString &actionText = QStringLiteral("Constants"));
@@ -285,3 +287,29 @@ void tst_constantsJourney::germanTexts()
 
 VESK_TEST_MAIN(tst_constantsJourney)
 #include "tst_constantsJourney.moc"
+
+// Word's line break (U+000B) pasted into a constant would make the stored
+// structure unreadable from that constant on: it becomes a space, with a
+// notice, and the constant is stored and read back so.
+void tst_constantsJourney::pastedLineBreakBecomesSpace()
+{
+    auto w = windowFixture::startWindow();
+    sdiConstants *page = openPage(w.get());
+    QVERIFY(page);
+    clickIntoModal(button(page, "btn_Create"), QStringLiteral("modalConst"), [](QWidget *d) {
+        QTest::keyClicks(d->findChild<QLineEdit *>("editName"), "Firm");
+        auto *value = d->findChild<QLineEdit *>("editValue");
+        personActions::pasteInto(value, QString("Acme") + QChar(0x0B) + "Ltd");
+        QCOMPARE(value->text(), QString("Acme Ltd"));
+        entryNotice *notice = entryNotice::of(value);
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->text(), QString("Characters that cannot be stored were replaced with spaces."));
+        QVERIFY(value->hasFocus());
+        QTest::mouseClick(d->findChild<QPushButton *>("ctrl_Save"), Qt::LeftButton);
+    });
+    create(page, "VAT", "20");
+    w.reset();
+    w = windowFixture::startWindow();
+    QVERIFY(TestEnv::boxes().isEmpty());
+    QCOMPARE(stored(w.get()), (QStringList{"Firm=Acme Ltd", "VAT=20"}));
+}

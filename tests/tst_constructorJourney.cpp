@@ -1,10 +1,12 @@
 #include "MainWindow.h"
 #include "Settings.h"
 #include "TestEnv.h"
+#include "entryNotice.h"
 #include "Types.h"
 #include "ctorFixture.h"
 #include "omNumberField.h"
 #include "omObjLinkField.h"
+#include "omRadioField.h"
 #include "omObject.h"
 #include "personActions.h"
 #include "sdiObjects.h"
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void editKeepsRecords();
     void cancelInEditChangesNothing();
     void picture();
+    void pastedLineBreakBecomesSpace();
 
 private:
     std::unique_ptr<MainWindow> start();
@@ -291,3 +294,38 @@ void tst_constructorJourney::picture()
 
 VESK_TEST_MAIN(tst_constructorJourney)
 #include "tst_constructorJourney.moc"
+
+// Word's line break (U+000B) pasted into a name or a variant would make the
+// stored structure unreadable: it becomes a space, and a notice says so.
+void tst_constructorJourney::pastedLineBreakBecomesSpace()
+{
+    auto w = start();
+    const QChar wordBreak(0x0B);
+    auto pasteTold = [wordBreak](QLineEdit *edit, const QString &before, const QString &after) {
+        pasteInto(edit, before + wordBreak + after);
+        QCOMPARE(edit->text(), before + ' ' + after);
+        entryNotice *notice = entryNotice::of(edit);
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->text(), QString("Characters that cannot be stored were replaced with spaces."));
+        QVERIFY(edit->hasFocus());
+    };
+    clickIntoModal(pageButton(w.get(), "btn_Create"), QStringLiteral("modalObjList"), [&](QWidget *d) {
+        pasteTold(child<QLineEdit>(d, "editName"), "Acme", "Client");
+        addByDoubleClick(d, "String");
+        retype(child<QLineEdit>(d, "editStringName"), "Name");
+        addByDoubleClick(d, "Switch");
+        retype(child<QLineEdit>(d, "editRadioName"), "State");
+        pasteTold(child<QLineEdit>(d, "editRadioValue1"), "new", "one");
+        QTest::keyClicks(child<QLineEdit>(d, "editRadioValue2"), "paid");
+        saveDialog(d);
+    });
+    QCOMPARE(buttonTexts(w.get()), QStringList{"Acme Client"});
+    // Read back at the next start, whole.
+    w.reset();
+    w = start();
+    QVERIFY(TestEnv::boxes().isEmpty());
+    omObject *o = w->objectByName("Acme Client");
+    QVERIFY(o);
+    QCOMPARE(fieldNames(*o), (QStringList{"Name", "State"}));
+    QCOMPARE(static_cast<omRadioField *>(o->fields.at(1).get())->variants, (QStringList{"new one", "paid"}));
+}

@@ -280,6 +280,8 @@ private Q_SLOTS:
     void fromStoredFormOfOtherTexts();
     void specialTexts_data();
     void specialTexts();
+    void unstorableCharactersLeftOut_data();
+    void unstorableCharactersLeftOut();
     void objectsOfOneName();
     void malformed_data();
     void malformed();
@@ -507,6 +509,62 @@ void tst_structureDocument::specialTexts()
     QCOMPARE(describe(back), before);
     QCOMPARE(back.objects().at(0)->name, text);
     QCOMPARE(back.constants.value(text), text);
+}
+
+void tst_structureDocument::unstorableCharactersLeftOut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
+    for (char16_t c = 0; c < 0x20; ++c)
+        if (c != '\t' && c != '\n' && c != '\r')
+            QTest::addRow("U+%04X", unsigned(c)) << (QString("a") + QChar(c) + "b") << QString("ab");
+    for (char16_t c : {char16_t(0xFFFE), char16_t(0xFFFF)})
+        QTest::addRow("U+%04X", unsigned(c)) << (QString("a") + QChar(c) + "b") << QString("ab");
+    QTest::newRow("lone high surrogate") << (QString("a") + QChar(0xD83D) + "b") << QString("ab");
+    QTest::newRow("lone low surrogate") << (QString("a") + QChar(0xDE00) + "b") << QString("ab");
+    QTest::newRow("high surrogate last") << (QString("ab") + QChar(0xD83D)) << QString("ab");
+    QTest::newRow("all at once") << (QString("a") + QChar(0x0B) + QChar(0x01) + QChar(0xFFFE) + "b") << QString("ab");
+    // What XML holds stays: tab, line breaks and a character beyond the first plane.
+    QTest::newRow("tab, breaks, a pair") << QStringLiteral("a\t\r\nb\U0001F600")
+                                         << QStringLiteral("a\t\r\nb\U0001F600");
+}
+
+// A character XML cannot hold that reaches the writer is left out: the
+// structure reads back whole, with the objects and constants after it.
+void tst_structureDocument::unstorableCharactersLeftOut()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    newDatabase();
+    auto build = [](StructureDocument &doc, const QString &t) {
+        doc.nextObjectId = 3;
+        auto *o = new omObject(1, "Client " + t, 4);
+        o->detailTabs.insert(0, "Tab " + t);
+        auto *s = new omStringField(1, "Name " + t, true, 0);
+        s->defaultValue = t;
+        auto *r = new omRadioField(2, "State", false, 0);
+        r->variants = QStringList{"new " + t, "paid"};
+        o->fields << omFieldPtr(s) << omFieldPtr(r);
+        doc.append(o);
+        auto *after = new omObject(2, "Order", 2);
+        after->detailTabs.insert(0, "Detail");
+        after->fields << omFieldPtr(new omStringField(1, "No", true, 0));
+        doc.append(after);
+        doc.constants.insert("Firm " + t, "Acme " + t);
+        doc.constants.insert("Firm", t);
+        doc.constants.insert("VAT", "20");
+    };
+    StructureDocument doc;
+    build(doc, text);
+    QVERIFY(doc.store(&host));
+    StructureDocument expected;
+    build(expected, stored);
+
+    StructureDocument back;
+    back.load(&host);
+    QVERIFY(!back.loadedInPart());
+    QVERIFY(host.boxes.isEmpty());
+    QCOMPARE(describe(back), describe(expected));
 }
 
 void tst_structureDocument::objectsOfOneName()

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDrag>
 #include <QLineEdit>
@@ -62,6 +63,23 @@ inline void typeChar(QChar c)
     const auto key = Qt::Key(c.toUpper().unicode());
     QTest::sendKeyEvent(QTest::Press, target, key, QString(c), Qt::NoModifier);
     QTest::sendKeyEvent(QTest::Release, target, key, QString(c), Qt::NoModifier);
+}
+
+// Clicks into the edit and pastes text there with Ctrl+V, as from another
+// program.
+inline void pasteInto(QLineEdit *edit, const QString &text)
+{
+    // A click into a window makes it the active one, as a window manager
+    // does (a tool window counts as active while its parent is).
+    QWidget *window = edit->window();
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+    }
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+    QVERIFY(edit->hasFocus());
+    QApplication::clipboard()->setText(text);
+    QTest::keySequence(edit, QKeySequence::Paste);
 }
 
 // Selects the whole text and types over it.
