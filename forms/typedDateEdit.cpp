@@ -15,6 +15,31 @@ void typedDateEdit::startTyping()
     typed.clear();
 }
 
+void typedDateEdit::finishTyping()
+{
+    if (isReadOnly())
+        return;
+    const QDate shown = wholeDate(lineEdit()->text(), true);
+    if (shown.isValid() && shown != date())
+        setDate(shown);
+}
+
+void typedDateEdit::focusOutEvent(QFocusEvent *event)
+{
+    finishTyping();
+    QDateEdit::focusOutEvent(event);
+}
+
+bool typedDateEdit::event(QEvent *event)
+{
+    // A shortcut (Ctrl+S, an Alt mnemonic) may save what is shown before the
+    // field loses the keyboard.
+    if (event->type() == QEvent::ShortcutOverride
+        && (static_cast<QKeyEvent *>(event)->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        finishTyping();
+    return QDateEdit::event(event);
+}
+
 void typedDateEdit::focusInEvent(QFocusEvent *event)
 {
     startTyping();
@@ -40,7 +65,7 @@ bool typedDateEdit::isSeparator(QChar c) const
     return displayFormat().contains(c) || QStringLiteral("./-,").contains(c);
 }
 
-QDate typedDateEdit::wholeDate(const QString &text) const
+QDate typedDateEdit::wholeDate(const QString &text, bool shortYear) const
 {
     // The order of the sections: d, M and y once each, or no whole date.
     QString order;
@@ -62,10 +87,10 @@ QDate typedDateEdit::wholeDate(const QString &text) const
     bool allDigits = true;
     for (QChar c : text)
         allDigits = allDigits && c.isDigit();
-    if (allDigits && text.size() == 8) {
+    if (allDigits && (text.size() == 8 || (shortYear && text.size() == 6))) {
         int at = 0;
         for (QChar section : order) {
-            const int width = section == QLatin1Char('y') ? 4 : 2;
+            const int width = section == QLatin1Char('y') ? int(text.size()) - 4 : 2;
             parts << text.mid(at, width);
             at += width;
         }
@@ -89,9 +114,12 @@ QDate typedDateEdit::wholeDate(const QString &text) const
     for (int i = 0; i < 3; ++i) {
         const QString &part = parts.at(i);
         const QChar section = order.at(i);
-        if (section == QLatin1Char('y') ? part.size() != 4 : part.isEmpty() || part.size() > 2)
+        if (section == QLatin1Char('y') ? part.size() != 4 && !(shortYear && part.size() == 2)
+                                         : part.isEmpty() || part.size() > 2)
             return QDate();
         (section == QLatin1Char('d') ? day : section == QLatin1Char('M') ? month : year) = part.toInt();
+        if (section == QLatin1Char('y') && part.size() == 2)
+            year += year < 30 ? 2000 : 1900;
     }
     const QDate date(year, month, day);
     return date.isValid() && date >= minimumDate() && date <= maximumDate() ? date : QDate();
@@ -102,6 +130,8 @@ void typedDateEdit::keyPressEvent(QKeyEvent *event)
     const QString text = event->text();
     const bool character = text.size() == 1 && text.at(0).isPrint()
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        finishTyping();
     if (isReadOnly() || !character) {
         // Keys that move, delete or leave begin the typing anew; Shift and
         // the other modifiers pressed on their own change nothing.

@@ -11,8 +11,11 @@
 // section ("07.04.2026" gave 07.03.0420). Here that separator moves no
 // further. A click leaves a cursor in a full section, where the toolkit
 // takes no digit; here typing after a click goes over the section clicked.
-// And a whole date typed since the field was entered or clicked is taken
-// whole, whichever section the typing began in.
+// A whole date typed since the field was entered or clicked is taken
+// whole, whichever section the typing began in. And a year of two digits
+// ("7.4.26", as the locale's own short format writes it) is read as the
+// import reads it, 2000 to 2029 or 1930 to 1999, once the typing ends:
+// at Enter, at a shortcut key, when the field loses the keyboard.
 class typedDateEdit : public QDateEdit
 {
     Q_OBJECT
@@ -22,17 +25,22 @@ public:
 
     // The date a typed text names in the display format's order of day,
     // month and year: the three numbers apart with one separator each and
-    // a year of four digits, or eight digits without separators. Null when
-    // the text names no whole date the control can hold.
-    QDate wholeDate(const QString &typed) const;
+    // a year of four digits (or two, with shortYear), or eight digits
+    // without separators (or six). Null when the text names no whole date
+    // the control can hold.
+    QDate wholeDate(const QString &typed, bool shortYear = false) const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void startTyping();
+    // Takes a date shown with a two-digit year as that date.
+    void finishTyping();
     bool isSeparator(QChar c) const;
 
     // The last digit filled its section, and the control moved on.

@@ -496,6 +496,11 @@ void typedDateRows(bool withEmpty)
     QTest::newRow("en_US click year") << "en_US" << "4/7/2026" << "click year" << false;
     QTest::newRow("uk_UA double click month") << "uk_UA" << "7.4.2026" << "double click month" << false;
     QTest::newRow("ru_RU a comma for the dot") << "ru_RU" << "7,4,2026" << "tab" << false;
+    // A year of two digits, as the locales' own short formats write it.
+    QTest::newRow("de_DE 07.04.26") << "de_DE" << "07.04.26" << "tab" << false;
+    QTest::newRow("uk_UA 7.4.26 into no date") << "uk_UA" << "7.4.26" << "tab" << true;
+    QTest::newRow("ru_RU 070426 after click day") << "ru_RU" << "070426" << "click day" << false;
+    QTest::newRow("en_US 4/7/26") << "en_US" << "4/7/26" << "tab" << false;
 }
 
 void clickSection(QDateEdit *date, const QString &entry);
@@ -509,6 +514,12 @@ void typeDate(QDateEdit *date, const QString &entry, const QString &keys)
         clickSection(date, entry);
     for (const QChar c : keys)
         QTest::keyClick(focused(), c.toLatin1());
+    // A two-digit year is read once the typing ends: the person moves on.
+    static const QRegularExpression shortYear(QStringLiteral("(\\D\\d\\d|^\\d{6})$"));
+    if (shortYear.match(keys).hasMatch()) {
+        press(QKeySequence(Qt::Key_Tab));
+        QVERIFY(focused() != date);
+    }
 }
 
 // A click lands on the control's text, in the section named.
