@@ -63,6 +63,7 @@ private Q_SLOTS:
     void typedDateIsStored();
     void typedDateFilters_data();
     void typedDateFilters();
+    void shortYearSavedByShortcut();
     void refusedCharacterIsTold_data();
     void refusedCharacterIsTold();
     void deleteKeyInBrowseForm_data();
@@ -478,6 +479,8 @@ void typedDateRows(bool withEmpty)
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("entry"); // tab, click day, click year, double click month
     QTest::addColumn<bool>("empty");
+    QTest::addColumn<QDate>("typed");
+    const QDate april7(2026, 4, 7);
     const QList<std::pair<const char *, const char *>> typings{
         {"de_DE", "07.04.2026"}, {"de_DE", "7.4.2026"}, {"ru_RU", "07.04.2026"}, {"ru_RU", "7.4.2026"},
         {"uk_UA", "07.04.2026"}, {"uk_UA", "7.4.2026"}, {"en_US", "4/7/2026"},   {"en_US", "04/07/2026"},
@@ -488,19 +491,23 @@ void typedDateRows(bool withEmpty)
                 if (empty && !withEmpty)
                     continue;
                 QTest::addRow("%s %s after %s into %s", locale, keys, entry, empty ? "no date" : "a date")
-                    << locale << keys << entry << empty;
+                    << locale << keys << entry << empty << april7;
             }
     // A section other than the first, clicked or selected: the whole date
     // typed still gives the whole date.
-    QTest::newRow("de_DE click year") << "de_DE" << "07.04.2026" << "click year" << false;
-    QTest::newRow("en_US click year") << "en_US" << "4/7/2026" << "click year" << false;
-    QTest::newRow("uk_UA double click month") << "uk_UA" << "7.4.2026" << "double click month" << false;
-    QTest::newRow("ru_RU a comma for the dot") << "ru_RU" << "7,4,2026" << "tab" << false;
+    QTest::newRow("de_DE click year") << "de_DE" << "07.04.2026" << "click year" << false << april7;
+    QTest::newRow("en_US click year") << "en_US" << "4/7/2026" << "click year" << false << april7;
+    QTest::newRow("uk_UA double click month") << "uk_UA" << "7.4.2026" << "double click month" << false << april7;
+    QTest::newRow("ru_RU a comma for the dot") << "ru_RU" << "7,4,2026" << "tab" << false << april7;
+    // A year that is not this one: an empty field starts from today, so the
+    // year must come from the keys.
+    QTest::newRow("de_DE 2019 into no date") << "de_DE" << "7.4.2019" << "click day" << true << QDate(2019, 4, 7);
+    QTest::newRow("en_US 2019 into no date") << "en_US" << "4/7/2019" << "tab" << true << QDate(2019, 4, 7);
     // A year of two digits, as the locales' own short formats write it.
-    QTest::newRow("de_DE 07.04.26") << "de_DE" << "07.04.26" << "tab" << false;
-    QTest::newRow("uk_UA 7.4.26 into no date") << "uk_UA" << "7.4.26" << "tab" << true;
-    QTest::newRow("ru_RU 070426 after click day") << "ru_RU" << "070426" << "click day" << false;
-    QTest::newRow("en_US 4/7/26") << "en_US" << "4/7/26" << "tab" << false;
+    QTest::newRow("de_DE 07.04.19") << "de_DE" << "07.04.19" << "tab" << false << QDate(2019, 4, 7);
+    QTest::newRow("uk_UA 7.4.19 into no date") << "uk_UA" << "7.4.19" << "tab" << true << QDate(2019, 4, 7);
+    QTest::newRow("ru_RU 070495 after click day") << "ru_RU" << "070495" << "click day" << true << QDate(1995, 4, 7);
+    QTest::newRow("en_US 4/7/26") << "en_US" << "4/7/26" << "tab" << false << april7;
 }
 
 void clickSection(QDateEdit *date, const QString &entry);
@@ -566,6 +573,7 @@ void tst_keyboardUse::typedDateIsStored()
     QFETCH(QString, keys);
     QFETCH(QString, entry);
     QFETCH(bool, empty);
+    QFETCH(QDate, typed);
     const LocaleAtStake pinned(locale);
     QSqlQuery q(*w->database());
     QVERIFY(q.exec("UPDATE t1 SET f3 = 0 WHERE f1 = 'Zed'"));
@@ -580,12 +588,12 @@ void tst_keyboardUse::typedDateIsStored()
         press(QKeySequence(Qt::Key_Tab));
         press(QKeySequence(Qt::Key_Tab));
         typeDate(date, entry, keys);
-        QCOMPARE(date->date(), QDate(2026, 4, 7));
+        QCOMPARE(date->date(), typed);
         press(QKeySequence(Qt::Key_Return));
         QTRY_VERIFY(!editor->isVisible());
     });
     QVERIFY(q.exec("SELECT f3 FROM t1 WHERE f1 = '" + who + "'") && q.next());
-    QCOMPARE(QDate::fromJulianDay(q.value(0).toLongLong()), QDate(2026, 4, 7));
+    QCOMPARE(QDate::fromJulianDay(q.value(0).toLongLong()), typed);
 }
 
 void tst_keyboardUse::typedDateFilters_data()
@@ -599,16 +607,17 @@ void tst_keyboardUse::typedDateFilters()
     QFETCH(QString, locale);
     QFETCH(QString, keys);
     QFETCH(QString, entry);
+    QFETCH(QDate, typed);
     const LocaleAtStake pinned(locale);
     omObject o = persons();
     auto *born = static_cast<omDateField *>(o.fieldById(3));
     born->inFilter = true;
     born->filterInitial = 1;
-    born->filterOffset = -10000; // every record at first
+    born->filterOffset = -20000; // every record at first
     w->structurePage()->saveEditedObj(o);
     QSqlQuery q(*w->database());
-    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Bob'").arg(QDate(2026, 4, 6).toJulianDay())));
-    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Zed'").arg(QDate(2026, 4, 7).toJulianDay())));
+    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Bob'").arg(typed.addDays(-1).toJulianDay())));
+    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Zed'").arg(typed.toJulianDay())));
     formSdi *form = visitPersons();
     QVERIFY(form);
     QCOMPARE(form->list->rows()->rowCount(), 2);
@@ -618,9 +627,29 @@ void tst_keyboardUse::typedDateFilters()
     form->filterArea->findChild<QLineEdit *>()->setFocus(Qt::MouseFocusReason);
     press(QKeySequence(Qt::Key_Tab));
     typeDate(date, entry, keys);
-    QCOMPARE(date->date(), QDate(2026, 4, 7));
+    QCOMPARE(date->date(), typed);
     QCOMPARE(form->list->rows()->rowCount(), 1);
     QCOMPARE(form->list->rows()->data(form->list->rows()->index(0, 0)).toString(), QString("Zed"));
+}
+
+// Ctrl+S saves while the keyboard is still in the date: a year typed with
+// two digits is read before the save.
+void tst_keyboardUse::shortYearSavedByShortcut()
+{
+    const LocaleAtStake pinned(QStringLiteral("de_DE"));
+    QVERIFY(visitPersons());
+    openEditor(QKeySequence(Qt::CTRL | Qt::Key_E), [&](QWidget *editor) {
+        auto *date = editor->findChild<nullDateEdit *>("date_2");
+        press(QKeySequence(Qt::Key_Tab));
+        press(QKeySequence(Qt::Key_Tab));
+        QCOMPARE(focused(), date);
+        QTest::keyClicks(date, "07.04.19");
+        press(QKeySequence::Save);
+        QTRY_VERIFY(!editor->isVisible());
+    });
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec("SELECT f3 FROM t1 WHERE f1 = 'Bob'") && q.next());
+    QCOMPARE(QDate::fromJulianDay(q.value(0).toLongLong()), QDate(2019, 4, 7));
 }
 
 void tst_keyboardUse::refusedCharacterIsTold_data()
