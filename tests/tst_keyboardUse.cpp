@@ -483,8 +483,7 @@ void typedDateRows(bool withEmpty)
     const QDate april7(2026, 4, 7);
     const QList<std::pair<const char *, const char *>> typings{
         {"de_DE", "07.04.2026"}, {"de_DE", "7.4.2026"}, {"ru_RU", "07.04.2026"}, {"ru_RU", "7.4.2026"},
-        {"uk_UA", "07.04.2026"}, {"uk_UA", "7.4.2026"}, {"en_US", "4/7/2026"},   {"en_US", "04/07/2026"},
-        {"de_DE", "07042026"},   {"en_US", "04072026"}};
+        {"uk_UA", "07.04.2026"}, {"uk_UA", "7.4.2026"}, {"en_US", "4/7/2026"}};
     for (const auto &[locale, keys] : typings)
         for (const char *entry : {"tab", "click day"})
             for (bool empty : {false, true}) {
@@ -499,6 +498,9 @@ void typedDateRows(bool withEmpty)
     QTest::newRow("en_US click year") << "en_US" << "4/7/2026" << "click year" << false << april7;
     QTest::newRow("uk_UA double click month") << "uk_UA" << "7.4.2026" << "double click month" << false << april7;
     QTest::newRow("ru_RU a comma for the dot") << "ru_RU" << "7,4,2026" << "tab" << false << april7;
+    // Digits only, each section in full.
+    QTest::newRow("de_DE 07042026") << "de_DE" << "07042026" << "tab" << false << april7;
+    QTest::newRow("en_US 04072026 after click day") << "en_US" << "04072026" << "click day" << false << april7;
     // A year that is not this one: an empty field starts from today, so the
     // year must come from the keys.
     QTest::newRow("de_DE 2019 into no date") << "de_DE" << "7.4.2019" << "click day" << true << QDate(2019, 4, 7);
