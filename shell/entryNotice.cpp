@@ -2,6 +2,7 @@
 #include "Translator.h"
 #include "storableTextValidator.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -26,6 +27,15 @@ entryNotice::entryNotice(QWidget *field)
     setMargin(3);
     hideTimer->setSingleShot(true);
     connect(hideTimer, &QTimer::timeout, this, &QWidget::hide);
+    field->installEventFilter(this);
+}
+
+bool entryNotice::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window of its own stays where it is shown: it goes with the field.
+    if (watched == field && (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide))
+        hide();
+    return QLabel::eventFilter(watched, event);
 }
 
 entryNotice *entryNotice::of(const QWidget *field)

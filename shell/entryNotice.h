@@ -9,7 +9,7 @@ class Translator;
 // A short notice under a one-line field about input the field did not take
 // as typed. It is a window of its own that is never activated and takes no
 // focus, so the keys typed after it still reach the field; it hides itself
-// after a few seconds, or at the next notice.
+// after a few seconds, and when the field loses the keyboard or is hidden.
 class entryNotice : public QLabel
 {
     Q_OBJECT
@@ -28,6 +28,9 @@ public:
     // match pattern (none when empty); each is told.
     static void guardStorable(QLineEdit *edit, const QString &pattern, const QString &characters,
                               const Translator *translator);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit entryNotice(QWidget *field);

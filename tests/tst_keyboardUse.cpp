@@ -694,6 +694,9 @@ void tst_keyboardUse::refusedCharacterIsTold()
         QCOMPARE(focused(), edit);
         QCOMPARE(QApplication::activeWindow(), editor);
         QCOMPARE(edit->text(), held);
+        // It goes when the keyboard leaves the field.
+        press(QKeySequence(Qt::Key_Tab));
+        QVERIFY(!entryNotice::of(edit)->isVisible());
         press(QKeySequence(Qt::Key_Return));
         QTRY_VERIFY(!editor->isVisible());
     });
