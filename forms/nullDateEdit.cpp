@@ -42,6 +42,7 @@ void nullDateEdit::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Delete && !isReadOnly()) {
         clearDate();
+        startTyping();
         event->accept();
         return;
     }

@@ -36,9 +36,10 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // What was typed so far no longer counts towards a whole date.
+    void startTyping();
 
 private:
-    void startTyping();
     // Takes a date shown with a two-digit year as that date.
     void finishTyping();
     bool isSeparator(QChar c) const;
