@@ -66,6 +66,7 @@ private Q_SLOTS:
     void shortYearSavedByShortcut();
     void refusedCharacterIsTold_data();
     void refusedCharacterIsTold();
+    void filterTextTellsRefusal();
     void deleteKeyInBrowseForm_data();
     void deleteKeyInBrowseForm();
     void objectDialogKeys_data();
@@ -701,6 +702,24 @@ void tst_keyboardUse::refusedCharacterIsTold()
         QTRY_VERIFY(!editor->isVisible());
     });
     QCOMPARE(names(), (QStringList{"Bob", held.trimmed(), "Zed"}));
+}
+
+// The filter's text takes no "|" (it would split the list request): the
+// same notice says so, and the rest of the typing filters.
+void tst_keyboardUse::filterTextTellsRefusal()
+{
+    formSdi *form = visitPersons();
+    QVERIFY(form);
+    auto *text = form->filterArea->findChild<QLineEdit *>();
+    QVERIFY(text);
+    text->setFocus(Qt::MouseFocusReason);
+    for (const QChar c : QString("Z|e"))
+        personActions::typeChar(c);
+    QCOMPARE(text->text(), QString("Ze"));
+    QVERIFY(entryNotice::of(text) && entryNotice::of(text)->isVisible());
+    QCOMPARE(entryNotice::of(text)->text(), QString("This field does not take the characters |"));
+    QCOMPARE(focused(), text);
+    QCOMPARE(form->list->rows()->rowCount(), 1);
 }
 
 // --- the browse form -----------------------------------------------------------
