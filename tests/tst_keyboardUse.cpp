@@ -511,6 +511,13 @@ void typedDateRows(bool withEmpty)
     QTest::newRow("uk_UA 7.4.19 into no date") << "uk_UA" << "7.4.19" << "tab" << true << QDate(2019, 4, 7);
     QTest::newRow("ru_RU 070495 after click day") << "ru_RU" << "070495" << "click day" << true << QDate(1995, 4, 7);
     QTest::newRow("en_US 4/7/26") << "en_US" << "4/7/26" << "tab" << false << april7;
+    if (!withEmpty)
+        return;
+    // One section typed over after a click on it; the rest stays (the
+    // record holds 23 November 2025).
+    QTest::newRow("de_DE click month, 04") << "de_DE" << "04" << "click month" << false << QDate(2025, 4, 23);
+    QTest::newRow("en_US click day, 7") << "en_US" << "7" << "click day" << false << QDate(2025, 11, 7);
+    QTest::newRow("uk_UA click year, 2019") << "uk_UA" << "2019" << "click year" << false << QDate(2019, 11, 23);
 }
 
 void clickSection(QDateEdit *date, const QString &entry);
