@@ -87,10 +87,10 @@ QDate typedDateEdit::wholeDate(const QString &text, bool shortYear) const
     bool allDigits = true;
     for (QChar c : text)
         allDigits = allDigits && c.isDigit();
-    if (allDigits && (text.size() == 8 || (shortYear && text.size() == 6))) {
+    if (allDigits && text.size() == 8) {
         int at = 0;
         for (QChar section : order) {
-            const int width = section == QLatin1Char('y') ? int(text.size()) - 4 : 2;
+            const int width = section == QLatin1Char('y') ? 4 : 2;
             parts << text.mid(at, width);
             at += width;
         }

@@ -26,8 +26,8 @@ public:
     // The date a typed text names in the display format's order of day,
     // month and year: the three numbers apart with one separator each and
     // a year of four digits (or two, with shortYear), or eight digits
-    // without separators (or six). Null when the text names no whole date
-    // the control can hold.
+    // without separators. Null when the text names no whole date the
+    // control can hold.
     QDate wholeDate(const QString &typed, bool shortYear = false) const;
 
 protected:
