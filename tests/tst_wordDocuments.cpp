@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QTemporaryDir>
 
 // Filled Word documents as other programs see them: python-docx reads the
 // text, LibreOffice renders it to PDF for pdftotext (what a person sees),
@@ -34,6 +35,9 @@ private:
     WordFillJob job(const QString &templatePath, const QString &suffix) const;
     QStringList opened;
     omObject client{3, "Client", 7};
+    // A temporary folder of this run's own: the check that the fills leave
+    // nothing behind must not see what other suites running beside it make.
+    QTemporaryDir ownTemp{QStringLiteral("/tmp/vwd-XXXXXX")};
 };
 
 namespace {
@@ -81,6 +85,8 @@ QString tst_wordDocuments::run(const QString &program, const QStringList &args, 
 void tst_wordDocuments::initTestCase()
 {
     QVERIFY2(LibreOfficeBridge::available(), "soffice is needed");
+    QVERIFY(ownTemp.isValid());
+    qputenv("TMPDIR", QFile::encodeName(ownTemp.path()));
     UrlOpener::setHandler([this](const QUrl &url) {
         opened << url.toLocalFile();
         return true;
