@@ -192,9 +192,12 @@ void tst_ooxmlPackage::addedListingsAreReadCopiedAndSaved()
 {
     OoxmlPackage pkg;
     pkg.setPart("word/document.xml", "<w:document/>");
-    for (int i = 1; i <= 300; ++i)
+    // A package is saved holding every part its relationships lead to.
+    for (int i = 1; i <= 300; ++i) {
+        pkg.setPart(QString("word/media/image%1.png").arg(i), "png");
         QCOMPARE(pkg.addRelationship("word/document.xml", "http://x/image", QString("media/image%1.png").arg(i)),
                  QString("rId%1").arg(i));
+    }
     pkg.addDefaultContentType("png", "image/png");
     QCOMPARE(pkg.relationshipTarget("word/document.xml", "rId300"), QString("word/media/image300.png"));
     const OoxmlPackage copy = pkg;
@@ -205,6 +208,8 @@ void tst_ooxmlPackage::addedListingsAreReadCopiedAndSaved()
         QCOMPARE(p->part("word/_rels/document.xml.rels").count("<Relationship "), 300);
         QCOMPARE(p->part("[Content_Types].xml").count("Extension=\"png\""), 1);
         QStringList names = p->partNames();
+        QCOMPARE(names.filter("word/media/").size(), 300);
+        names.removeIf([](const QString &name) { return name.startsWith("word/media/"); });
         names.sort();
         QCOMPARE(names, (QStringList{"[Content_Types].xml", "word/_rels/document.xml.rels", "word/document.xml"}));
     }
