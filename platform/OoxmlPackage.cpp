@@ -465,13 +465,18 @@ bool OoxmlPackage::mayAdd(const QStringList &names)
         const QString why = unfitName(name);
         if (why.isEmpty())
             continue;
-        if (m_refusal == PackageRefusal::None) {
-            m_refusal = PackageRefusal::Unreadable;
-            m_why = why;
-        }
+        refuseAsDamaged(why);
         return false;
     }
     return true;
+}
+
+void OoxmlPackage::refuseAsDamaged(const QString &why)
+{
+    if (m_refusal != PackageRefusal::None)
+        return;
+    m_refusal = PackageRefusal::Unreadable;
+    m_why = why;
 }
 
 void OoxmlPackage::addName(const QString &name)

@@ -58,6 +58,9 @@ public:
     // The names a fill may add checked before it starts: false (and the
     // package refused as unreadable) when one cannot be added.
     bool mayAdd(const QStringList &names);
+    // Refuses the package as unreadable, for a reason its reader found
+    // (the first reason stays).
+    void refuseAsDamaged(const QString &why);
 
     // The parts weighed together, by the sizes the zip declares, before
     // any is inflated: false (and refused) when they pass the bounds.

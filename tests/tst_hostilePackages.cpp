@@ -196,6 +196,14 @@ QString filledText(const QString &path)
     return book ? excel.value(excel.cell(excel.item(excel.worksheets(book), 1), 1, 1)).toString() : QString();
 }
 
+// The box of a damaged template: it names the template, and what is wrong
+// with it on a line of its own; nothing in ".doc", where its copy was.
+bool isDamagedBox(const QString &box, const QString &templatePath)
+{
+    const QString head = "The template " + QDir::toNativeSeparators(templatePath) + " is damaged and cannot be filled.";
+    return box.startsWith(head + "\n") && box.size() > head.size() + 1 && !box.contains("/.doc/");
+}
+
 QString boxTexts()
 {
     QStringList texts;
@@ -589,7 +597,7 @@ void tst_hostilePackages::refusedAtTheOpen()
         QVERIFY(d.opened.isEmpty());
         break;
     default:
-        QCOMPARE(boxTexts(), "Cannot open file\n" + QDir::toNativeSeparators(output));
+        QVERIFY2(isDamagedBox(boxTexts(), templatePath), qPrintable(boxTexts()));
         QVERIFY(d.opened.isEmpty());
     }
 }
@@ -911,7 +919,7 @@ void tst_hostilePackages::costInProportion()
     if (outcome == 1)
         QCOMPARE(boxTexts(), "The file " + QDir::toNativeSeparators(templatePath) + " is too large to open.");
     else
-        QCOMPARE(boxTexts(), "Cannot open file\n" + QDir::toNativeSeparators(output));
+        QVERIFY2(isDamagedBox(boxTexts(), templatePath), qPrintable(boxTexts()));
     QVERIFY2(OoxmlPackage::bytesInflated() < 4096, qPrintable(QString::number(OoxmlPackage::bytesInflated())));
 }
 

@@ -91,5 +91,8 @@ inline QStringList addedKeys()
         QStringLiteral("The folder %1 is already open in another copy of the program."),
         // Print where the print module is missing from the installation.
         QStringLiteral("Printing needs the module %1, which cannot be loaded: %2"),
+        // A damaged template, and a filled document that did not read back whole.
+        QStringLiteral("The template %1 is damaged and cannot be filled."),
+        QStringLiteral("The document filled from the template %1 did not pass its check and was not saved."),
     };
 }
