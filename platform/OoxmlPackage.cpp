@@ -719,6 +719,8 @@ QString OoxmlPackage::readBack(const QString &path, const QStringList &order) co
             if (held.contains(it.value()))
                 continue;
             if (!m_opened.contains(it.value())) {
+                if (!changed)
+                    continue; // the template's own, leading nowhere
                 if (!before) {
                     QByteArray old;
                     const auto original = m_original.constFind(name);
