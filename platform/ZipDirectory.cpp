@@ -40,6 +40,31 @@ QByteArray readAt(QIODevice *device, quint64 offset, qint64 length)
     return bytes.size() == length ? bytes : QByteArray();
 }
 
+// Reads the local headers in windows: they lie in the order of the
+// directory, mostly close together, and a read per header would fetch a
+// buffer's worth of the file each time.
+class Window
+{
+public:
+    explicit Window(QIODevice *device) : m_device(device) {}
+    QByteArray at(quint64 offset, qint64 length)
+    {
+        if (offset < m_start || offset - m_start + quint64(length) > quint64(m_bytes.size())) {
+            const qint64 left = m_device->size() - qint64(qMin<quint64>(offset, quint64(m_device->size())));
+            m_start = offset;
+            m_bytes = readAt(m_device, offset, qMin(left, qMax<qint64>(length, 16 << 10)));
+        }
+        if (offset - m_start + quint64(length) > quint64(m_bytes.size()))
+            return QByteArray();
+        return m_bytes.mid(qsizetype(offset - m_start), length);
+    }
+
+private:
+    QIODevice *m_device;
+    quint64 m_start = 0;
+    QByteArray m_bytes;
+};
+
 // The values a zip64 extra field holds for the fields escaped in the
 // record, in the order the format gives; false when the extra lacks one.
 bool zip64Values(const QByteArray &extra, bool sizeEscaped, bool compressedEscaped, bool offsetEscaped,
@@ -168,10 +193,11 @@ PackageRefusal ZipDirectory::read(QIODevice *device, qint64 maxEntries, QString 
                            .arg(QString::number(count == held ? countHere : count), QString::number(held)));
 
     // Each entry's local header names it as the directory does.
+    Window window(device);
     for (Entry &e : m_entries) {
         const QString name = QString::fromUtf8(e.name);
         e.localHeader += shift;
-        const QByteArray head = readAt(device, e.localHeader, 30);
+        const QByteArray head = window.at(e.localHeader, 30);
         if (head.isEmpty() || e.localHeader + 30 > directoryStart
             || std::memcmp(head.constData(), localSignature, 4) != 0)
             return damaged(QStringLiteral("the local header of %1 is missing").arg(name));
@@ -180,7 +206,7 @@ PackageRefusal ZipDirectory::read(QIODevice *device, qint64 maxEntries, QString 
         const quint32 crc = u32(head.constData() + 14);
         quint64 compressed = u32(head.constData() + 18), size = u32(head.constData() + 22);
         const qint64 nameLength = u16(head.constData() + 26), extraLength = u16(head.constData() + 28);
-        const QByteArray named = readAt(device, e.localHeader + 30, nameLength);
+        const QByteArray named = window.at(e.localHeader + 30, nameLength);
         if (named != e.name)
             return damaged(QStringLiteral("the local header of %1 names %2").arg(name, QString::fromUtf8(named)));
         if (method != e.method)
@@ -193,7 +219,7 @@ PackageRefusal ZipDirectory::read(QIODevice *device, qint64 maxEntries, QString 
         if (flags & 0x08)
             continue;
         if (compressed == escaped32 || size == escaped32) {
-            const QByteArray extra = readAt(device, e.localHeader + 30 + quint64(nameLength), extraLength);
+            const QByteArray extra = window.at(e.localHeader + 30 + quint64(nameLength), extraLength);
             if (!zip64Values(extra, size == escaped32, compressed == escaped32, false, &size, &compressed, nullptr))
                 return damaged(QStringLiteral("the local header of %1 lacks its zip64 sizes").arg(name));
         }
