@@ -546,6 +546,7 @@ bool OoxmlPackage::save(const QString &path, QString *error, bool *damaged) cons
     const QString types = QString::fromLatin1(contentTypesPart);
     if (order.removeAll(types))
         order.prepend(types);
+    QHash<QString, Written> written;
     {
         QuaZip zip(out.device());
         zip.setAutoClose(false); // committed below, never closed by the zip
@@ -571,6 +572,10 @@ bool OoxmlPackage::save(const QString &path, QString *error, bool *damaged) cons
                 crc = 0;
                 size = 0;
             }
+            if (e.raw.isEmpty())
+                written.insert(name, {crc, quint32(crc32(0, reinterpret_cast<const Bytef *>(compressed.constData()),
+                                                         uInt(compressed.size()))),
+                                      compressed.size()});
             // The faults a writer could make, for the read-back to find.
             if (faultWanted("package-entry-left-out"))
                 continue;
@@ -596,7 +601,7 @@ bool OoxmlPackage::save(const QString &path, QString *error, bool *damaged) cons
     if (!out.close())
         return fail(out.errorString());
     // What would be handed over is what was written, as the reader reads it.
-    const QString wrong = readBack(out.temporaryPath(), order);
+    const QString wrong = readBack(out.temporaryPath(), order, written);
     if (!wrong.isEmpty()) {
         out.cancel();
         if (damaged)
@@ -656,16 +661,17 @@ QHash<QString, QString> internalTargets(const QByteArray &rels, const QString &s
 
 } // namespace
 
-QString OoxmlPackage::readBack(const QString &path, const QStringList &order) const
+QString OoxmlPackage::readBack(const QString &path, const QStringList &order,
+                               const QHash<QString, Written> &written) const
 {
     QFile file;
     QStringList names;
-    QHash<QString, Entry> written;
+    QHash<QString, Entry> stored;
     QString why;
     // The reader's own rules, but not its bounds: they are for what others make.
     if (!PackageLimits::openRegular(file, path))
         return QStringLiteral("the document written cannot be read");
-    if (readZip(&file, std::numeric_limits<qint64>::max(), names, written, &why) != PackageRefusal::None)
+    if (readZip(&file, std::numeric_limits<qint64>::max(), names, stored, &why) != PackageRefusal::None)
         return QStringLiteral("the document written is no package that opens")
             + (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
     const QSet<QString> held(names.cbegin(), names.cend());
@@ -680,7 +686,7 @@ QString OoxmlPackage::readBack(const QString &path, const QStringList &order) co
     }
     for (const QString &name : order) {
         const Entry &mine = *m_parts.constFind(name);
-        const Entry &theirs = written[name];
+        const Entry &theirs = stored[name];
         if (!mine.raw.isEmpty()) {
             // Copied as it was stored: the same bytes.
             if (theirs.raw != mine.raw || theirs.method != mine.method || theirs.crc != mine.crc
@@ -688,11 +694,14 @@ QString OoxmlPackage::readBack(const QString &path, const QStringList &order) co
                 return QStringLiteral("the entry %1 was not written as the template stores it").arg(name);
             continue;
         }
-        QByteArray data;
-        if (!entryBytes(theirs, &data) || data != mine.data)
+        // The stream stored is the one deflated from the part's bytes.
+        const Written w = written.value(name);
+        if (theirs.crc != w.crc || theirs.size != qint64(mine.data.size()) || theirs.raw.size() != w.stored
+            || crc32(0, reinterpret_cast<const Bytef *>(theirs.raw.constData()), uInt(theirs.raw.size()))
+                   != w.storedCrc)
             return QStringLiteral("the part %1 was not written whole").arg(name);
         pugi::xml_document doc;
-        if (!data.isEmpty() && isXmlName(name) && !parseXml(data, doc))
+        if (!mine.data.isEmpty() && isXmlName(name) && !parseXml(mine.data, doc))
             return QStringLiteral("the part %1 written is not well-formed XML").arg(name);
     }
     // Every internal relationship leads to a part the document holds, but

@@ -120,8 +120,16 @@ private:
     // A new part's name taken into the order; refuses the package when
     // the name cannot be added.
     void addName(const QString &name);
+    // What save wrote of a changed part: the CRC of its bytes, and the CRC
+    // and size of the stream it stored.
+    struct Written
+    {
+        quint32 crc = 0;
+        quint32 storedCrc = 0;
+        qint64 stored = 0;
+    };
     // Why the file at path does not hold this package as save wrote it.
-    QString readBack(const QString &path, const QStringList &order) const;
+    QString readBack(const QString &path, const QStringList &order, const QHash<QString, Written> &written) const;
 
     const QByteArray &partData(const QString &name) const;
     // The part kept parsed for the add functions, made when missing.
