@@ -7,9 +7,11 @@ namespace {
 struct WantedStep {
     QByteArray name;
     int times = 1;
-    WantedStep()
+    explicit WantedStep(const QByteArray &step) { take(step); }
+    void take(const QByteArray &step)
     {
-        name = qgetenv("VESK_FAULT_STEP");
+        name = step;
+        times = 1;
         const qsizetype mark = name.indexOf('#');
         if (mark < 0)
             return;
@@ -20,11 +22,32 @@ struct WantedStep {
         name.truncate(mark);
     }
 };
+
+WantedStep &wanted()
+{
+    static WantedStep step(qgetenv("VESK_FAULT_STEP"));
+    return step;
+}
+
+bool reached(const char *step)
+{
+    WantedStep &w = wanted();
+    return !w.name.isEmpty() && w.name == step && --w.times == 0;
+}
 }
 
 void faultPoint(const char *step)
 {
-    static WantedStep wanted;
-    if (!wanted.name.isEmpty() && wanted.name == step && --wanted.times <= 0)
+    if (reached(step))
         std::raise(SIGKILL);
+}
+
+bool faultWanted(const char *step)
+{
+    return reached(step);
+}
+
+void setFaultStep(const QByteArray &step)
+{
+    wanted().take(step);
 }

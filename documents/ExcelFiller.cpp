@@ -198,7 +198,8 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
     if (!book) {
         const QString why = bridgeFailureText(m_layer.bridgeFailure(), true, outputPath, m_context.translator);
         fail(app);
-        say(why.isEmpty() ? officeOpenFailureText(m_layer.openRefusal(), templatePath, outputPath, m_context.translator)
+        say(why.isEmpty() ? officeOpenFailureText(m_layer.openRefusal(), templatePath, m_layer.lastError(),
+                                                  m_context.translator)
                           : why);
         return QString();
     }
@@ -251,7 +252,9 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
         const QString why = bridgeFailureText(m_layer.bridgeFailure(), false, outputPath, m_context.translator);
         fail(app);
         QString text = t("Unable to save file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath);
-        if (!why.isEmpty())
+        if (m_layer.saveDamaged())
+            text = filledDocumentDamagedText(templatePath, error, m_context.translator);
+        else if (!why.isEmpty())
             text = why;
         else if (!error.isEmpty())
             text += QLatin1Char('\n') + error;

@@ -145,7 +145,16 @@ QString placeWorkingCopy(const QString &templatePath, ReplacingFile &copy, const
     return QString();
 }
 
-QString officeOpenFailureText(PackageRefusal refusal, const QString &templatePath, const QString &outputPath,
+namespace {
+
+QString withReason(const QString &text, const QString &why)
+{
+    return why.isEmpty() ? text : text + QLatin1Char('\n') + why;
+}
+
+} // namespace
+
+QString officeOpenFailureText(PackageRefusal refusal, const QString &templatePath, const QString &why,
                               const Translator *translator)
 {
     switch (refusal) {
@@ -159,7 +168,18 @@ QString officeOpenFailureText(PackageRefusal refusal, const QString &templatePat
     case PackageRefusal::Unreadable:
         break;
     }
-    return translate(translator, "Cannot open file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath);
+    // The template is named, not the working copy: that is gone by now.
+    return withReason(translate(translator, "The template %1 is damaged and cannot be filled.")
+                          .arg(QDir::toNativeSeparators(templatePath)),
+                      why);
+}
+
+QString filledDocumentDamagedText(const QString &templatePath, const QString &why, const Translator *translator)
+{
+    return withReason(translate(translator, "The document filled from the template %1 did not pass its check and "
+                                            "was not saved.")
+                          .arg(QDir::toNativeSeparators(templatePath)),
+                      why);
 }
 
 QString fileTooLargeText(const QString &path, const Translator *translator)

@@ -62,9 +62,13 @@ bool templateTooLarge(const QString &templatePath);
 
 // The box when a template's copy did not open: a template larger than a
 // fill reads, or saved as Strict Open XML, is named with that reason;
-// anything else is "Cannot open file" with the copy's path.
-QString officeOpenFailureText(PackageRefusal refusal, const QString &templatePath, const QString &outputPath,
+// anything else is a damaged template, named with what is wrong with it
+// (why, the reader's words; may be empty).
+QString officeOpenFailureText(PackageRefusal refusal, const QString &templatePath, const QString &why,
                               const Translator *translator);
+// The box when the document filled from a template did not read back
+// whole and was not handed over (why: what the read-back found).
+QString filledDocumentDamagedText(const QString &templatePath, const QString &why, const Translator *translator);
 // The box for a file larger than a fill reads.
 QString fileTooLargeText(const QString &path, const Translator *translator);
 // A picture a token named that cannot be placed (no image data, or too many pixels a side).

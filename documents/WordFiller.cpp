@@ -104,7 +104,7 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
         const QString why = bridgeFailureText(m_word.bridgeFailure(), true, m_outputPath, job.context.translator);
         m_word.quit();
         m_progress->hide();
-        m_message(why.isEmpty() ? officeOpenFailureText(m_word.openRefusal(), job.templatePath, m_outputPath,
+        m_message(why.isEmpty() ? officeOpenFailureText(m_word.openRefusal(), job.templatePath, m_word.lastError(),
                                                         job.context.translator)
                                 : why);
         return OpenFailed;
@@ -166,7 +166,9 @@ WordFiller::Result WordFiller::fill(const WordFillJob &job)
         m_word.quit();
         m_progress->hide();
         QString text = why;
-        if (text.isEmpty()) {
+        if (m_word.saveDamaged()) {
+            text = filledDocumentDamagedText(job.templatePath, m_word.lastError(), job.context.translator);
+        } else if (text.isEmpty()) {
             text = t("Unable to save file") + QLatin1Char('\n') + m_outputPath;
             if (!m_word.lastError().isEmpty())
                 text += QLatin1Char('\n') + m_word.lastError();

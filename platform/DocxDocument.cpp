@@ -277,6 +277,13 @@ bool DocxDocument::load(const OoxmlPackage &package)
     for (const char *type : {relFootnotes, relEndnotes})
         for (const QString &target : m_package.relationshipTargets(body->name, QString::fromLatin1(type)))
             addPart(target);
+    // A picture's insertion adds what the template lacks, named from the
+    // names it has: a name no package may hold refuses the template now.
+    QStringList added{QStringLiteral("[Content_Types].xml")};
+    for (const auto &part : m_parts)
+        added << OoxmlPackage::relsPartName(part->name);
+    if (!m_package.mayAdd(added))
+        return refuse(m_package.refusal(), m_package.refusalReason());
     // What a picture's insertion reads later is weighed now, so that a
     // refusal comes at the open and not halfway through a fill.
     m_package.part(QStringLiteral("[Content_Types].xml"));
@@ -750,7 +757,7 @@ QString DocxDocument::addImagePart(const Paragraph &para, const QString &imagePa
     QString name;
     do
         name = QStringLiteral("word/media/vesk_image%1.%2").arg(QString::number(m_nextImage++), extension);
-    while (m_package.has(name));
+    while (m_package.has(name) || !m_package.unfitName(name).isEmpty());
     m_package.setPart(name, picture.data);
     m_package.addDefaultContentType(extension, QStringLiteral("image/") + format);
     // The relationship's target is relative to the story part's folder.
@@ -860,12 +867,12 @@ OoxmlPackage DocxDocument::package()
     return m_package;
 }
 
-bool DocxDocument::save(const QString &path, QString *error)
+bool DocxDocument::save(const QString &path, QString *error, bool *damaged)
 {
     if (m_parts.empty()) {
         if (error)
             *error = QStringLiteral("no document");
         return false;
     }
-    return package().save(path, error);
+    return package().save(path, error, damaged);
 }

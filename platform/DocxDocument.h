@@ -58,7 +58,8 @@ public:
     // Appends text at the end of the body; each "\\n" starts a paragraph.
     void insertAfter(const QString &text);
 
-    bool save(const QString &path, QString *error = nullptr);
+    // damaged: as OoxmlPackage::save says.
+    bool save(const QString &path, QString *error = nullptr, bool *damaged = nullptr);
     // The package with every edited part written back.
     OoxmlPackage package();
 

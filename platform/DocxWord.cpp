@@ -162,6 +162,7 @@ bool DocxWord::addPicture(const QString &path, bool, bool)
 bool DocxWord::write(const QString &path, int format)
 {
     m_error.clear();
+    m_saveDamaged = false;
     m_bridgeFailure = LibreOfficeBridge::NoFailure;
     if (!m_doc.isOpen()) {
         m_error = QStringLiteral("no document");
@@ -169,7 +170,7 @@ bool DocxWord::write(const QString &path, int format)
     }
     bool ok = false;
     if (format == 12) {
-        ok = m_doc.save(path, &m_error);
+        ok = m_doc.save(path, &m_error, &m_saveDamaged);
     } else {
         // Word 97-2003: the package goes through LibreOffice, and the result
         // replaces the file in one step.
@@ -178,7 +179,7 @@ bool DocxWord::write(const QString &path, int format)
                                                 + QStringLiteral(".docx"));
         const QString outDir = QDir(dir).filePath(QStringLiteral("doc"));
         QDir().mkpath(QFileInfo(docx).path());
-        if (!dir.isEmpty() && m_doc.save(docx, &m_error)
+        if (!dir.isEmpty() && m_doc.save(docx, &m_error, &m_saveDamaged)
             && LibreOfficeBridge::convert({docx}, QStringLiteral("doc"), outDir, &m_error, -1, &m_bridgeFailure)) {
             const QString doc = LibreOfficeBridge::outputPath(docx, QStringLiteral("doc"), outDir);
             QFile in(doc);

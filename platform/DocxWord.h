@@ -54,6 +54,7 @@ public:
     DocxDocument &document() { return m_doc; }
     // Why the last open or save failed.
     QString lastError() const override { return m_error; }
+    bool saveDamaged() const override { return m_saveDamaged; }
 
     // The version the version probe reports for this backend.
     static constexpr int version = 16;
@@ -70,6 +71,7 @@ private:
     int m_wrap = 0;
     QString m_saved;
     QString m_error;
+    bool m_saveDamaged = false;
     PackageRefusal m_refusal = PackageRefusal::None;
     LibreOfficeBridge::Failure m_bridgeFailure = LibreOfficeBridge::NoFailure;
     std::unique_ptr<QTemporaryDir> m_temp;

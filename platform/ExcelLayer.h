@@ -41,6 +41,8 @@ public:
     virtual Ref open(Ref workbooks, const QString &path) = 0;
     // Why the last Open gave no workbook, as far as the backend can tell.
     virtual PackageRefusal openRefusal() const { return PackageRefusal::Unreadable; }
+    // Why the last Open failed in words, empty when the backend cannot tell.
+    virtual QString lastError() const { return QString(); }
     // "Add()": a new empty workbook, which becomes the active one.
     virtual Ref add(Ref workbooks) = 0;
     // "Worksheets".
@@ -83,6 +85,10 @@ public:
     // SaveAs with the path only, on a workbook or a worksheet; false with the
     // reason when the file was not written.
     virtual bool saveAs(Ref object, const QString &path, QString *error = nullptr) = 0;
+    // The last SaveAs wrote nothing because the workbook would not have been
+    // whole (a part name no package may hold, or what was written did not
+    // read back as it was saved); its error says why.
+    virtual bool saveDamaged() const { return false; }
     // "Pictures()" of a worksheet, and its "Insert(QString)" at the active
     // cell; false when the picture could not be placed.
     virtual Ref pictures(Ref worksheet) = 0;

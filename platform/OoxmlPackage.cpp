@@ -1,6 +1,8 @@
 #include "OoxmlPackage.h"
 
+#include "FaultPoint.h"
 #include "PackageLimits.h"
+#include "ZipDirectory.h"
 
 #include <QBuffer>
 #include "ReplacingFile.h"
@@ -16,6 +18,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 #include <atomic>
 #include <vector>
 #include <cstring>
@@ -86,8 +90,8 @@ bool deflateRaw(const QByteArray &data, QByteArray *out)
 
 // Into a buffer of the declared size, which the caller has bounded: zlib
 // stops when it is full, so a stream holding more than it declares ends
-// there and is broken.
-bool inflateRaw(const QByteArray &raw, qint64 size, QByteArray *out)
+// there and is broken. What a save reads back of its own is not counted.
+bool inflateRaw(const QByteArray &raw, qint64 size, QByteArray *out, bool counted = true)
 {
     Codecs &c = codecs();
     if (!c.inflaterReady) {
@@ -103,7 +107,8 @@ bool inflateRaw(const QByteArray &raw, qint64 size, QByteArray *out)
     c.inflater.next_out = reinterpret_cast<Bytef *>(out->data());
     c.inflater.avail_out = uInt(out->size());
     const int rc = inflate(&c.inflater, Z_FINISH);
-    inflatedTotal += qint64(c.inflater.total_out);
+    if (counted)
+        inflatedTotal += qint64(c.inflater.total_out);
     return rc == Z_STREAM_END && qint64(c.inflater.total_out) == size;
 }
 
@@ -135,13 +140,20 @@ const qsizetype maxNameBytes = 1024;
 
 // The entries are counted from the central directory and their names
 // checked before any entry is read; then each is kept as it is stored.
-PackageRefusal readZip(QIODevice *device, QStringList &order, QHash<QString, OoxmlPackage::Entry> &parts,
-                       QString *why)
+PackageRefusal readZip(QIODevice *device, qint64 maxEntries, QStringList &order,
+                       QHash<QString, OoxmlPackage::Entry> &parts, QString *why)
 {
+    if (!device->isOpen() && !device->open(QIODevice::ReadOnly))
+        return PackageRefusal::Unreadable;
+    // The records checked against one another first: the zip library reads
+    // what the end record counts, from where each local header says.
+    ZipDirectory layout;
+    const PackageRefusal refusal = layout.read(device, maxEntries, why);
+    if (refusal != PackageRefusal::None)
+        return refusal;
     QuaZip zip(device);
     if (!zip.open(QuaZip::mdUnzip))
         return PackageRefusal::Unreadable;
-    const int maxEntries = PackageLimits::current().entries;
     auto tooMany = [&](qint64 count) {
         *why = QStringLiteral("the package holds %1 entries, more than the %2 it may have")
                    .arg(QString::number(count), QString::number(maxEntries));
@@ -210,7 +222,7 @@ PackageRefusal readZip(QIODevice *device, QStringList &order, QHash<QString, Oox
         l.entry.size = qint64(info.uncompressedSize);
         listed.push_back(std::move(l));
     }
-    if (zip.getZipError() != UNZ_OK)
+    if (zip.getZipError() != UNZ_OK || count != qint64(layout.entries().size()))
         return PackageRefusal::Unreadable;
     // Then each entry's bytes as they are stored: none is inflated here.
     // Where each lies is kept: no two may share bytes.
@@ -291,6 +303,10 @@ OoxmlPackage &OoxmlPackage::operator=(const OoxmlPackage &other)
         m_listings.clear();
         m_order = other.m_order;
         m_parts = other.m_parts;
+        m_folded = other.m_folded;
+        m_opened = other.m_opened;
+        m_removed = other.m_removed;
+        m_original = other.m_original;
         // A copy is refused as its original is, and counts what it counted.
         m_weighed = other.m_weighed;
         m_refused = other.m_refused;
@@ -316,22 +332,22 @@ bool OoxmlPackage::open(const QString &path)
         return false;
     }
     // Read where it lies: a package refused for its entries is not read.
-    return openDevice(&file);
+    return openDevice(&file, PackageLimits::current().entries);
 }
 
 bool OoxmlPackage::openData(const QByteArray &zipData)
 {
     QByteArray copy = zipData;
     QBuffer buffer(&copy);
-    return openDevice(&buffer);
+    return openDevice(&buffer, PackageLimits::current().entries);
 }
 
-bool OoxmlPackage::openDevice(QIODevice *device)
+bool OoxmlPackage::openDevice(QIODevice *device, qint64 maxEntries)
 {
     QStringList order;
     QHash<QString, Entry> parts;
     QString why;
-    const PackageRefusal refusal = readZip(device, order, parts, &why);
+    const PackageRefusal refusal = readZip(device, maxEntries, order, parts, &why);
     if (refusal != PackageRefusal::None || order.isEmpty()) {
         m_refusal = refusal;
         m_why = why;
@@ -340,6 +356,12 @@ bool OoxmlPackage::openDevice(QIODevice *device)
     m_listings.clear();
     m_order = order;
     m_parts = parts;
+    m_folded.clear();
+    for (const QString &name : std::as_const(order))
+        m_folded.insert(name.toCaseFolded(), name);
+    m_opened = QSet<QString>(order.cbegin(), order.cend());
+    m_removed.clear();
+    m_original.clear();
     m_weighed.clear();
     m_refused.clear();
     m_read = 0;
@@ -421,12 +443,59 @@ QByteArray OoxmlPackage::part(const QString &name) const
     return partData(name);
 }
 
+QString OoxmlPackage::unfitName(const QString &name) const
+{
+    const QString n = normalName(name);
+    if (m_parts.contains(n))
+        return QString();
+    // A name as long as the one found in a template is not put in a box whole.
+    const QString shown = n.size() > 100 ? n.left(80) + QStringLiteral("...") : n;
+    if (n.size() > maxNameBytes || hostileName(n))
+        return QStringLiteral("a part would be named %1, which no package may hold").arg(shown);
+    const auto other = m_folded.constFind(n.toCaseFolded());
+    if (other != m_folded.constEnd())
+        return QStringLiteral("a part would be named %1, which differs from the part %2 only in case")
+            .arg(shown, other.value());
+    return QString();
+}
+
+bool OoxmlPackage::mayAdd(const QStringList &names)
+{
+    for (const QString &name : names) {
+        const QString why = unfitName(name);
+        if (why.isEmpty())
+            continue;
+        refuseAsDamaged(why);
+        return false;
+    }
+    return true;
+}
+
+void OoxmlPackage::refuseAsDamaged(const QString &why)
+{
+    if (m_refusal != PackageRefusal::None)
+        return;
+    m_refusal = PackageRefusal::Unreadable;
+    m_why = why;
+}
+
+void OoxmlPackage::addName(const QString &name)
+{
+    // Added all the same: the refusal keeps the package from being saved.
+    mayAdd({name});
+    m_order.append(name);
+    m_folded.insert(name.toCaseFolded(), name);
+}
+
 void OoxmlPackage::setPart(const QString &name, const QByteArray &data)
 {
     const QString n = normalName(name);
     dropListing(n);
-    if (!m_parts.contains(n))
-        m_order.append(n);
+    const auto old = m_parts.constFind(n);
+    if (old == m_parts.constEnd())
+        addName(n);
+    else if (m_opened.contains(n) && !m_original.contains(n))
+        m_original.insert(n, old.value());
     Entry entry;
     entry.data = data;
     entry.inflated = true;
@@ -439,8 +508,12 @@ void OoxmlPackage::removePart(const QString &name)
 {
     const QString n = normalName(name);
     dropListing(n);
-    if (m_parts.remove(n))
+    if (m_parts.remove(n)) {
         m_order.removeAll(n);
+        m_folded.remove(n.toCaseFolded());
+        if (m_opened.contains(n))
+            m_removed.insert(n);
+    }
     m_weighed.remove(n);
     m_refused.remove(n);
 }
@@ -450,16 +523,21 @@ QStringList OoxmlPackage::partNames() const
     return m_order;
 }
 
-bool OoxmlPackage::save(const QString &path, QString *error) const
+bool OoxmlPackage::save(const QString &path, QString *error, bool *damaged) const
 {
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
         return false;
     };
+    if (damaged)
+        *damaged = false;
     // A refused part read as empty: what was built on it is not the document.
-    if (m_refusal != PackageRefusal::None)
+    if (m_refusal != PackageRefusal::None) {
+        if (damaged)
+            *damaged = m_refusal == PackageRefusal::Unreadable;
         return fail(m_why);
+    }
     flushListings();
     ReplacingFile out(path);
     if (!out.open())
@@ -468,9 +546,12 @@ bool OoxmlPackage::save(const QString &path, QString *error) const
     const QString types = QString::fromLatin1(contentTypesPart);
     if (order.removeAll(types))
         order.prepend(types);
+    QHash<QString, Written> written;
     {
         QuaZip zip(out.device());
         zip.setAutoClose(false); // committed below, never closed by the zip
+        // Names as they are, whatever the locale: a name is UTF-8 in a package.
+        zip.setUtf8Enabled(true);
         if (!zip.open(QuaZip::mdCreate))
             return fail(QStringLiteral("cannot start the zip"));
         for (const QString &name : std::as_const(order)) {
@@ -491,6 +572,15 @@ bool OoxmlPackage::save(const QString &path, QString *error) const
                 crc = 0;
                 size = 0;
             }
+            if (e.raw.isEmpty())
+                written.insert(name, {crc, quint32(crc32(0, reinterpret_cast<const Bytef *>(compressed.constData()),
+                                                         uInt(compressed.size()))),
+                                      compressed.size()});
+            // The faults a writer could make, for the read-back to find.
+            if (faultWanted("package-entry-left-out"))
+                continue;
+            if (faultWanted("package-entry-garbled") && !compressed.isEmpty())
+                compressed[compressed.size() / 2] = char(compressed[compressed.size() / 2] ^ 0x5A);
             QuaZipFile file(&zip);
             QuaZipNewInfo info(name);
             info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
@@ -508,9 +598,156 @@ bool OoxmlPackage::save(const QString &path, QString *error) const
         if (zip.getZipError() != ZIP_OK)
             return fail(QStringLiteral("cannot finish the zip"));
     }
+    if (!out.close())
+        return fail(out.errorString());
+    // What would be handed over is what was written, as the reader reads it.
+    const QString wrong = readBack(out.temporaryPath(), order, written);
+    if (!wrong.isEmpty()) {
+        out.cancel();
+        if (damaged)
+            *damaged = true;
+        return fail(wrong);
+    }
     if (!out.commit())
         return fail(out.errorString());
     return true;
+}
+
+namespace {
+
+bool isXmlName(const QString &name)
+{
+    return name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)
+        || name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive);
+}
+
+// The part a relationships part speaks for ("word/_rels/document.xml.rels"
+// -> "word/document.xml", "_rels/.rels" -> the package, ""); null when the
+// name is no relationships part's.
+QString relsSource(const QString &name)
+{
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const QString folder = name.left(slash + 1);
+    if (!folder.endsWith(QLatin1String("_rels/")) || !name.endsWith(QLatin1String(".rels")))
+        return QString();
+    const QString file = name.mid(slash + 1);
+    const QString source = folder.chopped(6) + file.chopped(5);
+    return source.isEmpty() ? QStringLiteral("") : source;
+}
+
+// An entry's bytes as stored, inflated; false when broken.
+bool entryBytes(const OoxmlPackage::Entry &e, QByteArray *data)
+{
+    if (e.method == 0) {
+        *data = e.raw;
+    } else if (!inflateRaw(e.raw, e.size, data, false)) {
+        return false;
+    }
+    return crc32(0, reinterpret_cast<const Bytef *>(data->constData()), uInt(data->size())) == e.crc;
+}
+
+// The internal relationships of a relationships part, by id, to their targets resolved.
+QHash<QString, QString> internalTargets(const QByteArray &rels, const QString &source, bool *parsed)
+{
+    QHash<QString, QString> targets;
+    pugi::xml_document doc;
+    *parsed = OoxmlPackage::parseXml(rels, doc);
+    for (pugi::xml_node r : doc.document_element().children("Relationship"))
+        if (qstrcmp(r.attribute("TargetMode").value(), "External") != 0)
+            targets.insert(QString::fromUtf8(r.attribute("Id").value()),
+                           OoxmlPackage::resolveTarget(source, QString::fromUtf8(r.attribute("Target").value())));
+    return targets;
+}
+
+} // namespace
+
+QString OoxmlPackage::readBack(const QString &path, const QStringList &order,
+                               const QHash<QString, Written> &written) const
+{
+    QFile file;
+    QStringList names;
+    QHash<QString, Entry> stored;
+    QString why;
+    // The reader's own rules, but not its bounds: they are for what others make.
+    if (!PackageLimits::openRegular(file, path))
+        return QStringLiteral("the document written cannot be read");
+    if (readZip(&file, std::numeric_limits<qint64>::max(), names, stored, &why) != PackageRefusal::None)
+        return QStringLiteral("the document written is no package that opens")
+            + (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+    const QSet<QString> held(names.cbegin(), names.cend());
+    for (const QString &name : m_opened)
+        if (!m_removed.contains(name) && !held.contains(name))
+            return QStringLiteral("the document written lacks the entry %1").arg(name);
+    if (names != order) {
+        for (const QString &name : order)
+            if (!held.contains(name))
+                return QStringLiteral("the document written lacks the entry %1").arg(name);
+        return QStringLiteral("the document written holds other entries than were saved");
+    }
+    for (const QString &name : order) {
+        const Entry &mine = *m_parts.constFind(name);
+        const Entry &theirs = stored[name];
+        if (!mine.raw.isEmpty()) {
+            // Copied as it was stored: the same bytes.
+            if (theirs.raw != mine.raw || theirs.method != mine.method || theirs.crc != mine.crc
+                || theirs.size != mine.size)
+                return QStringLiteral("the entry %1 was not written as the template stores it").arg(name);
+            continue;
+        }
+        // The stream stored is the one deflated from the part's bytes.
+        const Written w = written.value(name);
+        if (theirs.crc != w.crc || theirs.size != qint64(mine.data.size()) || theirs.raw.size() != w.stored
+            || crc32(0, reinterpret_cast<const Bytef *>(theirs.raw.constData()), uInt(theirs.raw.size()))
+                   != w.storedCrc)
+            return QStringLiteral("the part %1 was not written whole").arg(name);
+        pugi::xml_document doc;
+        if (!mine.data.isEmpty() && isXmlName(name) && !parseXml(mine.data, doc))
+            return QStringLiteral("the part %1 written is not well-formed XML").arg(name);
+    }
+    // Every internal relationship leads to a part the document holds, but
+    // those the template itself had leading nowhere.
+    for (const QString &name : order) {
+        const QString source = relsSource(name);
+        if (source.isNull() || (!source.isEmpty() && !held.contains(source)))
+            continue;
+        const Entry &mine = *m_parts.constFind(name);
+        const bool changed = mine.raw.isEmpty();
+        // Unchanged, it leads where it led in the template: only a part
+        // removed since can be missing.
+        if (!changed && m_removed.isEmpty())
+            continue;
+        QByteArray rels;
+        if (changed)
+            rels = mine.data;
+        else if (mine.size > PackageLimits::current().partBytes || !entryBytes(mine, &rels))
+            continue; // the template's as it was, never read
+        bool parsed = false;
+        const QHash<QString, QString> targets = internalTargets(rels, source, &parsed);
+        std::optional<QHash<QString, QString>> before;
+        for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
+            if (held.contains(it.value()))
+                continue;
+            if (!m_opened.contains(it.value())) {
+                if (!changed)
+                    continue; // the template's own, leading nowhere
+                if (!before) {
+                    QByteArray old;
+                    const auto original = m_original.constFind(name);
+                    bool oldParsed = false;
+                    before = original != m_original.constEnd() && original->size <= PackageLimits::current().partBytes
+                                     && entryBytes(*original, &old)
+                                 ? internalTargets(old, source, &oldParsed)
+                                 : QHash<QString, QString>();
+                }
+                const auto was = before->constFind(it.key());
+                if (was != before->constEnd() && was.value() == it.value())
+                    continue; // led nowhere in the template already
+            }
+            return QStringLiteral("the relationship %1 of %2 leads to %3, which the document does not hold")
+                .arg(it.key(), source.isEmpty() ? QStringLiteral("the package") : source, it.value());
+        }
+    }
+    return QString();
 }
 
 bool OoxmlPackage::isStrict() const
@@ -605,7 +842,7 @@ OoxmlPackage::Listing &OoxmlPackage::listing(const QString &name, const char *ro
     std::unique_ptr<Listing> l = readListing(name, root, ns);
     if (!existed) {
         // In its place in the order now, written when flushed.
-        m_order.append(name);
+        addName(name);
         Entry entry;
         entry.inflated = true;
         m_parts.insert(name, entry);
@@ -634,6 +871,8 @@ void OoxmlPackage::flushListing(const QString &name) const
         return;
     // Writing a kept listing back changes no content, only its form.
     auto *self = const_cast<OoxmlPackage *>(this);
+    if (m_opened.contains(name) && !m_original.contains(name))
+        self->m_original.insert(name, m_parts.value(name));
     Entry entry;
     entry.data = writeXml(it->second->doc);
     entry.inflated = true;

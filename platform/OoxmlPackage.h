@@ -43,7 +43,24 @@ public:
     void removePart(const QString &name);
     QStringList partNames() const;
 
-    bool save(const QString &path, QString *error = nullptr) const;
+    // Before the file replaces what stands at path, what was written is
+    // read back with open's own rules: every entry present as it was
+    // saved (none of the package's left out but those removed), the parts
+    // written whole and, when XML, well-formed, every internal
+    // relationship target there. damaged: true when the save refused for
+    // that (or for a part name no package may hold); error says why.
+    bool save(const QString &path, QString *error = nullptr, bool *damaged = nullptr) const;
+
+    // Why a part of this name cannot be added: the name open refuses in a
+    // package, or one differing from a part's name only in case. Empty
+    // when it can (also for a part already there).
+    QString unfitName(const QString &name) const;
+    // The names a fill may add checked before it starts: false (and the
+    // package refused as unreadable) when one cannot be added.
+    bool mayAdd(const QStringList &names);
+    // Refuses the package as unreadable, for a reason its reader found
+    // (the first reason stays).
+    void refuseAsDamaged(const QString &why);
 
     // The parts weighed together, by the sizes the zip declares, before
     // any is inflated: false (and refused) when they pass the bounds.
@@ -99,7 +116,20 @@ public:
 private:
     struct Listing;
 
-    bool openDevice(QIODevice *device);
+    bool openDevice(QIODevice *device, qint64 maxEntries);
+    // A new part's name taken into the order; refuses the package when
+    // the name cannot be added.
+    void addName(const QString &name);
+    // What save wrote of a changed part: the CRC of its bytes, and the CRC
+    // and size of the stream it stored.
+    struct Written
+    {
+        quint32 crc = 0;
+        quint32 storedCrc = 0;
+        qint64 stored = 0;
+    };
+    // Why the file at path does not hold this package as save wrote it.
+    QString readBack(const QString &path, const QStringList &order, const QHash<QString, Written> &written) const;
 
     const QByteArray &partData(const QString &name) const;
     // The part kept parsed for the add functions, made when missing.
@@ -118,6 +148,12 @@ private:
 
     QStringList m_order;
     QHash<QString, Entry> m_parts;
+    QHash<QString, QString> m_folded; // part names case folded, to the name
+    // The entries as opened, those removed since, and the first of each
+    // that was replaced: what the read-back of a save holds it to.
+    QSet<QString> m_opened;
+    QSet<QString> m_removed;
+    QHash<QString, Entry> m_original;
     // Parts weighed against the bounds (and those refused), per package:
     // copies share their entries, each counts what it reads. Parts set
     // here are never weighed.

@@ -75,8 +75,12 @@ public:
     // Why the last open or save failed when LibreOffice converted the file
     // (NoFailure when it did not come to that).
     virtual LibreOfficeBridge::Failure bridgeFailure() const { return LibreOfficeBridge::NoFailure; }
-    // The system's reason the last save failed, empty when none is known.
+    // The system's reason the last open or save failed, empty when none is known.
     virtual QString lastError() const { return QString(); }
+    // The last save wrote nothing because the document would not have been
+    // whole (a part name no package may hold, or what was written did not
+    // read back as it was saved); lastError says why.
+    virtual bool saveDamaged() const { return false; }
 
     // The blank template's calls: application "ActiveDocument()", its
     // "Range()", Range "InsertAfter(QString)", document

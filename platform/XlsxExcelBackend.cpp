@@ -44,7 +44,8 @@ QString XlsxExcelBackend::unusedPart(const QString &pattern)
     // last one found stay taken.
     int &n = m_partNumbers[pattern];
     n = qMax(n, 1);
-    while (m_package.has(pattern.arg(n)))
+    // Nor one that differs from a part's only in case.
+    while (m_package.has(pattern.arg(n)) || !m_package.unfitName(pattern.arg(n)).isEmpty())
         ++n;
     return pattern.arg(n);
 }
@@ -137,6 +138,14 @@ bool XlsxExcelBackend::load()
     m_stringsDoc.reset();
     if (!m_stringsPart.isEmpty())
         OoxmlPackage::parseXml(m_package.part(m_stringsPart), m_stringsDoc);
+    // The shared strings are written where the workbook says they are: a
+    // part of another kind there (the styles, a sheet) would be replaced.
+    const pugi::xml_node strings = m_stringsDoc.document_element();
+    if (strings && std::strcmp(xlsxLocalName(strings), "sst") != 0) {
+        m_package.refuseAsDamaged(QStringLiteral("%1, the workbook's shared strings, holds no shared strings")
+                                      .arg(m_stringsPart));
+        return false;
+    }
     m_strings = std::make_unique<XlsxStrings>(m_stringsDoc);
     m_stylesPart = m_package.relationshipTargets(m_workbookPart, relType("styles")).value(0);
     m_stylesDoc.reset();
@@ -177,6 +186,15 @@ bool XlsxExcelBackend::load()
         }
         m_sheets.push_back(std::move(sheet));
     }
+    // Parts a fill may add where the template names them or has none yet,
+    // as it names them: a name no package may hold refuses the template now.
+    QStringList added{QStringLiteral("[Content_Types].xml"), m_stringsPart, m_stylesPart,
+                      OoxmlPackage::relsPartName(m_workbookPart)};
+    for (const auto &sheet : m_sheets)
+        added << OoxmlPackage::relsPartName(sheet->part);
+    added.removeAll(QString());
+    if (!m_package.mayAdd(added))
+        return false;
     // What filling reads later is weighed now, so that a refusal comes at
     // the open and not halfway through a fill.
     m_package.part(QStringLiteral("[Content_Types].xml"));
@@ -491,14 +509,14 @@ bool XlsxExcelBackend::writeWorkbook(const QString &path, QString *error)
     m_package.setPart(m_workbookPart, OoxmlPackage::writeXml(m_workbookDoc));
 
     if (!isXls(path))
-        return m_package.save(path, error);
+        return m_package.save(path, error, &m_saveDamaged);
 
     if (!m_temp || !m_temp->isValid())
         m_temp = std::make_unique<QTemporaryDir>();
     const QString out = m_temp->filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     const QString xlsx = QDir(out).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx"));
-    if (!m_package.save(xlsx, error) || !LibreOfficeBridge::convert({xlsx}, QStringLiteral("xls"), out, error, -1,
+    if (!m_package.save(xlsx, error, &m_saveDamaged) || !LibreOfficeBridge::convert({xlsx}, QStringLiteral("xls"), out, error, -1,
                                                                      &m_bridgeFailure))
         return false;
     QFile converted(LibreOfficeBridge::outputPath(xlsx, QStringLiteral("xls"), out));
@@ -515,6 +533,7 @@ bool XlsxExcelBackend::writeWorkbook(const QString &path, QString *error)
 bool XlsxExcelBackend::saveAs(Ref object, const QString &path, QString *error)
 {
     m_bridgeFailure = LibreOfficeBridge::NoFailure;
+    m_saveDamaged = false;
     if (!m_book || !m_objects.contains(object))
         return false;
     if (!writeWorkbook(path, error))

@@ -35,7 +35,7 @@ public:
     Ref open(Ref workbooks, const QString &path) override;
     PackageRefusal openRefusal() const override { return m_refusal; }
     // Why the last open failed.
-    QString lastError() const { return m_error; }
+    QString lastError() const override { return m_error; }
     Ref add(Ref workbooks) override;
     Ref worksheets(Ref workbook) override;
     QVariant count(Ref worksheets) override;
@@ -56,6 +56,7 @@ public:
     void replace(Ref range, const QString &what, const QVariant &replacement) override;
     void setValue(Ref cell, const QVariant &value) override;
     bool saveAs(Ref object, const QString &path, QString *error = nullptr) override;
+    bool saveDamaged() const override { return m_saveDamaged; }
     Ref pictures(Ref worksheet) override;
     bool insertPicture(Ref pictures, const QString &path) override;
     void quit(Ref application) override;
@@ -124,6 +125,7 @@ private:
     QString m_savedPath;
     PackageRefusal m_refusal = PackageRefusal::None;
     QString m_error;
+    bool m_saveDamaged = false;
     LibreOfficeBridge::Failure m_bridgeFailure = LibreOfficeBridge::NoFailure;
     std::unique_ptr<QTemporaryDir> m_temp; // .xls conversions
 };

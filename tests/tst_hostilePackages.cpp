@@ -7,6 +7,7 @@
 // against the real bounds. A fake soffice stands in for LibreOffice.
 #include "DocxDocument.h"
 #include "DocxWord.h"
+#include "FaultPoint.h"
 #include "LibreOfficeBridge.h"
 #include "MainWindow.h"
 #include "OfficeOutput.h"
@@ -194,6 +195,14 @@ QString filledText(const QString &path)
     const ExcelLayer::Ref app = excel.createApplication();
     const ExcelLayer::Ref book = excel.open(excel.workbooks(app), path);
     return book ? excel.value(excel.cell(excel.item(excel.worksheets(book), 1), 1, 1)).toString() : QString();
+}
+
+// The box of a damaged template: it names the template, and what is wrong
+// with it on a line of its own; nothing in ".doc", where its copy was.
+bool isDamagedBox(const QString &box, const QString &templatePath)
+{
+    const QString head = "The template " + QDir::toNativeSeparators(templatePath) + " is damaged and cannot be filled.";
+    return box.startsWith(head + "\n") && box.size() > head.size() + 1 && !box.contains("/.doc/");
 }
 
 QString boxTexts()
@@ -399,6 +408,46 @@ QList<RawPart> costlyPackage(Costly kind)
     return letter;
 }
 
+// The zip at path with its bytes changed by how.
+bool changeZip(const QString &path, const std::function<QByteArray(QByteArray)> &how)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray changed = how(f.readAll());
+    return f.resize(0) && f.write(changed) == changed.size();
+}
+
+// The local header of the entry from names to instead (a name as long).
+QByteArray localHeaderNaming(QByteArray zip, const QByteArray &from, const QByteArray &to)
+{
+    for (qsizetype at = zip.indexOf("PK\x03\x04"); at >= 0; at = zip.indexOf("PK\x03\x04", at + 4))
+        if (zip.mid(at + 30, from.size()) == from)
+            return zip.replace(at + 30, to.size(), to);
+    return zip;
+}
+
+// The package's parts written again as other writers store them: data
+// descriptors, zip64 extras and stored entries, mixed.
+bool rezip(const QString &path)
+{
+    OoxmlPackage package;
+    if (!package.open(path))
+        return false;
+    QList<zipBytes::Written> entries;
+    for (const QString &name : package.partNames())
+        entries << zipBytes::asOthersStore(name.toUtf8(), package.part(name), int(entries.size()));
+    return changeZip(path, [&entries](const QByteArray &) { return zipBytes::handZip(entries); });
+}
+
+// The workbook's relationships, its shared strings at target.
+QByteArray workbookRels(const QByteArray &stringsTarget)
+{
+    return relationships(relationship("rId1", "worksheet", "worksheets/sheet1.xml")
+                         + relationship("rId2", "styles", "styles.xml")
+                         + relationship("rId3", "sharedStrings", stringsTarget));
+}
+
 } // namespace
 
 class tst_hostilePackages : public QObject
@@ -424,6 +473,12 @@ private Q_SLOTS:
     void workingCopyStopsAtTheBound();
     void nonRegularFilesAreNotOpened_data();
     void nonRegularFilesAreNotOpened();
+    void damagedTemplatesAreNamed_data();
+    void damagedTemplatesAreNamed();
+    void damagedOutputIsNotHandedOver_data();
+    void damagedOutputIsNotHandedOver();
+    void rezippedTemplatesFill_data();
+    void rezippedTemplatesFill();
 
 private:
     // Clicks the template's button; the boxes and the hand-overs are recorded.
@@ -589,7 +644,7 @@ void tst_hostilePackages::refusedAtTheOpen()
         QVERIFY(d.opened.isEmpty());
         break;
     default:
-        QCOMPARE(boxTexts(), "Cannot open file\n" + QDir::toNativeSeparators(output));
+        QVERIFY2(isDamagedBox(boxTexts(), templatePath), qPrintable(boxTexts()));
         QVERIFY(d.opened.isEmpty());
     }
 }
@@ -911,7 +966,7 @@ void tst_hostilePackages::costInProportion()
     if (outcome == 1)
         QCOMPARE(boxTexts(), "The file " + QDir::toNativeSeparators(templatePath) + " is too large to open.");
     else
-        QCOMPARE(boxTexts(), "Cannot open file\n" + QDir::toNativeSeparators(output));
+        QVERIFY2(isDamagedBox(boxTexts(), templatePath), qPrintable(boxTexts()));
     QVERIFY2(OoxmlPackage::bytesInflated() < 4096, qPrintable(QString::number(OoxmlPackage::bytesInflated())));
 }
 
@@ -1015,6 +1070,133 @@ void tst_hostilePackages::nonRegularFilesAreNotOpened()
     }
     QVERIFY(QDir(".doc").entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void tst_hostilePackages::damagedTemplatesAreNamed_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("why"); // what the box says is wrong
+
+    QTest::newRow("Word: an end record counting 2 of 3 entries")
+        << "docx" << "count 2" << "the zip end record counts 2 entries, its central directory holds 3";
+    QTest::newRow("Excel: an end record counting 5 of 7 entries")
+        << "xlsx" << "count 5" << "the zip end record counts 5 entries, its central directory holds 7";
+    QTest::newRow("Word: a local header naming another entry")
+        << "docx" << "local name" << "the local header of word/document.xml names word/documenx.xml";
+    QTest::newRow("Word: a UTF-16 document part") << "docx" << "utf-16" << "not a word-processing document";
+    const QString unfit = "a part would be named xl/%1, which no package may hold";
+    QTest::newRow("Excel: shared strings named with a control character")
+        << "xlsx" << "shared&#1;Strings.xml" << unfit.arg("shared\x01Strings.xml");
+    QTest::newRow("Excel: shared strings named with a colon")
+        << "xlsx" << "shared:Strings.xml" << unfit.arg("shared:Strings.xml");
+    QTest::newRow("Excel: shared strings named with 18,000 characters")
+        << "xlsx" << QString(18000, 'a') << unfit.arg(QString(77, 'a') + "...");
+    QTest::newRow("Excel: shared strings named as the styles in another case")
+        << "xlsx" << "Styles.xml"
+        << "a part would be named xl/Styles.xml, which differs from the part xl/styles.xml only in case";
+    QTest::newRow("Excel: shared strings named as the styles")
+        << "xlsx" << "styles.xml" << "xl/styles.xml, the workbook's shared strings, holds no shared strings";
+}
+
+// A damaged template, in its zip's records, in a part, or in a name its
+// fill would have to write, is refused at its open: the box names the
+// template and what is wrong with it, nothing is handed over, and nothing
+// stays in ".doc".
+void tst_hostilePackages::damagedTemplatesAreNamed()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, damage);
+    QFETCH(QString, why);
+    const QString templatePath = QDir::current().absoluteFilePath("Client/Letter." + suffix);
+    QList<RawPart> parts = suffix == "docx" ? wordPackage("Dear [Client.Name]", Shape())
+                                            : excelPackage(inlineCells({"Dear [Client.Name]"}), Shape());
+    if (damage == "utf-16") {
+        const QString text = QString::fromUtf8(wordDocument("Dear [Client.Name]")).replace("UTF-8", "UTF-16");
+        parts = with(parts, "word/document.xml",
+                     QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+    } else if (suffix == "xlsx" && !damage.startsWith("count")) {
+        parts = with(parts, "xl/_rels/workbook.xml.rels", workbookRels(damage.toUtf8()));
+    }
+    QVERIFY(writeZip(templatePath, parts));
+    if (damage.startsWith("count"))
+        QVERIFY(changeZip(templatePath, [&damage](const QByteArray &zip) {
+            return zipBytes::endRecordCounting(zip, quint16(damage.mid(6).toInt()));
+        }));
+    if (damage == "local name")
+        QVERIFY(changeZip(templatePath, [](const QByteArray &zip) {
+            return localHeaderNaming(zip, "word/document.xml", "word/documenx.xml");
+        }));
+
+    fill(QStringLiteral("Letter"));
+    QVERIFY2(isDamagedBox(boxTexts(), templatePath), qPrintable(boxTexts()));
+    QCOMPARE(boxTexts().section('\n', 1), why);
+    QVERIFY(d.opened.isEmpty());
+    QCOMPARE(QDir(".doc").entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
+void tst_hostilePackages::damagedOutputIsNotHandedOver_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("Word: an entry left out") << "docx" << "package-entry-left-out#2"
+                                             << "the document written lacks the entry _rels/.rels";
+    QTest::newRow("Word: the document part garbled") << "docx" << "package-entry-garbled#3"
+                                                     << "the part word/document.xml was not written whole";
+    QTest::newRow("Excel: an entry left out") << "xlsx" << "package-entry-left-out#2"
+                                              << "the document written lacks the entry _rels/.rels";
+    QTest::newRow("Excel: an unchanged entry garbled")
+        << "xlsx" << "package-entry-garbled#2" << "the entry _rels/.rels was not written as the template stores it";
+}
+
+// The writer faults (an entry left out, bytes garbled): the filled
+// document's read-back finds it, and the document is not handed over; the
+// box names the template and the reason, nothing stays in ".doc". The next
+// fill, without the fault, is handed over.
+void tst_hostilePackages::damagedOutputIsNotHandedOver()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, fault);
+    QFETCH(QString, why);
+    const QString templatePath = QDir::current().absoluteFilePath("Client/Letter." + suffix);
+    QVERIFY(writeZip(templatePath, suffix == "docx" ? wordPackage("Dear [Client.Name]", Shape())
+                                                    : excelPackage(inlineCells({"Dear [Client.Name]"}), Shape())));
+    setFaultStep(fault.toUtf8());
+    fill(QStringLiteral("Letter"));
+    setFaultStep(QByteArray());
+    QCOMPARE(boxTexts(), "The document filled from the template " + QDir::toNativeSeparators(templatePath)
+                             + " did not pass its check and was not saved.\n" + why);
+    QVERIFY(d.opened.isEmpty());
+    QCOMPARE(QDir(".doc").entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+
+    fill(QStringLiteral("Letter"));
+    QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts()));
+    const QString output = QDir::current().absoluteFilePath(".doc/Client.Letter.Ann." + suffix);
+    QCOMPARE(d.opened, QStringList{output});
+}
+
+void tst_hostilePackages::rezippedTemplatesFill_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("Word") << "docx";
+    QTest::newRow("Excel") << "xlsx";
+}
+
+// A template whose zip holds data descriptors, zip64 extras and stored
+// entries, as other writers make them, fills.
+void tst_hostilePackages::rezippedTemplatesFill()
+{
+    QFETCH(QString, suffix);
+    const QString templatePath = QDir::current().absoluteFilePath("Client/Letter." + suffix);
+    QVERIFY(writeZip(templatePath, suffix == "docx" ? wordPackage("Dear [Client.Name]", Shape())
+                                                    : excelPackage(inlineCells({"Dear [Client.Name]"}), Shape())));
+    QVERIFY(rezip(templatePath));
+    fill(QStringLiteral("Letter"));
+    QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts()));
+    const QString output = QDir::current().absoluteFilePath(".doc/Client.Letter.Ann." + suffix);
+    QCOMPARE(d.opened, QStringList{output});
+    QVERIFY2(filledText(output).startsWith("Dear Ann"), qPrintable(filledText(output)));
 }
 
 VESK_TEST_MAIN(tst_hostilePackages)

@@ -1,7 +1,10 @@
+#include "DocxDocument.h"
+#include "FaultPoint.h"
 #include "LibreOfficeBridge.h"
 #include "OoxmlPackage.h"
 #include "PackageLimits.h"
 #include "TestEnv.h"
+#include "XlsxExcelBackend.h"
 #include "zipBytes.h"
 
 #include <QBuffer>
@@ -78,6 +81,18 @@ QByteArray sharingBytes(QByteArray zip, const QStringList &names)
 
 const QByteArray wordTypes = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
 
+// Eighteen entries, the content types and seventeen small parts.
+QList<zipBytes::Written> eighteenEntries()
+{
+    QList<zipBytes::Written> entries{{"[Content_Types].xml", wordTypes}};
+    for (int i = 1; i < 18; ++i)
+        entries << zipBytes::Written{QStringLiteral("word/p%1.xml").arg(i, 2, 10, QLatin1Char('0')).toUtf8(),
+                                     "<p n=\"" + QByteArray::number(i) + "\">" + QByteArray(200, 'x') + "</p>"};
+    return entries;
+}
+
+const QByteArray relsHead = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+
 } // namespace
 
 // The office file layer: a package's parts round trip through a real zip,
@@ -99,6 +114,12 @@ private Q_SLOTS:
     void hostileZipsAreRefused();
     void unreadPartsAreNotInflated_data();
     void unreadPartsAreNotInflated();
+    void disagreeingRecordsAreRefused_data();
+    void disagreeingRecordsAreRefused();
+    void realFilesRezippedStillOpen_data();
+    void realFilesRezippedStillOpen();
+    void saveReadsItsPackageBack_data();
+    void saveReadsItsPackageBack();
     void missingSofficeIsReported();
 };
 
@@ -192,9 +213,12 @@ void tst_ooxmlPackage::addedListingsAreReadCopiedAndSaved()
 {
     OoxmlPackage pkg;
     pkg.setPart("word/document.xml", "<w:document/>");
-    for (int i = 1; i <= 300; ++i)
+    // A package is saved holding every part its relationships lead to.
+    for (int i = 1; i <= 300; ++i) {
+        pkg.setPart(QString("word/media/image%1.png").arg(i), "png");
         QCOMPARE(pkg.addRelationship("word/document.xml", "http://x/image", QString("media/image%1.png").arg(i)),
                  QString("rId%1").arg(i));
+    }
     pkg.addDefaultContentType("png", "image/png");
     QCOMPARE(pkg.relationshipTarget("word/document.xml", "rId300"), QString("word/media/image300.png"));
     const OoxmlPackage copy = pkg;
@@ -205,6 +229,8 @@ void tst_ooxmlPackage::addedListingsAreReadCopiedAndSaved()
         QCOMPARE(p->part("word/_rels/document.xml.rels").count("<Relationship "), 300);
         QCOMPARE(p->part("[Content_Types].xml").count("Extension=\"png\""), 1);
         QStringList names = p->partNames();
+        QCOMPARE(names.filter("word/media/").size(), 300);
+        names.removeIf([](const QString &name) { return name.startsWith("word/media/"); });
         names.sort();
         QCOMPARE(names, (QStringList{"[Content_Types].xml", "word/_rels/document.xml.rels", "word/document.xml"}));
     }
@@ -388,6 +414,223 @@ void tst_ooxmlPackage::unreadPartsAreNotInflated()
     OoxmlPackage stored;
     QVERIFY(!stored.openData(zipOf({{"[Content_Types].xml", wordTypes}, {"word/media/a.bin", media, false, declared}})));
     QCOMPARE(stored.refusal(), PackageRefusal::Unreadable);
+}
+
+void tst_ooxmlPackage::disagreeingRecordsAreRefused_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("why"); // empty: it opens
+
+    QTest::newRow("deflated, the records agreeing") << "" << "";
+    QTest::newRow("data descriptors") << "descriptors" << "";
+    QTest::newRow("zip64 extras") << "zip64" << "";
+    QTest::newRow("zip64 extras and data descriptors") << "zip64 descriptors" << "";
+    QTest::newRow("stored entries") << "stored" << "";
+    QTest::newRow("all three, mixed") << "mixed" << "";
+    QTest::newRow("a local CRC not its own under bit 3") << "crc under descriptor" << "";
+    QTest::newRow("an end record counting 5 of 18 entries")
+        << "count 5" << "the zip end record counts 5 entries, its central directory holds 18";
+    QTest::newRow("an end record counting 19 of 18 entries")
+        << "count 19" << "the zip end record counts 19 entries, its central directory holds 18";
+    QTest::newRow("a local header naming another entry")
+        << "local name" << "the local header of word/p03.xml names word/p04.xml";
+    QTest::newRow("a local header giving another method")
+        << "local method" << "the local header of word/p03.xml gives the method 0, its directory record 8";
+    QTest::newRow("a local header giving another CRC")
+        << "local crc" << "the local header of word/p03.xml gives another size or CRC than its directory record";
+}
+
+// The zip library reads as many entries as the end record counts, each
+// from where its local header says: records that disagree would give
+// another package than other readers see, and are refused as damaged.
+// What real writers store (data descriptors, zip64 extras, stored
+// entries) opens.
+void tst_ooxmlPackage::disagreeingRecordsAreRefused()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, why);
+    QList<zipBytes::Written> entries = eighteenEntries();
+    for (int i = 0; i < entries.size(); ++i) {
+        zipBytes::Written &e = entries[i];
+        if (change == "mixed") {
+            e = zipBytes::asOthersStore(e.name, e.data, i);
+            continue;
+        }
+        e.descriptor = change.contains("descriptors");
+        e.zip64 = change.contains("zip64");
+        e.stored = change == "stored";
+    }
+    zipBytes::Written &third = entries[3];
+    if (change == "local name")
+        third.localName = entries[4].name;
+    else if (change == "local method")
+        third.localMethod = 0;
+    else if (change == "local crc")
+        third.localCrcWrong = true;
+    else if (change == "crc under descriptor")
+        third.descriptor = third.localCrcWrong = true;
+    QByteArray zip = zipBytes::handZip(entries);
+    if (change.startsWith("count "))
+        zip = zipBytes::endRecordCounting(zip, quint16(change.mid(6).toInt()));
+
+    OoxmlPackage::resetBytesInflated();
+    OoxmlPackage pkg;
+    QCOMPARE(pkg.openData(zip), why.isEmpty());
+    if (!why.isEmpty()) {
+        QCOMPARE(pkg.refusal(), PackageRefusal::Unreadable);
+        QCOMPARE(pkg.refusalReason(), why);
+        QCOMPARE(OoxmlPackage::bytesInflated(), qint64(0));
+        return;
+    }
+    QCOMPARE(pkg.partNames().size(), 18);
+    for (const zipBytes::Written &e : std::as_const(entries))
+        QCOMPARE(pkg.part(QString::fromUtf8(e.name)), e.data);
+    // Saved and read back as the program writes a package.
+    QString error;
+    QVERIFY2(pkg.save("agreeing.docx", &error), qPrintable(error));
+}
+
+void tst_ooxmlPackage::realFilesRezippedStillOpen_data()
+{
+    QTest::addColumn<QString>("fixture");
+    for (const char *name : {"word/invoice.docx", "word/template.docx", "word/split-runs.docx", "word/words.docx",
+                             "invoice-template.xlsx", "excel-journey/journey.xlsx", "excel-journey/russian.xlsx",
+                             "excel-journey/german.xlsx"})
+        QTest::newRow(name) << name;
+}
+
+// The project's real templates, their entries written again as other
+// writers store them (data descriptors, zip64 extras, stored entries),
+// open as they did, and save.
+void tst_ooxmlPackage::realFilesRezippedStillOpen()
+{
+    QFETCH(QString, fixture);
+    const QString path = TestEnv::sourceFile("fixtures/" + fixture);
+    OoxmlPackage original;
+    QVERIFY(original.open(path));
+    QList<zipBytes::Written> entries;
+    for (const QString &name : original.partNames())
+        entries << zipBytes::asOthersStore(name.toUtf8(), original.part(name), int(entries.size()));
+    const QString suffix = QFileInfo(fixture).suffix();
+    const QString rezipped = "rezipped." + suffix, saved = "saved." + suffix;
+    {
+        QFile f(rezipped);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(zipBytes::handZip(entries));
+    }
+    QString error;
+    if (suffix == "docx") {
+        DocxDocument before, after;
+        QVERIFY(before.open(path));
+        QVERIFY2(after.open(rezipped), qPrintable(after.whyRefused()));
+        QCOMPARE(after.text(), before.text());
+        after.replaceAll("[", "(");
+        QVERIFY2(after.save(saved, &error), qPrintable(error));
+        DocxDocument again;
+        QVERIFY2(again.open(saved), qPrintable(again.whyRefused()));
+        QCOMPARE(again.text(), QString(before.text()).replace('[', '('));
+        return;
+    }
+    XlsxExcelBackend before, after;
+    const ExcelLayer::Ref first = before.open(before.workbooks(before.createApplication()), path);
+    const ExcelLayer::Ref book = after.open(after.workbooks(after.createApplication()), rezipped);
+    QVERIFY(first);
+    QVERIFY2(book, qPrintable(after.lastError()));
+    QCOMPARE(after.count(after.worksheets(book)), before.count(before.worksheets(first)));
+    QVERIFY2(after.saveAs(book, saved, &error), qPrintable(error));
+    XlsxExcelBackend again;
+    QVERIFY2(again.open(again.workbooks(again.createApplication()), saved), qPrintable(again.lastError()));
+}
+
+void tst_ooxmlPackage::saveReadsItsPackageBack_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("fault"); // the step of the writer that faults
+    QTest::addColumn<QString>("why");   // empty: it is saved
+
+    const QString none = ", which the document does not hold";
+    QTest::newRow("a relationship added to a part there") << "relate a.png" << "" << "";
+    QTest::newRow("a part removed that nothing names") << "remove a.png" << "" << "";
+    QTest::newRow("a relationship added to no part")
+        << "relate none.png" << "" << "the relationship rId3 of word/document.xml leads to word/media/none.png" + none;
+    QTest::newRow("a part removed that a relationship names")
+        << "remove styles" << "" << "the relationship rId2 of word/document.xml leads to word/styles.xml" + none;
+    QTest::newRow("a part named with a colon")
+        << "set word/a:b.xml" << "" << "a part would be named word/a:b.xml, which no package may hold";
+    QTest::newRow("a part named with a control character")
+        << "set word/a\tb.xml" << "" << "a part would be named word/a\tb.xml, which no package may hold";
+    QTest::newRow("a part named with 2,000 characters")
+        << "set long" << "" << "a part would be named word/" + QString(75, 'a') + "..., which no package may hold";
+    QTest::newRow("a part named as another in another case")
+        << "set word/Styles.xml" << ""
+        << "a part would be named word/Styles.xml, which differs from the part word/styles.xml only in case";
+    QTest::newRow("a part written that is no XML")
+        << "set word/document.xml" << "" << "the part word/document.xml written is not well-formed XML";
+    QTest::newRow("an entry the writer leaves out")
+        << "" << "package-entry-left-out#2" << "the document written lacks the entry word/document.xml";
+    QTest::newRow("an unchanged entry the writer garbles")
+        << "" << "package-entry-garbled#4" << "the entry word/styles.xml was not written as the template stores it";
+    QTest::newRow("a written part the writer garbles")
+        << "relate a.png" << "package-entry-garbled#3" << "the part word/_rels/document.xml.rels was not written whole";
+}
+
+// A save reads back what it wrote before the file replaces anything: an
+// entry left out or not written whole, a part that is no XML, a name no
+// package may hold, a relationship leading nowhere (but those that led
+// nowhere in the template) write nothing, and say why.
+void tst_ooxmlPackage::saveReadsItsPackageBack()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, fault);
+    QFETCH(QString, why);
+    const QByteArray rels = relsHead + "<Relationship Id=\"rId1\" Type=\"http://x/image\" Target=\"media/gone.png\"/>"
+                            "<Relationship Id=\"rId2\" Type=\"http://x/styles\" Target=\"styles.xml\"/>"
+                            "</Relationships>";
+    OoxmlPackage pkg;
+    QVERIFY(pkg.openData(zipOf({{"[Content_Types].xml", wordTypes},
+                                {"word/document.xml", "<w:document/>"},
+                                {"word/_rels/document.xml.rels", rels},
+                                {"word/styles.xml", "<styles/>"},
+                                {"word/media/a.png", QByteArray(500, 'p'), false}})));
+    const QString what = change.section(' ', 1);
+    if (change.startsWith("relate"))
+        pkg.addRelationship("word/document.xml", "http://x/image", "media/" + what);
+    else if (change == "remove a.png")
+        pkg.removePart("word/media/a.png");
+    else if (change == "remove styles")
+        pkg.removePart("word/styles.xml");
+    else if (change == "set long")
+        pkg.setPart("word/" + QString(2000, 'a') + ".xml", "<a/>");
+    else if (change == "set word/document.xml")
+        pkg.setPart(what, "<w:document><w:body></w:document>");
+    else if (change.startsWith("set"))
+        pkg.setPart(what, "<a/>");
+    setFaultStep(fault.toUtf8());
+    // An earlier document at the name stays as it was when nothing is saved.
+    QDir().mkpath("out");
+    const QString path = QDir::current().absoluteFilePath("out/letter.docx");
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    QString error;
+    bool damaged = true;
+    const bool saved = pkg.save(path, &error, &damaged);
+    setFaultStep(QByteArray());
+    QCOMPARE(QDir("out").entryList(QDir::Files | QDir::Hidden), QStringList{"letter.docx"});
+    if (why.isEmpty()) {
+        QVERIFY2(saved, qPrintable(error));
+        QVERIFY(!damaged);
+        OoxmlPackage back;
+        QVERIFY(back.open(path));
+        QCOMPARE(back.partNames(), pkg.partNames());
+        return;
+    }
+    QVERIFY(!saved);
+    QVERIFY(damaged);
+    QCOMPARE(error, why);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier"));
 }
 
 void tst_ooxmlPackage::missingSofficeIsReported()

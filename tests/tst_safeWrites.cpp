@@ -401,12 +401,13 @@ void tst_safeWrites::failedFillLeavesThePreviousOutput_data()
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("box");
-    QTest::newRow("Word, corrupt template") << "word" << "docx" << "corrupt" << "Cannot open file\n";
-    QTest::newRow("Word .doc, corrupt template") << "word" << "doc" << "corrupt" << "Cannot open file\n";
+    // A damaged template is named, not its working copy in ".doc"; a save that fails names the output.
+    QTest::newRow("Word, corrupt template") << "word" << "docx" << "corrupt" << "The template %1 is damaged and cannot be filled.";
+    QTest::newRow("Word .doc, corrupt template") << "word" << "doc" << "corrupt" << "The template %1 is damaged and cannot be filled.";
     QTest::newRow("Word .doc, the save fails") << "word" << "doc" << "save" << "Unable to save file\n";
     QTest::newRow("Word, a later step fails") << "word-recorder" << "docx" << "later" << "";
     QTest::newRow("Word, the save fails") << "word-recorder" << "docx" << "save" << "Unable to save file\n";
-    QTest::newRow("Excel, corrupt template") << "excel" << "xlsx" << "corrupt" << "Cannot open file\n";
+    QTest::newRow("Excel, corrupt template") << "excel" << "xlsx" << "corrupt" << "The template %1 is damaged and cannot be filled.";
     QTest::newRow("Excel .xls, the save fails") << "excel" << "xls" << "save" << "Unable to save file\n";
     QTest::newRow("Excel, a later step fails") << "excel-recorder" << "xlsx" << "later" << "";
     QTest::newRow("Excel, the save fails") << "excel-recorder" << "xlsx" << "save" << "Unable to save file\n";
@@ -441,8 +442,9 @@ void tst_safeWrites::failedFillLeavesThePreviousOutput()
             QCOMPARE(filling.boxes, QStringList());
         } else {
             QCOMPARE(filling.boxes.size(), 1);
-            QVERIFY2(filling.boxes.first().startsWith(box + QDir::toNativeSeparators(out)),
-                     qPrintable(filling.boxes.first()));
+            const QString named = box.contains("%1") ? box.arg(QDir::toNativeSeparators(templatePath))
+                                                     : box + QDir::toNativeSeparators(out);
+            QVERIFY2(filling.boxes.first().startsWith(named), qPrintable(filling.boxes.first()));
         }
     };
 

@@ -269,7 +269,7 @@ void tst_wordFiller::failures_data()
     QTest::newRow("no Documents") << "Documents()" << false << int(WordFiller::Failed) << "application|call|Quit()|"
                                   << "";
     QTest::newRow("cannot open") << "Open(QVariant)" << false << int(WordFiller::OpenFailed)
-                                 << "application|call|Quit()|" << "Cannot open file\n";
+                                 << "application|call|Quit()|" << "The template %1 is damaged and cannot be filled.";
     QTest::newRow("no Content") << "Content" << false << int(WordFiller::Failed) << "application|call|Quit()|" << "";
     QTest::newRow("no text") << "" << true << int(WordFiller::Failed) << "application|call|Quit()|" << "";
     QTest::newRow("no Selection") << "Selection" << false << int(WordFiller::Failed) << "application|call|Quit()|"
@@ -301,7 +301,7 @@ void tst_wordFiller::failures()
     if (message.isEmpty())
         QVERIFY(messages.isEmpty());
     else
-        QCOMPARE(messages, QStringList{message + filler.outputPath()});
+        QCOMPARE(messages, QStringList{message.arg(QDir::toNativeSeparators(job().templatePath))}); // not the copy
 }
 
 void tst_wordFiller::failedPictureEndsItsLoop()

@@ -94,5 +94,8 @@ inline QStringList addedKeys()
         // One-line fields: what a field refused or changed as it was typed.
         QStringLiteral("This field does not take the characters %1"),
         QStringLiteral("Characters that cannot be stored were replaced with spaces."),
+        // A damaged template, and a filled document that did not read back whole.
+        QStringLiteral("The template %1 is damaged and cannot be filled."),
+        QStringLiteral("The document filled from the template %1 did not pass its check and was not saved."),
     };
 }
