@@ -237,7 +237,7 @@ DocxDocument::Part *DocxDocument::addPart(const QString &name)
         return nullptr;
     auto part = std::make_unique<Part>();
     part->name = name;
-    if (!OoxmlPackage::parseXml(m_package.part(name), part->doc))
+    if (!m_package.parsePart(name, part->doc))
         return nullptr;
     m_parts.push_back(std::move(part));
     m_partsByName.insert(name, m_parts.back().get());
