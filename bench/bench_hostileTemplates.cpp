@@ -1,6 +1,6 @@
 // Hostile templates at the real bounds, each made here and filled as a fill
 // opens it (open, replace the token, save), timed with the peak memory it
-// adds: deep nesting, many entries, repeated references, a broken header
+// adds: deep nesting (past the depth bound and at it), many entries, repeated references, a broken header
 // named thousands of times, wrapped cells merged to the last row, parts
 // that inflate far beyond their size, a package over the total bound, a
 // sparse file of a gigabyte, a row numbered 2147483647, entries sharing
@@ -140,6 +140,8 @@ QByteArray repeated(int count, const QByteArray &pattern)
         out += QByteArray(pattern).replace("%n", QByteArray::number(i));
     return out;
 }
+
+const QByteArray insertion = "<w:ins w:id=\"%n\" w:author=\"A\" w:date=\"2026-01-01T00:00:00Z\">";
 
 QByteArray documentOf(const QByteArray &body)
 {
@@ -291,6 +293,31 @@ int main(int argc, char *argv[])
              return writeZip(p, wordPackage(documentOf("<w:p>" + repeated(100000, "<w:smartTag w:element=\"t%n\">")
                                                        + "<w:r><w:t>Dear [Client.Name]</w:t></w:r>"
                                                        + repeated(100000, "</w:smartTag>") + "</w:p>")));
+         }},
+        {"600,000 content controls nested in the body",
+         [](const QString &p) {
+             return writeZip(p, wordPackage(documentOf(
+                                    repeated(600000, "<w:sdt><w:sdtPr><w:id w:val=\"%n\"/></w:sdtPr><w:sdtContent>")
+                                    + letter + repeated(600000, "</w:sdtContent></w:sdt>"))));
+         }},
+        {"600,000 insertions nested in one paragraph",
+         [](const QString &p) {
+             return writeZip(p, wordPackage(documentOf("<w:p>" + repeated(600000, insertion)
+                                                       + "<w:r><w:t>Dear [Client.Name]</w:t></w:r>"
+                                                       + repeated(600000, "</w:ins>") + "</w:p>")));
+         }},
+        {"content controls nested to the depth bound",
+         [](const QString &p) {
+             // 4,997 of two levels each, and the document, body, paragraph, run and text.
+             return writeZip(p, wordPackage(documentOf(
+                                    repeated(4997, "<w:sdt><w:sdtPr><w:id w:val=\"%n\"/></w:sdtPr><w:sdtContent>")
+                                    + letter + repeated(4997, "</w:sdtContent></w:sdt>"))));
+         }},
+        {"90 paragraphs of insertions nested to the depth bound",
+         [](const QString &p) {
+             const QByteArray paragraph = "<w:p>" + repeated(9995, insertion) + "<w:r><w:t>Dear [Client.Name]</w:t></w:r>"
+                                          + repeated(9995, "</w:ins>") + "</w:p>";
+             return writeZip(p, wordPackage(documentOf(paragraph.repeated(90))));
          }},
         {"1,000,000 one-byte entries",
          [](const QString &p) {
