@@ -67,16 +67,21 @@ void removeIfEmptyRun(pugi::xml_node run)
         run.parent().remove_child(run);
 }
 
-// Property children ("w:rPr", "w:sdtPr", ...) travel with a shallow copy.
+// Property children ("w:rPr", "w:sdtPr", "w:sdtEndPr", ...) travel with a
+// shallow copy. They lead their element, so the look ends at its first
+// content: a run of thousands of breaks is copied once per break.
 pugi::xml_node shallowCopy(pugi::xml_node into, pugi::xml_node before, const pugi::xml_node &source)
 {
     pugi::xml_node copy = before ? into.insert_child_before(source.name(), before) : into.append_child(source.name());
     for (pugi::xml_attribute a : source.attributes())
         copy.append_attribute(a.name()) = a.value();
-    for (pugi::xml_node c : source.children()) {
-        const QByteArray name(c.name());
-        if (c.type() == pugi::node_element && name.endsWith("Pr"))
-            copy.append_copy(c);
+    for (pugi::xml_node c = source.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        const size_t length = std::strlen(c.name());
+        if (length < 2 || std::strcmp(c.name() + length - 2, "Pr") != 0)
+            break;
+        copy.append_copy(c);
     }
     return copy;
 }
@@ -613,17 +618,36 @@ int DocxDocument::lineBreaksToParagraphs()
     for (const Paragraph &para : m_paragraphs)
         if (para.text.contains(QLatin1Char('\v')))
             todo.emplace_back(para.part, para.node);
+    // Each split copies the elements holding its break: past half a million
+    // copies (500 lines nested a thousand deep) the breaks left stay line
+    // breaks, the text as it is, rather than the fill taking seconds and
+    // gigabytes.
+    qint64 copies = 0;
+    const qint64 maxCopies = 500000;
     for (auto &[part, node] : todo) {
         Paragraph para;
         para.part = part;
         para.node = node;
-        for (;;) {
-            buildParagraph(para);
-            auto it = std::find_if(para.pieces.begin(), para.pieces.end(),
-                                   [](const Piece &pc) { return !pc.isText && pc.node.parent() && isLineBreak(pc.node); });
-            if (it == para.pieces.end())
-                break;
-            para.node = splitParagraph(para.node, it->node);
+        buildParagraph(para);
+        // Split at the last break first: each split then moves only what
+        // lies up to the next break, not the whole rest of the paragraph
+        // again (a text of 10,000 lines took 20 s). The new paragraphs come
+        // right after this one, so they end up in the breaks' order.
+        pugi::xml_node holder;
+        qint64 levels = 0;
+        for (auto it = para.pieces.rbegin(); it != para.pieces.rend(); ++it) {
+            if (it->isText || !isLineBreak(it->node))
+                continue;
+            if (it->node.parent() != holder) {
+                holder = it->node.parent();
+                levels = 0;
+                for (pugi::xml_node n = holder; n && n != para.node; n = n.parent())
+                    ++levels;
+            }
+            if (copies + levels > maxCopies)
+                continue;
+            copies += levels;
+            splitParagraph(para.node, it->node);
             part->dirty = true;
             ++count;
         }

@@ -44,7 +44,8 @@ public:
     // become line breaks, "\\t" a tab; characters XML cannot hold are
     // dropped. Returns the number of occurrences replaced.
     int replaceAll(const QString &findText, const QString &replaceWith);
-    // Every manual line break becomes a paragraph break.
+    // Every manual line break becomes a paragraph break (past half a million
+    // copies of the elements holding them, the breaks left stay as they are).
     int lineBreaksToParagraphs();
 
     // The next occurrence after the selection, wrapping to the start; it
