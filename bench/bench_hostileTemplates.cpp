@@ -1,6 +1,7 @@
 // Hostile templates at the real bounds, each made here and filled as a fill
 // opens it (open, replace the token, save), timed with the peak memory it
-// adds: deep nesting (past the depth bound and at it), many entries, repeated references, a broken header
+// adds: deep nesting (past the depth bound and at it), line breaks made
+// paragraphs (many, and nested deep), many entries, repeated references, a broken header
 // named thousands of times, wrapped cells merged to the last row, parts
 // that inflate far beyond their size, a package over the total bound, a
 // sparse file of a gigabyte, a row numbered 2147483647, entries sharing
@@ -239,10 +240,12 @@ struct Case
     const char *name;
     std::function<bool(const QString &path)> make;
     bool excel = false;
+    // Its line breaks made paragraph breaks, as a fill putting a text file in does.
+    bool lineBreaks = false;
 };
 
 // Opens, fills the one token and saves, as a fill does; what came of it.
-QString fill(const QString &path, const QString &out, bool excel)
+QString fill(const QString &path, const QString &out, bool excel, bool lineBreaks)
 {
     if (excel) {
         XlsxExcelBackend backend;
@@ -259,6 +262,8 @@ QString fill(const QString &path, const QString &out, bool excel)
     if (!doc.open(path))
         return doc.refusal() == PackageRefusal::TooLarge ? "refused: too large" : "refused: damaged";
     doc.replaceAll("[Client.Name]", "Ann");
+    if (lineBreaks)
+        doc.lineBreaksToParagraphs();
     return doc.save(out) ? "filled" : "not saved";
 }
 
@@ -269,12 +274,14 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     benchPlainNumbers();
     QTemporaryDir dir;
-    // "fill PATH": one template filled, nothing made (for a profiler).
+    // "fill PATH [breaks]": one template filled (its line breaks made paragraphs
+    // when a third argument is given), nothing made (for a profiler).
     if (argc > 2 && QByteArray(argv[1]) == "fill") {
         const QString path = QString::fromLocal8Bit(argv[2]);
         QElapsedTimer t;
         t.start();
-        const QString outcome = fill(path, dir.filePath("out." + QFileInfo(path).suffix()), path.endsWith(".xlsx"));
+        const QString outcome =
+            fill(path, dir.filePath("out." + QFileInfo(path).suffix()), path.endsWith(".xlsx"), argc > 3);
         std::printf("%s: %lld ms\n", qPrintable(outcome), (long long)t.elapsed());
         return 0;
     }
@@ -319,6 +326,21 @@ int main(int argc, char *argv[])
                                           + repeated(9995, "</w:ins>") + "</w:p>";
              return writeZip(p, wordPackage(documentOf(paragraph.repeated(90))));
          }},
+        {"100,000 line breaks in one paragraph",
+         [](const QString &p) {
+             return writeZip(p, wordPackage(documentOf("<w:p><w:r><w:t>Dear [Client.Name]</w:t>"
+                                                       + QByteArray("<w:br/><w:t>line</w:t>").repeated(100000)
+                                                       + "</w:r></w:p>")));
+         },
+         false, true},
+        {"1,000 line breaks nested to the depth bound",
+         [](const QString &p) {
+             return writeZip(p, wordPackage(documentOf("<w:p>" + repeated(9995, insertion)
+                                                       + "<w:r><w:t>Dear [Client.Name]</w:t>"
+                                                       + QByteArray("<w:br/><w:t>line</w:t>").repeated(1000)
+                                                       + "</w:r>" + repeated(9995, "</w:ins>") + "</w:p>")));
+         },
+         false, true},
         {"1,000,000 one-byte entries",
          [](const QString &p) {
              std::vector<Entry> e = wordPackage(documentOf(letter));
@@ -486,7 +508,7 @@ int main(int argc, char *argv[])
             outcome = "refused: too large";
         else
             outcome = fill(path, dir.filePath(QStringLiteral("o%1.%2").arg(index).arg(c.excel ? "xlsx" : "docx")),
-                           c.excel);
+                           c.excel, c.lineBreaks);
         const qint64 ms = t.elapsed();
         const double peak = processMemory().first - idle;
         // The reference: the file read whole and written once more.
