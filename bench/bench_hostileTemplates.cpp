@@ -1,7 +1,8 @@
 // Hostile templates at the real bounds, each made here and filled as a fill
 // opens it (open, replace the token, save), timed with the peak memory it
 // adds: deep nesting (past the depth bound and at it), line breaks made
-// paragraphs (many, and nested deep), many entries, repeated references, a broken header
+// paragraphs (many, and nested deep), a large real-shaped sheet inflating
+// 120 times, many entries, repeated references, a broken header
 // named thousands of times, wrapped cells merged to the last row, parts
 // that inflate far beyond their size, a package over the total bound, a
 // sparse file of a gigabyte, a row numbered 2147483647, entries sharing
@@ -436,6 +437,19 @@ int main(int argc, char *argv[])
              QFile f(p);
              return f.open(QIODevice::WriteOnly) && f.resize(qint64(1) << 30);
          }},
+        {"a 57 MB sheet of long distinct strings, ratio 120",
+         [](const QString &p) {
+             // As a real workbook of long strings is: within the part's bound, inflating some 120 times.
+             QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>[Client.Name]</t></is></c></row>";
+             const QByteArray tail = " " + QByteArray(1200, 'x');
+             for (int r = 2; rows.size() < 57000000; ++r) {
+                 const QByteArray n = QByteArray::number(r);
+                 rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>" + n + tail
+                         + "</t></is></c></row>";
+             }
+             return writeZip(p, excelPackage(sheetOf(rows)));
+         },
+         true},
         {"row 2147483647, then a row without a number",
          [](const QString &p) {
              return writeZip(p, excelPackage(sheetOf("<row r=\"2147483647\"><c t=\"inlineStr\"><is><t>x</t></is></c>"
