@@ -201,6 +201,7 @@ DocxDocument::~DocxDocument() = default;
 
 void DocxDocument::clear()
 {
+    m_sections.clear();
     m_package = OoxmlPackage();
     m_parts.clear();
     m_partsByName.clear();
@@ -309,6 +310,7 @@ void DocxDocument::createBlank()
 
 void DocxDocument::collectStories()
 {
+    m_sections.clear();
     m_paragraphs.clear();
     m_tokens.clear();
     m_selParagraph = -1;
@@ -729,18 +731,23 @@ void DocxDocument::textArea(const Paragraph &para, qint64 *widthEmu, qint64 *hei
     // A body paragraph's section ends at the first paragraph at or after it
     // that holds section properties, else at the body's own; other stories
     // take the last section's.
-    pugi::xml_node body = m_parts.front()->doc.document_element().child("w:body");
-    pugi::xml_node sectPr = body.child("w:sectPr");
+    // The body's own (the last section's) is kept under the body.
+    const pugi::xml_node body = m_parts.front()->doc.document_element().child("w:body");
+    if (m_sections.isEmpty()) {
+        pugi::xml_node current = body.child("w:sectPr");
+        m_sections.insert(body.internal_object(), current);
+        for (pugi::xml_node n = body.last_child(); n; n = n.previous_sibling()) {
+            if (pugi::xml_node own = n.child("w:pPr").child("w:sectPr"); own && std::strcmp(n.name(), "w:p") == 0)
+                current = own;
+            m_sections.insert(n.internal_object(), current);
+        }
+    }
+    pugi::xml_node sectPr = m_sections.value(body.internal_object());
     if (para.part == m_parts.front().get()) {
         pugi::xml_node top = para.node;
         while (top && top.parent() != body)
             top = top.parent();
-        for (pugi::xml_node n = top; n; n = n.next_sibling()) {
-            if (pugi::xml_node own = n.child("w:pPr").child("w:sectPr"); own && std::strcmp(n.name(), "w:p") == 0) {
-                sectPr = own;
-                break;
-            }
-        }
+        sectPr = m_sections.value(top.internal_object(), sectPr);
     }
     // Twips of A4 less margins of an inch where the section states nothing.
     const pugi::xml_node size = sectPr.child("w:pgSz");
