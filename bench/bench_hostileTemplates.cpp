@@ -1,6 +1,8 @@
 // Hostile templates at the real bounds, each made here and filled as a fill
 // opens it (open, replace the token, save), timed with the peak memory it
-// adds: deep nesting, many entries, repeated references, a broken header
+// adds: deep nesting (past the depth bound and at it), line breaks made
+// paragraphs (many, and nested deep), a large real-shaped sheet inflating
+// 120 times, many entries, repeated references, a broken header
 // named thousands of times, wrapped cells merged to the last row, parts
 // that inflate far beyond their size, a package over the total bound, a
 // sparse file of a gigabyte, a row numbered 2147483647, entries sharing
@@ -141,6 +143,8 @@ QByteArray repeated(int count, const QByteArray &pattern)
     return out;
 }
 
+const QByteArray insertion = "<w:ins w:id=\"%n\" w:author=\"A\" w:date=\"2026-01-01T00:00:00Z\">";
+
 QByteArray documentOf(const QByteArray &body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document " + ns + "><w:body>" + body + "</w:body></w:document>";
@@ -237,10 +241,12 @@ struct Case
     const char *name;
     std::function<bool(const QString &path)> make;
     bool excel = false;
+    // Its line breaks made paragraph breaks, as a fill putting a text file in does.
+    bool lineBreaks = false;
 };
 
 // Opens, fills the one token and saves, as a fill does; what came of it.
-QString fill(const QString &path, const QString &out, bool excel)
+QString fill(const QString &path, const QString &out, bool excel, bool lineBreaks)
 {
     if (excel) {
         XlsxExcelBackend backend;
@@ -257,6 +263,8 @@ QString fill(const QString &path, const QString &out, bool excel)
     if (!doc.open(path))
         return doc.refusal() == PackageRefusal::TooLarge ? "refused: too large" : "refused: damaged";
     doc.replaceAll("[Client.Name]", "Ann");
+    if (lineBreaks)
+        doc.lineBreaksToParagraphs();
     return doc.save(out) ? "filled" : "not saved";
 }
 
@@ -267,12 +275,14 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     benchPlainNumbers();
     QTemporaryDir dir;
-    // "fill PATH": one template filled, nothing made (for a profiler).
+    // "fill PATH [breaks]": one template filled (its line breaks made paragraphs
+    // when a third argument is given), nothing made (for a profiler).
     if (argc > 2 && QByteArray(argv[1]) == "fill") {
         const QString path = QString::fromLocal8Bit(argv[2]);
         QElapsedTimer t;
         t.start();
-        const QString outcome = fill(path, dir.filePath("out." + QFileInfo(path).suffix()), path.endsWith(".xlsx"));
+        const QString outcome =
+            fill(path, dir.filePath("out." + QFileInfo(path).suffix()), path.endsWith(".xlsx"), argc > 3);
         std::printf("%s: %lld ms\n", qPrintable(outcome), (long long)t.elapsed());
         return 0;
     }
@@ -292,6 +302,46 @@ int main(int argc, char *argv[])
                                                        + "<w:r><w:t>Dear [Client.Name]</w:t></w:r>"
                                                        + repeated(100000, "</w:smartTag>") + "</w:p>")));
          }},
+        {"600,000 content controls nested in the body",
+         [](const QString &p) {
+             return writeZip(p, wordPackage(documentOf(
+                                    repeated(600000, "<w:sdt><w:sdtPr><w:id w:val=\"%n\"/></w:sdtPr><w:sdtContent>")
+                                    + letter + repeated(600000, "</w:sdtContent></w:sdt>"))));
+         }},
+        {"600,000 insertions nested in one paragraph",
+         [](const QString &p) {
+             return writeZip(p, wordPackage(documentOf("<w:p>" + repeated(600000, insertion)
+                                                       + "<w:r><w:t>Dear [Client.Name]</w:t></w:r>"
+                                                       + repeated(600000, "</w:ins>") + "</w:p>")));
+         }},
+        {"content controls nested to the depth bound",
+         [](const QString &p) {
+             // 4,997 of two levels each, and the document, body, paragraph, run and text.
+             return writeZip(p, wordPackage(documentOf(
+                                    repeated(4997, "<w:sdt><w:sdtPr><w:id w:val=\"%n\"/></w:sdtPr><w:sdtContent>")
+                                    + letter + repeated(4997, "</w:sdtContent></w:sdt>"))));
+         }},
+        {"90 paragraphs of insertions nested to the depth bound",
+         [](const QString &p) {
+             const QByteArray paragraph = "<w:p>" + repeated(9995, insertion) + "<w:r><w:t>Dear [Client.Name]</w:t></w:r>"
+                                          + repeated(9995, "</w:ins>") + "</w:p>";
+             return writeZip(p, wordPackage(documentOf(paragraph.repeated(90))));
+         }},
+        {"100,000 line breaks in one paragraph",
+         [](const QString &p) {
+             return writeZip(p, wordPackage(documentOf("<w:p><w:r><w:t>Dear [Client.Name]</w:t>"
+                                                       + QByteArray("<w:br/><w:t>line</w:t>").repeated(100000)
+                                                       + "</w:r></w:p>")));
+         },
+         false, true},
+        {"1,000 line breaks nested to the depth bound",
+         [](const QString &p) {
+             return writeZip(p, wordPackage(documentOf("<w:p>" + repeated(9995, insertion)
+                                                       + "<w:r><w:t>Dear [Client.Name]</w:t>"
+                                                       + QByteArray("<w:br/><w:t>line</w:t>").repeated(1000)
+                                                       + "</w:r>" + repeated(9995, "</w:ins>") + "</w:p>")));
+         },
+         false, true},
         {"1,000,000 one-byte entries",
          [](const QString &p) {
              std::vector<Entry> e = wordPackage(documentOf(letter));
@@ -387,6 +437,19 @@ int main(int argc, char *argv[])
              QFile f(p);
              return f.open(QIODevice::WriteOnly) && f.resize(qint64(1) << 30);
          }},
+        {"a 57 MB sheet of long distinct strings, ratio 120",
+         [](const QString &p) {
+             // As a real workbook of long strings is: within the part's bound, inflating some 120 times.
+             QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>[Client.Name]</t></is></c></row>";
+             const QByteArray tail = " " + QByteArray(1200, 'x');
+             for (int r = 2; rows.size() < 57000000; ++r) {
+                 const QByteArray n = QByteArray::number(r);
+                 rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>" + n + tail
+                         + "</t></is></c></row>";
+             }
+             return writeZip(p, excelPackage(sheetOf(rows)));
+         },
+         true},
         {"row 2147483647, then a row without a number",
          [](const QString &p) {
              return writeZip(p, excelPackage(sheetOf("<row r=\"2147483647\"><c t=\"inlineStr\"><is><t>x</t></is></c>"
@@ -459,7 +522,7 @@ int main(int argc, char *argv[])
             outcome = "refused: too large";
         else
             outcome = fill(path, dir.filePath(QStringLiteral("o%1.%2").arg(index).arg(c.excel ? "xlsx" : "docx")),
-                           c.excel);
+                           c.excel, c.lineBreaks);
         const qint64 ms = t.elapsed();
         const double peak = processMemory().first - idle;
         // The reference: the file read whole and written once more.

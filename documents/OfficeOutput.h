@@ -38,7 +38,8 @@ QString prepareOfficeFolders(const QString &workDir, const QString &name);
 
 // Removes what fills killed before their end left in workDir's ".doc" and
 // ".img": working copies and barcode pictures whose names carry the id of
-// a process that no longer runs (ProcessMark). Nothing else is touched.
+// a process of this computer that no longer runs (ProcessMark). Nothing
+// else is touched.
 void removeFillLeftovers(const QString &workDir);
 
 // The fill's working copy of the template: a new hidden file beside the

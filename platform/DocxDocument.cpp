@@ -67,16 +67,21 @@ void removeIfEmptyRun(pugi::xml_node run)
         run.parent().remove_child(run);
 }
 
-// Property children ("w:rPr", "w:sdtPr", ...) travel with a shallow copy.
+// Property children ("w:rPr", "w:sdtPr", "w:sdtEndPr", ...) travel with a
+// shallow copy. They lead their element, so the look ends at its first
+// content: a run of thousands of breaks is copied once per break.
 pugi::xml_node shallowCopy(pugi::xml_node into, pugi::xml_node before, const pugi::xml_node &source)
 {
     pugi::xml_node copy = before ? into.insert_child_before(source.name(), before) : into.append_child(source.name());
     for (pugi::xml_attribute a : source.attributes())
         copy.append_attribute(a.name()) = a.value();
-    for (pugi::xml_node c : source.children()) {
-        const QByteArray name(c.name());
-        if (c.type() == pugi::node_element && name.endsWith("Pr"))
-            copy.append_copy(c);
+    for (pugi::xml_node c = source.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        const size_t length = std::strlen(c.name());
+        if (length < 2 || std::strcmp(c.name() + length - 2, "Pr") != 0)
+            break;
+        copy.append_copy(c);
     }
     return copy;
 }
@@ -196,6 +201,7 @@ DocxDocument::~DocxDocument() = default;
 
 void DocxDocument::clear()
 {
+    m_sections.clear();
     m_package = OoxmlPackage();
     m_parts.clear();
     m_partsByName.clear();
@@ -237,7 +243,7 @@ DocxDocument::Part *DocxDocument::addPart(const QString &name)
         return nullptr;
     auto part = std::make_unique<Part>();
     part->name = name;
-    if (!OoxmlPackage::parseXml(m_package.part(name), part->doc))
+    if (!m_package.parsePart(name, part->doc))
         return nullptr;
     m_parts.push_back(std::move(part));
     m_partsByName.insert(name, m_parts.back().get());
@@ -311,6 +317,7 @@ void DocxDocument::createBlank()
 
 void DocxDocument::collectStories()
 {
+    m_sections.clear();
     m_paragraphs.clear();
     m_tokens.clear();
     m_selParagraph = -1;
@@ -620,17 +627,36 @@ int DocxDocument::lineBreaksToParagraphs()
     for (const Paragraph &para : m_paragraphs)
         if (para.text.contains(QLatin1Char('\v')))
             todo.emplace_back(para.part, para.node);
+    // Each split copies the elements holding its break: past half a million
+    // copies (500 lines nested a thousand deep) the breaks left stay line
+    // breaks, the text as it is, rather than the fill taking seconds and
+    // gigabytes.
+    qint64 copies = 0;
+    const qint64 maxCopies = 500000;
     for (auto &[part, node] : todo) {
         Paragraph para;
         para.part = part;
         para.node = node;
-        for (;;) {
-            buildParagraph(para);
-            auto it = std::find_if(para.pieces.begin(), para.pieces.end(),
-                                   [](const Piece &pc) { return !pc.isText && pc.node.parent() && isLineBreak(pc.node); });
-            if (it == para.pieces.end())
-                break;
-            para.node = splitParagraph(para.node, it->node);
+        buildParagraph(para);
+        // Split at the last break first: each split then moves only what
+        // lies up to the next break, not the whole rest of the paragraph
+        // again (a text of 10,000 lines took 20 s). The new paragraphs come
+        // right after this one, so they end up in the breaks' order.
+        pugi::xml_node holder;
+        qint64 levels = 0;
+        for (auto it = para.pieces.rbegin(); it != para.pieces.rend(); ++it) {
+            if (it->isText || !isLineBreak(it->node))
+                continue;
+            if (it->node.parent() != holder) {
+                holder = it->node.parent();
+                levels = 0;
+                for (pugi::xml_node n = holder; n && n != para.node; n = n.parent())
+                    ++levels;
+            }
+            if (copies + levels > maxCopies)
+                continue;
+            copies += levels;
+            splitParagraph(para.node, it->node);
             part->dirty = true;
             ++count;
         }
@@ -712,18 +738,23 @@ void DocxDocument::textArea(const Paragraph &para, qint64 *widthEmu, qint64 *hei
     // A body paragraph's section ends at the first paragraph at or after it
     // that holds section properties, else at the body's own; other stories
     // take the last section's.
-    pugi::xml_node body = m_parts.front()->doc.document_element().child("w:body");
-    pugi::xml_node sectPr = body.child("w:sectPr");
+    // The body's own (the last section's) is kept under the body.
+    const pugi::xml_node body = m_parts.front()->doc.document_element().child("w:body");
+    if (m_sections.isEmpty()) {
+        pugi::xml_node current = body.child("w:sectPr");
+        m_sections.insert(body.internal_object(), current);
+        for (pugi::xml_node n = body.last_child(); n; n = n.previous_sibling()) {
+            if (pugi::xml_node own = n.child("w:pPr").child("w:sectPr"); own && std::strcmp(n.name(), "w:p") == 0)
+                current = own;
+            m_sections.insert(n.internal_object(), current);
+        }
+    }
+    pugi::xml_node sectPr = m_sections.value(body.internal_object());
     if (para.part == m_parts.front().get()) {
         pugi::xml_node top = para.node;
         while (top && top.parent() != body)
             top = top.parent();
-        for (pugi::xml_node n = top; n; n = n.next_sibling()) {
-            if (pugi::xml_node own = n.child("w:pPr").child("w:sectPr"); own && std::strcmp(n.name(), "w:p") == 0) {
-                sectPr = own;
-                break;
-            }
-        }
+        sectPr = m_sections.value(top.internal_object(), sectPr);
     }
     // Twips of A4 less margins of an inch where the section states nothing.
     const pugi::xml_node size = sectPr.child("w:pgSz");

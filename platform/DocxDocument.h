@@ -44,7 +44,8 @@ public:
     // become line breaks, "\\t" a tab; characters XML cannot hold are
     // dropped. Returns the number of occurrences replaced.
     int replaceAll(const QString &findText, const QString &replaceWith);
-    // Every manual line break becomes a paragraph break.
+    // Every manual line break becomes a paragraph break (past half a million
+    // copies of the elements holding them, the breaks left stay as they are).
     int lineBreaksToParagraphs();
 
     // The next occurrence after the selection, wrapping to the start; it
@@ -91,6 +92,11 @@ private:
     int m_selParagraph = -1;
     int m_selStart = 0;
     int m_selLength = 0;
+    // The section properties each element of the body falls under, made at
+    // the first picture and dropped when the stories are collected again:
+    // looking each up anew cost a document of 5,000 pictures 2.5 billion
+    // instructions.
+    mutable QHash<const void *, pugi::xml_node> m_sections;
     DrawingIds m_drawingIds; // docPr ids: one space across every story
     int m_nextImage = 1;
     PackageRefusal m_refusal = PackageRefusal::None;

@@ -62,6 +62,39 @@ QByteArray readSmall(const QString &path)
     return f.read(kMaxLockBytes);
 }
 
+// A process's environment is at most a few hundred kilobytes (the kernel
+// bounds what a program is started with).
+constexpr qint64 kMaxEnvironBytes = 4 * 1024 * 1024;
+
+// The default profile folder of an office started with the environment in
+// /proc/<pid>/environ; empty when it cannot be known (the file does not
+// read, or names neither an absolute XDG_CONFIG_HOME nor HOME).
+QString defaultProfileOf(const QString &environPath)
+{
+    QFile f(environPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray block = f.read(kMaxEnvironBytes + 1);
+    if (block.size() > kMaxEnvironBytes)
+        return QString();
+    QByteArray config, home;
+    for (const QByteArray &entry : block.split('\0')) {
+        if (entry.startsWith("XDG_CONFIG_HOME="))
+            config = entry.mid(16);
+        else if (entry.startsWith("HOME="))
+            home = entry.mid(5);
+    }
+    // A relative XDG_CONFIG_HOME is to be ignored, as an unset one.
+    QString folder;
+    if (config.startsWith('/'))
+        folder = QFile::decodeName(config);
+    else if (home.startsWith('/'))
+        folder = QFile::decodeName(home) + QStringLiteral("/.config");
+    else
+        return QString();
+    return QDir::cleanPath(folder + QStringLiteral("/libreoffice/4"));
+}
+
 } // namespace
 
 OfficeLockFile::OfficeLockFile(const QString &path) : m_path(path)
@@ -96,18 +129,9 @@ bool OfficeLockFile::holderGone() const
     return !profileInUse(m_profileUrl);
 }
 
-QString OfficeLockFile::defaultProfileUrl()
-{
-    QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
-    if (config.isEmpty())
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return QUrl::fromLocalFile(QDir(config).filePath(QStringLiteral("libreoffice/4"))).toString();
-}
-
 bool OfficeLockFile::profileInUse(const QString &profileUrl)
 {
     const QString wanted = profileKey(profileUrl);
-    const QString defaultKey = profileKey(defaultProfileUrl());
     const uid_t me = ::getuid();
     const QDir proc(QStringLiteral("/proc"));
     for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -120,13 +144,22 @@ bool OfficeLockFile::profileInUse(const QString &profileUrl)
             continue;
         if (readSmall(proc.filePath(entry + QStringLiteral("/comm"))).trimmed() != "soffice.bin")
             continue;
-        QString profile = defaultKey;
+        // An office that has ended but is not yet reaped holds nothing (and
+        // its environment reads empty).
+        const QByteArray stat = readSmall(proc.filePath(entry + QStringLiteral("/stat")));
+        const QByteArray state = stat.mid(stat.lastIndexOf(')') + 1).trimmed().left(1);
+        if (state == "Z" || state == "X")
+            continue;
+        QString profile;
         const QByteArray cmdline = readSmall(proc.filePath(entry + QStringLiteral("/cmdline")));
         const QByteArray option = "-env:UserInstallation=";
         for (const QByteArray &arg : cmdline.split('\0'))
             if (arg.startsWith(option))
                 profile = profileKey(QString::fromLocal8Bit(arg.mid(option.size())));
-        if (profile == wanted)
+        if (profile.isEmpty())
+            profile = defaultProfileOf(proc.filePath(entry + QStringLiteral("/environ")));
+        // An office whose profile is not known may hold any lock.
+        if (profile.isEmpty() || profile == wanted)
             return true;
     }
     return false;

@@ -21,16 +21,17 @@ public:
     QString holder() const;
 
     // Written on this host by this user, and no soffice.bin of this user
-    // runs on the profile it names: the office that wrote it has gone
+    // may run on the profile it names: the office that wrote it has gone
     // without removing it. Anything else (another host or user, a lock that
     // does not read) may still be held.
     bool holderGone() const;
 
-    // An soffice.bin of this user runs on the profile of that URL (one given
-    // by -env:UserInstallation=, or the default profile when none is given).
+    // An soffice.bin of this user runs on the profile of that URL, or on one
+    // that cannot be known. Its profile is the one given by
+    // -env:UserInstallation=, else the default of its own environment
+    // ($XDG_CONFIG_HOME, else $HOME/.config, then libreoffice/4): a snap or
+    // flatpak office runs with a HOME of its own.
     static bool profileInUse(const QString &profileUrl);
-    // The default profile's URL: $XDG_CONFIG_HOME (or ~/.config)/libreoffice/4.
-    static QString defaultProfileUrl();
 
 private:
     QString m_path;

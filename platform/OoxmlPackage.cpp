@@ -388,13 +388,14 @@ bool OoxmlPackage::weighPart(const QString &name) const
         const PackageLimits &limits = PackageLimits::current();
         const qint64 size = e.inflated ? qint64(e.data.size()) : e.size;
         QString why;
+        // The stricter ratio only once the parts read pass one part's bound.
+        const qint64 ratio = m_read + size > limits.partBytes ? limits.inflateRatio : limits.bombRatio;
         if (size > limits.partBytes)
             why = QStringLiteral("%1 holds %2 bytes, more than the %3 a part may have")
                       .arg(name, QString::number(size), QString::number(limits.partBytes));
-        else if (!e.inflated && size > limits.ratioStart && size / limits.inflateRatio > qint64(e.raw.size()))
+        else if (!e.inflated && size > limits.ratioStart && size / ratio > qint64(e.raw.size()))
             why = QStringLiteral("%1 inflates from %2 to %3 bytes, more than %4 times")
-                      .arg(name, QString::number(e.raw.size()), QString::number(size),
-                           QString::number(limits.inflateRatio));
+                      .arg(name, QString::number(e.raw.size()), QString::number(size), QString::number(ratio));
         else if (m_read + size > limits.totalBytes)
             why = QStringLiteral("with %1 the parts read hold %2 bytes, more than the %3 they may have together")
                       .arg(name, QString::number(m_read + size), QString::number(limits.totalBytes));
@@ -753,7 +754,7 @@ QString OoxmlPackage::readBack(const QString &path, const QStringList &order,
 bool OoxmlPackage::isStrict() const
 {
     pugi::xml_document doc;
-    if (!parseXml(part(QStringLiteral("_rels/.rels")), doc))
+    if (!parsePart(QStringLiteral("_rels/.rels"), doc))
         return false;
     for (pugi::xml_node r : doc.document_element().children("Relationship"))
         if (std::strncmp(r.attribute("Type").value(), strictBase, std::strlen(strictBase)) == 0)
@@ -778,6 +779,53 @@ bool OoxmlPackage::parseXml(const QByteArray &data, pugi::xml_document &doc)
                                                                  | pugi::parse_declaration,
                         pugi::encoding_utf8);
     return bool(result);
+}
+
+namespace {
+
+// Whether elements nest more than bound levels below doc (its root element
+// is level 1); walked without a stack, and stopped once past the bound.
+bool nestsDeeper(const pugi::xml_document &doc, int bound)
+{
+    int depth = 0;
+    pugi::xml_node n = doc.first_child();
+    while (n) {
+        if (n.type() == pugi::node_element && n.first_child()) {
+            if (++depth > bound)
+                return true;
+            n = n.first_child();
+            continue;
+        }
+        if (n.type() == pugi::node_element && depth + 1 > bound)
+            return true;
+        while (n && !n.next_sibling()) {
+            n = n.parent();
+            if (n == doc)
+                return false;
+            --depth;
+        }
+        n = n.next_sibling();
+    }
+    return false;
+}
+
+} // namespace
+
+bool OoxmlPackage::parsePart(const QString &name, pugi::xml_document &doc) const
+{
+    if (!parseXml(part(name), doc))
+        return false;
+    const int bound = PackageLimits::current().depth;
+    if (!nestsDeeper(doc, bound))
+        return true;
+    doc.reset();
+    const QString n = normalName(name);
+    m_refused.insert(n);
+    if (m_refusal == PackageRefusal::None) {
+        m_refusal = PackageRefusal::TooLarge;
+        m_why = QStringLiteral("%1 nests its elements more than %2 levels deep").arg(n, QString::number(bound));
+    }
+    return false;
 }
 
 QByteArray OoxmlPackage::writeXml(const pugi::xml_document &doc)
@@ -818,7 +866,7 @@ std::unique_ptr<OoxmlPackage::Listing> OoxmlPackage::readListing(const QString &
                                                                  const char *ns) const
 {
     auto l = std::make_unique<Listing>();
-    parseXml(part(name), l->doc);
+    parsePart(name, l->doc);
     pugi::xml_node top = documentRoot(l->doc, root, ns);
     for (pugi::xml_node r : top.children("Relationship")) {
         const QString id = QString::fromUtf8(r.attribute("Id").value());

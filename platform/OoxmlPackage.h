@@ -79,6 +79,10 @@ public:
 
     // Every space kept: whitespace-only text between runs is text.
     static bool parseXml(const QByteArray &data, pugi::xml_document &doc);
+    // A part of this package parsed as parseXml does. One whose elements
+    // nest deeper than PackageLimits::depth is refused as one over the
+    // bounds is (TooLarge): every walk over it would cost its depth again.
+    bool parsePart(const QString &name, pugi::xml_document &doc) const;
     // No indentation added (it would become text); the declaration kept.
     static QByteArray writeXml(const pugi::xml_document &doc);
 

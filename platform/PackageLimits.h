@@ -19,10 +19,18 @@ public:
     // Entries a package may have (real documents hold tens to hundreds, a
     // large workbook a few thousand), counted before any is read.
     int entries = 10000;
-    // A part inflating to more than inflateRatio times its compressed size,
-    // once past ratioStart bytes, is a bomb: markup inflates 3 to 20 times.
+    // A part inflating to more than bombRatio times its compressed size,
+    // once past ratioStart bytes, is a bomb: markup inflates 3 to 20 times,
+    // a real workbook of long strings some 120 times, one byte repeated
+    // about 1,030 times. Once the parts read pass partBytes together, more
+    // than inflateRatio times is one too: a single large real part may
+    // inflate that much, a package whose parts all do is a bomb spread out.
+    qint64 bombRatio = 500;
     qint64 inflateRatio = 100;
     qint64 ratioStart = qint64(1) << 20;
+    // Levels of elements a parsed part may nest (real documents nest tens):
+    // a walk's cost grows with the depth as well as with the size.
+    int depth = 10000;
 
     static const PackageLimits &current();
     static void set(const PackageLimits &limits);

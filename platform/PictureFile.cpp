@@ -150,6 +150,11 @@ bool readJpeg(const Bytes &b, QSize *pixels, QSize *dpm)
             ++pos;
             continue;
         }
+        // FF 00 is a stuffed byte, no marker: stray too, as decoders take it.
+        if (marker == 0x00) {
+            pos += 2;
+            continue;
+        }
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
             pos += 2;
             continue;

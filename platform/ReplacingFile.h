@@ -6,9 +6,9 @@
 
 // Writes a file by replacing whatever stands at its name, never through it.
 // The bytes go to a new file created exclusively beside the name (hidden,
-// ".~vesk-<pid>-XXXXXX.<suffix>", ProcessMark) and are renamed over the name once complete: a
-// symbolic link at the name is replaced, not followed, and until commit()
-// the name keeps what it had. QSaveFile is no substitute: it writes through
+// ".~vesk-<pid>@<computer>@<namespace>-XXXXXX.<suffix>", ProcessMark) and
+// are renamed over the name once complete: a symbolic link at the name is
+// replaced, not followed, and until commit() the name keeps what it had. QSaveFile is no substitute: it writes through
 // a link at its name.
 //
 // A new file that is never committed is removed when the object goes, so an

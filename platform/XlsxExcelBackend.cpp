@@ -132,12 +132,12 @@ bool XlsxExcelBackend::load()
         if (!m_package.weigh(parsed))
             return false;
     }
-    if (m_workbookPart.isEmpty() || !OoxmlPackage::parseXml(m_package.part(m_workbookPart), m_workbookDoc))
+    if (m_workbookPart.isEmpty() || !m_package.parsePart(m_workbookPart, m_workbookDoc))
         return false;
     m_stringsPart = m_package.relationshipTargets(m_workbookPart, relType("sharedStrings")).value(0);
     m_stringsDoc.reset();
     if (!m_stringsPart.isEmpty())
-        OoxmlPackage::parseXml(m_package.part(m_stringsPart), m_stringsDoc);
+        m_package.parsePart(m_stringsPart, m_stringsDoc);
     // The shared strings are written where the workbook says they are: a
     // part of another kind there (the styles, a sheet) would be replaced.
     const pugi::xml_node strings = m_stringsDoc.document_element();
@@ -150,7 +150,7 @@ bool XlsxExcelBackend::load()
     m_stylesPart = m_package.relationshipTargets(m_workbookPart, relType("styles")).value(0);
     m_stylesDoc.reset();
     const bool unreadable =
-        !m_stylesPart.isEmpty() && !OoxmlPackage::parseXml(m_package.part(m_stylesPart), m_stylesDoc);
+        !m_stylesPart.isEmpty() && !m_package.parsePart(m_stylesPart, m_stylesDoc);
     m_styles = std::make_unique<XlsxStyles>(m_stylesDoc, !unreadable);
 
     const pugi::xml_node sheets = xlsxChild(m_workbookDoc.document_element(), "sheets");
@@ -163,7 +163,7 @@ bool XlsxExcelBackend::load()
             continue;
         // A sheet that does not parse (broken, or refused for its size) is
         // no sheet to pass over: the workbook is not filled without it.
-        if (!OoxmlPackage::parseXml(m_package.part(part), sheet->doc))
+        if (!m_package.parsePart(part, sheet->doc))
             return false;
         // Chart sheets are no worksheets: they hold no cells.
         if (std::strcmp(xlsxLocalName(sheet->doc.document_element()), "worksheet") != 0)
@@ -175,7 +175,7 @@ bool XlsxExcelBackend::load()
         // A table's header cells are its column names: they stay text.
         for (const QString &tablePart : m_package.relationshipTargets(part, relType("table"))) {
             Sheet::Table t{tablePart, std::make_unique<pugi::xml_document>(), nullptr};
-            if (!OoxmlPackage::parseXml(m_package.part(tablePart), *t.doc))
+            if (!m_package.parsePart(tablePart, *t.doc))
                 continue;
             t.table = std::make_unique<XlsxTable>(*t.doc);
             if (!t.table->isValid() || t.table->headerRow() == 0)
@@ -555,7 +555,7 @@ pugi::xml_document *XlsxExcelBackend::drawingFor(Sheet &sheet, QString *partName
         auto it = m_drawings.find(part);
         if (it == m_drawings.end()) {
             auto doc = std::make_unique<pugi::xml_document>();
-            if (!OoxmlPackage::parseXml(m_package.part(part), *doc) || !doc->document_element())
+            if (!m_package.parsePart(part, *doc) || !doc->document_element())
                 return nullptr;
             DrawingIds &ids = m_drawingIds[part];
             XlsxDrawing::forEachId(*doc, [&ids](const char *id) { ids.use(id); });

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void replacementIsLiteral();
     void continuationTagsJoin();
     void lineBreaksBecomeParagraphs();
+    void deepLineBreaksWithinTheirCost();
     void storiesOfWriterTemplate();
     void picturesTakeTheirTokensPlace();
     void blankDocumentTakesText();
@@ -160,6 +161,37 @@ void tst_docxDocument::lineBreaksBecomeParagraphs()
     QCOMPARE(xml.count("<w:hyperlink r:id=\"rId9\">"), 3);
     QCOMPARE(xml.count("<w:sectPr>"), 1);
     QVERIFY(xml.indexOf("<w:sectPr>") > xml.lastIndexOf("</w:p>"));
+}
+
+// Each paragraph made at a break gets copies of the elements around it: a
+// text of many lines nested a thousand deep would copy them for each line.
+// Past half a million copies the breaks left stay line breaks (the last
+// breaks are split first), the text whole.
+void tst_docxDocument::deepLineBreaksWithinTheirCost()
+{
+    DocxDocument doc;
+    doc.createBlank();
+    OoxmlPackage package = doc.package();
+    QByteArray open, close;
+    for (int i = 0; i < 1000; ++i) {
+        open += "<w:ins w:id=\"" + QByteArray::number(i) + "\" w:author=\"A\">";
+        close += "</w:ins>";
+    }
+    package.setPart("word/document.xml",
+                    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>"
+                        + open + "<w:r><w:t>[Client.Note]</w:t></w:r>" + close + "</w:p></w:body></w:document>");
+    QVERIFY(doc.load(package));
+    QStringList lines;
+    for (int i = 0; i < 601; ++i)
+        lines << QString::number(i);
+    QCOMPARE(doc.replaceAll("[Client.Note]", lines.join('\v')), 1);
+    // 1,001 elements hold each break (the run among them): 499 splits fit.
+    QCOMPARE(doc.lineBreaksToParagraphs(), 499);
+    const QStringList paragraphs = doc.paragraphTexts();
+    QCOMPARE(paragraphs.size(), 500);
+    QCOMPARE(paragraphs.first(), QStringList(lines.mid(0, 102)).join('\v'));
+    QCOMPARE(paragraphs.mid(1), lines.mid(102));
+    QCOMPARE(documentXml(doc).count("<w:ins "), 500 * 1000);
 }
 
 void tst_docxDocument::storiesOfWriterTemplate()

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QUrl>
 #include <QRegularExpression>
@@ -119,7 +120,9 @@ void tst_excelCalls::threeSheetsLastFirst()
     const QString openCall = "workbooks.Open(const QString&) ";
     const QString opened = excel.calls.filter(openCall).value(0).mid(openCall.size());
     QCOMPARE(QFileInfo(opened).absolutePath(), QFileInfo(out).absolutePath());
-    QVERIFY2(QRegularExpression("^\\.~vesk-[0-9]+-[a-z0-9]{6}\\.xlsx$").match(QFileInfo(opened).fileName()).hasMatch(),
+    QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(ProcessMark::prefix()) + "[a-z0-9]{6}\\.xlsx$")
+                 .match(QFileInfo(opened).fileName())
+                 .hasMatch(),
              qPrintable(opened));
     QVERIFY(!QFileInfo::exists(opened));
 
@@ -315,11 +318,18 @@ void tst_excelCalls::lockWithoutItsOffice_data()
     QTest::newRow("a profile no process uses") << "none" << false;
     QTest::newRow("an office running on its profile") << "running" << true;
     QTest::newRow("written on another computer") << "elsewhere" << true;
+    QTest::newRow("an office with another HOME, on its default profile") << "home" << true;
+    QTest::newRow("an office with another XDG_CONFIG_HOME, on its default profile") << "config" << true;
+    QTest::newRow("an office on another profile by its environment") << "other" << false;
+    QTest::newRow("an office whose profile cannot be known") << "unknown" << true;
 }
 
 // LibreOffice crashed and left its lock beside the output: the next fill
 // removes it and goes on. A lock whose office runs, or that another
-// computer wrote, still blocks, and the box names it with its holder.
+// computer wrote, still blocks, and the box names it with its holder. An
+// office started without a profile runs on the default of its own
+// environment (a snap or flatpak one has a HOME of its own); one whose
+// environment names none may hold any lock.
 void tst_excelCalls::lockWithoutItsOffice()
 {
     QFETCH(QString, holder);
@@ -327,7 +337,12 @@ void tst_excelCalls::lockWithoutItsOffice()
     Fixture fx;
     QDir(fx.dir.path()).mkpath(QStringLiteral(".doc"));
     // No process uses this profile, unless the test starts one on it.
-    const QString profile = QUrl::fromLocalFile(fx.dir.filePath(QStringLiteral("profile-of-a-crash"))).toString();
+    QString profile = QUrl::fromLocalFile(fx.dir.filePath(QStringLiteral("profile-of-a-crash"))).toString();
+    const QString home = fx.dir.filePath(QStringLiteral("snap-home"));
+    if (holder == "home")
+        profile = QUrl::fromLocalFile(home + QStringLiteral("/.config/libreoffice/4")).toString();
+    else if (holder == "config")
+        profile = QUrl::fromLocalFile(home + QStringLiteral("/config/libreoffice/4")).toString();
     const passwd *pw = ::getpwuid(::getuid());
     const QString host = holder == "elsewhere" ? QStringLiteral("elsewhere") : QSysInfo::machineHostName();
     QFile lock(officeLockFile(fx.outputPath()));
@@ -347,6 +362,24 @@ void tst_excelCalls::lockWithoutItsOffice()
         office.start(script, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless")});
         QVERIFY(office.waitForStarted());
         QTRY_VERIFY(OfficeLockFile::profileInUse(profile));
+    } else if (holder == "home" || holder == "config" || holder == "other" || holder == "unknown") {
+        // A copy of sleep named as the office is, given no profile.
+        const QString program = fx.dir.filePath(QStringLiteral("soffice.bin"));
+        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), program));
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.remove(QStringLiteral("HOME"));
+        if (holder != "unknown")
+            env.insert(QStringLiteral("HOME"), holder == "other" ? fx.dir.filePath(QStringLiteral("other")) : home);
+        if (holder == "config")
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        office.setProcessEnvironment(env);
+        office.start(program, {QStringLiteral("60")});
+        QVERIFY(office.waitForStarted());
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(office.processId()));
+        QVERIFY(comm.open(QIODevice::ReadOnly));
+        QCOMPARE(comm.readAll(), QByteArray("soffice.bin\n"));
     }
     RecordingExcelBackend excel;
     excel.sheets.resize(1);
@@ -373,8 +406,10 @@ void tst_excelCalls::lockWithoutItsOffice()
 }
 
 // A fill killed before its end leaves its working copy and its barcode
-// pictures, marked with its process id: the next fill removes those whose
-// process no longer runs, and nothing else.
+// pictures, marked with its process id, computer and PID namespace: the
+// next fill removes those whose process no longer runs here, and nothing
+// else. Another computer's or sandbox's id says nothing of a process here;
+// marks of the id alone are this computer's.
 void tst_excelCalls::leftoversOfKilledFills()
 {
     Fixture fx;
@@ -391,11 +426,23 @@ void tst_excelCalls::leftoversOfKilledFills()
     running.start(QStringLiteral("sleep"), {QStringLiteral("60")});
     QVERIFY(running.waitForStarted());
     const qint64 alive = running.processId();
-    const QString dead = QStringLiteral(".~vesk-%1-").arg(gone);
-    const QString live = QStringLiteral(".~vesk-%1-").arg(alive);
-    const QStringList left = {".doc/" + dead + "k3x9za.xlsx", ".img/" + dead + "barcode_4006381333931.png"};
+    // "@<computer>@<namespace>-" as this process marks its files.
+    const QString here = ProcessMark::prefix().mid(ProcessMark::prefix().indexOf('@'));
+    const QStringList fields = here.chopped(1).mid(1).split('@');
+    QCOMPARE(fields.size(), 2);
+    QVERIFY(!fields.at(1).isEmpty());
+    const QString dead = QStringLiteral(".~vesk-%1").arg(gone) + here;
+    const QString live = QStringLiteral(".~vesk-%1").arg(alive) + here;
+    const QString deadUnnamed = QStringLiteral(".~vesk-%1-").arg(gone);
+    const QString liveUnnamed = QStringLiteral(".~vesk-%1-").arg(alive);
+    const QString elsewhere = QStringLiteral(".~vesk-%1@other%2Dhost@%3-").arg(gone).arg(fields.at(1));
+    const QString sandbox = QStringLiteral(".~vesk-%1@%2@%3-").arg(gone).arg(fields.at(0), fields.at(1) + "7");
+    const QStringList left = {".doc/" + dead + "k3x9za.xlsx", ".img/" + dead + "barcode_4006381333931.png",
+                              ".doc/" + deadUnnamed + "m4n5p6.xlsx"};
     const QStringList kept = {".doc/" + live + "a1b2c3.xlsx", ".img/" + live + "barcode_4006381333931.png",
-                              ".img/barcode_999.png", ".img/.~vesk-q7w8e9.png", ".doc/Inv.Old.Bob.xlsx"};
+                              ".doc/" + liveUnnamed + "d4e5f6.xlsx", ".doc/" + elsewhere + "g7h8j9.xlsx",
+                              ".img/" + sandbox + "barcode_4006381333931.png", ".img/barcode_999.png",
+                              ".img/.~vesk-q7w8e9.png", ".doc/Inv.Old.Bob.xlsx"};
     for (const QString &name : left + kept) {
         QFile f(work.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));

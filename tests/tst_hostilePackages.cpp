@@ -49,6 +49,7 @@ const char *const strictRelBase = "http://purl.oclc.org/ooxml/officeDocument/rel
 const qint64 partBound = 64 << 10;
 const qint64 totalBound = 96 << 10;
 const qint64 fileBound = 32 << 10;
+const int depthBound = 100;
 
 omObject client()
 {
@@ -262,6 +263,10 @@ QByteArray earlierDocument(const QString &path)
 enum Costly {
     NestedBody,
     NestedParagraph,
+    NestedAtDepth,
+    NestedPastDepth,
+    ExcelNestedAtDepth,
+    ExcelNestedPastDepth,
     ManyEntries,
     HeaderReferences,
     BrokenHeader,
@@ -317,6 +322,21 @@ QList<RawPart> costlyPackage(Costly kind)
         return with(letter, body, head + "<w:p>" + repeated(100000, "<w:smartTag w:element=\"t%n\">")
                                       + "<w:r><w:t xml:space=\"preserve\">Dear [Client.Name]</w:t></w:r>"
                                       + repeated(100000, "</w:smartTag>") + "</w:p>" + documentTail);
+    case NestedAtDepth:
+    case NestedPastDepth: {
+        // The document, its body, the paragraph, its run and its text are
+        // five of the levels.
+        const int levels = depthBound - 5 + (kind == NestedPastDepth ? 1 : 0);
+        return with(letter, body, head + repeated(levels, "<w:customXml w:element=\"e%n\">") + letterParagraph
+                                      + repeated(levels, "</w:customXml>") + documentTail);
+    }
+    case ExcelNestedAtDepth:
+    case ExcelNestedPastDepth: {
+        // The worksheet and its extension list are two.
+        const int levels = depthBound - 2 + (kind == ExcelNestedPastDepth ? 1 : 0);
+        return withSheet(sheetOf(inlineCells({"[Client.Name]"}), "<extLst>" + repeated(levels, "<ext uri=\"u%n\">")
+                                                                  + repeated(levels, "</ext>") + "</extLst>"));
+    }
     case ManyEntries: {
         QList<RawPart> parts = letter;
         for (int i = 0; i < 20000; ++i)
@@ -467,6 +487,8 @@ private Q_SLOTS:
     void bombOfTheRealSize();
     void costInProportion_data();
     void costInProportion();
+    void workbookOfLongStrings_data();
+    void workbookOfLongStrings();
     void largeTemplateNotCopied_data();
     void largeTemplateNotCopied();
     void workingCopyStopsAtTheBound_data();
@@ -895,13 +917,17 @@ void tst_hostilePackages::costInProportion_data()
     QTest::addColumn<int>("outcome"); // 0 filled, 1 too large, 3 cannot open
     QTest::addColumn<bool>("realBounds");
 
-    QTest::newRow("100,000 elements nested in the body") << int(NestedBody) << 0 << true;
-    QTest::newRow("100,000 elements nested in one paragraph") << int(NestedParagraph) << 0 << true;
+    QTest::newRow("100,000 elements nested in the body") << int(NestedBody) << 1 << true;
+    QTest::newRow("100,000 elements nested in one paragraph") << int(NestedParagraph) << 1 << true;
+    QTest::newRow("nested to the depth bound") << int(NestedAtDepth) << 0 << false;
+    QTest::newRow("nested one level past the depth bound") << int(NestedPastDepth) << 1 << false;
+    QTest::newRow("Excel: nested to the depth bound") << int(ExcelNestedAtDepth) << 0 << false;
+    QTest::newRow("Excel: nested one level past the depth bound") << int(ExcelNestedPastDepth) << 1 << false;
     QTest::newRow("20,000 entries over a bound of 1,000") << int(ManyEntries) << 1 << false;
     QTest::newRow("20,000 header references") << int(HeaderReferences) << 0 << true;
     QTest::newRow("a broken header referenced 5,000 times") << int(BrokenHeader) << 0 << true;
     QTest::newRow("1,000 wrapped cells merged to the last row") << int(MergedToLastRow) << 0 << true;
-    QTest::newRow("a part inflating more than 100 times") << int(RatioBomb) << 1 << true;
+    QTest::newRow("a part inflating more than 500 times") << int(RatioBomb) << 1 << true;
     QTest::newRow("as compressible within its first megabyte") << int(RatioUnderStart) << 0 << true;
     QTest::newRow("a part declaring more than it holds") << int(DeclaresMore) << 3 << false;
     QTest::newRow("row 2147483647, then a row without a number") << int(RowOverflow) << 3 << false;
@@ -926,15 +952,26 @@ void tst_hostilePackages::costInProportion()
     QFETCH(bool, realBounds);
     const Costly costly = Costly(kind);
     const bool excel = costly == MergedToLastRow || costly == RowOverflow || costly == RowPastLast
-                       || costly == RowLast || costly == ColumnSpans || costly == ExcelNameUp;
+                       || costly == RowLast || costly == ColumnSpans || costly == ExcelNameUp
+                       || costly == ExcelNestedAtDepth || costly == ExcelNestedPastDepth;
+    // Nesting is known only once the part is parsed: it is inflated, and no more.
+    const bool nested = costly == NestedBody || costly == NestedParagraph || costly == NestedAtDepth
+                        || costly == NestedPastDepth || costly == ExcelNestedAtDepth || costly == ExcelNestedPastDepth;
     const QString suffix = excel ? "xlsx" : "docx";
     const QString templatePath = QDir::current().absoluteFilePath("Client/Letter." + suffix);
-    QVERIFY(writeZip(templatePath, costlyPackage(costly)));
+    const QList<RawPart> parts = costlyPackage(costly);
+    QVERIFY(writeZip(templatePath, parts));
+    qint64 declared = 0;
+    for (const RawPart &p : parts)
+        declared += p.declared;
     if (realBounds)
         PackageLimits::reset();
-    if (costly == ManyEntries) {
+    if (costly == ManyEntries || (nested && !realBounds)) {
         PackageLimits limits = PackageLimits::current();
-        limits.entries = 1000;
+        if (costly == ManyEntries)
+            limits.entries = 1000;
+        else
+            limits.depth = depthBound;
         PackageLimits::set(limits);
     }
     const QString output = QDir::current().absoluteFilePath(".doc/Client.Letter.Ann." + suffix);
@@ -967,7 +1004,58 @@ void tst_hostilePackages::costInProportion()
         QCOMPARE(boxTexts(), "The file " + QDir::toNativeSeparators(templatePath) + " is too large to open.");
     else
         QVERIFY2(isDamagedBox(boxTexts(), templatePath), qPrintable(boxTexts()));
-    QVERIFY2(OoxmlPackage::bytesInflated() < 4096, qPrintable(QString::number(OoxmlPackage::bytesInflated())));
+    QVERIFY2(OoxmlPackage::bytesInflated() <= (nested ? declared : 4096),
+             qPrintable(QString::number(OoxmlPackage::bytesInflated())));
+}
+
+void tst_hostilePackages::workbookOfLongStrings_data()
+{
+    QTest::addColumn<bool>("longSharedStrings");
+    QTest::newRow("one sheet inflating 120 times fills") << false;
+    QTest::newRow("two parts as compressible, together past a part's bound") << true;
+}
+
+// A workbook as a real one of long strings is: a sheet of distinct strings
+// that inflates some 120 times, within the part's bound, fills. Its shared
+// strings as large and as compressible take the parts read past a part's
+// bound: that is a bomb spread over parts, refused.
+void tst_hostilePackages::workbookOfLongStrings()
+{
+    QFETCH(bool, longSharedStrings);
+    PackageLimits limits = PackageLimits::current();
+    limits.partBytes = 8 << 20;
+    limits.totalBytes = 32 << 20;
+    PackageLimits::set(limits);
+    const QByteArray tail = " " + QByteArray(1200, 'x');
+    QByteArray rows = inlineCells({"[Client.Name]"}), strings;
+    for (int r = 2; rows.size() < (9 << 19); ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>" + n + tail + "</t></is></c></row>";
+        strings += "<si><t>" + n + tail + "</t></si>";
+    }
+    const QByteArray sheet = sheetOf(rows);
+    const qint64 ratio = sheet.size() / zipBytes::deflated(sheet).size();
+    QVERIFY2(ratio > 100 && ratio < 200, qPrintable(QString::number(ratio)));
+    QList<RawPart> parts = withSheet(sheet);
+    if (longSharedStrings)
+        parts = with(parts, "xl/sharedStrings.xml",
+                     "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + strings + "</sst>");
+    const QString templatePath = QDir::current().absoluteFilePath("Client/Letter.xlsx");
+    QVERIFY(writeZip(templatePath, parts));
+
+    fill(QStringLiteral("Letter"));
+
+    const QString output = QDir::current().absoluteFilePath(".doc/Client.Letter.Ann.xlsx");
+    if (longSharedStrings) {
+        QCOMPARE(boxTexts(), "The file " + QDir::toNativeSeparators(templatePath) + " is too large to open.");
+        QVERIFY(d.opened.isEmpty());
+        QVERIFY(!QFileInfo::exists(output));
+        return;
+    }
+    QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts()));
+    QCOMPARE(d.opened, QStringList{output});
+    PackageLimits::reset();
+    QCOMPARE(filledText(output), "Ann");
 }
 
 // A template larger than a package may be is refused before it is copied

@@ -163,6 +163,9 @@ void tst_pictureSizes::placedWithinBounds_data()
     QTest::newRow("JPEG with stray bytes between segments")
         << QByteArray("\xff\xd8", 2) + jpegBody.left(18) + QByteArray("\x00\x12\x34", 3) + jpegBody.mid(18)
         << QSize(300, 200) << 3780;
+    QTest::newRow("JPEG with FF 00 between segments")
+        << QByteArray("\xff\xd8", 2) + jpegBody.left(18) + QByteArray("\xff\x00\xff\xff\x00\x12", 6) + jpegBody.mid(18)
+        << QSize(300, 200) << 3780;
     QTest::newRow("JPEG segment of length 0") << QByteArray("\xff\xd8\xff\xe0\x00\x00", 6) + jpegBody << none << 0;
     QTest::newRow("JPEG segment of length 1") << QByteArray("\xff\xd8\xff\xe0\x00\x01", 6) + jpegBody << none << 0;
     QByteArray farExif = jpeg(400, 200, true, 0, 200);

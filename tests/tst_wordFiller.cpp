@@ -2,6 +2,7 @@
 #include "OfficeOutput.h"
 #include "OfficeVersions.h"
 #include "OfficeProgress.h"
+#include "ProcessMark.h"
 #include "TestEnv.h"
 #include "WordFiller.h"
 #include "WordRecorder.h"
@@ -148,7 +149,9 @@ void tst_wordFiller::callSequence()
     const QString openLine = "Documents|sub-object|Open(QVariant)|";
     const QString opened = word.lines().filter(openLine).value(0).mid(openLine.size());
     QCOMPARE(QFileInfo(opened).absolutePath(), QFileInfo(out).absolutePath());
-    QVERIFY2(QRegularExpression("^\\.~vesk-[0-9]+-[a-z0-9]{6}\\." + suffix + "$").match(QFileInfo(opened).fileName()).hasMatch(),
+    QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(ProcessMark::prefix()) + "[a-z0-9]{6}\\." + suffix + "$")
+                 .match(QFileInfo(opened).fileName())
+                 .hasMatch(),
              qPrintable(opened));
     QVERIFY(!QFileInfo::exists(opened));
     const QString picture = QDir::current().absoluteFilePath(".img/p1.png");
