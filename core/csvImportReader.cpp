@@ -6,6 +6,7 @@
 #include "Types.h"
 #include "WorkProgress.h"
 #include "cmn.h"
+#include "cutList.h"
 #include "displayHelpers.h"
 #include "importRefusal.h"
 #include "omNumberField.h"
@@ -484,7 +485,7 @@ QString csvImportReader::unreadReport() const
             QStringList variants;
             for (const QString &variant : static_cast<const omRadioField *>(column.field)->variants)
                 variants << quotedText(variant);
-            expected = translated(QStringLiteral("one of the variants %1")).arg(variants.join(QLatin1String(", ")));
+            expected = translated(QStringLiteral("one of the variants %1")).arg(cutList(m_translator, variants));
             break;
         }
         }
@@ -522,7 +523,7 @@ QString csvImportReader::unreadReport() const
         if (!text.isEmpty())
             text += QLatin1String("<br/><br/>");
         text += translated(QStringLiteral("Header names that match no field (their columns are not imported): %1"))
-                    .arg(names.join(QLatin1String(", ")));
+                    .arg(cutList(m_translator, names));
     }
     return text;
 }
