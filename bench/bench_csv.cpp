@@ -11,7 +11,10 @@
 // resident of a process that shows the same list without an import, and
 // the longest the event loop goes without a turn. Last, a file of 100,000
 // rows whose every imported cell does not convert: the time from the click
-// on Import to the box that tells so.
+// on Import to the box that tells so. Then files past the import's bounds
+// (a 50 MB line, a 50 MB cell, a line of 20 million ";"): the time from the
+// choice of the file to the box, and the peak memory meanwhile; and a
+// number cell just under the bound of a cell.
 #include "FileDialogSeam.h"
 #include "MainWindow.h"
 #include "areaList.h"
@@ -22,6 +25,7 @@
 #include "benchMemory.h"
 #include "benchQuiet.h"
 #include "csvExportFile.h"
+#include "csvImportLimits.h"
 #include "modalImport.h"
 #include "omNumberField.h"
 #include "omObjLinkField.h"
@@ -45,6 +49,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -327,6 +332,76 @@ int main(int argc, char *argv[])
     const bool saved = built && file.save(QStringLiteral("export.csv"));
     const qint64 writeMs = t.elapsed();
 
+    // Files past the import's bounds, at the real bounds: from the choice
+    // of the file to the box that refuses it, the peak resident above what
+    // the process held before, and, as the reference, the time to read the
+    // file's bytes alone.
+    struct Refused {
+        Refused(const char *what, const QByteArray &file) : what(what), file(file) {}
+        const char *what;
+        QByteArray file;
+        qint64 boxMs = -1, readMs = 0;
+        double peakMb = 0;
+        QString box;
+    };
+    const qint64 cellBound = csvImportLimits::current().cellBytes;
+    QByteArray longLine = "Name;Note\nA;";
+    while (longLine.size() < (qint64(50) << 20))
+        longLine += QByteArray(cellBound - 1, 'n') + ';';
+    longLine += "\n";
+    std::vector<Refused> refused;
+    refused.emplace_back("a 50 MB line", longLine);
+    refused.emplace_back("a 50 MB cell", "Name;Note\nA;" + QByteArray(qint64(50) << 20, 'n') + "\n");
+    refused.emplace_back("20 million \";\"", "Name;Note\n" + QByteArray(20000000, ';') + "\n");
+    longLine.clear();
+    for (Refused &r : refused) {
+        const QString path = QDir().absoluteFilePath(QStringLiteral("refused.csv"));
+        {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(r.file);
+        }
+        r.file.clear();
+        t.restart();
+        {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            const QByteArray bytes = f.readAll();
+            r.readMs = t.elapsed();
+        }
+        const double before = processMemory().second;
+        resetPeakMemory();
+        MessageSeam::setHandler([&](const MessageSeam::Box &box) {
+            if (r.boxMs < 0)
+                r.boxMs = t.elapsed();
+            r.box = box.text;
+            return box.defaultButton;
+        });
+        FileDialogSeam::setHandler([path](const FileDialogSeam::Request &) { return path; });
+        t.restart();
+        delete modalImport::openChosenFile(&w, &w, object);
+        r.peakMb = processMemory().first - before;
+        FileDialogSeam::setHandler(nullptr);
+        QFile::remove(path);
+    }
+    // A number cell just under the bound of a cell, beside a text cell as
+    // long: the dialog's reading and the import text.
+    const QByteArray longNumber = "0." + QByteArray(cellBound - 10, '1');
+    auto readOne = [&](const QByteArray &text) {
+        auto *one = new modalImport(&w, &w, object);
+        one->show();
+        QElapsedTimer clock;
+        clock.start();
+        one->setData(QByteArray(), text);
+        one->findChild<QPushButton *>(QStringLiteral("ctrl_Ok"))->click();
+        const qint64 ms = clock.elapsed();
+        delete one;
+        return ms;
+    };
+    const qint64 numberMs = readOne("Name;Amount\nA;" + longNumber + "\n");
+    const qint64 textMs = readOne("Name;Amount\n" + longNumber + ";1\n");
+    MessageBoxes::install();
+
     const QString table = QStringLiteral("CREATE TABLE t (Name TEXT, Note TEXT, Amount REAL, Date TEXT, State TEXT, "
                                          "Town TEXT);\n.mode csv\n.separator ;\n.import --skip 1 import.csv t\n");
     const qint64 shellImportMs = runSqliteShell(QStringLiteral(":memory:"), table);
@@ -347,6 +422,14 @@ int main(int argc, char *argv[])
                 (long long)boxMs, countsRight ? "right" : "WRONG");
     std::printf("export file written: %lld ms (%s, %.1f MB; text built %lld ms, then written and synced)\n",
                 (long long)writeMs, saved ? "ok" : "FAILED", file.bytes().size() / 1048576.0, (long long)buildMs);
+    for (const Refused &r : refused)
+        std::printf("%s: box %lld ms after the choice (%s), peak %.1f MB above the resident before; the file's bytes "
+                    "read alone %lld ms: ratio %.2f\n",
+                    r.what, (long long)r.boxMs, r.box.contains(QLatin1String("the most an import reads")) ? "bound named" : "WRONG BOX",
+                    r.peakMb, (long long)r.readMs, double(r.boxMs) / double(std::max<qint64>(1, r.readMs)));
+    std::printf("a number cell of %lld bytes: read and imported %lld ms; a text cell as long %lld ms: ratio %.2f\n",
+                (long long)longNumber.size(), (long long)numberMs, (long long)textMs,
+                double(numberMs) / double(std::max<qint64>(1, textMs)));
     std::printf("sqlite3 .import into :memory:: %lld ms\n", (long long)shellImportMs);
     std::printf("sqlite3 CSV export to a file: %lld ms unsynced, %lld ms closed and synced\n",
                 (long long)shellExportMs, (long long)shellSyncedMs);
