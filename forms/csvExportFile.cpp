@@ -196,8 +196,9 @@ bool csvExportFile::makeBytes(const QByteArray &answer)
     m_bytes.reserve(out.size());
     constexpr qsizetype piece = 1 << 20;
     for (qsizetype start = 0; start < out.size();) {
-        qsizetype end = start + piece >= out.size() ? out.size() : out.indexOf('\n', start + piece);
-        end = end < 0 ? out.size() : end + 1;
+        // A piece ends after a line break, so that no character is cut.
+        const qsizetype lineBreak = start + piece < out.size() ? out.indexOf('\n', start + piece) : -1;
+        const qsizetype end = lineBreak < 0 ? out.size() : lineBreak + 1;
         m_bytes += encoder->fromUnicode(QString::fromUtf8(out.constData() + start, end - start));
         start = end;
         work.keepPainting();
