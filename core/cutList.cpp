@@ -7,6 +7,10 @@ QString cutList(const Translator *translator, const QStringList &items, const QS
 {
     if (items.size() <= most)
         return items.join(separator);
-    return items.mid(0, most).join(separator)
-           + translate(translator, QStringLiteral(" and %1 more")).arg(QLocale().toString(items.size() - most));
+    const QString more = QLocale().toString(items.size() - most);
+    // After items on lines of their own, the rest is told on a line of its own.
+    const QString tail = separator.startsWith(QLatin1Char(','))
+                             ? translate(translator, QStringLiteral(" and %1 more")).arg(more)
+                             : separator + translate(translator, QStringLiteral("And %1 more.")).arg(more);
+    return items.mid(0, most).join(separator) + tail;
 }

@@ -7,6 +7,7 @@
 #include "WorkProgress.h"
 #include "csvImportLimits.h"
 #include "csvImportReader.h"
+#include "cutList.h"
 #include "modalImport.h"
 
 #include <QComboBox>
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void notAFile_data();
     void notAFile();
     void longCellsConvertLinearly();
+    void listsCut_data();
+    void listsCut();
 
 private:
     // The dialog the browse form's Import button opens on the file.
@@ -425,6 +428,30 @@ void tst_hostileCsv::longCellsConvertLinearly()
     qDebug("twice as long: %.2f times the time; against text cells: %.2f", doubled, againstText);
     QVERIFY2(doubled < 3.0, qPrintable(QString::number(doubled)));
     QVERIFY2(againstText < 50.0, qPrintable(QString::number(againstText)));
+}
+
+// A box lists a few of many names, then how many more: after commas on
+// the line, on a line of its own after lines.
+void tst_hostileCsv::listsCut_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("as many as shown") << 3 << ", " << "n0, n1, n2";
+    QTest::newRow("one more") << 4 << ", " << "n0, n1, n2 and 1 more";
+    QTest::newRow("thousands more") << 1203 << ", " << "n0, n1, n2 and 1,200 more";
+    QTest::newRow("lines") << 5 << "<br/>" << "n0<br/>n1<br/>n2<br/>And 2 more.";
+}
+
+void tst_hostileCsv::listsCut()
+{
+    QFETCH(int, count);
+    QFETCH(QString, separator);
+    QFETCH(QString, listed);
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QString("n%1").arg(i);
+    QCOMPARE(cutList(w->translator(), names, separator, 3), listed);
 }
 
 VESK_TEST_MAIN(tst_hostileCsv)

@@ -217,7 +217,7 @@ void tst_windowFit::importBoxWithinScreen()
     QVERIFY(form);
     QByteArray header = "Name;Amount", row = "Ann;1";
     for (int i = 0; i < 9998; ++i) {
-        header += ";Column of a statistics table, number " + QByteArray::number(i);
+        header += ";Column of a statistics table of the national bureau, quarterly, number " + QByteArray::number(i);
         row += ';';
     }
     QFile file(QStringLiteral("wide.csv"));
@@ -253,7 +253,7 @@ void tst_windowFit::importBoxWithinScreen()
     });
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("ctrl_Ok")), Qt::LeftButton);
     TestEnv::init();
-    QVERIFY2(text.contains("number 19\"") && !text.contains("number 20\"") && text.contains(" and 9,978 more"),
+    QVERIFY2(text.contains("number 19\"") && !text.contains("number 20\"") && text.contains("\" and 9,978 more"),
              qPrintable(text.right(200)));
     QCOMPARE(buttons.size(), 2);
     QVERIFY2(availableArea().contains(frame), qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));

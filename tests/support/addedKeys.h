@@ -108,5 +108,6 @@ inline QStringList addedKeys()
         QStringLiteral(" and %1 more"),
         QStringLiteral("The link leads to no file."),
         QStringLiteral("Only a regular file can be imported, not a pipe, a device or a folder."),
+        QStringLiteral("And %1 more."),
     };
 }
