@@ -14,7 +14,9 @@
 // on Import to the box that tells so. Then files past the import's bounds
 // (a 50 MB line, a 50 MB cell, a line of 20 million ";"): the time from the
 // choice of the file to the box, and the peak memory meanwhile; and a
-// number cell just under the bound of a cell.
+// number cell just under the bound of a cell. And the export of the first
+// import's records through the browse form: the time to the save dialog
+// and the longest gap of the event loop before it.
 #include "FileDialogSeam.h"
 #include "MainWindow.h"
 #include "areaList.h"
@@ -195,6 +197,45 @@ int listProcess()
     return 0;
 }
 
+// A process of its own on the database an import made: the export of its
+// list through the browse form, from the click on Export to the save
+// dialog, and the longest the event loop goes without a turn meanwhile;
+// then the file written. Prints the milliseconds to the dialog, the
+// longest gap (ms), the milliseconds to the file written and its lines.
+int exportProcess()
+{
+    MainWindow w;
+    w.show();
+    w.objectById(1)->importExportButtons = true;
+    formSdi *form = openBrowseForm(w);
+    if (!form)
+        return 1;
+    QElapsedTimer t, sinceTurn;
+    qint64 dialogMs = -1, longestGapUs = 0;
+    const QString path = QDir().absoluteFilePath(QStringLiteral("export.csv"));
+    FileDialogSeam::setHandler([&](const FileDialogSeam::Request &) {
+        if (dialogMs < 0)
+            dialogMs = t.elapsed();
+        return path;
+    });
+    const auto connection = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] {
+        if (dialogMs < 0)
+            longestGapUs = std::max<qint64>(longestGapUs, sinceTurn.nsecsElapsed() / 1000);
+        sinceTurn.restart();
+    });
+    t.start();
+    sinceTurn.start();
+    form->list->findChild<QToolButton *>(QStringLiteral("btn_Export"))->click();
+    const qint64 wholeMs = t.elapsed();
+    QObject::disconnect(connection);
+    FileDialogSeam::setHandler(nullptr);
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    std::printf("%lld %.1f %lld %lld\n", (long long)dialogMs, longestGapUs / 1000.0, (long long)wholeMs,
+                (long long)file.readAll().count('\n'));
+    return 0;
+}
+
 // Runs this program again in `folder` with the arguments; its one line of output.
 QList<QByteArray> runSelf(const QString &folder, const QStringList &arguments)
 {
@@ -262,6 +303,8 @@ int main(int argc, char *argv[])
         return importProcess(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     if (argc > 2 && QByteArray(argv[2]) == "--list")
         return listProcess();
+    if (argc > 2 && QByteArray(argv[2]) == "--export")
+        return exportProcess();
 
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
@@ -272,6 +315,9 @@ int main(int argc, char *argv[])
     // little: each in processes of their own.
     const ImportFigures utf8 = measureImport(QStringLiteral("utf8"), csv, QStringLiteral("UTF-8"));
     const ImportFigures oneByte = measureImport(QStringLiteral("cp1251"), oneByteCsv, QStringLiteral("windows-1251"));
+    // The export of the records the first import stored, through the browse form.
+    const QList<QByteArray> exported =
+        runSelf(QDir().absoluteFilePath(QStringLiteral("utf8")), {QString::number(records), QStringLiteral("--export")});
 
     QDir::setCurrent(dir.path());
     MainWindow w;
@@ -450,6 +496,11 @@ int main(int argc, char *argv[])
                     f.listResident, difference, difference / fileMb, difference <= 4 * fileMb ? "within" : "OVER",
                     f.gapMs, f.gapEndsMs, f.gapMs < 500 ? "under" : "OVER");
     }
+    if (exported.size() == 4)
+        std::printf("export through the browse form: save dialog %lld ms after the click on Export, longest gap of "
+                    "the event loop %.1f ms before it (%s 250 ms); file written %lld ms after the click, %lld lines\n",
+                    exported[0].toLongLong(), exported[1].toDouble(), exported[1].toDouble() <= 250 ? "within" : "OVER",
+                    exported[2].toLongLong(), exported[3].toLongLong());
     const double readRatio = double(readMs) / double(std::max<qint64>(1, shellImportMs));
     const double unsyncedRatio = double(writeMs) / double(std::max<qint64>(1, shellExportMs));
     const double syncedRatio = double(writeMs) / double(std::max<qint64>(1, shellSyncedMs));
