@@ -163,6 +163,7 @@ void modalImport::decode()
         !past.isEmpty()) {
         ui->ctrl_Ok->setEnabled(false);
         ui->label_LeftOut->hide();
+        ui->label_NoField->hide();
         mainWindow->showMessageBox(past, this, 0);
         return;
     }

@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 // Hostile CSV files through the real browse form, import dialog and data
@@ -374,9 +375,10 @@ void tst_hostileCsv::notAFile()
 }
 
 // A number cell and a link cell (to an object whose main field is a
-// number) just under the bound of a cell, and half as long: the reading
-// and the import text take about twice as long for twice the length, and
-// not much longer than for text cells of that length.
+// number) just under the bound of a cell, and a quarter as long: the
+// reading and the import text take about four times as long for four
+// times the length (twice doubled), and not much longer than for text
+// cells of that length.
 void tst_hostileCsv::longCellsConvertLinearly()
 {
     TestEnv::clearBoxes();
@@ -398,15 +400,21 @@ void tst_hostileCsv::longCellsConvertLinearly()
     // A fraction of many digits reads as a number however long. The
     // reader the dialog reads with, the best of three readings.
     auto reading = [this](const QByteArray &text, QByteArray *imported) {
+        // The thread's own time, the best of five: other processes running
+        // meanwhile take nothing from it.
+        auto threadNs = [] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+        };
         qint64 best = -1;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < 5; ++run) {
             csvImportReader reader(w->objectById(4), w->translator(), w.get());
-            QElapsedTimer t;
-            t.start();
+            const qint64 start = threadNs();
             reader.read(text);
             WorkProgress work(nullptr, "Data import", 1);
             *imported = reader.importText(false, work);
-            const qint64 ns = t.nsecsElapsed();
+            const qint64 ns = threadNs() - start;
             best = best < 0 ? ns : qMin(best, ns);
             if (!reader.unreadReport().isEmpty())
                 imported->clear();
@@ -415,7 +423,7 @@ void tst_hostileCsv::longCellsConvertLinearly()
     };
     const qint64 bound = csvImportLimits::current().cellBytes;
     QList<qint64> numbers, texts;
-    for (const qint64 length : {bound / 2, bound - 8}) {
+    for (const qint64 length : {bound / 4, bound - 8}) {
         const QByteArray digits = "0." + QByteArray(length - 2, '1');
         QByteArray imported;
         numbers << reading("Name;Size;Code\nA;" + digits + ";" + digits + "\n", &imported);
@@ -423,10 +431,11 @@ void tst_hostileCsv::longCellsConvertLinearly()
         texts << reading("Name;Size;Code\n" + digits + ";1;" + "7\n", &imported);
         QCOMPARE(imported, "0\nName;Size;Code\n" + digits + ";1.00;7\n");
     }
-    const double doubled = double(numbers.at(1)) / double(numbers.at(0));
+    const double quadrupled = double(numbers.at(1)) / double(numbers.at(0));
     const double againstText = double(numbers.at(1)) / double(texts.at(1));
-    qDebug("twice as long: %.2f times the time; against text cells: %.2f", doubled, againstText);
-    QVERIFY2(doubled < 3.0, qPrintable(QString::number(doubled)));
+    qDebug("four times as long: %.2f times the time; against text cells: %.2f", quadrupled, againstText);
+    // Linear: four times; a square of the length would be sixteen.
+    QVERIFY2(quadrupled < 8.0, qPrintable(QString::number(quadrupled)));
     QVERIFY2(againstText < 50.0, qPrintable(QString::number(againstText)));
 }
 
