@@ -214,8 +214,11 @@ int exportProcess()
     qint64 dialogMs = -1, longestGapUs = 0;
     const QString path = QDir().absoluteFilePath(QStringLiteral("export.csv"));
     FileDialogSeam::setHandler([&](const FileDialogSeam::Request &) {
-        if (dialogMs < 0)
+        if (dialogMs < 0) {
             dialogMs = t.elapsed();
+            // The stretch from the last turn to the dialog counts as well.
+            longestGapUs = std::max<qint64>(longestGapUs, sinceTurn.nsecsElapsed() / 1000);
+        }
         return path;
     });
     const auto connection = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] {
