@@ -201,7 +201,8 @@ int listProcess()
 // list through the browse form, from the click on Export to the save
 // dialog, and the longest the event loop goes without a turn meanwhile;
 // then the file written. Prints the milliseconds to the dialog, the
-// longest gap (ms), the milliseconds to the file written and its lines.
+// longest gap (ms), the milliseconds to the file written, its lines and
+// when the longest gap ended (ms after the click).
 int exportProcess()
 {
     MainWindow w;
@@ -213,18 +214,26 @@ int exportProcess()
     QElapsedTimer t, sinceTurn;
     qint64 dialogMs = -1, longestGapUs = 0;
     const QString path = QDir().absoluteFilePath(QStringLiteral("export.csv"));
+    qint64 gapEndsUs = 0;
+    auto turned = [&] {
+        const qint64 gap = sinceTurn.nsecsElapsed() / 1000;
+        if (gap > longestGapUs) {
+            longestGapUs = gap;
+            gapEndsUs = t.nsecsElapsed() / 1000;
+        }
+        sinceTurn.restart();
+    };
     FileDialogSeam::setHandler([&](const FileDialogSeam::Request &) {
         if (dialogMs < 0) {
-            dialogMs = t.elapsed();
             // The stretch from the last turn to the dialog counts as well.
-            longestGapUs = std::max<qint64>(longestGapUs, sinceTurn.nsecsElapsed() / 1000);
+            turned();
+            dialogMs = t.elapsed();
         }
         return path;
     });
     const auto connection = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] {
         if (dialogMs < 0)
-            longestGapUs = std::max<qint64>(longestGapUs, sinceTurn.nsecsElapsed() / 1000);
-        sinceTurn.restart();
+            turned();
     });
     t.start();
     sinceTurn.start();
@@ -234,8 +243,8 @@ int exportProcess()
     FileDialogSeam::setHandler(nullptr);
     QFile file(path);
     file.open(QIODevice::ReadOnly);
-    std::printf("%lld %.1f %lld %lld\n", (long long)dialogMs, longestGapUs / 1000.0, (long long)wholeMs,
-                (long long)file.readAll().count('\n'));
+    std::printf("%lld %.1f %lld %lld %.1f\n", (long long)dialogMs, longestGapUs / 1000.0, (long long)wholeMs,
+                (long long)file.readAll().count('\n'), gapEndsUs / 1000.0);
     return 0;
 }
 
@@ -499,11 +508,13 @@ int main(int argc, char *argv[])
                     f.listResident, difference, difference / fileMb, difference <= 4 * fileMb ? "within" : "OVER",
                     f.gapMs, f.gapEndsMs, f.gapMs < 500 ? "under" : "OVER");
     }
-    if (exported.size() == 4)
+    if (exported.size() == 5)
         std::printf("export through the browse form: save dialog %lld ms after the click on Export, longest gap of "
-                    "the event loop %.1f ms before it (%s 250 ms); file written %lld ms after the click, %lld lines\n",
-                    exported[0].toLongLong(), exported[1].toDouble(), exported[1].toDouble() <= 250 ? "within" : "OVER",
-                    exported[2].toLongLong(), exported[3].toLongLong());
+                    "the event loop %.1f ms before it (ending %.1f ms after the click; %s 250 ms); file written %lld ms "
+                    "after the click, %lld lines\n",
+                    exported[0].toLongLong(), exported[1].toDouble(), exported[4].toDouble(),
+                    exported[1].toDouble() <= 250 ? "within" : "OVER", exported[2].toLongLong(),
+                    exported[3].toLongLong());
     const double readRatio = double(readMs) / double(std::max<qint64>(1, shellImportMs));
     const double unsyncedRatio = double(writeMs) / double(std::max<qint64>(1, shellExportMs));
     const double syncedRatio = double(writeMs) / double(std::max<qint64>(1, shellSyncedMs));

@@ -149,6 +149,8 @@ bool csvExportFile::makeBytes(const QByteArray &answer)
     // One line per record: a record whose cells are all empty is an empty
     // line, kept; only an empty answer has no line at all.
     const QByteArrayView all(answer);
+    bool valid = true;
+    qsizetype checked = 0; // the bytes of `out` known to be UTF-8
     int row = 0;
     for (qsizetype start = 0; !all.isEmpty() && start <= all.size(); ++row) {
         work.step(rows + row);
@@ -183,10 +185,17 @@ bool csvExportFile::makeBytes(const QByteArray &answer)
             appendCsvCell(out, shown[size_t(c)]);
         }
         out.append('\n');
+        // Checked a few thousand whole lines at a time, as they are made:
+        // all at the end, a file of a million lines would stop the window.
+        if ((row & 4095) == 4095) {
+            valid = valid && QByteArrayView(out).sliced(checked).isValidUtf8();
+            checked = out.size();
+        }
     }
 
     QTextCodec *codec = codecNamed(m_encoding);
-    if (codec->mibEnum() == utf8Mib && QByteArrayView(out).isValidUtf8()) {
+    valid = valid && QByteArrayView(out).sliced(checked).isValidUtf8();
+    if (codec->mibEnum() == utf8Mib && valid) {
         m_bytes = std::move(out);
         return true;
     }

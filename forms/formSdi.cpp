@@ -172,8 +172,11 @@ void formSdi::HandleAnswer(int code, const QByteArray &answer)
 {
     if (isHidden())
         return;
-    // The list keeps the answer's bytes: only the other parts become text.
-    const QString text = code == rcData ? QString() : QString::fromUtf8(answer);
+    // The list, the export and the template keep the answer's bytes: only
+    // the short answers become text (an export's, decoded whole, would hold
+    // the window and twice the file's size for nothing).
+    const QString text =
+        code == rcFilterLists || code == rcDelete ? QString::fromUtf8(answer) : QString();
     switch (code) {
     case rcData: {
         const QByteArrayView item(sep::Item), part(sep::Part);
