@@ -43,6 +43,7 @@ private Q_SLOTS:
     void notAFile_data();
     void notAFile();
     void longCellsConvertLinearly();
+    void hugeFileRefusedUnread();
     void listsCut_data();
     void listsCut();
 
@@ -437,6 +438,30 @@ void tst_hostileCsv::longCellsConvertLinearly()
     // Linear: four times; a square of the length would be sixteen.
     QVERIFY2(quadrupled < 8.0, qPrintable(QString::number(quadrupled)));
     QVERIFY2(againstText < 50.0, qPrintable(QString::number(againstText)));
+}
+
+// A file of 600 MB (sparse: nothing of it is on the disk) past the real
+// bound of a file: refused by the size it claims, none of it read.
+void tst_hostileCsv::hugeFileRefusedUnread()
+{
+    TestEnv::clearBoxes();
+    QFile huge(QDir().absoluteFilePath("huge.csv"));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    huge.write("Name\n");
+    QVERIFY(huge.resize(qint64(600) << 20));
+    huge.close();
+    const QString path = huge.fileName();
+    FileDialogSeam::setHandler([path](const FileDialogSeam::Request &) { return path; });
+    // The objects saved before made the browse forms anew.
+    w->findChild<QToolButton *>("tool_1")->click();
+    formSdi *form = w->browseForm(1);
+    QVERIFY(form);
+    form->list->findChild<QToolButton *>("btn_Import")->click();
+    QVERIFY(!form->findChild<modalImport *>());
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    QCOMPARE(TestEnv::boxes().first().text,
+             "The file " + path + " is larger than 512 MB, the most an import reads.");
+    QFile::remove(path);
 }
 
 // A box lists a few of many names, then how many more: after commas on
