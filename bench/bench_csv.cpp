@@ -11,7 +11,12 @@
 // resident of a process that shows the same list without an import, and
 // the longest the event loop goes without a turn. Last, a file of 100,000
 // rows whose every imported cell does not convert: the time from the click
-// on Import to the box that tells so.
+// on Import to the box that tells so. Then files past the import's bounds
+// (a 50 MB line, a 50 MB cell, a line of 20 million ";"): the time from the
+// choice of the file to the box, and the peak memory meanwhile; and a
+// number cell just under the bound of a cell. And the export of the first
+// import's records through the browse form: the time to the save dialog
+// and the longest gap of the event loop before it.
 #include "FileDialogSeam.h"
 #include "MainWindow.h"
 #include "areaList.h"
@@ -22,6 +27,7 @@
 #include "benchMemory.h"
 #include "benchQuiet.h"
 #include "csvExportFile.h"
+#include "csvImportLimits.h"
 #include "modalImport.h"
 #include "omNumberField.h"
 #include "omObjLinkField.h"
@@ -45,6 +51,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -190,6 +197,57 @@ int listProcess()
     return 0;
 }
 
+// A process of its own on the database an import made: the export of its
+// list through the browse form, from the click on Export to the save
+// dialog, and the longest the event loop goes without a turn meanwhile;
+// then the file written. Prints the milliseconds to the dialog, the
+// longest gap (ms), the milliseconds to the file written, its lines and
+// when the longest gap ended (ms after the click).
+int exportProcess()
+{
+    MainWindow w;
+    w.show();
+    w.objectById(1)->importExportButtons = true;
+    formSdi *form = openBrowseForm(w);
+    if (!form)
+        return 1;
+    QElapsedTimer t, sinceTurn;
+    qint64 dialogMs = -1, longestGapUs = 0;
+    const QString path = QDir().absoluteFilePath(QStringLiteral("export.csv"));
+    qint64 gapEndsUs = 0;
+    auto turned = [&] {
+        const qint64 gap = sinceTurn.nsecsElapsed() / 1000;
+        if (gap > longestGapUs) {
+            longestGapUs = gap;
+            gapEndsUs = t.nsecsElapsed() / 1000;
+        }
+        sinceTurn.restart();
+    };
+    FileDialogSeam::setHandler([&](const FileDialogSeam::Request &) {
+        if (dialogMs < 0) {
+            // The stretch from the last turn to the dialog counts as well.
+            turned();
+            dialogMs = t.elapsed();
+        }
+        return path;
+    });
+    const auto connection = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] {
+        if (dialogMs < 0)
+            turned();
+    });
+    t.start();
+    sinceTurn.start();
+    form->list->findChild<QToolButton *>(QStringLiteral("btn_Export"))->click();
+    const qint64 wholeMs = t.elapsed();
+    QObject::disconnect(connection);
+    FileDialogSeam::setHandler(nullptr);
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    std::printf("%lld %.1f %lld %lld %.1f\n", (long long)dialogMs, longestGapUs / 1000.0, (long long)wholeMs,
+                (long long)file.readAll().count('\n'), gapEndsUs / 1000.0);
+    return 0;
+}
+
 // Runs this program again in `folder` with the arguments; its one line of output.
 QList<QByteArray> runSelf(const QString &folder, const QStringList &arguments)
 {
@@ -257,6 +315,8 @@ int main(int argc, char *argv[])
         return importProcess(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     if (argc > 2 && QByteArray(argv[2]) == "--list")
         return listProcess();
+    if (argc > 2 && QByteArray(argv[2]) == "--export")
+        return exportProcess();
 
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
@@ -267,6 +327,9 @@ int main(int argc, char *argv[])
     // little: each in processes of their own.
     const ImportFigures utf8 = measureImport(QStringLiteral("utf8"), csv, QStringLiteral("UTF-8"));
     const ImportFigures oneByte = measureImport(QStringLiteral("cp1251"), oneByteCsv, QStringLiteral("windows-1251"));
+    // The export of the records the first import stored, through the browse form.
+    const QList<QByteArray> exported =
+        runSelf(QDir().absoluteFilePath(QStringLiteral("utf8")), {QString::number(records), QStringLiteral("--export")});
 
     QDir::setCurrent(dir.path());
     MainWindow w;
@@ -327,6 +390,76 @@ int main(int argc, char *argv[])
     const bool saved = built && file.save(QStringLiteral("export.csv"));
     const qint64 writeMs = t.elapsed();
 
+    // Files past the import's bounds, at the real bounds: from the choice
+    // of the file to the box that refuses it, the peak resident above what
+    // the process held before, and, as the reference, the time to read the
+    // file's bytes alone.
+    struct Refused {
+        Refused(const char *what, const QByteArray &file) : what(what), file(file) {}
+        const char *what;
+        QByteArray file;
+        qint64 boxMs = -1, readMs = 0;
+        double peakMb = 0;
+        QString box;
+    };
+    const qint64 cellBound = csvImportLimits::current().cellBytes;
+    QByteArray longLine = "Name;Note\nA;";
+    while (longLine.size() < (qint64(50) << 20))
+        longLine += QByteArray(cellBound - 1, 'n') + ';';
+    longLine += "\n";
+    std::vector<Refused> refused;
+    refused.emplace_back("a 50 MB line", longLine);
+    refused.emplace_back("a 50 MB cell", "Name;Note\nA;" + QByteArray(qint64(50) << 20, 'n') + "\n");
+    refused.emplace_back("20 million \";\"", "Name;Note\n" + QByteArray(20000000, ';') + "\n");
+    longLine.clear();
+    for (Refused &r : refused) {
+        const QString path = QDir().absoluteFilePath(QStringLiteral("refused.csv"));
+        {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(r.file);
+        }
+        r.file.clear();
+        t.restart();
+        {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            const QByteArray bytes = f.readAll();
+            r.readMs = t.elapsed();
+        }
+        const double before = processMemory().second;
+        resetPeakMemory();
+        MessageSeam::setHandler([&](const MessageSeam::Box &box) {
+            if (r.boxMs < 0)
+                r.boxMs = t.elapsed();
+            r.box = box.text;
+            return box.defaultButton;
+        });
+        FileDialogSeam::setHandler([path](const FileDialogSeam::Request &) { return path; });
+        t.restart();
+        delete modalImport::openChosenFile(&w, &w, object);
+        r.peakMb = processMemory().first - before;
+        FileDialogSeam::setHandler(nullptr);
+        QFile::remove(path);
+    }
+    // A number cell just under the bound of a cell, beside a text cell as
+    // long: the dialog's reading and the import text.
+    const QByteArray longNumber = "0." + QByteArray(cellBound - 10, '1');
+    auto readOne = [&](const QByteArray &text) {
+        auto *one = new modalImport(&w, &w, object);
+        one->show();
+        QElapsedTimer clock;
+        clock.start();
+        one->setData(QByteArray(), text);
+        one->findChild<QPushButton *>(QStringLiteral("ctrl_Ok"))->click();
+        const qint64 ms = clock.elapsed();
+        delete one;
+        return ms;
+    };
+    const qint64 numberMs = readOne("Name;Amount\nA;" + longNumber + "\n");
+    const qint64 textMs = readOne("Name;Amount\n" + longNumber + ";1\n");
+    MessageBoxes::install();
+
     const QString table = QStringLiteral("CREATE TABLE t (Name TEXT, Note TEXT, Amount REAL, Date TEXT, State TEXT, "
                                          "Town TEXT);\n.mode csv\n.separator ;\n.import --skip 1 import.csv t\n");
     const qint64 shellImportMs = runSqliteShell(QStringLiteral(":memory:"), table);
@@ -347,6 +480,14 @@ int main(int argc, char *argv[])
                 (long long)boxMs, countsRight ? "right" : "WRONG");
     std::printf("export file written: %lld ms (%s, %.1f MB; text built %lld ms, then written and synced)\n",
                 (long long)writeMs, saved ? "ok" : "FAILED", file.bytes().size() / 1048576.0, (long long)buildMs);
+    for (const Refused &r : refused)
+        std::printf("%s: box %lld ms after the choice (%s), peak %.1f MB above the resident before; the file's bytes "
+                    "read alone %lld ms: ratio %.2f\n",
+                    r.what, (long long)r.boxMs, r.box.contains(QLatin1String("the most an import reads")) ? "bound named" : "WRONG BOX",
+                    r.peakMb, (long long)r.readMs, double(r.boxMs) / double(std::max<qint64>(1, r.readMs)));
+    std::printf("a number cell of %lld bytes: read and imported %lld ms; a text cell as long %lld ms: ratio %.2f\n",
+                (long long)longNumber.size(), (long long)numberMs, (long long)textMs,
+                double(numberMs) / double(std::max<qint64>(1, textMs)));
     std::printf("sqlite3 .import into :memory:: %lld ms\n", (long long)shellImportMs);
     std::printf("sqlite3 CSV export to a file: %lld ms unsynced, %lld ms closed and synced\n",
                 (long long)shellExportMs, (long long)shellSyncedMs);
@@ -367,6 +508,13 @@ int main(int argc, char *argv[])
                     f.listResident, difference, difference / fileMb, difference <= 4 * fileMb ? "within" : "OVER",
                     f.gapMs, f.gapEndsMs, f.gapMs < 500 ? "under" : "OVER");
     }
+    if (exported.size() == 5)
+        std::printf("export through the browse form: save dialog %lld ms after the click on Export, longest gap of "
+                    "the event loop %.1f ms before it (ending %.1f ms after the click; %s 250 ms); file written %lld ms "
+                    "after the click, %lld lines\n",
+                    exported[0].toLongLong(), exported[1].toDouble(), exported[4].toDouble(),
+                    exported[1].toDouble() <= 250 ? "within" : "OVER", exported[2].toLongLong(),
+                    exported[3].toLongLong());
     const double readRatio = double(readMs) / double(std::max<qint64>(1, shellImportMs));
     const double unsyncedRatio = double(writeMs) / double(std::max<qint64>(1, shellExportMs));
     const double syncedRatio = double(writeMs) / double(std::max<qint64>(1, shellSyncedMs));

@@ -2,6 +2,7 @@
 #include "displayHelpers.h"
 
 #include <QDate>
+#include <cstring>
 
 namespace {
 
@@ -9,6 +10,14 @@ bool isDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The minus sign that every locale's reading takes besides its own.
+const QByteArray minusSign = QByteArrayLiteral("\xE2\x88\x92");
 
 }
 
@@ -22,6 +31,9 @@ csvCellReader::csvCellReader() : m_dateFormat(::dateFormat())
     // Where the group separator is a point, the point reading would take a
     // grouped number ("1.234") for a decimal one.
     m_pointGroups = m_local.groupSeparator() == QLatin1String(".") && m_local.decimalPoint() != QLatin1String(".");
+    m_asciiDigits = m_local.zeroDigit() == QLatin1String("0");
+    m_localMarks = {m_local.decimalPoint().toUtf8(), m_local.negativeSign().toUtf8(), m_local.positiveSign().toUtf8()};
+    m_pointMarks = {QByteArrayLiteral("."), QByteArrayLiteral("-"), QByteArrayLiteral("+")};
     m_shortYearFormat = m_dateFormat;
     m_shortYearFormat.replace(QLatin1String("yyyy"), QLatin1String("yy"));
 }
@@ -52,11 +64,62 @@ bool csvCellReader::groupedLikePoint(QByteArrayView cell, int decimals) const
     return groups > 0;
 }
 
+bool csvCellReader::longNumber(QByteArrayView cell, const Marks &marks, double *value)
+{
+    // The text in the C locale's form, then read as such: ASCII digits, the
+    // marks of the reading, an exponent; anything else is no number.
+    while (!cell.isEmpty() && isAsciiSpace(cell.front()))
+        cell = cell.sliced(1);
+    while (!cell.isEmpty() && isAsciiSpace(cell.back()))
+        cell.chop(1);
+    QByteArray plain(cell.size(), Qt::Uninitialized);
+    char *out = plain.data();
+    const char *at = cell.data();
+    const char *const end = at + cell.size();
+    // The mark of the reading that starts at `at`, if any.
+    auto startsWith = [&](const QByteArray &mark) {
+        return !mark.isEmpty() && end - at >= mark.size()
+               && std::memcmp(at, mark.constData(), size_t(mark.size())) == 0;
+    };
+    while (at < end) {
+        const char c = *at;
+        if (c >= '0' && c <= '9') {
+            *out++ = c;
+            ++at;
+        } else if (c == 'e' || c == 'E') {
+            *out++ = 'e';
+            ++at;
+        } else if (startsWith(marks.decimal)) {
+            *out++ = '.';
+            at += marks.decimal.size();
+        } else if (startsWith(marks.minus) || startsWith(minusSign)) {
+            at += startsWith(marks.minus) ? marks.minus.size() : minusSign.size();
+            *out++ = '-';
+        } else if (startsWith(marks.plus)) {
+            *out++ = '+';
+            at += marks.plus.size();
+        } else {
+            return false;
+        }
+    }
+    plain.truncate(out - plain.constData());
+    bool ok = false;
+    const double number = plain.toDouble(&ok);
+    if (ok)
+        *value = number;
+    return ok;
+}
+
 bool csvCellReader::number(QByteArrayView cell, int decimals, double *value) const
 {
     *value = 0;
     if (groupedLikePoint(cell, decimals))
         return false;
+    // The locale's reading looks its marks up again for every character:
+    // a long cell, never a number a person wrote, is read with the marks
+    // taken once, in time linear in its length.
+    if (cell.size() > longCell && m_asciiDigits)
+        return longNumber(cell, m_localMarks, value) || longNumber(cell, m_pointMarks, value);
     const QString text = QString::fromUtf8(cell);
     bool ok = false;
     double number = m_local.toDouble(text, &ok);
@@ -110,6 +173,10 @@ QDate csvCellReader::date(QByteArrayView cell, bool *twoDigitYear) const
 {
     if (twoDigitYear)
         *twoDigitYear = false;
+    // No date in any format is this long: the reading of one would only
+    // walk the cell for nothing.
+    if (cell.size() > longCell)
+        return QDate();
     const QString text = QString::fromUtf8(cell);
     const QDate date = m_dates.toDate(text, m_dateFormat);
     if (date.isValid() || m_shortYearFormat == m_dateFormat)

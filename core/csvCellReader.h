@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QLocale>
 #include <QString>
@@ -34,6 +35,14 @@ public:
     QDate date(QByteArrayView cell, bool *twoDigitYear = nullptr) const;
 
 private:
+    // The marks of one reading of a number, in UTF-8.
+    struct Marks {
+        QByteArray decimal, minus, plus;
+    };
+    // Longer cells are read by longNumber; no date is this long either.
+    static constexpr qsizetype longCell = 256;
+    static bool longNumber(QByteArrayView cell, const Marks &marks, double *value);
+
     // The cell's text with a two-digit year made four digits, as the
     // display format writes it; empty when the cell is not in that form.
     QString withFullYear(const QString &text) const;
@@ -44,4 +53,7 @@ private:
     QLocale m_point;
     QLocale m_dates;
     bool m_pointGroups = false; // the user's group separator is a point
+    bool m_asciiDigits = true;  // the user's locale writes digits 0 to 9
+    Marks m_localMarks;
+    Marks m_pointMarks;
 };

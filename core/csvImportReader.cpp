@@ -6,6 +6,7 @@
 #include "Types.h"
 #include "WorkProgress.h"
 #include "cmn.h"
+#include "cutList.h"
 #include "displayHelpers.h"
 #include "importRefusal.h"
 #include "omNumberField.h"
@@ -417,6 +418,17 @@ QString quotedText(const QString &text)
     return QLatin1Char('"') + shown.toHtmlEscaped() + QLatin1Char('"');
 }
 
+// A name as the boxes list it: between quotes, a long one by its start and
+// its end, where the columns of a table differ.
+QString quotedName(const QString &name)
+{
+    const QString shown = name.size() > 32 ? name.left(16) + QChar(0x2026) + name.right(15) : name;
+    return QLatin1Char('"') + shown.toHtmlEscaped() + QLatin1Char('"');
+}
+
+// What a box lists at most, so that it fits the screen.
+constexpr int listedNames = 20, listedColumns = 8;
+
 // A row of a spreadsheet's blank line: every cell empty, "" as well.
 bool isBlank(const std::vector<QByteArrayView> &cells, bool quote)
 {
@@ -484,7 +496,7 @@ QString csvImportReader::unreadReport() const
             QStringList variants;
             for (const QString &variant : static_cast<const omRadioField *>(column.field)->variants)
                 variants << quotedText(variant);
-            expected = translated(QStringLiteral("one of the variants %1")).arg(variants.join(QLatin1String(", ")));
+            expected = translated(QStringLiteral("one of the variants %1")).arg(cutList(m_translator, variants));
             break;
         }
         }
@@ -494,7 +506,7 @@ QString csvImportReader::unreadReport() const
     }
     if (!told.isEmpty())
         addPart(translated(QStringLiteral("Some cells of the file could not be read:")) + QLatin1String("<br/>")
-                + told.join(QLatin1String("<br/>")) + QLatin1String("<br/>")
+                + cutList(m_translator, told, QStringLiteral("<br/>"), listedColumns) + QLatin1String("<br/>")
                 + translated(QStringLiteral("Import anyway stores a number that could not be read as 0, a date as no "
                                             "date and a switch as no variant.")));
     // The century of a two-digit year is a guess: said every time.
@@ -512,17 +524,18 @@ QString csvImportReader::unreadReport() const
     if (!guessed.isEmpty())
         addPart(translated(QStringLiteral("Dates with a two-digit year are read as 1930–2029: the century is not in "
                                           "the file."))
-                + QLatin1String("<br/>") + guessed.join(QLatin1String("<br/>")) + QLatin1String("<br/>")
+                + QLatin1String("<br/>") + cutList(m_translator, guessed, QStringLiteral("<br/>"), listedColumns)
+                + QLatin1String("<br/>")
                 + translated(QStringLiteral("To keep the century, give the dates a format with a four-digit year in the "
                                             "spreadsheet and save the file again.")));
     if (!m_unmatched.isEmpty() && !m_columns.empty()) {
         QStringList names;
         for (const QString &name : m_unmatched)
-            names << quotedText(name);
+            names << quotedName(name);
         if (!text.isEmpty())
             text += QLatin1String("<br/><br/>");
         text += translated(QStringLiteral("Header names that match no field (their columns are not imported): %1"))
-                    .arg(names.join(QLatin1String(", ")));
+                    .arg(cutList(m_translator, names, QStringLiteral(", "), listedNames));
     }
     return text;
 }
@@ -534,19 +547,19 @@ QString csvImportReader::noFieldReport() const
     QStringList read;
     for (const QString &name : m_header)
         if (!name.trimmed().isEmpty())
-            read << quotedText(name);
+            read << quotedName(name);
     QStringList expected;
     for (const omFieldPtr &field : m_object->fields)
         if (isImportableType(field->type))
-            expected << quotedText(field->name);
+            expected << quotedName(field->name);
     QString text = translated(QStringLiteral("No name in the first line of the file is that of a field of %1 that can "
                                              "be imported: nothing can be imported."))
                        .arg(QLatin1String("<b>") + m_object->name.toHtmlEscaped() + QLatin1String("</b>"))
                    + QLatin1String("<br/>")
                    + translated(QStringLiteral("Names read: %1"))
-                         .arg(read.isEmpty() ? translated(QStringLiteral("none")) : read.join(QLatin1String(", ")))
+                         .arg(read.isEmpty() ? translated(QStringLiteral("none")) : cutList(m_translator, read))
                    + QLatin1String("<br/>")
-                   + translated(QStringLiteral("Fields expected: %1")).arg(expected.join(QLatin1String(", ")));
+                   + translated(QStringLiteral("Fields expected: %1")).arg(cutList(m_translator, expected));
     // Names in another encoding read as UTF-8 match nothing.
     if (m_undecodedLine > 0)
         text += QLatin1String("<br/><br/>") + undecodedReport();

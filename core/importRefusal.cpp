@@ -3,6 +3,11 @@
 
 #include <QStringList>
 
+namespace {
+// As much of a refused line as the box shows.
+constexpr qsizetype shownBytes = 120;
+}
+
 QString importRefusal(const Translator *translator, int fileLine, QByteArrayView line, char mark, bool lineApart)
 {
     auto translated = [translator](const QString &key) { return translate(translator, key); };
@@ -14,8 +19,18 @@ QString importRefusal(const Translator *translator, int fileLine, QByteArrayView
                           .arg(fileLine)
                     : translated(QStringLiteral("Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2"))
                           .arg(markText, QString::number(fileLine));
-    // The line is the file's text: shown as it stands, not read as markup.
-    QStringList pieces = QString::fromUtf8(line).split(QChar(QLatin1Char(mark)));
+    // The line is the file's text: shown as it stands, not read as markup,
+    // its start only when it is long, so that the box fits the screen.
+    qsizetype shown = line.size();
+    if (shown > shownBytes) {
+        shown = shownBytes;
+        while (shown > 0 && (uchar(line[shown]) & 0xC0) == 0x80) // not inside a character
+            --shown;
+    }
+    QString text = QString::fromUtf8(line.first(shown));
+    if (shown < line.size())
+        text += QChar(0x2026);
+    QStringList pieces = text.split(QChar(QLatin1Char(mark)));
     for (QString &piece : pieces)
         piece = piece.toHtmlEscaped();
     return head + translated(QStringLiteral(" - data will not be imported<br/>"))

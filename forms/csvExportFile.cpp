@@ -4,6 +4,7 @@
 #include "Translator.h"
 #include "Settings.h"
 #include "WindowHost.h"
+#include "WorkProgress.h"
 #include "displayHelpers.h"
 #include "omField.h"
 #include "omObject.h"
@@ -110,6 +111,12 @@ bool csvExportFile::refuseUnencodable(const QStringList &lines)
 
 bool csvExportFile::build(const QByteArray &answer)
 {
+    m_built = makeBytes(answer);
+    return m_built;
+}
+
+bool csvExportFile::makeBytes(const QByteArray &answer)
+{
     m_bytes.clear();
     m_message.clear();
     QStringList names;
@@ -131,6 +138,10 @@ bool csvExportFile::build(const QByteArray &answer)
         formats.emplace_back(m_host, field);
     }
     const qsizetype answeredCount = answered.count(true);
+    // The answer's rows were the first pass of the export's count; the
+    // file's lines are its second, so the window paints on through them.
+    const qint64 rows = answer.isEmpty() ? 0 : qint64(answer.count('\n')) + 1;
+    WorkProgress work(nullptr, QStringLiteral("Export"), rows, 2);
     std::vector<QByteArrayView> cells;
     // A cell's text: a view of the answer, or of its made text in `made`.
     std::vector<QByteArrayView> shown(size_t(m_fields.size()));
@@ -138,8 +149,11 @@ bool csvExportFile::build(const QByteArray &answer)
     // One line per record: a record whose cells are all empty is an empty
     // line, kept; only an empty answer has no line at all.
     const QByteArrayView all(answer);
+    bool valid = true;
+    qsizetype checked = 0; // the bytes of `out` known to be UTF-8
     int row = 0;
     for (qsizetype start = 0; !all.isEmpty() && start <= all.size(); ++row) {
+        work.step(rows + row);
         qsizetype end = all.indexOf('\n', start);
         if (end < 0)
             end = all.size();
@@ -171,20 +185,38 @@ bool csvExportFile::build(const QByteArray &answer)
             appendCsvCell(out, shown[size_t(c)]);
         }
         out.append('\n');
+        // Checked a few thousand whole lines at a time, as they are made:
+        // all at the end, a file of a million lines would stop the window.
+        if ((row & 4095) == 4095) {
+            valid = valid && QByteArrayView(out).sliced(checked).isValidUtf8();
+            checked = out.size();
+        }
     }
 
     QTextCodec *codec = codecNamed(m_encoding);
-    if (codec->mibEnum() == utf8Mib && QByteArrayView(out).isValidUtf8()) {
+    valid = valid && QByteArrayView(out).sliced(checked).isValidUtf8();
+    if (codec->mibEnum() == utf8Mib && valid) {
         m_bytes = std::move(out);
         return true;
     }
-    const QString text = QString::fromUtf8(out);
-    out.clear();
-    int invalid = 0;
-    m_bytes = encoded(codec, text, &invalid);
-    if (invalid > 0) {
+    // Encoded a piece of lines at a time, the window painting in between,
+    // and never held whole as UTF-16.
+    std::unique_ptr<QTextEncoder> encoder(codec->makeEncoder(QTextCodec::IgnoreHeader));
+    m_bytes.reserve(out.size());
+    constexpr qsizetype piece = 1 << 20;
+    for (qsizetype start = 0; start < out.size();) {
+        // A piece ends after a line break, so that no character is cut.
+        const qsizetype lineBreak = start + piece < out.size() ? out.indexOf('\n', start + piece) : -1;
+        const qsizetype end = lineBreak < 0 ? out.size() : lineBreak + 1;
+        m_bytes += encoder->fromUnicode(QString::fromUtf8(out.constData() + start, end - start));
+        start = end;
+        work.keepPainting();
+        if (encoder->hasFailure())
+            break;
+    }
+    if (encoder->hasFailure()) {
         m_bytes.clear();
-        return refuseUnencodable(text.split(QLatin1Char('\n')));
+        return refuseUnencodable(QString::fromUtf8(out).split(QLatin1Char('\n')));
     }
     return true;
 }
@@ -211,21 +243,27 @@ bool csvExportFile::save(const QString &path)
     return false;
 }
 
-void csvExportFile::saveAnswer(WindowHost *mainWindow, QWidget *form, const omObject *object,
-                               const QList<const omField *> &fields, const QByteArray &answer)
+void csvExportFile::finish(WindowHost *mainWindow, QWidget *form, const omObject *object)
 {
-    csvExportFile file(mainWindow, fields, mainWindow->settings().exportEncoding);
     // Refused before the user picks a file: there is nothing to save.
-    if (!file.build(answer)) {
-        mainWindow->showMessageBox(file.message(), form, 0);
+    if (!m_built) {
+        mainWindow->showMessageBox(m_message, form, 0);
         return;
     }
     const QString path =
-        FileDialogSeam::getSaveFileName(form, file.translated(QStringLiteral("Save file")),
+        FileDialogSeam::getSaveFileName(form, translated(QStringLiteral("Save file")),
                                         mainWindow->currentDir() + QLatin1Char('/') + object->name + QLatin1String(".csv"),
                                         QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    if (!file.save(path))
-        mainWindow->showMessageBox(file.message(), form, 0);
+    if (!save(path))
+        mainWindow->showMessageBox(m_message, form, 0);
+}
+
+void csvExportFile::saveAnswer(WindowHost *mainWindow, QWidget *form, const omObject *object,
+                               const QList<const omField *> &fields, const QByteArray &answer)
+{
+    csvExportFile file(mainWindow, fields, mainWindow->settings().exportEncoding);
+    file.build(answer);
+    file.finish(mainWindow, form, object);
 }

@@ -38,9 +38,13 @@ public:
     // failure shown in a critical box with the form as parent.
     static void saveAnswer(WindowHost *mainWindow, QWidget *form, const omObject *object,
                            const QList<const omField *> &fields, const QByteArray &answer);
+    // Its second half, after build() and once the work shown is over: the
+    // refusal shown, or the file name asked for and the file written.
+    void finish(WindowHost *mainWindow, QWidget *form, const omObject *object);
 
 private:
     QString translated(const QString &key) const;
+    bool makeBytes(const QByteArray &answer);
     bool refuseSemicolon(int row, const QStringList &shown, int column);
     bool refuseUnencodable(const QStringList &lines);
 
@@ -49,4 +53,5 @@ private:
     QString m_encoding;
     QByteArray m_bytes;
     QString m_message;
+    bool m_built = false;
 };

@@ -172,8 +172,11 @@ void formSdi::HandleAnswer(int code, const QByteArray &answer)
 {
     if (isHidden())
         return;
-    // The list keeps the answer's bytes: only the other parts become text.
-    const QString text = code == rcData ? QString() : QString::fromUtf8(answer);
+    // The list, the export and the template keep the answer's bytes: only
+    // the short answers become text (an export's, decoded whole, would hold
+    // the window and twice the file's size for nothing).
+    const QString text =
+        code == rcFilterLists || code == rcDelete ? QString::fromUtf8(answer) : QString();
     switch (code) {
     case rcData: {
         const QByteArrayView item(sep::Item), part(sep::Part);
@@ -313,14 +316,30 @@ void formSdi::exportToCSV()
     const QString payload = QStringList{QLatin1Char('t') + QString::number(object->id), names.join(QLatin1Char(';')),
                                         columns.join(QLatin1String(sep::Element)), filterSpec(-1), list->sortSpec()}
                                 .join(QLatin1String(sep::Part));
-    Q_EMIT RequestData(rcExportCsv, payload.toUtf8());
+    {
+        // The rows read, then the file's lines made of them: one count in
+        // one overlay, which closes before the save dialog opens.
+        WorkProgress work(nullptr, QStringLiteral("Export"), list->total(), 2);
+        exporting = true;
+        exported.reset();
+        Q_EMIT RequestData(rcExportCsv, payload.toUtf8());
+        exporting = false;
+    }
+    if (const std::unique_ptr<csvExportFile> file = std::move(exported))
+        file->finish(mainWindow, this, object);
 }
 
 void formSdi::saveCsvAnswer(const QByteArray &answer)
 {
     QList<const omField *> fields;
-    if (exportedFields(&fields))
+    if (!exportedFields(&fields))
+        return;
+    if (!exporting) {
         csvExportFile::saveAnswer(mainWindow, this, object, fields, answer);
+        return;
+    }
+    exported = std::make_unique<csvExportFile>(mainWindow, fields, mainWindow->settings().exportEncoding);
+    exported->build(answer);
 }
 
 void formSdi::importFromCSV()

@@ -7,8 +7,10 @@
 #include <QHash>
 #include <QMultiHash>
 #include <QWidget>
+#include <memory>
 
 class WindowHost;
+class csvExportFile;
 class areaDetail;
 class areaFilter;
 class areaList;
@@ -106,6 +108,10 @@ private:
     bool openNext = false;      // set only while the list request after a save is answered
     bool openNextAsked = false; // the editor that saved asked for the next tab's editor
     int savedId = -1;           // the record that editor saved
+    // While the export request is answered: the file built from its answer
+    // waits for the save dialog until the work's overlay has closed.
+    bool exporting = false;
+    std::unique_ptr<csvExportFile> exported;
     bool importing = false;     // while the import request is answered
     bool reloadAfterImport = false;
     QString exportTemplatePath; // the template of the export under way

@@ -4,6 +4,8 @@
 #include "Translator.h"
 #include "WindowHost.h"
 #include "WorkProgress.h"
+#include "PackageLimits.h"
+#include "csvImportLimits.h"
 #include "csvImportReader.h"
 #include "csvImportRows.h"
 #include "csvPreviewModel.h"
@@ -68,6 +70,44 @@ QStringList modalImport::encodingNames()
     return sorted;
 }
 
+bool modalImport::readChosenFile(const QString &path, WindowHost *mainWindow, QWidget *parent, QByteArray *content)
+{
+    const Translator *translator = mainWindow->translator();
+    auto tr = [translator](const QString &text) { return translate(translator, text); };
+    const QString unable = tr(QStringLiteral("Unable to open file")) + QLatin1Char(' ') + path.toHtmlEscaped();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        // A file that is gone ends the import; a link that leads nowhere
+        // looks like a file the user can choose, and is told.
+        if (info.isSymLink())
+            mainWindow->showMessageBox(
+                unable + QLatin1String("<br/>") + tr(QStringLiteral("The link leads to no file.")), parent, 0);
+        return false;
+    }
+    // A pipe or a device would block the window for good, or never end.
+    QFile file;
+    if (!PackageLimits::openRegular(file, path)) {
+        const QString why = info.isFile() ? QString()
+                                          : QLatin1String("<br/>")
+                                                + tr(QStringLiteral("Only a regular file can be imported, not a pipe, "
+                                                                    "a device or a folder."));
+        mainWindow->showMessageBox(unable + why, parent, 0);
+        return false;
+    }
+    // Refused by the size it claims before anything is read.
+    switch (PackageLimits::readOpened(file, csvImportLimits::current().fileBytes, content)) {
+    case PackageLimits::Read_Ok:
+        return true;
+    case PackageLimits::Read_TooLarge:
+        mainWindow->showMessageBox(csvImportLimits::fileRefusal(path, translator), parent, 0);
+        return false;
+    case PackageLimits::Read_Unreadable:
+        break;
+    }
+    mainWindow->showMessageBox(unable, parent, 0);
+    return false;
+}
+
 modalImport *modalImport::openChosenFile(QWidget *parent, WindowHost *mainWindow, omObject *object)
 {
     const Translator *translator = mainWindow->translator();
@@ -77,17 +117,11 @@ modalImport *modalImport::openChosenFile(QWidget *parent, WindowHost *mainWindow
     if (path.isEmpty())
         return nullptr;
     mainWindow->setCurrentDir(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.exists())
+    QByteArray content;
+    if (!readChosenFile(path, mainWindow, parent, &content))
         return nullptr;
-    if (!file.open(QIODevice::ReadOnly)) {
-        mainWindow->showMessageBox(tr(QStringLiteral("Unable to open file")) + QLatin1Char(' ') + path, parent, 0);
-        return nullptr;
-    }
-    const QByteArray firstLine = file.readLine().trimmed();
-    file.seek(0);
-    const QByteArray content = file.readAll();
-    file.close();
+    const qsizetype lineFeed = content.indexOf('\n');
+    const QByteArray firstLine = (lineFeed < 0 ? content : content.left(lineFeed)).trimmed();
 
     auto *dialog = new modalImport(parent, mainWindow, object);
     dialog->show();
@@ -123,6 +157,16 @@ void modalImport::decode()
     preview->setReader(nullptr);
     reader->release();
     decodedText.clear();
+    // A line or a cell past its bound is refused on the bytes, before
+    // anything is decoded or split.
+    if (const QString past = csvImportLimits::refusal(codec, rawData, mainWindow ? mainWindow->translator() : nullptr);
+        !past.isEmpty()) {
+        ui->ctrl_Ok->setEnabled(false);
+        ui->label_LeftOut->hide();
+        ui->label_NoField->hide();
+        mainWindow->showMessageBox(past, this, 0);
+        return;
+    }
     // The decoder drops a byte-order mark at the start.
     int undecodedLine = 0;
     decodedText = csvImportReader::readableText(codec, rawData, &undecodedLine);

@@ -30,6 +30,10 @@ public:
     // user cancelled or the file could not be read (the user was told).
     static modalImport *openChosenFile(QWidget *parent, WindowHost *mainWindow, omObject *object);
 
+    // Reads the chosen file whole: a regular file only, within the bound
+    // of an import's file; false, the user told, else (a file gone is not told).
+    static bool readChosenFile(const QString &path, WindowHost *mainWindow, QWidget *parent, QByteArray *content);
+
     // The file's first line (unused: the header comes from the content) and its bytes.
     void setData(const QByteArray &firstLine, const QByteArray &content);
 

@@ -37,7 +37,12 @@ PackageLimits::Read PackageLimits::readFile(const QString &path, QByteArray *byt
     QFile file;
     if (!openRegular(file, path))
         return Read_Unreadable;
-    const qint64 bound = current().fileBytes;
+    return readOpened(file, current().fileBytes, bytes);
+}
+
+PackageLimits::Read PackageLimits::readOpened(QFile &file, qint64 bound, QByteArray *bytes)
+{
+    bytes->clear();
     // The size a file claims is checked first; then it is read only to one
     // byte past that size (it may grow while it is read).
     if (file.size() > bound)

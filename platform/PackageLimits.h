@@ -40,6 +40,8 @@ public:
     // past the bound. Only a regular file is read (openRegular).
     enum Read { Read_Ok, Read_Unreadable, Read_TooLarge };
     static Read readFile(const QString &path, QByteArray *bytes);
+    // The same for a file opened (by openRegular) and a bound of its own.
+    static Read readOpened(QFile &file, qint64 bound, QByteArray *bytes);
     // Opens path for reading only when it is a regular file (or a link to
     // one): a FIFO would block the open and its reads until something
     // writes, a device might never end. False, and nothing opened, else.

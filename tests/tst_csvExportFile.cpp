@@ -137,6 +137,13 @@ void tst_csvExportFile::bytes_data()
     QTest::newRow("UTF-8") << "UTF-8" << 1 << rows << text;
     QTest::newRow("Windows-1251") << "Windows-1251" << 1 << rows << text;
     QTest::newRow("an unknown encoding writes the system's") << "no-such-codec" << 1 << rows << text;
+    // Encoded a megabyte at a time: every line whole, nothing between the pieces.
+    QString manyRows, manyLines = "Name;Amount;Born;State;Town\n";
+    for (int i = 0; i < 60000; ++i) {
+        manyRows += QStringLiteral("%1Київ %2;;;;Львів").arg(i ? "\n" : "").arg(i);
+        manyLines += QStringLiteral("Київ %1;;;;Львів\n").arg(i);
+    }
+    QTest::newRow("Windows-1251, megabytes") << "Windows-1251" << 1 << manyRows << manyLines;
     QTest::newRow("no record") << "UTF-8" << 1 << "" << "Name;Amount;Born;State;Town\n";
     QTest::newRow("a record of one empty cell is kept") << "UTF-8" << 2 << "A\n\nB" << "Name\nA\n\nB\n";
     // Only a value that begins and ends with a quote is quoted, so that it reads back whole.

@@ -4,14 +4,23 @@
 #include "areaList.h"
 #include "csvObjects.h"
 #include "formSdi.h"
+#include "WorkProgress.h"
+#include "csvImportLimits.h"
+#include "csvImportReader.h"
+#include "cutList.h"
 #include "modalImport.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTextCodec>
 #include <QToolButton>
+
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 // Hostile CSV files through the real browse form, import dialog and data
 // core: either every row the preview shows is stored, or nothing is stored
@@ -29,6 +38,14 @@ private Q_SLOTS:
     void hostileFile();
     void toldBeforeStoring_data();
     void toldBeforeStoring();
+    void pastBound_data();
+    void pastBound();
+    void notAFile_data();
+    void notAFile();
+    void longCellsConvertLinearly();
+    void hugeFileRefusedUnread();
+    void listsCut_data();
+    void listsCut();
 
 private:
     // The dialog the browse form's Import button opens on the file.
@@ -48,6 +65,7 @@ void tst_hostileCsv::initTestCase()
 
 void tst_hostileCsv::cleanupTestCase()
 {
+    csvImportLimits::reset();
     FileDialogSeam::setHandler(nullptr);
     w.reset();
     QDir::setCurrent("..");
@@ -232,6 +250,242 @@ void tst_hostileCsv::toldBeforeStoring()
     QVERIFY(!dialog || !dialog->isVisible());
     QFETCH(QStringList, stored);
     QCOMPARE(storedNames(), stored);
+}
+
+// The bounds lowered: a line, a cell, the cells of a line and the file just
+// within each import; just past one, a box names the line and the bound
+// and nothing is stored. The line is looked at on its bytes.
+void tst_hostileCsv::pastBound_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("box"); // empty: imported
+
+    // Lines of 60 bytes at most, cells of 30, 4 cells a line, files of 200 bytes.
+    const QByteArray cell30(30, 'x'), cell31(31, 'x');
+    QTest::newRow("within every bound") << QByteArray("Name;Amount;Born;State\n" + cell30 + ";1;;\n") << QString();
+    QTest::newRow("a cell past") << QByteArray("Name;Amount\nA;1\n" + cell31 + ";2\n")
+                                 << "A cell in line 3 is longer than 30 bytes";
+    QTest::newRow("a cell past, in a column not imported")
+        << QByteArray("Name;Nope\nA;" + cell31 + "\n") << "A cell in line 2 is longer than 30 bytes";
+    QTest::newRow("a header name past") << QByteArray("Name;" + cell31 + "\nA;1\n")
+                                        << "A cell in line 1 is longer than 30 bytes";
+    QTest::newRow("a line of 60") << QByteArray("Name;Amount\n" + cell30 + ";" + QByteArray(29, '1') + "\n")
+                                  << QString();
+    QTest::newRow("a line past") << QByteArray("Name;Amount\n" + cell30 + ";" + QByteArray(30, '1') + "\n")
+                                 << "Line 2 is longer than 60 bytes";
+    QTest::newRow("a line past, CR breaks")
+        << QByteArray("Name;Amount\rA;1\r\r" + cell30 + ";" + QByteArray(30, '1') + "\r")
+        << "Line 4 is longer than 60 bytes";
+    QTest::newRow("a header of 4 names") << QByteArray("Name;Amount;Born;State\nA;1;;\n") << QString();
+    QTest::newRow("a header of 5 names") << QByteArray("Name;Amount;Born;State;Town\nA;1;;;\n")
+                                         << "Line 1 has more than 4 cells";
+    QTest::newRow("a row of 5 cells") << QByteArray("Name;Amount\nA;1\nB;;;;\n") << "Line 3 has more than 4 cells";
+    QTest::newRow("a file of 200 bytes")
+        << QByteArray("Name\n" + QByteArray(195, 'n').replace(QByteArray(10, 'n'), "nnnnnnnnn\n")) << QString();
+    QTest::newRow("a file of 201 bytes")
+        << QByteArray("Name\n" + QByteArray(196, 'n').replace(QByteArray(10, 'n'), "nnnnnnnnn\n"))
+        << "is larger than 200 bytes, the most an import reads.";
+}
+
+void tst_hostileCsv::pastBound()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, box);
+    csvImportLimits limits;
+    limits.lineBytes = 60;
+    limits.cellBytes = 30;
+    limits.cells = 4;
+    limits.fileBytes = 200;
+    csvImportLimits::set(limits);
+    QPointer<modalImport> dialog = openThroughForm(file);
+    csvImportLimits::reset();
+    if (box.isEmpty()) {
+        QVERIFY(dialog);
+        QCOMPARE(TestEnv::boxes().size(), 0);
+        QPushButton *ok = dialog->findChild<QPushButton *>("ctrl_Ok");
+        QVERIFY(ok->isEnabled());
+        ok->click();
+        QVERIFY(!storedNames().isEmpty());
+        return;
+    }
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    QVERIFY2(TestEnv::boxes().first().text.contains(box), qPrintable(TestEnv::boxes().first().text));
+    // A file past its bound opens no dialog; a line past one leaves the
+    // dialog without rows, Import disabled.
+    if (file.size() > 200) {
+        QVERIFY(!dialog);
+    } else {
+        QVERIFY(dialog);
+        QVERIFY(!dialog->findChild<QPushButton *>("ctrl_Ok")->isEnabled());
+        QCOMPARE(dialog->findChild<QTableView *>("tablePreview")->model()->rowCount(), 0);
+        delete dialog;
+    }
+    QCOMPARE(storedNames(), QStringList());
+}
+
+// What stands at the chosen name is no file to read: told at once, the
+// window goes on.
+void tst_hostileCsv::notAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("box");
+    const QString notRegular = "Only a regular file can be imported, not a pipe, a device or a folder.";
+    QTest::newRow("a FIFO") << "fifo" << notRegular;
+    QTest::newRow("a link to /dev/zero") << "zero" << notRegular;
+    QTest::newRow("a folder") << "folder" << notRegular;
+    QTest::newRow("a link that leads nowhere") << "dangling" << "The link leads to no file.";
+}
+
+void tst_hostileCsv::notAFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, box);
+    TestEnv::clearBoxes();
+    const QString path = QDir().absoluteFilePath(kind + ".csv");
+    QFile::remove(path);
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else if (kind == "zero")
+        QVERIFY(QFile::link("/dev/zero", path));
+    else if (kind == "folder")
+        QVERIFY(QDir().mkpath(path));
+    else
+        QVERIFY(QFile::link(QDir().absoluteFilePath("gone.csv"), path));
+    FileDialogSeam::setHandler([path](const FileDialogSeam::Request &) { return path; });
+    formSdi *form = w->browseForm(1);
+    qDeleteAll(form->findChildren<modalImport *>());
+    form->list->findChild<QToolButton *>("btn_Import")->click();
+    QVERIFY(!form->findChild<modalImport *>());
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    QVERIFY2(TestEnv::boxes().first().text.startsWith("Unable to open file " + path),
+             qPrintable(TestEnv::boxes().first().text));
+    QVERIFY2(TestEnv::boxes().first().text.endsWith(box), qPrintable(TestEnv::boxes().first().text));
+    // The window answers: a second click asks for a file again.
+    int asked = 0;
+    FileDialogSeam::setHandler([&asked](const FileDialogSeam::Request &) {
+        ++asked;
+        return QString();
+    });
+    form->list->findChild<QToolButton *>("btn_Import")->click();
+    QCOMPARE(asked, 1);
+    if (kind == "folder")
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+// A number cell and a link cell (to an object whose main field is a
+// number) just under the bound of a cell, and a quarter as long: the
+// reading and the import text take about four times as long for four
+// times the length (twice doubled), and not much longer than for text
+// cells of that length.
+void tst_hostileCsv::longCellsConvertLinearly()
+{
+    TestEnv::clearBoxes();
+    omObject code(3, "Code", 2);
+    code.detailTabs.insert(0, "Detail");
+    code.fields << omFieldPtr(createField(ftNumber, 1, "Number", true, 0));
+    w->structurePage()->saveObj(code);
+    omObject item(4, "Item", 4);
+    item.detailTabs.insert(0, "Detail");
+    item.fields << omFieldPtr(createField(ftString, 1, "Name", true, 0));
+    auto *size = static_cast<omNumberField *>(createField(ftNumber, 2, "Size", true, 0));
+    size->decimals = 2;
+    item.fields << omFieldPtr(size);
+    auto *link = static_cast<omObjLinkField *>(createField(ftObject, 3, "Code", true, 0));
+    link->sourceObjectId = 3;
+    item.fields << omFieldPtr(link);
+    w->structurePage()->saveObj(item);
+
+    // A fraction of many digits reads as a number however long. The
+    // reader the dialog reads with, the best of three readings.
+    auto reading = [this](const QByteArray &text, QByteArray *imported) {
+        // The thread's own time, the best of five: other processes running
+        // meanwhile take nothing from it.
+        auto threadNs = [] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+        };
+        qint64 best = -1;
+        for (int run = 0; run < 5; ++run) {
+            csvImportReader reader(w->objectById(4), w->translator(), w.get());
+            const qint64 start = threadNs();
+            reader.read(text);
+            WorkProgress work(nullptr, "Data import", 1);
+            *imported = reader.importText(false, work);
+            const qint64 ns = threadNs() - start;
+            best = best < 0 ? ns : qMin(best, ns);
+            if (!reader.unreadReport().isEmpty())
+                imported->clear();
+        }
+        return best;
+    };
+    const qint64 bound = csvImportLimits::current().cellBytes;
+    QList<qint64> numbers, texts;
+    for (const qint64 length : {bound / 4, bound - 8}) {
+        const QByteArray digits = "0." + QByteArray(length - 2, '1');
+        QByteArray imported;
+        numbers << reading("Name;Size;Code\nA;" + digits + ";" + digits + "\n", &imported);
+        QCOMPARE(imported, "0\nName;Size;Code\nA;0.11;" + digits + "\n");
+        texts << reading("Name;Size;Code\n" + digits + ";1;" + "7\n", &imported);
+        QCOMPARE(imported, "0\nName;Size;Code\n" + digits + ";1.00;7\n");
+    }
+    const double quadrupled = double(numbers.at(1)) / double(numbers.at(0));
+    const double againstText = double(numbers.at(1)) / double(texts.at(1));
+    qDebug("four times as long: %.2f times the time; against text cells: %.2f", quadrupled, againstText);
+    // Linear: four times; a square of the length would be sixteen.
+    QVERIFY2(quadrupled < 8.0, qPrintable(QString::number(quadrupled)));
+    QVERIFY2(againstText < 50.0, qPrintable(QString::number(againstText)));
+}
+
+// A file of 600 MB (sparse: nothing of it is on the disk) past the real
+// bound of a file: refused by the size it claims, none of it read.
+void tst_hostileCsv::hugeFileRefusedUnread()
+{
+    TestEnv::clearBoxes();
+    QFile huge(QDir().absoluteFilePath("huge.csv"));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    huge.write("Name\n");
+    QVERIFY(huge.resize(qint64(600) << 20));
+    huge.close();
+    const QString path = huge.fileName();
+    FileDialogSeam::setHandler([path](const FileDialogSeam::Request &) { return path; });
+    // The objects saved before made the browse forms anew.
+    w->findChild<QToolButton *>("tool_1")->click();
+    formSdi *form = w->browseForm(1);
+    QVERIFY(form);
+    form->list->findChild<QToolButton *>("btn_Import")->click();
+    QVERIFY(!form->findChild<modalImport *>());
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    QCOMPARE(TestEnv::boxes().first().text,
+             "The file " + path + " is larger than 512 MB, the most an import reads.");
+    QFile::remove(path);
+}
+
+// A box lists a few of many names, then how many more: after commas on
+// the line, on a line of its own after lines.
+void tst_hostileCsv::listsCut_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("as many as shown") << 3 << ", " << "n0, n1, n2";
+    QTest::newRow("one more") << 4 << ", " << "n0, n1, n2 and 1 more";
+    QTest::newRow("thousands more") << 1203 << ", " << "n0, n1, n2 and 1,200 more";
+    QTest::newRow("lines") << 5 << "<br/>" << "n0<br/>n1<br/>n2<br/>And 2 more.";
+}
+
+void tst_hostileCsv::listsCut()
+{
+    QFETCH(int, count);
+    QFETCH(QString, separator);
+    QFETCH(QString, listed);
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QString("n%1").arg(i);
+    QCOMPARE(cutList(w->translator(), names, separator, 3), listed);
 }
 
 VESK_TEST_MAIN(tst_hostileCsv)

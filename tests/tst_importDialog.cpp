@@ -414,7 +414,8 @@ void tst_importDialog::chosenFile_data()
     QTest::newRow("cancelled") << "" << false << "";
     QTest::newRow("no such file") << QDir().absoluteFilePath("files/none.csv") << false << "";
     QTest::newRow("not readable") << QDir().absoluteFilePath("files/folder.csv") << false
-                                  << "Unable to open file " + QDir().absoluteFilePath("files/folder.csv");
+                                  << "Unable to open file " + QDir().absoluteFilePath("files/folder.csv")
+                                         + "<br/>Only a regular file can be imported, not a pipe, a device or a folder.";
     QTest::newRow("a file") << QDir().absoluteFilePath("files/good.csv") << true << "";
 }
 

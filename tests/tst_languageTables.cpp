@@ -142,7 +142,7 @@ QStringList extrasOf(const QString &language)
 QSet<QString> sameAsEnglish(const QString &language)
 {
     if (language == QLatin1String("German"))
-        return {"Filter", "Browser", "Name", "Information", "Hyperlink"};
+        return {"Filter", "Browser", "Name", "Information", "Hyperlink", "%1 MB"};
     return {};
 }
 

@@ -15,7 +15,9 @@
 #include "sdiObjects.h"
 #include "windowFixture.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void officeOverlayShowsCoreWork();
     void listAnswerBoxOpensAfterTheWork();
     void listInsideOtherWorkLeavesItsCount();
+    void exportCountsUntilTheSaveDialog();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -377,6 +380,58 @@ void tst_longWork::listInsideOtherWorkLeavesItsCount()
     QVERIFY(!counts.steps.isEmpty()); // the window was kept painting
 }
 
+// An export of 300,000 records: the rows are read and the file's lines
+// made in one overlay whose count moves on through both, the window
+// painting all along; the save dialog opens once the overlay is gone.
+void tst_longWork::exportCountsUntilTheSaveDialog()
+{
+    const int rows = 300000;
+    formSdi *form = visit();
+    insertPeople(rows);
+    form->LoadData();
+    QCOMPARE(form->list->total(), rows);
+    bool overlayAtDialog = true;
+    QString saved = QDir().absoluteFilePath("people.csv");
+    FileDialogSeam::setHandler([&](const FileDialogSeam::Request &r) {
+        asked << r;
+        overlayAtDialog = overlay() && overlay()->isVisible();
+        return saved;
+    });
+    // Every turn of the event loop from the click to the dialog (the work's
+    // turns run no timers: the dispatcher tells of them): the longest
+    // stretch without one, and the counts shown at the turns.
+    QElapsedTimer clock, sinceTurn;
+    qint64 longestMs = 0;
+    QList<int> countsAtTurns;
+    const auto turns = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, this, [&] {
+        longestMs = qMax(longestMs, sinceTurn.elapsed());
+        sinceTurn.restart();
+        if (overlay() && overlay()->isVisible() && (countsAtTurns.isEmpty() || countsAtTurns.last() != overlay()->value()))
+            countsAtTurns << overlay()->value();
+    });
+    clock.start();
+    sinceTurn.start();
+    QTest::mouseClick(form->list->findChild<QToolButton *>("btn_Export"), Qt::LeftButton);
+    disconnect(turns);
+    qDebug("longest stretch without a turn of the event loop: %lld ms of %lld ms", longestMs, clock.elapsed());
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().mode, FileDialogSeam::SaveFile);
+    QVERIFY(!overlayAtDialog);
+    QVERIFY(overlay());
+    QCOMPARE(overlay()->maximum(), 2 * rows);
+    // The count moved on while the rows were read, and again while the
+    // lines were made.
+    int reading = 0, making = 0;
+    for (const int shown : qAsConst(countsAtTurns))
+        ++(shown <= rows ? reading : making);
+    QVERIFY2(reading >= 10 && making >= 10, qPrintable(QStringLiteral("%1 %2").arg(reading).arg(making)));
+    for (int i = 1; i < countsAtTurns.size(); ++i)
+        QVERIFY(countsAtTurns.at(i) > countsAtTurns.at(i - 1));
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().count('\n'), rows + 1);
+}
+
 VESK_TEST_MAIN(tst_longWork)
 // An office fill's overlay hears the core's long work as its own calls: the
 // count in percent steps, however many items the work has.
@@ -399,3 +454,4 @@ void tst_longWork::officeOverlayShowsCoreWork()
 }
 
 #include "tst_longWork.moc"
+

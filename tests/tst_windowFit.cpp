@@ -1,14 +1,19 @@
+#include "FileDialogSeam.h"
 #include "MainWindow.h"
+#include "MessageBoxes.h"
 #include "MorloStyle.h"
 #include "Settings.h"
 #include "TestEnv.h"
 #include "areaList.h"
 #include "csvObjects.h"
 #include "formSdi.h"
+#include "modalImport.h"
 #include "quietMainWindow.h"
 
 #include <QFile>
 #include <QHeaderView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -31,6 +36,7 @@ private Q_SLOTS:
     void storedGeometryKept();
     void dialogsWithinScreen_data();
     void dialogsWithinScreen();
+    void importBoxWithinScreen();
 
 private:
     void startWindow(int fontSize);
@@ -198,6 +204,67 @@ void tst_windowFit::dialogsWithinScreen()
     QVERIFY2(shown.width() >= qMin(hint.width(), availableArea().width()) && shown.height() >= qMin(hint.height(), availableArea().height()),
              qPrintable(QStringLiteral("%1x%2 for %3x%4").arg(shown.width()).arg(shown.height()).arg(hint.width()).arg(hint.height())));
     QVERIFY(availableArea().contains(frame));
+}
+
+// A file of 10,000 columns, 9,998 of them named for no field: the box that
+// tells before the import lists a few names and how many more, and lies
+// on the screen with its buttons, so that "Go back" can be clicked.
+void tst_windowFit::importBoxWithinScreen()
+{
+    startWindow(18);
+    w->objectById(1)->importExportButtons = true;
+    formSdi *form = visitPersons();
+    QVERIFY(form);
+    QByteArray header = "Name;Amount", row = "Ann;1";
+    for (int i = 0; i < 9998; ++i) {
+        header += ";Column of a statistics table of the national bureau, quarterly, number " + QByteArray::number(i);
+        row += ';';
+    }
+    QFile file(QStringLiteral("wide.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(header + "\n" + row + "\n");
+    file.close();
+    const QString path = QFileInfo(file).absoluteFilePath();
+    FileDialogSeam::setHandler([path](const FileDialogSeam::Request &) { return path; });
+    QTest::mouseClick(form->list->findChild<QToolButton *>(QStringLiteral("btn_Import")), Qt::LeftButton);
+    FileDialogSeam::setHandler(nullptr);
+    auto *dialog = form->findChild<modalImport *>();
+    QVERIFY(dialog);
+    QVERIFY(TestEnv::boxes().isEmpty());
+
+    QString text;
+    QRect frame;
+    QList<QRect> buttons;
+    MessageSeam::setHandler([&](const MessageSeam::Box &box) {
+        text = box.text;
+        QTimer::singleShot(50, [&] {
+            auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!shown)
+                return;
+            frame = shown->frameGeometry();
+            for (QAbstractButton *button : shown->buttons())
+                buttons << QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+            const QString target = qEnvironmentVariable("VESK_PICTURES_DIR");
+            if (!target.isEmpty())
+                shown->grab().save(target + QStringLiteral("/fit-import-box.png"));
+            QTest::mouseClick(shown->buttons().constLast(), Qt::LeftButton);
+        });
+        return MessageBoxes::show(box);
+    });
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("ctrl_Ok")), Qt::LeftButton);
+    TestEnv::init();
+    QVERIFY2(text.contains("number 19\"") && !text.contains("number 20\"") && text.contains("\" and 9,978 more"),
+             qPrintable(text.right(200)));
+    QCOMPARE(buttons.size(), 2);
+    QVERIFY2(availableArea().contains(frame), qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));
+    for (const QRect &button : qAsConst(buttons))
+        QVERIFY(availableArea().contains(button));
+    // "Go back" leaves the dialog as it was: nothing was stored.
+    QVERIFY(dialog->isVisible());
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec("SELECT COUNT(*) FROM t1") && q.next());
+    QCOMPARE(q.value(0).toInt(), 5);
+    delete dialog;
 }
 
 // The program's style, on a full HD screen (the offscreen platform's screen

@@ -97,5 +97,17 @@ inline QStringList addedKeys()
         // A damaged template, and a filled document that did not read back whole.
         QStringLiteral("The template %1 is damaged and cannot be filled."),
         QStringLiteral("The document filled from the template %1 did not pass its check and was not saved."),
+        // CSV import: what an import reads at most, and files that are none.
+        QStringLiteral("%1 MB"),
+        QStringLiteral("%1 bytes"),
+        QStringLiteral("Line %1 is longer than %2, the most an import reads in a line: the file is not imported."),
+        QStringLiteral("A cell in line %1 is longer than %2, the most an import reads in a cell: the file is not "
+                       "imported."),
+        QStringLiteral("Line %1 has more than %2 cells, the most an import reads in a line: the file is not imported."),
+        QStringLiteral("The file %1 is larger than %2, the most an import reads."),
+        QStringLiteral(" and %1 more"),
+        QStringLiteral("The link leads to no file."),
+        QStringLiteral("Only a regular file can be imported, not a pipe, a device or a folder."),
+        QStringLiteral("And %1 more."),
     };
 }
