@@ -3,6 +3,7 @@
 
 #include "EngineHost.h"
 #include "MessageSeam.h"
+#include "RowOpenKeys.h"
 #include "Translator.h"
 #include "modalConst.h"
 
@@ -39,6 +40,13 @@ sdiConstants::sdiConstants(QWidget *parent, QHash<QString, QString> *constants)
     connect(ui->btn_Edit, &QToolButton::clicked, this, &sdiConstants::editConstClicked);
     connect(ui->btn_Del, &QToolButton::clicked, this, &sdiConstants::deleteConstClicked);
     connect(table, &QTableWidget::doubleClicked, this, &sdiConstants::editConstClicked);
+
+    // By keyboard as in the browse list: Tab leaves the table, Enter or F2
+    // opens the current row, Insert creates, Delete deletes (after the question).
+    table->setTabKeyNavigation(false);
+    connect(RowOpenKeys::install(table, true), &RowOpenKeys::opened, this, &sdiConstants::editConstClicked);
+    ui->btn_Create->setShortcut(QKeySequence(Qt::Key_Insert));
+    ui->btn_Del->setShortcut(QKeySequence::Delete);
 }
 
 sdiConstants::~sdiConstants()

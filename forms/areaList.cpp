@@ -10,6 +10,7 @@
 #include "areaListModel.h"
 #include "cmn.h"
 #include "ctrlPopup.h"
+#include "RowOpenKeys.h"
 #include "displayHelpers.h"
 #include "omObjLinkField.h"
 #include "omObject.h"
@@ -95,6 +96,7 @@ areaList::areaList(WindowHost *mainWindow, omObject *object)
     connect(ui->tbl_List->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &areaList::listSelectionChanged);
     connect(ui->tbl_List, &QAbstractItemView::doubleClicked, this, &areaList::listItemDoubleClicked);
+    connect(RowOpenKeys::install(ui->tbl_List), &RowOpenKeys::opened, this, &areaList::listItemDoubleClicked);
 }
 
 areaList::~areaList()

@@ -321,10 +321,15 @@ void MainWindow::createUi()
         delete item;
     }
     const int icon = m_settings.toolIconSize;
+    // Tab reaches the buttons from top to bottom, right after the panel and
+    // before the page, whether they were made at a start or after a save:
+    // made elsewhere, a button would take its place in the chain from when
+    // it was made (after every page made so far).
+    QWidget *before = ui->panelToolbar;
     for (omObject *object : structureForm->objects) {
         if (!object->onLeftPanel)
             continue;
-        auto *button = new QToolButton(this);
+        auto *button = new QToolButton(ui->panelToolbar);
         button->setObjectName(QStringLiteral("tool_%1").arg(object->id));
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -335,6 +340,8 @@ void MainWindow::createUi()
         button->setProperty("objectId", object->id);
         connect(button, &QToolButton::clicked, this, &MainWindow::formToolClicked);
         ui->layoutToolbar->addWidget(button, 0);
+        QWidget::setTabOrder(before, button);
+        before = button;
     }
     ui->layoutToolbar->addStretch(1);
     fitToolbarWidth();

@@ -13,6 +13,7 @@
 #include <QLine>
 #include <QPainter>
 #include <QPushButton>
+#include <QSlider>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -201,7 +202,8 @@ int focusWidth(const QFontMetrics &metrics)
 bool outlinedOnFocus(const QWidget *widget)
 {
     if (qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QComboBox *>(widget)
-        || qobject_cast<const QAbstractScrollArea *>(widget) || qobject_cast<const QAbstractButton *>(widget))
+        || qobject_cast<const QAbstractScrollArea *>(widget) || qobject_cast<const QAbstractButton *>(widget)
+        || qobject_cast<const QSlider *>(widget))
         return true;
     // A text that takes the keyboard (to be read out, or its links followed).
     if (auto *label = qobject_cast<const QLabel *>(widget))
@@ -319,6 +321,15 @@ bool MorloStyle::eventFilter(QObject *watched, QEvent *event)
     // translated text, a filled list): it takes the room that text needs.
     if (event->type() == QEvent::Show || event->type() == QEvent::FontChange) {
         auto *widget = static_cast<QWidget *>(watched);
+        // The outline of a text that takes the keyboard goes round the
+        // text, not over its first and last lines.
+        if (auto *label = qobject_cast<QLabel *>(widget); label && outlinedOnFocus(label)) {
+            const int room = focusWidth(label->fontMetrics());
+            const QMargins m = label->contentsMargins();
+            if (m.left() < room || m.top() < room || m.right() < room || m.bottom() < room)
+                label->setContentsMargins(std::max(m.left(), room), std::max(m.top(), room), std::max(m.right(), room),
+                                          std::max(m.bottom(), room));
+        }
         const int room = roomForText(widget);
         if (room > widget->minimumWidth() && room <= QWIDGETSIZE_MAX)
             widget->setMinimumWidth(room);

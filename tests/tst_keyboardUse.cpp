@@ -1,4 +1,6 @@
 #include "MainWindow.h"
+#include "MessageBoxes.h"
+#include "UrlOpener.h"
 #include "TestEnv.h"
 #include "areaDetail.h"
 #include "areaFilter.h"
@@ -78,6 +80,13 @@ private Q_SLOTS:
     void altOpensMenus();
     void tabShowsFocus_data();
     void tabShowsFocus();
+    void constantsByKeyboard();
+    void newObjectButtonByTab();
+    void returnOpensRecord_data();
+    void returnOpensRecord();
+    void everyStopShowsFocus_data();
+    void everyStopShowsFocus();
+    void focusBackAfterHandOverBox();
 
 private:
     formSdi *visitPersons();
@@ -132,6 +141,14 @@ void press(const QKeySequence &key)
     QVERIFY2(target, "nothing has the keyboard");
     QTest::keySequence(target, key);
 }
+
+// The program's own style, as its entry function installs it, for one
+// case; the suite's other cases go on with the toolkit's.
+struct ProgramStyle {
+    const QString before = QApplication::style()->name();
+    ProgramStyle() { QApplication::setStyle(new MorloStyle); }
+    ~ProgramStyle() { QApplication::setStyle(QStyleFactory::create(before)); }
+};
 
 // Runs step on the next modal dialog once it is up and active; a dialog the
 // step left open is rejected, so that a failed step cannot hold the test.
@@ -227,7 +244,10 @@ void tst_keyboardUse::restartWith(const QString &designKey, const QVariant &valu
     w.reset();
     {
         QSettings ini(Settings::fileName(), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Design/") + designKey, value);
+        if (value.isValid())
+            ini.setValue(QStringLiteral("Design/") + designKey, value);
+        else
+            ini.remove(QStringLiteral("Design/") + designKey);
     }
     w = std::make_unique<MainWindow>();
     w->resize(900, 600);
@@ -987,13 +1007,7 @@ void tst_keyboardUse::tabShowsFocus()
 {
     QFETCH(QString, window);
     QFETCH(int, fontSize);
-    // The program's own style, as its entry function installs it; the
-    // suite's other cases go on with the toolkit's.
-    struct ProgramStyle {
-        const QString before = QApplication::style()->name();
-        ProgramStyle() { QApplication::setStyle(new MorloStyle); }
-        ~ProgramStyle() { QApplication::setStyle(QStyleFactory::create(before)); }
-    } programStyle;
+    const ProgramStyle programStyle;
     restartWith(QStringLiteral("FontSize"), fontSize);
     const QString target = qEnvironmentVariable("VESK_PICTURES_DIR");
     const QString stem = QString(window).replace(QLatin1Char(' '), QLatin1Char('-')) + QString::number(fontSize);
@@ -1028,6 +1042,277 @@ void tst_keyboardUse::tabShowsFocus()
             walk(d);
         });
     }
+}
+
+// --- the constants page, a new object's button, the list's Return -------------
+
+namespace {
+
+QStringList constantNames(QTableWidget *table)
+{
+    QStringList out;
+    for (int r = 0; r < table->rowCount(); ++r)
+        out << table->item(r, 0)->text();
+    return out;
+}
+
+// Where Tab goes from the control that has the keyboard, until it is back.
+QStringList tabCycle(int most = 80)
+{
+    QWidget *first = focused();
+    QStringList stops{focusName()};
+    for (int i = 0; i < most; ++i) {
+        press(QKeySequence(Qt::Key_Tab));
+        if (focused() == first)
+            return stops;
+        stops << focusName();
+    }
+    return stops << QStringLiteral("<no way back>");
+}
+
+}
+
+// Create, edit and delete a constant, and leave the table, with the keyboard alone.
+void tst_keyboardUse::constantsByKeyboard()
+{
+    w->findChild<QAction *>(QStringLiteral("actionConst"))->trigger();
+    auto *table = qobject_cast<QTableWidget *>(focused());
+    QVERIFY(table);
+    QCOMPARE(table->objectName(), QString("tbl_Const"));
+    const auto typeInto = [](const QString &name, const QString &value) {
+        return [name, value](QWidget *d) {
+            QCOMPARE(d->objectName(), QString("modalConst"));
+            QTRY_COMPARE(focusName(), QString("editName"));
+            QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(focused(), name);
+            press(QKeySequence(Qt::Key_Tab));
+            QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(focused(), value);
+            press(QKeySequence(Qt::Key_Return));
+            QTRY_VERIFY(!d->isVisible());
+        };
+    };
+    for (const auto &[name, value] : {std::pair{"Rate", "20"}, std::pair{"City", "Oslo"}}) {
+        NextModal next(typeInto(name, value));
+        press(QKeySequence(Qt::Key_Insert));
+        QTRY_VERIFY(next.ran && !QApplication::activeModalWidget());
+        reactivate(w.get());
+        QTRY_COMPARE(focused(), table);
+    }
+    QCOMPARE(constantNames(table), (QStringList{"City", "Rate"}));
+    QCOMPARE(table->item(table->currentRow(), 0)->text(), QString("City"));
+
+    // Enter and F2 open the current row, as a double click does.
+    press(QKeySequence(Qt::Key_Down));
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_F2)}) {
+        const QString value = key == QKeySequence(Qt::Key_F2) ? "25" : "21";
+        NextModal next(typeInto("Rate", value));
+        press(key);
+        QTRY_VERIFY2(next.ran && !QApplication::activeModalWidget(), qPrintable(key.toString()));
+        reactivate(w.get());
+        QCOMPARE(w->constants()->value("Rate"), value);
+        QTRY_COMPARE(focused(), table);
+    }
+    // The keypad's Enter too.
+    {
+        NextModal next(typeInto("Rate", "30"));
+        QTest::keyClick(focused(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_VERIFY(next.ran && !QApplication::activeModalWidget());
+        reactivate(w.get());
+        QCOMPARE(w->constants()->value("Rate"), QString("30"));
+        QTRY_COMPARE(focused(), table);
+    }
+
+    // Delete asks first: No keeps the constant, Yes deletes it.
+    TestEnv::clearBoxes();
+    TestEnv::answerNext(1);
+    press(QKeySequence(QKeySequence::Delete));
+    QTRY_COMPARE(TestEnv::boxes().size(), 1);
+    QCOMPARE(TestEnv::boxes().first().title, QString("Constant deletion"));
+    QCOMPARE(constantNames(table), (QStringList{"City", "Rate"}));
+    TestEnv::answerNext(0);
+    press(QKeySequence(QKeySequence::Delete));
+    QTRY_COMPARE(TestEnv::boxes().size(), 2);
+    QTRY_COMPARE(constantNames(table), QStringList{"City"});
+    QCOMPARE(w->constants()->keys(), QStringList{"City"});
+    QCOMPARE(focused(), table);
+
+    // Tab and Shift+Tab leave the table for the page's buttons, and come back.
+    press(QKeySequence(Qt::Key_Tab));
+    QVERIFY(focused() != table);
+    QVERIFY(qobject_cast<QToolButton *>(focused()));
+    press(QKeySequence(Qt::SHIFT | Qt::Key_Backtab));
+    QCOMPARE(focused(), table);
+    press(QKeySequence(Qt::SHIFT | Qt::Key_Backtab));
+    QVERIFY(focused() != table);
+}
+
+// Right after a new object is saved its button on the left panel is a Tab
+// stop, where it stands after a start: Space opens its browse form.
+void tst_keyboardUse::newObjectButtonByTab()
+{
+    // The objects of init were saved into a running window: start anew.
+    restartWith(QStringLiteral("FontSize"), 10);
+    const QStringList atStart = [this] {
+        w->findChild<QAction *>(QStringLiteral("actionStruct"))->trigger();
+        return tabCycle();
+    }();
+    QVERIFY2(atStart.contains("tool_1"), qPrintable(atStart.join(", ")));
+    openObjectDialog([](QWidget *dialog) {
+        QTest::keyClicks(focused(), "Thing");
+        press(QKeySequence(QKeySequence::Save));
+        QTRY_VERIFY(!dialog->isVisible());
+    });
+    omObject *thing = w->objectByName("Thing");
+    QVERIFY(thing);
+    const QString button = QStringLiteral("tool_%1").arg(thing->id);
+    QVERIFY(focused());
+    QStringList cycle = tabCycle();
+    QVERIFY2(cycle.contains(button), qPrintable(cycle.join(", ")));
+    // The same order as after a start, the new button after the others.
+    cycle.removeAll(button);
+    QVERIFY2(cycle == atStart, qPrintable(cycle.join(", ") + "\n" + atStart.join(", ")));
+    while (focusName() != button)
+        press(QKeySequence(Qt::Key_Tab));
+    press(QKeySequence(Qt::Key_Space));
+    formSdi *form = w->browseForm(thing->id);
+    QTRY_VERIFY(form && form->isVisible());
+    QCOMPARE(focused(), form->list->table());
+}
+
+void tst_keyboardUse::returnOpensRecord_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+// Return on a row opens that record's editor, as a double click does.
+void tst_keyboardUse::returnOpensRecord()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    formSdi *form = visitPersons();
+    QVERIFY(form);
+    QCOMPARE(focused(), form->list->table());
+    press(QKeySequence(Qt::Key_Down));
+    const int zed = form->list->selected();
+    QString shown;
+    NextModal next([&](QWidget *editor) {
+        QCOMPARE(editor->metaObject()->className(), "formModal");
+        auto *name = editor->findChild<QLineEdit *>("edit_0");
+        QTRY_COMPARE(name->text(), QString("Zed"));
+        shown = name->text();
+    });
+    QTest::keyClick(focused(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(next.ran && !QApplication::activeModalWidget());
+    QCOMPARE(shown, QString("Zed"));
+    reactivate(w.get());
+    QCOMPARE(form->list->selected(), zed);
+}
+
+// --- focus that shows ------------------------------------------------------------
+
+void tst_keyboardUse::everyStopShowsFocus_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("fontSize");
+    for (int size : {0, 10, 18})
+        for (const char *window : {"structure page", "object dialog", "browse form"})
+            QTest::addRow("%s at %d pt", window, size) << QString::fromLatin1(window) << size;
+}
+
+// The whole Tab cycle of a window: at every stop the control's own area
+// looks different while it has the keyboard than after it has passed it on.
+void tst_keyboardUse::everyStopShowsFocus()
+{
+    QFETCH(QString, window);
+    QFETCH(int, fontSize);
+    const ProgramStyle programStyle;
+    // 0: the font the desktop gives.
+    restartWith(QStringLiteral("FontSize"), fontSize ? QVariant(fontSize) : QVariant());
+    const auto walk = [](QWidget *shown) {
+        QWidget *first = focused();
+        QVERIFY(first);
+        QStringList unseen, stops;
+        for (int step = 0; step < 80; ++step) {
+            QWidget *stop = focused();
+            QVERIFY(stop);
+            stops << stop->objectName();
+            QCoreApplication::processEvents();
+            const QRect area(stop->mapTo(shown, QPoint(0, 0)), stop->size());
+            const QImage with = shown->grab(area).toImage();
+            press(QKeySequence(Qt::Key_Tab));
+            QCoreApplication::processEvents();
+            if (focused() == stop)
+                continue; // the stop keeps the key (no such stop expected)
+            const QImage without = shown->grab(area).toImage();
+            if (with == without)
+                unseen << QStringLiteral("%1 (%2)").arg(stop->objectName(), stop->metaObject()->className());
+            if (focused() == first)
+                break;
+        }
+        QCOMPARE(focused(), first);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(", ") + " of " + stops.join(", ")));
+    };
+    if (window == "structure page") {
+        w->findChild<QAction *>(QStringLiteral("actionStruct"))->trigger();
+        walk(w.get());
+    } else if (window == "object dialog") {
+        openObjectDialog([&](QWidget *dialog) {
+            // With a field, so that its properties take part.
+            auto *tools = dialog->findChild<QListWidget *>("listToolbox");
+            tools->setFocus(Qt::TabFocusReason);
+            press(QKeySequence(Qt::Key_Return));
+            dialog->findChild<QWidget *>("editName")->setFocus(Qt::TabFocusReason);
+            walk(dialog);
+            // The hint, a stop of its own, shows its whole text, inside the outline.
+            auto *hint = dialog->findChild<QLabel *>("label_Hint");
+            const QMargins room = hint->contentsMargins();
+            QVERIFY(std::min({room.left(), room.top(), room.right(), room.bottom()}) >= 2);
+            QVERIFY2(hint->height() >= hint->heightForWidth(hint->width()),
+                     qPrintable(QStringLiteral("%1 < %2").arg(hint->height()).arg(hint->heightForWidth(hint->width()))));
+            const QString target = qEnvironmentVariable("VESK_PICTURES_DIR");
+            if (!target.isEmpty()) {
+                hint->setFocus(Qt::TabFocusReason);
+                QCoreApplication::processEvents();
+                dialog->grab().save(QStringLiteral("%1/object-dialog-%2pt.png").arg(target).arg(fontSize));
+            }
+        });
+    } else {
+        QVERIFY(visitPersons());
+        walk(w.get());
+    }
+}
+
+// When a hand-over fails, its box closes and the keyboard is where it was:
+// on the button that started it.
+void tst_keyboardUse::focusBackAfterHandOverBox()
+{
+    formSdi *form = visitPersons();
+    QVERIFY(form);
+    auto *folder = form->detail->findChild<QToolButton *>(QStringLiteral("btn_Folder"));
+    QVERIFY(folder);
+    while (focused() != folder && focusName() != "<none>")
+        press(QKeySequence(Qt::Key_Tab));
+    QCOMPARE(focused(), folder);
+    // The real box, closed by its Ok key.
+    MessageSeam::setHandler([](const MessageSeam::Box &box) {
+        QTimer::singleShot(50, [] {
+            if (QWidget *shown = QApplication::activeModalWidget())
+                QTest::keyClick(shown, Qt::Key_Return);
+        });
+        return MessageBoxes::show(box);
+    });
+    UrlOpener::setHandler([](const QUrl &) { return false; });
+    press(QKeySequence(Qt::Key_Space));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QTest::qWait(100);
+    UrlOpener::setHandler({});
+    TestEnv::init();
+    reactivate(w.get());
+    QCOMPARE(focusName(), QString("btn_Folder"));
 }
 
 VESK_TEST_MAIN(tst_keyboardUse)
