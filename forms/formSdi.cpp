@@ -100,6 +100,19 @@ void formSdi::applyListDetailRatio()
     ui->lh_ListDetail->setStretch(1, parts.at(1).toInt());
 }
 
+int formSdi::widenList(int pixels)
+{
+    const int listWidth = list->width();
+    const int detailWidth = detail->width();
+    const int given = qMin(pixels, detailWidth - detail->sizeHint().width());
+    if (given <= 0)
+        return 0;
+    // Shares in pixels: the layout parts the width as they stand.
+    ui->lh_ListDetail->setStretch(0, listWidth + given);
+    ui->lh_ListDetail->setStretch(1, detailWidth - given);
+    return given;
+}
+
 void formSdi::LoadData_AfterAddEdit(int recordId, bool next)
 {
     notify = true;

@@ -50,6 +50,10 @@ public:
     // cut at maxTemplateFields (the caller tells the user).
     bool collectTemplateFields(int objectId);
     void templateAnswer(const QByteArray &answer);
+    // Gives the list up to `pixels` more of the form's width, taken from
+    // the detail down to the width the detail asks for; the shares change
+    // to match. The width given, 0 when the detail has none to spare.
+    int widenList(int pixels);
     // The progress overlay over the whole main window, for the office fillers.
     void showProgressOverlay();
     // What the fillers fill from: the last export's fields and values, the

@@ -17,6 +17,7 @@
 #include "DocxWord.h"
 #include "OfficeVersions.h"
 #include "ScreenFit.h"
+#include "ScreenKeeper.h"
 #include "SiteAddress.h"
 #include "ToolkitTranslations.h"
 #include "Translator.h"
@@ -72,6 +73,8 @@ MainWindow::MainWindow(QWidget *parent)
     // The look first: a widget made under the style sheet is styled once,
     // where one made before it would be styled again when it comes.
     readSettings();
+    // Every window of the program opens inside the screen.
+    ScreenKeeper::install();
     ui->setupUi(this);
     Settings::restoreWindowState(this);
     ui->scrollToolbar->installEventFilter(this);
@@ -493,20 +496,22 @@ void MainWindow::fitToForm(formSdi *form)
 {
     // The list takes only its share of what the window gains in width
     // (the list and detail ratio): a few rounds, each growing by what the
-    // list still lacks over the share it got.
-    for (int round = 0; round < 4; ++round) {
+    // list still lacks over the share it got. Where the screen has no room
+    // for the share, the list takes what it still lacks from the detail.
+    for (int round = 0; round < 6; ++round) {
         if (QLayout *l = centralWidget()->layout())
             l->activate();
         if (QLayout *l = form->layout())
             l->activate();
         const QSize lacking = form->list->lackingSize();
-        if (lacking.isEmpty() && round > 0)
+        // Either direction may lack alone.
+        if (lacking.width() <= 0 && lacking.height() <= 0 && round > 0)
             break;
         const int listWidth = qMax(1, form->list->width());
         const int widthGain = lacking.width() > 0 ? lacking.width() * qMax(1, form->width()) / listWidth : 0;
         const QSize before = size();
         ScreenFit::grow(this, sizeHint().expandedTo(before + QSize(widthGain, lacking.height())));
-        if (size() == before)
+        if (size() == before && (lacking.width() <= 0 || form->widenList(lacking.width()) == 0))
             break;
     }
 }

@@ -1,4 +1,5 @@
 #include "MessageBoxes.h"
+#include "ScreenMessageBox.h"
 #include "Translator.h"
 
 #include <QApplication>
@@ -49,8 +50,7 @@ void MessageBoxes::install()
 
 int MessageBoxes::show(const MessageSeam::Box &box)
 {
-    QMessageBox message(iconOf(box.kind), box.title, box.text, QMessageBox::NoButton,
-                        qobject_cast<QWidget *>(box.parent));
+    ScreenMessageBox message(iconOf(box.kind), box.title, box.text, qobject_cast<QWidget *>(box.parent));
     const QPointer<QWidget> had = QApplication::focusWidget();
     if (box.buttons.isEmpty()) {
         message.addButton(QMessageBox::Ok);

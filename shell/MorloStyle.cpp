@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QLine>
 #include <QPainter>
 #include <QPushButton>
@@ -246,6 +247,10 @@ void drawOutline(QPainter *painter, const QRect &rect, const QColor &color, int 
 
 int MorloStyle::roomForText(const QWidget *widget)
 {
+    // A message box wraps its text to the screen itself (it turns wrapping
+    // on only after its label came into sight).
+    if (qobject_cast<const QMessageBox *>(widget->window()))
+        return 0;
     if (auto *label = qobject_cast<const QLabel *>(widget))
         return labelRoom(label);
     if (auto *button = qobject_cast<const QAbstractButton *>(widget))

@@ -591,10 +591,11 @@ void tst_newUserJourney::exportDeleteAllImportBack()
 void tst_newUserJourney::restartKeepsEverything()
 {
     const QStringList listBefore = shownRows(visit("Order"));
-    w->resize(820, 600);
+    // Inside the offscreen platform's screen of 800 x 600.
+    w->resize(720, 500);
     w->move(60, 70);
     const QRect placed = w->geometry();
-    QCOMPARE(placed.size(), QSize(820, 600));
+    QCOMPARE(placed.size(), QSize(720, 500));
     restart();
     {
         QSettings ini("Vesk.ini", QSettings::IniFormat);
@@ -602,7 +603,7 @@ void tst_newUserJourney::restartKeepsEverything()
     }
     // The offscreen platform keeps a window where it is put and draws no
     // frame, so the place comes back exactly, as under a bare X server.
-    QCOMPARE(w->size(), QSize(820, 600));
+    QCOMPARE(w->size(), QSize(720, 500));
     QCOMPARE(w->geometry(), placed);
     QCOMPARE(rows(ordersNoIds(orderId)), orderRows);
 

@@ -4,6 +4,7 @@
 #include "MorloStyle.h"
 #include "Settings.h"
 #include "TestEnv.h"
+#include "areaFilter.h"
 #include "areaList.h"
 #include "csvObjects.h"
 #include "formSdi.h"
@@ -12,6 +13,8 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -19,8 +22,10 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 // Windows that open with no stored size, at a large font on a full HD
 // screen: they take the size their content asks for, within the screen.
@@ -37,10 +42,15 @@ private Q_SLOTS:
     void dialogsWithinScreen_data();
     void dialogsWithinScreen();
     void importBoxWithinScreen();
+    void mainWindowWithinScreen_data();
+    void mainWindowWithinScreen();
+    void lockBoxFits();
 
 private:
-    void startWindow(int fontSize);
+    void startWindow(int fontSize, const QString &language = QStringLiteral("English"));
+    void addClients(int records, const QString &ratio, bool russian);
     formSdi *visitPersons();
+    formSdi *visit(int objectId);
 
     QuietPromo promo;
     std::unique_ptr<MainWindow> w;
@@ -53,6 +63,42 @@ QRect availableArea()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
+// The screen's pixels per pixel of the program (QT_SCALE_FACTOR).
+int scale()
+{
+    return qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariableIntValue("QT_SCALE_FACTOR") : 1;
+}
+
+// A window with its frame, as far as the platform knows it (offscreen: none).
+bool withinScreen(const QWidget *window)
+{
+    return availableArea().contains(window->frameGeometry());
+}
+
+// Under a window manager (VESK_WINDOW_MANAGER set) the frame comes a while
+// after the window shows, and the window is placed again then: waits for it.
+bool framed(const QWidget *window)
+{
+    if (!qEnvironmentVariableIsSet("VESK_WINDOW_MANAGER"))
+        return true;
+    return QTest::qWaitFor([window] {
+        return window->windowHandle() && !window->windowHandle()->frameMargins().isNull()
+               && availableArea().contains(window->frameGeometry());
+    });
+}
+
+QString shownRect(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+void savePicture(QWidget *widget, const QString &name)
+{
+    const QString target = qEnvironmentVariable("VESK_PICTURES_DIR");
+    if (!target.isEmpty())
+        QVERIFY(widget->grab().save(QStringLiteral("%1/%2-x%3.png").arg(target, name).arg(scale())));
+}
+
 }
 
 void tst_windowFit::init()
@@ -60,7 +106,7 @@ void tst_windowFit::init()
     enterCaseFolder();
     TestEnv::clearBoxes();
     QVERIFY(QuietPromo::freshCache());
-    QCOMPARE(availableArea().size(), QSize(1920, 1080));
+    QCOMPARE(availableArea().size(), QSize(1920, 1080) / scale());
 }
 
 void tst_windowFit::cleanup()
@@ -70,15 +116,19 @@ void tst_windowFit::cleanup()
     QDir::setCurrent(QStringLiteral(".."));
 }
 
-void tst_windowFit::startWindow(int fontSize)
+void tst_windowFit::startWindow(int fontSize, const QString &language)
 {
     {
         QSettings ini(Settings::fileName(), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Design/FontSize"), fontSize);
+        // 0: the font the desktop gives.
+        if (fontSize)
+            ini.setValue(QStringLiteral("Design/FontSize"), fontSize);
+        ini.setValue(QStringLiteral("Design/Language"), language);
     }
     w = std::make_unique<MainWindow>();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(framed(w.get()));
     w->structurePage()->saveObj(csvObjects::town());
     w->structurePage()->saveObj(csvObjects::person());
     QSqlQuery q(*w->database());
@@ -88,47 +138,105 @@ void tst_windowFit::startWindow(int fontSize)
                            .arg(QLatin1String(name))));
 }
 
+// Clients (object 3): a name, an amount, the date since when, a status of
+// long variants and the firm, a link to a town; in English or Russian.
+void tst_windowFit::addClients(int records, const QString &ratio, bool russian)
+{
+    const auto text = [russian](const char *english, const char *ru) {
+        return QString::fromUtf8(russian ? ru : english);
+    };
+    omObject o(3, text("Clients", "Клиенты"), 6);
+    o.detailTabs.insert(0, text("Detail", "Подробно"));
+    o.listDetailRatio = ratio;
+    o.fields << omFieldPtr(createField(ftString, 1, text("Name", "Имя"), true, 0));
+    auto *amount = static_cast<omNumberField *>(createField(ftNumber, 2, text("Amount", "Сумма"), true, 0));
+    amount->decimals = 2;
+    o.fields << omFieldPtr(amount);
+    o.fields << omFieldPtr(createField(ftDate, 3, text("Client since", "С"), true, 0));
+    auto *status = static_cast<omRadioField *>(createField(ftSwitch, 4, text("Status", "Статус"), true, 0));
+    status->variants = QStringList{text("New", "Новый"), text("Regular customer", "Постоянный клиент")};
+    o.fields << omFieldPtr(status);
+    auto *firm = static_cast<omObjLinkField *>(createField(ftObject, 5, text("Firm", "Фирма"), true, 0));
+    firm->sourceObjectId = 2;
+    o.fields << omFieldPtr(firm);
+    w->structurePage()->saveObj(o);
+    QSqlQuery q(*w->database());
+    for (int i = 0; i < records; ++i)
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO t3 (f1, f2, f3, f4, f5) VALUES ('%1 %2', 123456.78, %3, 1, 1)")
+                           .arg(text("Client", "Клиент Петров"))
+                           .arg(i + 1)
+                           .arg(QDate(2024, 12, 18).toJulianDay())));
+}
+
+formSdi *tst_windowFit::visit(int objectId)
+{
+    QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("tool_%1").arg(objectId)), Qt::LeftButton);
+    formSdi *form = w->browseForm(objectId);
+    return form && form->isVisible() ? form : nullptr;
+}
+
 formSdi *tst_windowFit::visitPersons()
 {
-    QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("tool_1")), Qt::LeftButton);
-    formSdi *form = w->browseForm(1);
-    return form && form->isVisible() ? form : nullptr;
+    return visit(1);
 }
 
 void tst_windowFit::browseFormShowsAllRows_data()
 {
     QTest::addColumn<int>("fontSize");
-    QTest::newRow("18 pt") << 18;
-    QTest::newRow("10 pt") << 10;
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("clients"); // 0: the five persons
+    QTest::addColumn<QString>("ratio");
+    QTest::newRow("18 pt") << 18 << "English" << 0 << "";
+    QTest::newRow("10 pt") << 10 << "English" << 0 << "";
+    QTest::newRow("14 clients, the desktop's font") << 0 << "English" << 14 << "1:1";
+    QTest::newRow("5 clients, Russian, 18 pt, 1:2") << 18 << "Russian" << 5 << "1:2";
+    QTest::newRow("5 clients, Russian, 18 pt, 3:1") << 18 << "Russian" << 5 << "3:1";
 }
 
 // The first opening of a browse form shows every row of a small object
-// and every column whole, without scroll bars.
+// and every column whole, without scroll bars, where the screen has room;
+// the window stays within the screen in any case.
 void tst_windowFit::browseFormShowsAllRows()
 {
     QFETCH(int, fontSize);
-    startWindow(fontSize);
-    formSdi *form = visitPersons();
+    QFETCH(QString, language);
+    QFETCH(int, clients);
+    QFETCH(QString, ratio);
+    startWindow(fontSize, language);
+    if (clients)
+        addClients(clients, ratio, language == "Russian");
+    formSdi *form = clients ? visit(3) : visitPersons();
     QVERIFY(form);
     QTableView *table = form->list->table();
-    QCOMPARE(table->model()->rowCount(), 5);
+    QCOMPARE(table->model()->rowCount(), clients ? clients : 5);
     QCoreApplication::processEvents();
-    const QString target = qEnvironmentVariable("VESK_PICTURES_DIR");
-    if (!target.isEmpty())
-        QVERIFY(w->grab().save(QStringLiteral("%1/browse-form-%2pt.png").arg(target).arg(fontSize)));
+    savePicture(w.get(), QStringLiteral("browse-form-%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    const QString size = QStringLiteral("%1x%2").arg(w->width()).arg(w->height());
+    QVERIFY2(withinScreen(w.get()), qPrintable(shownRect(w->frameGeometry())));
+    // The filter's last line is inside the window.
+    if (form->filterArea->isVisible()) {
+        const QRect filter(form->filterArea->mapTo(w.get(), QPoint(0, 0)), form->filterArea->size());
+        QVERIFY2(w->rect().contains(filter), qPrintable(shownRect(filter) + " in " + size));
+    }
+    if (scale() > 1)
+        return; // no room for it all: a small screen scrolls
 
-    QVERIFY2(!table->verticalScrollBar()->isVisible(), qPrintable(QStringLiteral("%1x%2").arg(w->width()).arg(w->height())));
-    QVERIFY(!table->horizontalScrollBar()->isVisible());
+    QVERIFY2(!table->verticalScrollBar()->isVisible(), qPrintable(size));
+    QVERIFY2(!table->horizontalScrollBar()->isVisible(), qPrintable(size));
     QCOMPARE(form->list->lackingSize(), QSize(0, 0));
-    const QRect last = table->visualRect(table->model()->index(4, 0));
+    const QRect last = table->visualRect(table->model()->index(table->model()->rowCount() - 1, 0));
     QVERIFY(last.bottom() < table->viewport()->height());
     QHeaderView *header = table->horizontalHeader();
     QVERIFY(header->length() <= table->viewport()->width());
     for (int c = 0; c < header->count(); ++c) {
         const QString title = table->model()->headerData(c, Qt::Horizontal).toString();
         QVERIFY2(header->sectionSize(c) >= header->fontMetrics().horizontalAdvance(title), qPrintable(title));
+        for (int r = 0; r < table->model()->rowCount(); ++r) {
+            const QModelIndex cell = table->model()->index(r, c);
+            QVERIFY2(header->sectionSize(c) >= table->sizeHintForIndex(cell).width(),
+                     qPrintable(cell.data().toString()));
+        }
     }
-    QVERIFY(availableArea().contains(w->frameGeometry()));
 }
 
 // A window the user sized keeps that size.
@@ -155,9 +263,15 @@ void tst_windowFit::dialogsWithinScreen_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("dialog");
-    QTest::newRow("settings") << "actionSettings" << "modalOptions";
-    QTest::newRow("object dialog") << "object" << "modalObjList";
-    QTest::newRow("record editor") << "record" << "formModal_1_0";
+    QTest::addColumn<int>("fontSize");
+    // At screen scale 2 the object dialog at 18 pt needs more height than
+    // the screen has (its fields' lists): the desktop's font there.
+    for (int size : {scale() > 1 ? 10 : 18, 0}) {
+        QTest::addRow("settings, %d pt", size) << "actionSettings" << "modalOptions" << size;
+        QTest::addRow("object dialog, %d pt", size) << "object" << "modalObjList" << size;
+        QTest::addRow("object dialog with a link's properties, %d pt", size) << "edit link" << "modalObjList" << size;
+        QTest::addRow("record editor, %d pt", size) << "record" << "formModal_1_0" << size;
+    }
 }
 
 // At 18 pt a dialog with no stored size opens as large as its content asks,
@@ -166,7 +280,8 @@ void tst_windowFit::dialogsWithinScreen()
 {
     QFETCH(QString, action);
     QFETCH(QString, dialog);
-    startWindow(18);
+    QFETCH(int, fontSize);
+    startWindow(fontSize);
     bool ran = false;
     QSize hint, shown;
     QRect frame;
@@ -179,6 +294,7 @@ void tst_windowFit::dialogsWithinScreen()
         }
         // The fit runs once the event loop turns.
         QTest::qWait(50);
+        QVERIFY(framed(modal));
         ran = true;
         QCOMPARE(modal->objectName(), dialog);
         hint = modal->sizeHint();
@@ -186,13 +302,22 @@ void tst_windowFit::dialogsWithinScreen()
         frame = modal->frameGeometry();
         const QString target = qEnvironmentVariable("VESK_PICTURES_DIR");
         if (!target.isEmpty())
-            modal->grab().save(QStringLiteral("%1/fit-%2.png").arg(target, dialog));
+            modal->grab().save(QStringLiteral("%1/fit-%2-%3.png").arg(target, QString::fromLatin1(QTest::currentDataTag())).arg(scale()));
         static_cast<QDialog *>(modal)->reject();
     };
     QTimer::singleShot(0, look);
     if (action == "object") {
         w->findChild<QAction *>(QStringLiteral("actionStruct"))->trigger();
         QTest::mouseClick(w->structurePage()->findChild<QToolButton *>(QStringLiteral("btn_Create")), Qt::LeftButton);
+    } else if (action == "edit link") {
+        // Person's link field Town, chosen on the structure page.
+        w->findChild<QAction *>(QStringLiteral("actionStruct"))->trigger();
+        sdiObjects *page = w->structurePage();
+        auto *objects = page->findChild<QListWidget *>(QStringLiteral("listObj"));
+        objects->findItems(QStringLiteral("Person"), Qt::MatchExactly).first()->setSelected(true);
+        auto *fields = page->findChild<QListWidget *>(QStringLiteral("listFields"));
+        fields->findItems(QStringLiteral("Town"), Qt::MatchExactly).first()->setSelected(true);
+        QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("btn_Edit")), Qt::LeftButton);
     } else if (action == "record") {
         formSdi *form = visitPersons();
         QVERIFY(form);
@@ -201,9 +326,89 @@ void tst_windowFit::dialogsWithinScreen()
         w->findChild<QAction *>(action)->trigger();
     }
     QTRY_VERIFY(ran);
-    QVERIFY2(shown.width() >= qMin(hint.width(), availableArea().width()) && shown.height() >= qMin(hint.height(), availableArea().height()),
+    // The room for the window itself, inside its frame.
+    const QSize room = availableArea().size() - (frame.size() - shown);
+    QVERIFY2(shown.width() >= qMin(hint.width(), room.width()) && shown.height() >= qMin(hint.height(), room.height()),
              qPrintable(QStringLiteral("%1x%2 for %3x%4").arg(shown.width()).arg(shown.height()).arg(hint.width()).arg(hint.height())));
-    QVERIFY(availableArea().contains(frame));
+    QVERIFY2(availableArea().contains(frame), qPrintable(shownRect(frame)));
+}
+
+void tst_windowFit::mainWindowWithinScreen_data()
+{
+    QTest::addColumn<int>("fontSize");
+    QTest::newRow("18 pt") << 18;
+    QTest::newRow("the desktop's font") << 0;
+}
+
+// The main window on its first start, with a browse form shown and after.
+void tst_windowFit::mainWindowWithinScreen()
+{
+    QFETCH(int, fontSize);
+    startWindow(fontSize);
+    QVERIFY2(withinScreen(w.get()), qPrintable(shownRect(w->frameGeometry())));
+    QVERIFY(visitPersons());
+    QCoreApplication::processEvents();
+    savePicture(w.get(), QStringLiteral("main-window-%1").arg(fontSize));
+    QVERIFY2(withinScreen(w.get()), qPrintable(shownRect(w->frameGeometry())));
+    w->findChild<QAction *>(QStringLiteral("actionStruct"))->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY2(withinScreen(w.get()), qPrintable(shownRect(w->frameGeometry())));
+}
+
+// The box that says a document is held open names its lock file by a long
+// path: the box still fits the screen, its whole text readable, with its button.
+void tst_windowFit::lockBoxFits()
+{
+    startWindow(18);
+    QString folder = QDir::currentPath();
+    for (const char *part : {"Clients and their documents", "Invoices issued in the year 2026", "December",
+                             "Filled_documents_waiting_for_the_signature_of_the_director"})
+        folder += QLatin1Char('/') + QLatin1String(part);
+    const QString text = QStringLiteral("Failed to access file.\nThe document is open: its lock file %1 names %2 on the "
+                                        "computer %3, since %4.")
+                             .arg(folder + QStringLiteral("/.~lock.Invoice.Own.INV-2026-000123.docx#"),
+                                  QStringLiteral("Margarete Schönberger-Wittgenstein"),
+                                  QStringLiteral("accounting-workstation-7.example.org"),
+                                  QStringLiteral("17.12.2026 10:00"));
+    bool seen = false;
+    QRect frame;
+    QString why;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = nullptr;
+        QTRY_VERIFY((box = QApplication::activeModalWidget()) != nullptr);
+        QTest::qWait(50);
+        QVERIFY(framed(box));
+        seen = true;
+        frame = box->frameGeometry();
+        savePicture(box, QStringLiteral("lock-box"));
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        const QRect shown(label->mapTo(box, QPoint(0, 0)), label->size());
+        if (!box->rect().contains(shown))
+            why += "the text reaches out of the box; ";
+        // What the label draws: its text laid out at its width.
+        const QRect room = label->contentsRect();
+        QSizeF drawn;
+        if (auto *doc = label->findChild<QTextDocument *>()) {
+            drawn = doc->size();
+        }
+        else
+            drawn = label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text()).size();
+        if (drawn.width() > room.width() + 1 || drawn.height() > room.height() + 1)
+            why += QStringLiteral("the text needs %1x%2, has %3x%4; ")
+                       .arg(drawn.width()).arg(drawn.height()).arg(room.width()).arg(room.height());
+        auto *ok = box->findChild<QPushButton *>();
+        QVERIFY(ok);
+        if (!box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size())))
+            why += "the button is out of the box; ";
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    MessageBoxes::install(); // the real box, not the suite's recorder
+    w->showMessageBox(text, nullptr, 0);
+    TestEnv::init();
+    QVERIFY(seen);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY2(availableArea().contains(frame), qPrintable(shownRect(frame)));
 }
 
 // A file of 10,000 columns, 9,998 of them named for no field: the box that
@@ -278,7 +483,10 @@ int main(int argc, char *argv[])
         config.write(R"({"screens": [{"name": "FullHD", "x": 0, "y": 0, "width": 1920, "height": 1080,
                         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screen-1920x1080.json");
+    // Under an X server (with a window manager, which frames the windows)
+    // its screen is the one the server has.
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screen-1920x1080.json");
     QApplication app(argc, argv);
     QApplication::setStyle(new MorloStyle);
     TestEnv::init();

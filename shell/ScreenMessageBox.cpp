@@ -1,0 +1,59 @@
+#include "ScreenMessageBox.h"
+#include "ScreenFit.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QTextDocument>
+#include <QTextOption>
+
+ScreenMessageBox::ScreenMessageBox(Icon icon, const QString &title, const QString &text, QWidget *parent)
+    : QMessageBox(icon, title, text, NoButton, parent)
+{
+    // A text that can be selected (a path to copy) is laid out by a
+    // document, whose wrapping can be chosen.
+    setTextInteractionFlags(textInteractionFlags() | Qt::TextSelectableByMouse);
+}
+
+bool ScreenMessageBox::event(QEvent *event)
+{
+    const bool result = QMessageBox::event(event);
+    // The toolkit sizes the box as it shows and at every layout request,
+    // each time choosing the text's wrapping anew.
+    if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+        wrapText();
+    return result;
+}
+
+void ScreenMessageBox::wrapText()
+{
+    auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    QTextDocument *text = label ? label->findChild<QTextDocument *>() : nullptr;
+    if (!text || !layout() || !isVisible())
+        return;
+    // No wider than the screen has room for (the toolkit lets a box on a
+    // small screen take its whole width, frame not counted).
+    const int room = ScreenFit::available(this).width();
+    if (width() > room) {
+        setFixedWidth(room);
+        layout()->activate();
+    }
+    // The label sets its text's options when it lays the text out anew: it
+    // does so now, then keeps the wrapping chosen here.
+    label->setMinimumHeight(0);
+    label->heightForWidth(label->width());
+    QTextOption option = text->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    text->setDefaultTextOption(option);
+    // The label's lines at the width the box gives it, and the box as tall
+    // as its parts then are.
+    label->setMinimumHeight(label->heightForWidth(label->width()));
+    layout()->invalidate();
+    layout()->activate();
+    const int needed = layout()->totalMinimumSize().height();
+    if (needed != height())
+        setFixedHeight(needed);
+    // As the toolkit does after sizing the box: no second round.
+    QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+}
