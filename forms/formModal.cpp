@@ -1,4 +1,5 @@
 #include "formModal.h"
+#include "ScreenKeeper.h"
 #include "formsLog.h"
 #include "Translator.h"
 #include "WindowHost.h"
@@ -28,6 +29,8 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <cmath>
@@ -163,8 +166,30 @@ void formModal::setRecord(int id, bool copy)
                                                                  otherTabValues.value(field->id)));
         ++index;
     }
+    // An editor taller than the screen scrolls its controls between the
+    // title and the buttons, which stay in sight.
+    const QSize room = ScreenKeeper::room(this);
+    if (minimumSizeHint().height() > room.height())
+        scrollControls();
     if (!sizeRestored)
         adjustSize();
+    if (scrolled && height() < room.height() && !sizeRestored)
+        resize(width(), room.height());
+}
+
+void formModal::scrollControls()
+{
+    auto *area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("scrollCenter"));
+    // Tab goes to the controls; the area brings the one with the keyboard into sight.
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    delete ui->verticalLayout_2->replaceWidget(ui->modalCenter, area);
+    area->setWidget(ui->modalCenter);
+    area->setMinimumWidth(ui->modalCenter->minimumSizeHint().width() + area->verticalScrollBar()->sizeHint().width());
+    scrolled = true;
 }
 
 void formModal::addControl(QHBoxLayout *row, omField *field)

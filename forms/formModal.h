@@ -52,6 +52,9 @@ private Q_SLOTS:
 
 private:
     void addControl(QHBoxLayout *row, omField *field);
+    // Puts the controls into a scroll area (an editor taller than the screen).
+    void scrollControls();
+    bool scrolled = false;
     // The control factories; each returns what goes into the field's row.
     QWidget *createLineEdit(int index, const QString &value);
     QWidget *createTextEdit(int index, const QString &value);

@@ -64,6 +64,15 @@ bool ScreenKeeper::kept(const QWidget *widget)
     }
 }
 
+QSize ScreenKeeper::room(const QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QMargins frame = frameOf(window);
+    return screen->availableGeometry().size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+}
+
 void ScreenKeeper::keep(QWidget *window)
 {
     const QScreen *screen = window->screen();
@@ -71,8 +80,12 @@ void ScreenKeeper::keep(QWidget *window)
         return;
     const QRect area = screen->availableGeometry();
     const QMargins frame = frameOf(window);
-    const QSize room = area.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
+    // Resized only when larger than the room: a second size asked for
+    // before the window manager has framed the first may be lost.
+    QSize size = window->size();
+    const QSize most = room(window);
+    if (size.width() > most.width() || size.height() > most.height())
+        size = size.boundedTo(most).expandedTo(window->minimumSize());
     // The frame's place: inside the area, its top left corner first (the
     // title bar stays reachable when the window is larger than the area).
     const QRect client = window->geometry();
@@ -80,14 +93,35 @@ void ScreenKeeper::keep(QWidget *window)
     const int outerHeight = size.height() + frame.top() + frame.bottom();
     const int x = qMax(area.left(), qMin(client.left() - frame.left(), area.right() + 1 - outerWidth));
     const int y = qMax(area.top(), qMin(client.top() - frame.top(), area.bottom() + 1 - outerHeight));
-    const QRect placed(QPoint(x + frame.left(), y + frame.top()), size);
-    if (placed != client)
-        window->setGeometry(placed);
+    const QPoint place(x + frame.left(), y + frame.top());
+    if (size != window->size()) {
+        window->setGeometry(QRect(place, size));
+    } else if (place != client.topLeft()) {
+        // The place alone: a size asked for meanwhile (and not yet known
+        // here) is not undone. move() takes the frame's place.
+        window->move(window->pos() + (place - client.topLeft()));
+    }
 }
 
 bool ScreenKeeper::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    // A window manager frames a window before it maps it, and a frame that
+    // leaves the window where it was sends the widget no event: the window's
+    // first exposure tells.
+    if (type == QEvent::Expose && watched->isWindowType()) {
+        for (auto it = frames.begin(); it != frames.end(); ++it) {
+            QWidget *window = it.key();
+            if (window->windowHandle() != watched || it.value() == ownFrame(window))
+                continue;
+            placing = true;
+            keep(window);
+            placing = false;
+            it.value() = ownFrame(window);
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (type != QEvent::Show && type != QEvent::Resize && type != QEvent::Move && type != QEvent::Hide)
         return QObject::eventFilter(watched, event);
     if (!watched->isWidgetType())

@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QSet>
+#include <QSize>
 
 class QWidget;
 
@@ -20,6 +21,9 @@ public:
     static void install();
     // Moves and shrinks the window into its screen's available area now.
     static void keep(QWidget *window);
+    // The largest size the window itself can have inside its screen's
+    // available area, its frame (or the one it will get) left out.
+    static QSize room(const QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

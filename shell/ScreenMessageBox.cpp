@@ -1,5 +1,5 @@
 #include "ScreenMessageBox.h"
-#include "ScreenFit.h"
+#include "ScreenKeeper.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -34,7 +34,7 @@ void ScreenMessageBox::wrapText()
         return;
     // No wider than the screen has room for (the toolkit lets a box on a
     // small screen take its whole width, frame not counted).
-    const int room = ScreenFit::available(this).width();
+    const int room = ScreenKeeper::room(this).width();
     if (width() > room) {
         setFixedWidth(room);
         layout()->activate();

@@ -271,6 +271,7 @@ void tst_windowFit::dialogsWithinScreen_data()
         QTest::addRow("object dialog, %d pt", size) << "object" << "modalObjList" << size;
         QTest::addRow("object dialog with a link's properties, %d pt", size) << "edit link" << "modalObjList" << size;
         QTest::addRow("record editor, %d pt", size) << "record" << "formModal_1_0" << size;
+        QTest::addRow("record editor of 40 fields, %d pt", size) << "record of many" << "formModal_4_0" << size;
     }
 }
 
@@ -318,6 +319,16 @@ void tst_windowFit::dialogsWithinScreen()
         auto *fields = page->findChild<QListWidget *>(QStringLiteral("listFields"));
         fields->findItems(QStringLiteral("Town"), Qt::MatchExactly).first()->setSelected(true);
         QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("btn_Edit")), Qt::LeftButton);
+    } else if (action == "record of many") {
+        // Taller than the screen: the editor scrolls, and its frame stays on the screen.
+        omObject many(4, QStringLiteral("Many"), 41);
+        many.detailTabs.insert(0, QStringLiteral("Detail"));
+        for (int id = 1; id <= 40; ++id)
+            many.fields << omFieldPtr(createField(ftString, id, QStringLiteral("Field %1").arg(id), id == 1, 0));
+        w->structurePage()->saveObj(many);
+        formSdi *form = visit(4);
+        QVERIFY(form);
+        QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("btn_Create")), Qt::LeftButton);
     } else if (action == "record") {
         formSdi *form = visitPersons();
         QVERIFY(form);
@@ -488,6 +499,19 @@ int main(int argc, char *argv[])
     if (qgetenv("QT_QPA_PLATFORM") != "xcb")
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screen-1920x1080.json");
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("VESK_WINDOW_MANAGER")) {
+        // The window manager starts beside the suite: it is there once it
+        // frames a new window (one shown before it came may stay bare).
+        bool framed = false;
+        for (int attempt = 0; attempt < 20 && !framed; ++attempt) {
+            QWidget probe;
+            probe.resize(100, 100);
+            probe.show();
+            framed = QTest::qWaitFor([&probe] { return !probe.windowHandle()->frameMargins().isNull(); }, 1000);
+        }
+        if (!framed)
+            return 3;
+    }
     QApplication::setStyle(new MorloStyle);
     TestEnv::init();
     tst_windowFit tc;
