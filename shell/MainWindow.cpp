@@ -343,6 +343,8 @@ void MainWindow::createUi()
         button->setProperty("objectId", object->id);
         connect(button, &QToolButton::clicked, this, &MainWindow::formToolClicked);
         ui->layoutToolbar->addWidget(button, 0);
+        // A button the keyboard reaches comes into sight in the panel.
+        button->installEventFilter(this);
         QWidget::setTabOrder(before, button);
         before = button;
     }
@@ -374,6 +376,8 @@ void MainWindow::fitToolbarWidth()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && watched->parent() == ui->panelToolbar)
+        ui->scrollToolbar->ensureWidgetVisible(static_cast<QWidget *>(watched));
     if ((watched == ui->scrollToolbar && event->type() == QEvent::Resize)
         || (watched == ui->panelToolbar && event->type() == QEvent::LayoutRequest))
         fitToolbarWidth();

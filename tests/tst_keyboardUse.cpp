@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTabWidget>
@@ -1174,6 +1175,10 @@ void tst_keyboardUse::newObjectButtonByTab()
     QVERIFY2(cycle == atStart, qPrintable(cycle.join(", ") + "\n" + atStart.join(", ")));
     while (focusName() != button)
         press(QKeySequence(Qt::Key_Tab));
+    // In sight in the panel, which scrolls when the buttons are many.
+    auto *panel = w->findChild<QScrollArea *>(QStringLiteral("scrollToolbar"));
+    QVERIFY(panel);
+    QVERIFY(panel->viewport()->rect().contains(QRect(focused()->mapTo(panel->viewport(), QPoint(0, 0)), focused()->size())));
     press(QKeySequence(Qt::Key_Space));
     formSdi *form = w->browseForm(thing->id);
     QTRY_VERIFY(form && form->isVisible());
