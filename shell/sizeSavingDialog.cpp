@@ -4,6 +4,7 @@
 
 #include <QSettings>
 #include <QTimer>
+#include <utility>
 
 namespace {
 const char *const kGroup = "Geometry";
@@ -23,11 +24,25 @@ bool sizeSavingDialog::restoreSize()
     const bool stored = ini.contains(objectName());
     const QVariant value = stored ? ini.value(objectName()) : QVariant();
     ini.endGroup();
-    if (value.canConvert<QSize>() && value.toSize().isValid())
+    if (value.canConvert<QSize>() && value.toSize().isValid()) {
         resize(value.toSize());
-    else
-        QTimer::singleShot(0, this, &sizeSavingDialog::adjustSlot);
+    } else {
+        fitPending = true;
+        QTimer::singleShot(0, this, [this] {
+            if (std::exchange(fitPending, false))
+                adjustSlot();
+        });
+    }
     return stored;
+}
+
+void sizeSavingDialog::showEvent(QShowEvent *event)
+{
+    // Fitted before the window manager maps the window: a size asked for
+    // while it frames the window may be lost.
+    if (std::exchange(fitPending, false))
+        adjustSlot();
+    QDialog::showEvent(event);
 }
 
 void sizeSavingDialog::adjustSlot()
