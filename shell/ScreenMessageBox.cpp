@@ -34,9 +34,9 @@ void ScreenMessageBox::wrapText()
         return;
     // No wider than the screen has room for (the toolkit lets a box on a
     // small screen take its whole width, frame not counted).
-    const int room = ScreenKeeper::room(this).width();
-    if (width() > room) {
-        setFixedWidth(room);
+    const QSize room = ScreenKeeper::room(this);
+    if (width() > room.width()) {
+        setFixedWidth(room.width());
         layout()->activate();
     }
     // The label sets its text's options when it lays the text out anew: it
@@ -48,10 +48,20 @@ void ScreenMessageBox::wrapText()
     text->setDefaultTextOption(option);
     // The label's lines at the width the box gives it, and the box as tall
     // as its parts then are.
-    label->setMinimumHeight(label->heightForWidth(label->width()));
-    layout()->invalidate();
-    layout()->activate();
-    const int needed = layout()->totalMinimumSize().height();
+    const auto neededHeight = [this, label] {
+        label->setMinimumHeight(0);
+        layout()->activate();
+        label->setMinimumHeight(label->heightForWidth(label->width()));
+        layout()->invalidate();
+        layout()->activate();
+        return layout()->totalMinimumSize().height();
+    };
+    int needed = neededHeight();
+    // A text taller than the screen takes the screen's whole width first.
+    if (needed > room.height() && width() < room.width()) {
+        setFixedWidth(room.width());
+        needed = neededHeight();
+    }
     if (needed != height())
         setFixedHeight(needed);
     // As the toolkit does after sizing the box: no second round.
