@@ -1,4 +1,5 @@
 #include "modalObjList.h"
+#include "cutList.h"
 #include "constructorLog.h"
 #include "ui_modalObjList.h"
 
@@ -654,7 +655,7 @@ void modalObjList::deleteDetTabClicked()
     if (!holding.isEmpty()) {
         MessageSeam::show(MessageSeam::Critical, title,
                           translator->translate(QStringLiteral("Cannot be removed: the tab contains fields (%1)."))
-                              .arg(holding.join(QLatin1String(", "))),
+                              .arg(cutList(translator, holding)),
                           this);
         return;
     }

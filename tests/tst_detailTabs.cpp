@@ -30,6 +30,7 @@ private Q_SLOTS:
     void nameRules_data();
     void nameRules();
     void deleteAsksAndRefusesWhileHoldingFields();
+    void refusalListsTwentyFields();
     void deleteSelectsLastRow();
     void rowsInStoredOrder();
     void fieldsPutOnTabs();
@@ -295,6 +296,25 @@ void tst_detailTabs::deleteAsksAndRefusesWhileHoldingFields()
     QCOMPARE(TestEnv::boxes().at(1).text, QString("Cannot be removed: the tab contains fields (Price, Date)."));
     QCOMPARE(rows().size(), 2);
     QVERIFY(dlg->workingObject().detailTabs.contains(2));
+}
+
+// A tab of many fields names the first twenty in its refusal, and how many
+// more there are: the box stays within the screen.
+void tst_detailTabs::refusalListsTwentyFields()
+{
+    omObject o = withTabs({0, 2});
+    o.fields << omFieldPtr(createField(ftString, 1, "Name", true, 0));
+    QStringList first;
+    for (int id = 2; id <= 31; ++id) {
+        o.fields << omFieldPtr(createField(ftString, id, QString("F%1").arg(id), false, 2));
+        if (first.size() < 20)
+            first << QString("F%1").arg(id);
+    }
+    open(&o);
+    deleteRow(1, true);
+    QCOMPARE(TestEnv::boxes().size(), 2);
+    QCOMPARE(TestEnv::boxes().at(1).text,
+             QString("Cannot be removed: the tab contains fields (%1 and 10 more).").arg(first.join(", ")));
 }
 
 void tst_detailTabs::deleteSelectsLastRow()
