@@ -110,14 +110,17 @@ bool ScreenKeeper::eventFilter(QObject *watched, QEvent *event)
     // leaves the window where it was sends the widget no event: the window's
     // first exposure tells.
     if (type == QEvent::Expose && watched->isWindowType()) {
-        for (auto it = frames.begin(); it != frames.end(); ++it) {
-            QWidget *window = it.key();
-            if (window->windowHandle() != watched || it.value() == ownFrame(window))
+        // Only live windows are looked at (a kept one may be gone unhidden).
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->windowHandle() != watched)
                 continue;
-            placing = true;
-            keep(window);
-            placing = false;
-            it.value() = ownFrame(window);
+            const auto it = frames.find(window);
+            if (it != frames.end() && it.value() != ownFrame(window)) {
+                placing = true;
+                keep(window);
+                placing = false;
+                frames.insert(window, ownFrame(window));
+            }
             break;
         }
         return QObject::eventFilter(watched, event);
