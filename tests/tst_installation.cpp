@@ -362,8 +362,12 @@ void tst_installation::runCommandUnderSudo()
     const gid_t gid = user->pw_gid;
 
     // The build folder, as the plain pass left it, is given back afterwards.
+    // Found the user's, a run of this test killed midway (a timeout) left
+    // it so: it goes back to the owner of the source folder.
     struct stat before{};
     QCOMPARE(::stat(QFile::encodeName(buildDir).constData(), &before), 0);
+    if (before.st_uid == uid)
+        QCOMPARE(::stat(QFile::encodeName(sourceDir).constData(), &before), 0);
     struct GiveBack {
         QString dir;
         uid_t uid;
