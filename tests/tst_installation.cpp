@@ -385,6 +385,17 @@ void tst_installation::runCommandUnderSudo()
     settings.close();
     QVERIFY(QDir(folder.path()).mkpath(QStringLiteral(".img/old")));
     QCOMPARE(ownerOf(settings.fileName()), uid_t(0));
+    // And the lock of that run, killed: its process is gone, but the user's
+    // copy can take over only a lock it may write.
+    QProcess gone;
+    gone.start(QStringLiteral("true"), QStringList());
+    QVERIFY(gone.waitForStarted());
+    const qint64 gonePid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    QFile lock(folder.filePath(QStringLiteral(".Vesk.lock")));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(gonePid) + "\nvesk\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+    lock.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // What sudo sets.
     env.insert(QStringLiteral("SUDO_USER"), QString::fromLocal8Bit(user->pw_name));
@@ -430,6 +441,10 @@ void tst_installation::runCommandUnderSudo()
         QVERIFY2(ownerOf(made) == uid, qPrintable(made));
     }
     QCOMPARE(ownerOf(database), uid);
+    // The killed run's lock was taken over: it names the user's copy.
+    QVERIFY(lock.open(QIODevice::ReadOnly));
+    QCOMPARE(lock.readLine().trimmed(), QByteArray::number(pid));
+    lock.close();
     // Built as the user: the build folder is the user's now.
     QCOMPARE(ownerOf(buildDir + QStringLiteral("/vesk")), uid);
 }
