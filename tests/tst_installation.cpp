@@ -407,6 +407,8 @@ void tst_installation::runCommandUnderSudo()
     env.insert(QStringLiteral("BUILD_DIR"), buildDir);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("VESK_SITE_URL"), server.url());
+    // The earlier tests' programs downloaded the page too: only this one's counts.
+    server.paths.clear();
     QProcess script;
     Stopped stop{script};
     script.setProcessEnvironment(env);
