@@ -10,9 +10,12 @@ QString absolutePictureAddresses(const QString &html, const QString &pageFolder,
 {
     *changed = false;
     // The src attribute of an img start tag, its value in double, single or
-    // no quotes.
+    // no quotes. The attributes before it are passed over whole, so that a
+    // "src=" inside another attribute's value is no address.
     static const QRegularExpression image(
-        QStringLiteral("<img\\b[^>]*?[\\s\"'/]src\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+))"),
+        QStringLiteral("<img\\b(?:(?:[\\s/]+|(?<=[\"']))(?!src\\s*=)[^\\s\"'>/=]+"
+                       "(?:\\s*=\\s*(?:\"[^\"]*\"|'[^']*'|[^\\s>\"']+))?)*"
+                       "(?:[\\s/]+|(?<=[\"']))src\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>\"']+))"),
         QRegularExpression::CaseInsensitiveOption);
     const QUrl base = QUrl::fromLocalFile(QDir(pageFolder).absolutePath() + QLatin1Char('/'));
     QString out;

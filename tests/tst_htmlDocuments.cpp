@@ -619,6 +619,11 @@ void tst_htmlDocuments::savedPicturesWhereTheyAre_data()
     QTest::newRow("data address") << R"(<img src="data:image/png;base64,AAAA">)"
                                   << R"(<img src="data:image/png;base64,AAAA">)";
     QTest::newRow("another attribute") << R"(<img data-src="pictures/a b.png">)" << R"(<img data-src="pictures/a b.png">)";
+    QTest::newRow("src= in another attribute's value")
+        << R"(<img alt="src=pictures/a%20b.png" title='x src=pictures/a%20b.png'src="pictures/a b.png">)"
+        << R"(<img alt="src=pictures/a%20b.png" title='x src=pictures/a%20b.png'src="%1">)";
+    QTest::newRow("attributes spaced and unquoted") << R"(<img width = 4 hidden/src = pictures/a%20b.png>)"
+                                                    << R"(<img width = 4 hidden/src = "%1">)";
     QTest::newRow("not a picture") << R"(<a href="pictures/a b.png">a</a>)" << R"(<a href="pictures/a b.png">a</a>)";
 }
 

@@ -362,8 +362,12 @@ void tst_installation::runCommandUnderSudo()
     const gid_t gid = user->pw_gid;
 
     // The build folder, as the plain pass left it, is given back afterwards.
+    // Found the user's, a run of this test killed midway (a timeout) left
+    // it so: it goes back to the owner of the source folder.
     struct stat before{};
     QCOMPARE(::stat(QFile::encodeName(buildDir).constData(), &before), 0);
+    if (before.st_uid == uid)
+        QCOMPARE(::stat(QFile::encodeName(sourceDir).constData(), &before), 0);
     struct GiveBack {
         QString dir;
         uid_t uid;
@@ -381,6 +385,17 @@ void tst_installation::runCommandUnderSudo()
     settings.close();
     QVERIFY(QDir(folder.path()).mkpath(QStringLiteral(".img/old")));
     QCOMPARE(ownerOf(settings.fileName()), uid_t(0));
+    // And the lock of that run, killed: its process is gone, but the user's
+    // copy can take over only a lock it may write.
+    QProcess gone;
+    gone.start(QStringLiteral("true"), QStringList());
+    QVERIFY(gone.waitForStarted());
+    const qint64 gonePid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    QFile lock(folder.filePath(QStringLiteral(".Vesk.lock")));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(gonePid) + "\nvesk\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+    lock.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // What sudo sets.
     env.insert(QStringLiteral("SUDO_USER"), QString::fromLocal8Bit(user->pw_name));
@@ -392,6 +407,8 @@ void tst_installation::runCommandUnderSudo()
     env.insert(QStringLiteral("BUILD_DIR"), buildDir);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("VESK_SITE_URL"), server.url());
+    // The earlier tests' programs downloaded the page too: only this one's counts.
+    server.paths.clear();
     QProcess script;
     Stopped stop{script};
     script.setProcessEnvironment(env);
@@ -426,6 +443,10 @@ void tst_installation::runCommandUnderSudo()
         QVERIFY2(ownerOf(made) == uid, qPrintable(made));
     }
     QCOMPARE(ownerOf(database), uid);
+    // The killed run's lock was taken over: it names the user's copy.
+    QVERIFY(lock.open(QIODevice::ReadOnly));
+    QCOMPARE(lock.readLine().trimmed(), QByteArray::number(pid));
+    lock.close();
     // Built as the user: the build folder is the user's now.
     QCOMPARE(ownerOf(buildDir + QStringLiteral("/vesk")), uid);
 }

@@ -63,11 +63,14 @@ vesk_take_back() {
 
 # Under sudo: gives back the program's files in the current folder that an
 # earlier run of the program as root made there, when the folder is the user's.
+# Also the lock such a run left when it was killed: the user's copy takes a
+# stale lock over only when it may write it, and else says at every start
+# that another copy has the folder open.
 vesk_take_back_data() {
   vesk_user_account
   [ "$(stat -c %u .)" = "$vesk_uid" ] || return 0
   local name
-  for name in Vesk.dat Vesk.dat-journal Vesk.dat-wal Vesk.dat-shm Vesk.ini .doc .img .txt; do
+  for name in Vesk.dat Vesk.dat-journal Vesk.dat-wal Vesk.dat-shm Vesk.ini .Vesk.lock .doc .img .txt; do
     if [ -e "$name" ] && [ -n "$(find "$name" ! -user "$vesk_uid" -print -quit)" ]; then
       echo "Giving $PWD/$name back to $SUDO_USER (an earlier run as root made it)."
       chown -R "$vesk_uid:$vesk_gid" "$name"

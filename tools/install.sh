@@ -40,8 +40,9 @@ fi
 # Stripped: the debugging information would name the build folder.
 "${as_root[@]}" env DESTDIR="${DESTDIR:-}" cmake --install "$build" --prefix "$prefix" --strip
 # The install writes its list of files (and the menu entry) into the build
-# folder: they stay the user's.
-"${as_root[@]}" find "$build" -maxdepth 2 ! -user "$owner" -exec chown "$owner:" {} +
+# folder: they stay the user's. The link itself, never what it points to:
+# the folder is the user's, a link in it may point anywhere.
+"${as_root[@]}" find "$build" -maxdepth 2 ! -user "$owner" -exec chown -h "$owner:" {} +
 # The desktop's caches of menu entries and icons, where it keeps them.
 if [ -z "${DESTDIR:-}" ]; then
   if command -v update-desktop-database >/dev/null; then
