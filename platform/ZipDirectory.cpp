@@ -49,6 +49,11 @@ public:
     explicit Window(QIODevice *device) : m_device(device) {}
     QByteArray at(quint64 offset, qint64 length)
     {
+        // Past the file's end, where an offset near 2^64 would wrap the
+        // sums below round to the window's start.
+        const quint64 size = quint64(m_device->size());
+        if (offset > size || quint64(length) > size - offset)
+            return QByteArray();
         if (offset < m_start || offset - m_start + quint64(length) > quint64(m_bytes.size())) {
             const qint64 left = m_device->size() - qint64(qMin<quint64>(offset, quint64(m_device->size())));
             m_start = offset;

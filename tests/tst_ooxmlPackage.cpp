@@ -438,6 +438,9 @@ void tst_ooxmlPackage::disagreeingRecordsAreRefused_data()
         << "local method" << "the local header of word/p03.xml gives the method 0, its directory record 8";
     QTest::newRow("a local header giving another CRC")
         << "local crc" << "the local header of word/p03.xml gives another size or CRC than its directory record";
+    // 2^64 - 5: the sums of where a header ends wrap round to the file's start.
+    QTest::newRow("a zip64 offset just short of 2^64")
+        << "zip64 wrapping offset" << "the local header of word/p03.xml is missing";
 }
 
 // The zip library reads as many entries as the end record counts, each
@@ -472,6 +475,12 @@ void tst_ooxmlPackage::disagreeingRecordsAreRefused()
     QByteArray zip = zipBytes::handZip(entries);
     if (change.startsWith("count "))
         zip = zipBytes::endRecordCounting(zip, quint16(change.mid(6).toInt()));
+    if (change == "zip64 wrapping offset") {
+        // The last field of the fourth entry's zip64 extra in the directory.
+        const qsizetype at = zip.lastIndexOf(third.name + QByteArray("\x01\x00\x18\x00", 4));
+        QVERIFY(at > 0);
+        zip.replace(at + third.name.size() + 20, 8, QByteArray("\xFB\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8));
+    }
 
     OoxmlPackage::resetBytesInflated();
     OoxmlPackage pkg;
