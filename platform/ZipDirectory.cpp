@@ -136,6 +136,27 @@ PackageRefusal ZipDirectory::read(QIODevice *device, qint64 maxEntries, QString 
     // holds the true values.
     quint64 recordsEnd = endAt; // where the directory ends, by the records
     const quint16 shortCountHere = u16(end + 8), shortCount = u16(end + 10);
+    // The zip library takes the last zip64 locator in the file's last
+    // 64 KiB that leads to a zip64 end record, wherever it stands (in the
+    // end record's comment, say), and else the end record's own values:
+    // where it reads another directory than the one checked here, the
+    // records disagree.
+    qint64 libraryLocator = -1;
+    for (qsizetype i = tail.size() - 4; i >= qMax<qsizetype>(0, tail.size() - 0xFFFF); --i) {
+        if (std::memcmp(tail.constData() + i, zip64LocatorSignature, 4) != 0)
+            continue;
+        const quint64 at = quint64(fileSize - tailLength + i);
+        const QByteArray locator = readAt(device, at, 20);
+        if (locator.size() == 20 && u32(locator.constData() + 4) == 0 && u32(locator.constData() + 16) == 1
+            && readAt(device, u64(locator.constData() + 8), 4) == QByteArray(zip64EndSignature, 4))
+            libraryLocator = qint64(at);
+        break;
+    }
+    const auto otherDirectory = [&damaged]() {
+        return damaged(QStringLiteral("the zip's end records lead to different central directories"));
+    };
+    if (libraryLocator >= 0 && quint64(libraryLocator) + 20 != endAt)
+        return otherDirectory();
     if (endAt >= 20) {
         const QByteArray locator = readAt(device, endAt - 20, 20);
         if (locator.size() == 20 && std::memcmp(locator.constData(), zip64LocatorSignature, 4) == 0) {
@@ -150,6 +171,12 @@ PackageRefusal ZipDirectory::read(QIODevice *device, qint64 maxEntries, QString 
             directorySize = u64(record.constData() + 40);
             directoryOffset = u64(record.constData() + 48);
             recordsEnd = at;
+            // Passed over by the library, the end record's own values must
+            // be the same.
+            if (libraryLocator < 0
+                && (countHere != shortCountHere || count != shortCount || directorySize != u32(end + 12)
+                    || directoryOffset != u32(end + 16)))
+                return otherDirectory();
         }
     }
     if (!disksOk)

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 #include <QTemporaryDir>
 
 #include <quazip/quazip.h>
@@ -89,6 +90,48 @@ QList<zipBytes::Written> eighteenEntries()
         entries << zipBytes::Written{QStringLiteral("word/p%1.xml").arg(i, 2, 10, QLatin1Char('0')).toUtf8(),
                                      "<p n=\"" + QByteArray::number(i) + "\">" + QByteArray(200, 'x') + "</p>"};
     return entries;
+}
+
+// The zip (of entries not zip64, no comment) with a second central
+// directory before its own, naming the entry name otherwise, and end
+// records leading to both: a zip64 locator in the end record's comment
+// leads to the second (the zip library takes the last locator it finds),
+// or the end record's own values do while a zip64 locator right before it
+// leads to the first and a broken one in its comment passes it over.
+QByteArray twoDirectories(const QByteArray &zip, const QByteArray &name, bool locatorInComment)
+{
+    using namespace zipBytes;
+    const qsizetype endAt = zip.size() - 22;
+    const quint32 size = qFromLittleEndian<quint32>(zip.constData() + endAt + 12);
+    const quint32 at = qFromLittleEndian<quint32>(zip.constData() + endAt + 16);
+    const quint16 count = qFromLittleEndian<quint16>(zip.constData() + endAt + 10);
+    const QByteArray directory = zip.mid(at, size);
+    QByteArray other = directory;
+    other.replace(name, QByteArray(name).replace('0', 'x'));
+    QByteArray out = zip.left(at);
+    const quint64 otherAt = quint64(out.size());
+    out += other;
+    const quint64 recordAt = locatorInComment ? zip64EndRecord(out, count, quint64(other.size()), otherAt) : 0;
+    const quint64 directoryAt = quint64(out.size());
+    out += directory;
+    QByteArray locator = "PK\x06\x07";
+    put32(locator, 0);
+    put64(locator, locatorInComment ? recordAt : zip64EndRecord(out, count, size, directoryAt));
+    put32(locator, 1);
+    if (!locatorInComment)
+        out += locator;
+    const quint64 endRecordAt = quint64(out.size());
+    out += "PK\x05\x06";
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, count);
+    put16(out, count);
+    put32(out, locatorInComment ? size : quint32(endRecordAt - otherAt));
+    put32(out, locatorInComment ? quint32(directoryAt) : quint32(otherAt));
+    put16(out, 20);
+    if (!locatorInComment)
+        locator = QByteArray("PK\x06\x07") + QByteArray(16, '\0'); // of no disk
+    return out + locator;
 }
 
 const QByteArray relsHead = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
@@ -439,6 +482,10 @@ void tst_ooxmlPackage::disagreeingRecordsAreRefused_data()
     QTest::newRow("a local header giving another CRC")
         << "local crc" << "the local header of word/p03.xml gives another size or CRC than its directory record";
     // 2^64 - 5: the sums of where a header ends wrap round to the file's start.
+    QTest::newRow("a zip64 locator in the end record's comment")
+        << "locator in comment" << "the zip's end records lead to different central directories";
+    QTest::newRow("a zip64 end record passed over for the end record's own")
+        << "zip64 passed over" << "the zip's end records lead to different central directories";
     QTest::newRow("a zip64 offset just short of 2^64")
         << "zip64 wrapping offset" << "the local header of word/p03.xml is missing";
 }
@@ -475,6 +522,8 @@ void tst_ooxmlPackage::disagreeingRecordsAreRefused()
     QByteArray zip = zipBytes::handZip(entries);
     if (change.startsWith("count "))
         zip = zipBytes::endRecordCounting(zip, quint16(change.mid(6).toInt()));
+    if (change == "locator in comment" || change == "zip64 passed over")
+        zip = twoDirectories(zip, third.name, change == "locator in comment");
     if (change == "zip64 wrapping offset") {
         // The last field of the fourth entry's zip64 extra in the directory.
         const qsizetype at = zip.lastIndexOf(third.name + QByteArray("\x01\x00\x18\x00", 4));

@@ -65,6 +65,23 @@ inline void put64(QByteArray &out, quint64 v)
     put32(out, quint32(v >> 32));
 }
 
+// Appends a zip64 end record for a directory of count records; where it lies.
+inline quint64 zip64EndRecord(QByteArray &out, quint64 count, quint64 directorySize, quint64 directoryAt)
+{
+    const quint64 recordAt = quint64(out.size());
+    out += "PK\x06\x06";
+    put64(out, 44);
+    put16(out, 45);
+    put16(out, 45);
+    put32(out, 0);
+    put32(out, 0);
+    put64(out, count);
+    put64(out, count);
+    put64(out, directorySize);
+    put64(out, directoryAt);
+    return recordAt;
+}
+
 // The zip of the entries; with a zip64 end record when one entry is zip64.
 inline QByteArray handZip(const QList<Written> &entries)
 {
@@ -139,17 +156,7 @@ inline QByteArray handZip(const QList<Written> &entries)
     const quint64 directoryAt = quint64(out.size());
     out += directory;
     if (anyZip64) {
-        const quint64 recordAt = quint64(out.size());
-        out += "PK\x06\x06";
-        put64(out, 44);
-        put16(out, 45);
-        put16(out, 45);
-        put32(out, 0);
-        put32(out, 0);
-        put64(out, quint64(entries.size()));
-        put64(out, quint64(entries.size()));
-        put64(out, quint64(directory.size()));
-        put64(out, directoryAt);
+        const quint64 recordAt = zip64EndRecord(out, quint64(entries.size()), quint64(directory.size()), directoryAt);
         out += "PK\x06\x07";
         put32(out, 0);
         put64(out, recordAt);
