@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QUrl>
 
@@ -68,7 +69,7 @@ constexpr qint64 kMaxEnvironBytes = 4 * 1024 * 1024;
 
 // The default profile folder of an office started with the environment in
 // /proc/<pid>/environ; empty when it cannot be known (the file does not
-// read, or names neither an absolute XDG_CONFIG_HOME nor HOME).
+// read, names an XDG_CONFIG_HOME that is no folder here, or no absolute HOME).
 QString defaultProfileOf(const QString &environPath)
 {
     QFile f(environPath);
@@ -84,11 +85,15 @@ QString defaultProfileOf(const QString &environPath)
         else if (entry.startsWith("HOME="))
             home = entry.mid(5);
     }
-    // A relative XDG_CONFIG_HOME is to be ignored, as an unset one.
+    // The office takes XDG_CONFIG_HOME as it stands when that folder
+    // exists, relative or not, and else HOME's: one not an existing folder
+    // from here leaves its profile unknown.
     QString folder;
-    if (config.startsWith('/'))
+    if (!config.isEmpty()) {
         folder = QFile::decodeName(config);
-    else if (home.startsWith('/'))
+        if (!config.startsWith('/') || !QFileInfo(folder).isDir())
+            return QString();
+    } else if (home.startsWith('/'))
         folder = QFile::decodeName(home) + QStringLiteral("/.config");
     else
         return QString();

@@ -320,6 +320,8 @@ void tst_excelCalls::lockWithoutItsOffice_data()
     QTest::newRow("written on another computer") << "elsewhere" << true;
     QTest::newRow("an office with another HOME, on its default profile") << "home" << true;
     QTest::newRow("an office with another XDG_CONFIG_HOME, on its default profile") << "config" << true;
+    QTest::newRow("an office whose XDG_CONFIG_HOME does not exist, on HOME's default profile")
+        << "missing config" << true;
     QTest::newRow("an office on another profile by its environment") << "other" << false;
     QTest::newRow("an office whose profile cannot be known") << "unknown" << true;
 }
@@ -339,7 +341,7 @@ void tst_excelCalls::lockWithoutItsOffice()
     // No process uses this profile, unless the test starts one on it.
     QString profile = QUrl::fromLocalFile(fx.dir.filePath(QStringLiteral("profile-of-a-crash"))).toString();
     const QString home = fx.dir.filePath(QStringLiteral("snap-home"));
-    if (holder == "home")
+    if (holder == "home" || holder == "missing config")
         profile = QUrl::fromLocalFile(home + QStringLiteral("/.config/libreoffice/4")).toString();
     else if (holder == "config")
         profile = QUrl::fromLocalFile(home + QStringLiteral("/config/libreoffice/4")).toString();
@@ -362,7 +364,8 @@ void tst_excelCalls::lockWithoutItsOffice()
         office.start(script, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless")});
         QVERIFY(office.waitForStarted());
         QTRY_VERIFY(OfficeLockFile::profileInUse(profile));
-    } else if (holder == "home" || holder == "config" || holder == "other" || holder == "unknown") {
+    } else if (holder == "home" || holder == "config" || holder == "missing config" || holder == "other"
+               || holder == "unknown") {
         // A copy of sleep named as the office is, given no profile.
         const QString program = fx.dir.filePath(QStringLiteral("soffice.bin"));
         QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), program));
@@ -372,8 +375,12 @@ void tst_excelCalls::lockWithoutItsOffice()
         env.remove(QStringLiteral("HOME"));
         if (holder != "unknown")
             env.insert(QStringLiteral("HOME"), holder == "other" ? fx.dir.filePath(QStringLiteral("other")) : home);
+        // The office takes XDG_CONFIG_HOME only where that folder exists.
         if (holder == "config")
-            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+            QVERIFY(QDir().mkpath(home + QStringLiteral("/config")));
+        if (holder == "config" || holder == "missing config")
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       home + QLatin1String(holder == "config" ? "/config" : "/none"));
         office.setProcessEnvironment(env);
         office.start(program, {QStringLiteral("60")});
         QVERIFY(office.waitForStarted());
