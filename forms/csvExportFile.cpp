@@ -50,11 +50,12 @@ QString unencodable(QTextCodec *codec, const QString &text)
 }
 
 // The import takes a cell between double quotes for a quoted cell and
-// drops the quotes; a value that itself begins and ends with one is
-// written quoted, so that it reads back as it is.
+// drops the quotes, and a quote opening a cell that the file never closes
+// for a file cut off: a value that itself begins with one is written
+// quoted, so that it reads back as it is.
 void appendCsvCell(QByteArray &out, QByteArrayView text)
 {
-    if (text.size() < 2 || !text.startsWith('"') || !text.endsWith('"')) {
+    if (!text.startsWith('"')) {
         out.append(text);
         return;
     }

@@ -146,8 +146,11 @@ void tst_csvExportFile::bytes_data()
     QTest::newRow("Windows-1251, megabytes") << "Windows-1251" << 1 << manyRows << manyLines;
     QTest::newRow("no record") << "UTF-8" << 1 << "" << "Name;Amount;Born;State;Town\n";
     QTest::newRow("a record of one empty cell is kept") << "UTF-8" << 2 << "A\n\nB" << "Name\nA\n\nB\n";
-    // Only a value that begins and ends with a quote is quoted, so that it reads back whole.
-    QTest::newRow("quotes") << "UTF-8" << 2 << "\"Ї\"\nsay \"hi\"\n\"" << "Name\n\"\"\"Ї\"\"\"\nsay \"hi\"\n\"\n";
+    // Only a value that begins with a quote is quoted, so that it reads back whole: a lone
+    // quote, or one opening a value, would read as a quote the file never closes.
+    QTest::newRow("quotes") << "UTF-8" << 2 << "\"Ї\"\nsay \"hi\"\n\"" << "Name\n\"\"\"Ї\"\"\"\nsay \"hi\"\n\"\"\"\"\n";
+    QTest::newRow("a quote opening a value") << "UTF-8" << 2 << "\"open\nx\n5\" pipe\n\"12\" x"
+                                             << "Name\n\"\"\"open\"\nx\n5\" pipe\n\"\"\"12\"\" x\"\n";
 }
 
 void tst_csvExportFile::bytes()

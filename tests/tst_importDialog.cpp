@@ -593,6 +593,8 @@ void tst_importDialog::unreadCells_data()
         << "A quote opened in line 2 is not closed before the end of the file: the file may be cut off, its last cell "
            "incomplete."
         << "Name\n\"A\nB\n";
+    QTest::newRow("values opening with a quote, as the export writes them")
+        << us << QByteArray("Name\n\"\"\"\"\n\"\"\"open\"") << "" << "Name\n\"\n\"open\n";
     QTest::newRow("quotes closed, doubled and inside a cell")
         << us << QByteArray("Name;Town\n\"A\"\"b\";\"x\"\n\"\";c\"d\n\"\"\"\";\"y\"") << ""
         << "Name;Town\nA\"b;x\n;c\"d\n\";y\n";
