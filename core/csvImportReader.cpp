@@ -594,8 +594,14 @@ void csvImportReader::read(const QByteArray &text)
     TextLines lines(m_source, TextLines::AnyBreak);
     QByteArrayView headerLine;
     lines.next(&headerLine);
+    // A NUL is the mark of a file in UTF-16 read in another encoding.
+    auto nulRefusal = [this](int fileLine, QByteArrayView line) {
+        return importRefusal(m_translator, fileLine, line, '\0') + QLatin1String("<br/><br/>")
+               + translated(QStringLiteral("A file holding NUL characters is usually written in UTF-16: choose the "
+                                           "file's encoding in the list of encodings."));
+    };
     if (hasNul && headerLine.contains('\0')) {
-        m_error = importRefusal(m_translator, 1, headerLine, '\0');
+        m_error = nulRefusal(1, headerLine);
         return;
     }
 
@@ -673,7 +679,7 @@ void csvImportReader::read(const QByteArray &text)
     for (qsizetype start = lines.position(); lines.next(&line); start = lines.position()) {
         const int fileLine = m_rows + m_blankRows + 2;
         if (hasNul && line.contains('\0')) {
-            m_error = importRefusal(m_translator, fileLine, line, '\0');
+            m_error = nulRefusal(fileLine, line);
             break;
         }
         splitBytes(line, ';', cells);

@@ -74,6 +74,8 @@ static const QString jd = QString::number(QDate(2012, 3, 14).toJulianDay());
 static const QString semicolonKey = "Illegal&nbsp;character&nbsp;(&nbsp;<b>;</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%1";
 static const QString barKey = "Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2";
 static const QString notImported = " - data will not be imported<br/>";
+static const QString nulHint = "<br/><br/>A file holding NUL characters is usually written in UTF-16: choose the file's "
+                               "encoding in the list of encodings.";
 
 // What the dialog says of a header that names no importable field of Person.
 static QString noFieldText(const QString &namesRead, const QString &more = QString())
@@ -205,7 +207,10 @@ void tst_importDialog::reading_data()
         << barKey.arg("|", "3") + notImported + "B<b>|</b>b;2;y";
     QTest::newRow("a NUL, named in the box")
         << QByteArray("Name;Amount\nA;1\nB\0<b>;2\n", 23) << "Name|Amount" << "A|1.00" << ""
-        << barKey.arg("NUL", "3") + notImported + "B<b>NUL</b>&lt;b&gt;;2";
+        << barKey.arg("NUL", "3") + notImported + "B<b>NUL</b>&lt;b&gt;;2" + nulHint;
+    QTest::newRow("UTF-16 with a byte-order mark, read as UTF-8")
+        << QByteArray("\xFF\xFEN\0a\0\n\0A\0\n\0", 12) << "" << "" << ""
+        << barKey.arg("NUL", "1") + notImported + "\uFFFD\uFFFDN<b>NUL</b>a<b>NUL</b>" + nulHint;
     QTest::newRow("CR line ends") << QByteArray("Name;Amount\rA;1\rB;2") << "Name|Amount" << "A|1.00 / B|2.00"
                                   << "Name;Amount\nA;1.00\nB;2.00\n" << "";
     QTest::newRow("a quoted header")

@@ -109,5 +109,8 @@ inline QStringList addedKeys()
         QStringLiteral("The link leads to no file."),
         QStringLiteral("Only a regular file can be imported, not a pipe, a device or a folder."),
         QStringLiteral("And %1 more."),
+        // A file refused for a NUL: most likely UTF-16 read in another encoding.
+        QStringLiteral("A file holding NUL characters is usually written in UTF-16: choose the file's encoding in the "
+                       "list of encodings."),
     };
 }
