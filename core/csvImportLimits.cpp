@@ -3,6 +3,7 @@
 
 #include <QLocale>
 #include <QTextCodec>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -100,6 +101,16 @@ QString csvImportLimits::refusal(const QTextCodec *codec, QByteArrayView bytes, 
             lineFeed = lf;
             carriageReturn = cr;
             semicolon = sc;
+            // "UTF-16" and "UTF-32" read a file by its byte-order mark,
+            // but write in the machine's order: a file in the other order
+            // has its marks the other way round.
+            const QByteArray mark = encoder->fromUnicode(QString(QChar(0xFEFF)));
+            QByteArray swapped = mark;
+            std::reverse(swapped.begin(), swapped.end());
+            if (mark.size() == lf.size() && swapped != mark && bytes.startsWith(swapped)) {
+                for (QByteArray *each : {&lineFeed, &carriageReturn, &semicolon})
+                    std::reverse(each->begin(), each->end());
+            }
         }
     }
     const char *data = bytes.data();

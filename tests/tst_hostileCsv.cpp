@@ -259,38 +259,51 @@ void tst_hostileCsv::pastBound_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("box"); // empty: imported
+    QTest::addColumn<QString>("encoding"); // chosen once the file is read as UTF-8
 
     // Lines of 60 bytes at most, cells of 30, 4 cells a line, files of 200 bytes.
     const QByteArray cell30(30, 'x'), cell31(31, 'x');
-    QTest::newRow("within every bound") << QByteArray("Name;Amount;Born;State\n" + cell30 + ";1;;\n") << QString();
+    QTest::newRow("within every bound") << QByteArray("Name;Amount;Born;State\n" + cell30 + ";1;;\n") << QString()
+        << "UTF-8";
     QTest::newRow("a cell past") << QByteArray("Name;Amount\nA;1\n" + cell31 + ";2\n")
-                                 << "A cell in line 3 is longer than 30 bytes";
+                                 << "A cell in line 3 is longer than 30 bytes" << "UTF-8";
     QTest::newRow("a cell past, in a column not imported")
-        << QByteArray("Name;Nope\nA;" + cell31 + "\n") << "A cell in line 2 is longer than 30 bytes";
+        << QByteArray("Name;Nope\nA;" + cell31 + "\n") << "A cell in line 2 is longer than 30 bytes" << "UTF-8";
     QTest::newRow("a header name past") << QByteArray("Name;" + cell31 + "\nA;1\n")
-                                        << "A cell in line 1 is longer than 30 bytes";
+                                        << "A cell in line 1 is longer than 30 bytes" << "UTF-8";
     QTest::newRow("a line of 60") << QByteArray("Name;Amount\n" + cell30 + ";" + QByteArray(29, '1') + "\n")
-                                  << QString();
+                                  << QString() << "UTF-8";
     QTest::newRow("a line past") << QByteArray("Name;Amount\n" + cell30 + ";" + QByteArray(30, '1') + "\n")
-                                 << "Line 2 is longer than 60 bytes";
+                                 << "Line 2 is longer than 60 bytes" << "UTF-8";
     QTest::newRow("a line past, CR breaks")
         << QByteArray("Name;Amount\rA;1\r\r" + cell30 + ";" + QByteArray(30, '1') + "\r")
-        << "Line 4 is longer than 60 bytes";
-    QTest::newRow("a header of 4 names") << QByteArray("Name;Amount;Born;State\nA;1;;\n") << QString();
+        << "Line 4 is longer than 60 bytes" << "UTF-8";
+    QTest::newRow("a header of 4 names") << QByteArray("Name;Amount;Born;State\nA;1;;\n") << QString() << "UTF-8";
     QTest::newRow("a header of 5 names") << QByteArray("Name;Amount;Born;State;Town\nA;1;;;\n")
-                                         << "Line 1 has more than 4 cells";
-    QTest::newRow("a row of 5 cells") << QByteArray("Name;Amount\nA;1\nB;;;;\n") << "Line 3 has more than 4 cells";
+                                         << "Line 1 has more than 4 cells" << "UTF-8";
+    QTest::newRow("a row of 5 cells") << QByteArray("Name;Amount\nA;1\nB;;;;\n") << "Line 3 has more than 4 cells"
+        << "UTF-8";
     QTest::newRow("a file of 200 bytes")
-        << QByteArray("Name\n" + QByteArray(195, 'n').replace(QByteArray(10, 'n'), "nnnnnnnnn\n")) << QString();
+        << QByteArray("Name\n" + QByteArray(195, 'n').replace(QByteArray(10, 'n'), "nnnnnnnnn\n")) << QString()
+        << "UTF-8";
     QTest::newRow("a file of 201 bytes")
         << QByteArray("Name\n" + QByteArray(196, 'n').replace(QByteArray(10, 'n'), "nnnnnnnnn\n"))
-        << "is larger than 200 bytes, the most an import reads.";
+        << "is larger than 200 bytes, the most an import reads." << "UTF-8";
+    // "UTF-16" reads a file by its byte-order mark: its lines and cells are those of that order.
+    auto bigEndian = [](const QString &last) {
+        const QString text = "Name;Amount\nАААААААААААААА;1\n" + last + ";2\n";
+        return QByteArray("\xFE\xFF") + QTextCodec::codecForName("UTF-16BE")->fromUnicode(text);
+    };
+    QTest::newRow("UTF-16, big-endian by its mark") << bigEndian(QString(14, u'Б')) << QString() << "UTF-16";
+    QTest::newRow("UTF-16, big-endian by its mark, a cell past")
+        << bigEndian(QString(16, u'Б')) << "A cell in line 3 is longer than 30 bytes" << "UTF-16";
 }
 
 void tst_hostileCsv::pastBound()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, box);
+    QFETCH(QString, encoding);
     csvImportLimits limits;
     limits.lineBytes = 60;
     limits.cellBytes = 30;
@@ -298,6 +311,10 @@ void tst_hostileCsv::pastBound()
     limits.fileBytes = 200;
     csvImportLimits::set(limits);
     QPointer<modalImport> dialog = openThroughForm(file);
+    if (dialog && encoding != "UTF-8") {
+        TestEnv::clearBoxes();
+        dialog->findChild<QComboBox *>("boxEncoding")->setCurrentText(encoding);
+    }
     csvImportLimits::reset();
     if (box.isEmpty()) {
         QVERIFY(dialog);
