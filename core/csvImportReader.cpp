@@ -716,7 +716,15 @@ void csvImportReader::read(const QByteArray &text)
         qCDebug(lcCore) << "dbl quote detected!";
     // A quote never closed is the one sign of a file cut off: in the last
     // row, inside the cell it opens.
-    const qsizetype open = m_error.isEmpty() ? unclosedQuote(m_source) : -1;
+    qsizetype open = m_error.isEmpty() ? unclosedQuote(m_source) : -1;
+    // A stray quote opening an earlier cell takes the cut cell's quote for
+    // its closing one: the last row is looked at on its own too.
+    if (open < 0 && m_error.isEmpty() && m_rows > 0) {
+        const qsizetype start = m_rowLine.back();
+        const qsizetype inLast = unclosedQuote(lineAt(m_source, start));
+        if (inLast >= 0)
+            open = start + inLast;
+    }
     if (open >= 0) {
         const auto after = std::upper_bound(m_rowLine.begin(), m_rowLine.end(), open);
         const int row = int(after - m_rowLine.begin()) - 1;

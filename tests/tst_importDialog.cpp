@@ -598,6 +598,11 @@ void tst_importDialog::unreadCells_data()
         << "A quote opened in line 2 is not closed before the end of the file: the file may be cut off, its last cell "
            "incomplete."
         << "Name\n\"A\nB\n";
+    QTest::newRow("cut off inside its last quoted cell, a stray quote before")
+        << us << QByteArray("Name;Town\nA;\"Kyiv\nB;\"cut")
+        << "A quote opened in line 3 is not closed before the end of the file: the file may be cut off, its last cell "
+           "incomplete."
+        << "Name;Town\nA;\"Kyiv\nB;cut\n";
     QTest::newRow("values opening with a quote, as the export writes them")
         << us << QByteArray("Name\n\"\"\"\"\n\"\"\"open\"") << "" << "Name\n\"\n\"open\n";
     QTest::newRow("quotes closed, doubled and inside a cell")
