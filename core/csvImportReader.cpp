@@ -66,9 +66,12 @@ int firstUndecodedLine(QByteArrayView bytes)
 
 // Where a quote opens a cell and is not closed before the text ends, read
 // as a spreadsheet writes quotes: a cell may be quoted, a quote inside it
-// doubled, its line breaks inside the quotes. -1 for none.
-qsizetype unclosedQuote(QByteArrayView text)
+// doubled, its line breaks inside the quotes. -1 for none. `lineBreak`
+// gets where the first quoted cell holding a line break opens, -1 for none.
+qsizetype unclosedQuote(QByteArrayView text, qsizetype *lineBreak = nullptr)
 {
+    if (lineBreak)
+        *lineBreak = -1;
     const char *data = text.data();
     const qsizetype size = text.size();
     auto nextQuote = [data, size](qsizetype from) {
@@ -86,6 +89,11 @@ qsizetype unclosedQuote(QByteArrayView text)
             close = nextQuote(close + 2);
         if (close < 0)
             return open;
+        if (lineBreak && *lineBreak < 0) {
+            const QByteArrayView cell = text.sliced(open, close - open);
+            if (cell.contains('\n') || cell.contains('\r'))
+                *lineBreak = open;
+        }
         open = nextQuote(close + 1);
     }
     return -1;
@@ -470,6 +478,10 @@ QString csvImportReader::unreadReport() const
         addPart(translated(QStringLiteral("A quote opened in line %1 is not closed before the end of the file: the "
                                           "file may be cut off, its last cell incomplete."))
                     .arg(m_openQuoteLine));
+    if (m_lineBreakLine > 0)
+        addPart(translated(QStringLiteral("A quoted cell that begins in line %1 holds a line break: the import reads "
+                                          "each of its lines as a record of its own."))
+                    .arg(m_lineBreakLine));
     QStringList told;
     for (size_t c = 0; c < m_unread.size() && c < m_columns.size(); ++c) {
         const Unread &unread = m_unread[c];
@@ -579,6 +591,7 @@ void csvImportReader::read(const QByteArray &text)
     m_unread.clear();
     m_twoDigitYears.clear();
     m_openQuoteLine = 0;
+    m_lineBreakLine = 0;
     m_cutCell = -1;
     m_rowLine.clear();
     m_dateValues.clear();
@@ -716,7 +729,16 @@ void csvImportReader::read(const QByteArray &text)
         qCDebug(lcCore) << "dbl quote detected!";
     // A quote never closed is the one sign of a file cut off: in the last
     // row, inside the cell it opens.
-    qsizetype open = m_error.isEmpty() ? unclosedQuote(m_source) : -1;
+    // The lines are the rows: a quoted cell holding a line break is read
+    // as rows of its own, which is told.
+    qsizetype lineBreak = -1;
+    qsizetype open = m_error.isEmpty() ? unclosedQuote(m_source, &lineBreak) : -1;
+    auto lineOf = [this](qsizetype at) {
+        const int row = int(std::upper_bound(m_rowLine.begin(), m_rowLine.end(), at) - m_rowLine.begin()) - 1;
+        return row < 0 ? 1 : fileLine(row);
+    };
+    if (lineBreak >= 0)
+        m_lineBreakLine = lineOf(lineBreak);
     // A stray quote opening an earlier cell takes the cut cell's quote for
     // its closing one: the last row is looked at on its own too.
     if (open < 0 && m_error.isEmpty() && m_rows > 0) {
@@ -728,7 +750,7 @@ void csvImportReader::read(const QByteArray &text)
     if (open >= 0) {
         const auto after = std::upper_bound(m_rowLine.begin(), m_rowLine.end(), open);
         const int row = int(after - m_rowLine.begin()) - 1;
-        m_openQuoteLine = row < 0 ? 1 : fileLine(row);
+        m_openQuoteLine = lineOf(open);
         if (row >= 0 && row == m_rows - 1)
             m_cutCell = open;
     }

@@ -24,8 +24,8 @@ class omObject;
 // cells are all empty is left out and counted. The cells that do not
 // convert are counted as the import text is made, and told before anything
 // is stored, with the header names that match no field, the dates read
-// from a two-digit year, a quote the file never closes and bytes the
-// chosen UTF-8 could not read. The reading
+// from a two-digit year, a quote the file never closes, a quoted cell
+// holding a line break and bytes the chosen UTF-8 could not read. The reading
 // stops at the first line it cannot import (a wrong number of cells, a "|"
 // in an imported cell, or a NUL anywhere) and keeps the message naming it.
 // It works on the UTF-8 bytes: the import text goes to the data core as
@@ -75,7 +75,8 @@ public:
     // stands: for each imported column whose cells did not all convert,
     // how many did not, the first of them (its line and text) and what was
     // expected; the dates read from a two-digit year, column by column; a
-    // quote never closed; bytes the chosen UTF-8 could not read; then the
+    // quote never closed; a quoted cell holding a line break; bytes the
+    // chosen UTF-8 could not read; then the
     // unmatched header names. Empty when there is none.
     QString unreadReport() const;
     // Rich text telling that no header name is an importable field of the
@@ -151,6 +152,7 @@ private:
     std::vector<Unread> m_twoDigitYears; // by imported column
     int m_undecodedLine = 0;
     int m_openQuoteLine = 0; // the line of a quote never closed, 0 for none
+    int m_lineBreakLine = 0; // the line where a quoted cell holding a line break begins, 0 for none
     // Where the cell of a quote never closed starts, when it is in the last
     // row: the file was cut off inside it. -1 for none.
     qsizetype m_cutCell = -1;

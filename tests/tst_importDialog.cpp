@@ -598,11 +598,18 @@ void tst_importDialog::unreadCells_data()
         << "A quote opened in line 2 is not closed before the end of the file: the file may be cut off, its last cell "
            "incomplete."
         << "Name\n\"A\nB\n";
+    const QString lineBreak = "A quoted cell that begins in line %1 holds a line break: the import reads each of its "
+                              "lines as a record of its own.";
     QTest::newRow("cut off inside its last quoted cell, a stray quote before")
         << us << QByteArray("Name;Town\nA;\"Kyiv\nB;\"cut")
         << "A quote opened in line 3 is not closed before the end of the file: the file may be cut off, its last cell "
-           "incomplete."
+           "incomplete.<br/><br/>"
+               + lineBreak.arg(2)
         << "Name;Town\nA;\"Kyiv\nB;cut\n";
+    QTest::newRow("a quoted cell holding a line break, one column")
+        << us << QByteArray("Name\nA\n\"two\r\nlines\"\nC\n") << lineBreak.arg(3) << "Name\nA\n\"two\nlines\"\nC\n";
+    QTest::newRow("a quoted cell holding a line break, as many cells on each line")
+        << us << QByteArray("Name;Town\nA;\"x\ny\";z\n") << lineBreak.arg(2) << "Name;Town\nA;\"x\ny\";z\n";
     QTest::newRow("values opening with a quote, as the export writes them")
         << us << QByteArray("Name\n\"\"\"\"\n\"\"\"open\"") << "" << "Name\n\"\n\"open\n";
     QTest::newRow("quotes closed, doubled and inside a cell")

@@ -112,5 +112,8 @@ inline QStringList addedKeys()
         // A file refused for a NUL: most likely UTF-16 read in another encoding.
         QStringLiteral("A file holding NUL characters is usually written in UTF-16: choose the file's encoding in the "
                        "list of encodings."),
+        // A quoted cell holding a line break, read as rows of its own.
+        QStringLiteral("A quoted cell that begins in line %1 holds a line break: the import reads each of its lines as "
+                       "a record of its own."),
     };
 }
