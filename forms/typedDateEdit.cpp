@@ -19,7 +19,14 @@ void typedDateEdit::finishTyping()
 {
     if (isReadOnly())
         return;
-    const QDate shown = wholeDate(lineEdit()->text(), true);
+    // An emptied text is no date where the control has one.
+    const QString text = lineEdit()->text().trimmed();
+    if (text.isEmpty() && !specialValueText().isEmpty()) {
+        if (date() != minimumDate())
+            setDate(minimumDate());
+        return;
+    }
+    const QDate shown = wholeDate(text, true);
     if (shown.isValid() && shown != date())
         setDate(shown);
 }
@@ -32,6 +39,18 @@ void typedDateEdit::focusOutEvent(QFocusEvent *event)
 
 bool typedDateEdit::event(QEvent *event)
 {
+    // Tab in a blank text: the toolkit walks sections that are not there
+    // and never leaves the field.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            && lineEdit()->text().trimmed().isEmpty()) {
+            finishTyping();
+            QWidget::focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
     // A shortcut (Ctrl+S, an Alt mnemonic) may save what is shown before the
     // field loses the keyboard.
     if (event->type() == QEvent::ShortcutOverride
@@ -140,6 +159,10 @@ void typedDateEdit::keyPressEvent(QKeyEvent *event)
             clicked = false;
         }
         QDateEdit::keyPressEvent(event);
+        // A text emptied (Backspace or Cut over all of it) is no date at
+        // once where the control has one: it holds what it shows.
+        if (lineEdit()->text().trimmed().isEmpty())
+            finishTyping();
         return;
     }
     const QChar c = text.at(0);

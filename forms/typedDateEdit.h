@@ -40,7 +40,8 @@ protected:
     void startTyping();
 
 private:
-    // Takes a date shown with a two-digit year as that date.
+    // Takes a date shown with a two-digit year as that date, and an emptied
+    // text as no date.
     void finishTyping();
     bool isSeparator(QChar c) const;
 

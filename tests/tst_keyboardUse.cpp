@@ -447,26 +447,37 @@ void tst_keyboardUse::editorTabOrder()
 
 void tst_keyboardUse::digitsIntoEmptyDate_data()
 {
-    QTest::addColumn<QString>("keys"); // "D" is the Delete key
+    QTest::addColumn<bool>("filled"); // the record holds 13 June 2020, or no date
+    // "D" Delete, "A" Select All, "B" Backspace, "T" Tab
+    // (which leaves the date), "S" Ctrl+S; Enter saves after the rest.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QDate>("stored");
-    QTest::newRow("typed into no date") << "03042021" << QDate(2021, 3, 4);
-    QTest::newRow("cleared, then typed") << "D11302019" << QDate(2019, 11, 30);
-    QTest::newRow("cleared") << "D" << QDate();
+    QTest::newRow("typed into no date") << false << "03042021" << QString() << QDate(2021, 3, 4);
+    QTest::newRow("cleared, then typed") << true << "D11302019" << QString() << QDate(2019, 11, 30);
+    QTest::newRow("cleared") << true << "D" << QString() << QDate();
+    // The text emptied shows no date: it is none, and Tab leaves it.
+    QTest::newRow("emptied by Backspace, Tab") << true << "ABT" << QString() << QDate();
+    QTest::newRow("emptied by Backspace, Ctrl+S") << true << "ABS" << QString() << QDate();
+    QTest::newRow("emptied, then typed") << true << "AB4/7/2026T" << QString() << QDate(2026, 4, 7);
 }
 
 // A record without a date shows an empty date control; typing a date into
 // it must give that date, not text that is dropped on save.
 void tst_keyboardUse::digitsIntoEmptyDate()
 {
+    QFETCH(bool, filled);
     QFETCH(QString, keys);
+    QFETCH(QString, clipboard);
     QFETCH(QDate, stored);
     QSqlQuery q(*w->database());
-    QVERIFY(q.exec("UPDATE t1 SET f3 = 2459000 WHERE f1 = 'Bob'"));
+    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Bob'").arg(QDate(2020, 6, 13).toJulianDay())));
     QVERIFY(q.exec("UPDATE t1 SET f3 = 0 WHERE f1 = 'Zed'"));
     QVERIFY(visitPersons());
-    const QString who = keys.startsWith('D') ? "Bob" : "Zed";
-    if (who == "Zed")
+    const QString who = filled ? "Bob" : "Zed";
+    if (!filled)
         press(QKeySequence(Qt::Key_Down));
+    QApplication::clipboard()->setText(clipboard);
     openEditor(QKeySequence(Qt::CTRL | Qt::Key_E), [keys](QWidget *editor) {
         auto *date = editor->findChild<nullDateEdit *>("date_2");
         press(QKeySequence(Qt::Key_Tab));
@@ -476,10 +487,20 @@ void tst_keyboardUse::digitsIntoEmptyDate()
             if (c == 'D') {
                 press(QKeySequence(Qt::Key_Delete));
                 QVERIFY(date->isNull());
+            } else if (c == 'A') {
+                press(QKeySequence::SelectAll);
+            } else if (c == 'B') {
+                press(QKeySequence(Qt::Key_Backspace));
+            } else if (c == 'T') {
+                press(QKeySequence(Qt::Key_Tab));
+                QVERIFY(focused() != date);
+            } else if (c == 'S') {
+                press(QKeySequence::Save);
             } else {
                 QTest::keyClick(date, c.toLatin1());
             }
-        press(QKeySequence(Qt::Key_Return));
+        if (!keys.endsWith('S'))
+            press(QKeySequence(Qt::Key_Return));
         QTRY_VERIFY(!editor->isVisible());
     });
     QVERIFY(q.exec("SELECT f3 FROM t1 WHERE f1 = '" + who + "'") && q.next());
