@@ -1,5 +1,7 @@
 #include "typedDateEdit.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -19,7 +21,8 @@ void typedDateEdit::finishTyping()
 {
     if (isReadOnly())
         return;
-    // An emptied text is no date where the control has one.
+    // A paste into no date comes after its blank; an emptied text is no date
+    // where the control has one.
     const QString text = lineEdit()->text().trimmed();
     if (text.isEmpty() && !specialValueText().isEmpty()) {
         if (date() != minimumDate())
@@ -29,6 +32,13 @@ void typedDateEdit::finishTyping()
     const QDate shown = wholeDate(text, true);
     if (shown.isValid() && shown != date())
         setDate(shown);
+}
+
+void typedDateEdit::stepBy(int steps)
+{
+    // Up and Down step from what is shown: "07.04.26" up is 2027.
+    finishTyping();
+    QDateEdit::stepBy(steps);
 }
 
 void typedDateEdit::focusOutEvent(QFocusEvent *event)
@@ -146,6 +156,19 @@ QDate typedDateEdit::wholeDate(const QString &text, bool shortYear) const
 
 void typedDateEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (event == QKeySequence::Paste && !isReadOnly()) {
+        // A whole date pasted is taken whole, wherever the cursor is; the
+        // toolkit takes a paste only over the whole text selected.
+        const QDate pasted = wholeDate(QGuiApplication::clipboard()->text().trimmed(), true);
+        if (pasted.isValid()) {
+            startTyping();
+            clicked = false;
+            setDate(pasted);
+            setSelectedSection(sectionAt(sectionCount() - 1));
+            event->accept();
+            return;
+        }
+    }
     const QString text = event->text();
     const bool character = text.size() == 1 && text.at(0).isPrint()
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));

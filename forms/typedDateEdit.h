@@ -15,7 +15,9 @@
 // whole, whichever section the typing began in. And a year of two digits
 // ("7.4.26", as the locale's own short format writes it) is read as the
 // import reads it, 2000 to 2029 or 1930 to 1999, once the typing ends:
-// at Enter, at a shortcut key, when the field loses the keyboard.
+// at Enter, at a shortcut key, when the field loses the keyboard. A whole
+// date pasted is taken wherever the cursor is, into no date too; Up and Down
+// step from the date shown.
 class typedDateEdit : public QDateEdit
 {
     Q_OBJECT
@@ -30,6 +32,8 @@ public:
     // control can hold.
     QDate wholeDate(const QString &typed, bool shortYear = false) const;
 
+    void stepBy(int steps) override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -38,11 +42,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // What was typed so far no longer counts towards a whole date.
     void startTyping();
-
-private:
     // Takes a date shown with a two-digit year as that date, and an emptied
     // text as no date.
     void finishTyping();
+
+private:
     bool isSeparator(QChar c) const;
 
     // The last digit filled its section, and the control moved on.

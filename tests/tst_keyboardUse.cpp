@@ -448,7 +448,7 @@ void tst_keyboardUse::editorTabOrder()
 void tst_keyboardUse::digitsIntoEmptyDate_data()
 {
     QTest::addColumn<bool>("filled"); // the record holds 13 June 2020, or no date
-    // "D" Delete, "A" Select All, "B" Backspace, "T" Tab
+    // "D" Delete, "A" Select All, "B" Backspace, "V" paste, "U" Up, "T" Tab
     // (which leaves the date), "S" Ctrl+S; Enter saves after the rest.
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("clipboard");
@@ -460,6 +460,13 @@ void tst_keyboardUse::digitsIntoEmptyDate_data()
     QTest::newRow("emptied by Backspace, Tab") << true << "ABT" << QString() << QDate();
     QTest::newRow("emptied by Backspace, Ctrl+S") << true << "ABS" << QString() << QDate();
     QTest::newRow("emptied, then typed") << true << "AB4/7/2026T" << QString() << QDate(2026, 4, 7);
+    // A date pasted is the date shown, into no date too.
+    QTest::newRow("pasted into no date") << false << "V" << "4/7/2026" << QDate(2026, 4, 7);
+    QTest::newRow("pasted into no date, Ctrl+S") << false << "VS" << " 4/7/26 " << QDate(2026, 4, 7);
+    QTest::newRow("pasted over a date") << true << "V" << "4/7/2026" << QDate(2026, 4, 7);
+    QTest::newRow("no date pasted") << true << "V" << "soon" << QDate(2020, 6, 13);
+    // Up steps from the year shown, not from the one held before.
+    QTest::newRow("two-digit year, then Up") << true << "4/7/26U" << QString() << QDate(2027, 4, 7);
 }
 
 // A record without a date shows an empty date control; typing a date into
@@ -491,6 +498,10 @@ void tst_keyboardUse::digitsIntoEmptyDate()
                 press(QKeySequence::SelectAll);
             } else if (c == 'B') {
                 press(QKeySequence(Qt::Key_Backspace));
+            } else if (c == 'V') {
+                press(QKeySequence::Paste);
+            } else if (c == 'U') {
+                press(QKeySequence(Qt::Key_Up));
             } else if (c == 'T') {
                 press(QKeySequence(Qt::Key_Tab));
                 QVERIFY(focused() != date);
