@@ -17,21 +17,33 @@ void typedDateEdit::startTyping()
     typed.clear();
 }
 
-void typedDateEdit::finishTyping()
+bool typedDateEdit::finishTyping()
 {
     if (isReadOnly())
-        return;
+        return true;
     // A paste into no date comes after its blank; an emptied text is no date
     // where the control has one.
     const QString text = lineEdit()->text().trimmed();
     if (text.isEmpty() && !specialValueText().isEmpty()) {
         if (date() != minimumDate())
             setDate(minimumDate());
-        return;
+        return true;
     }
     const QDate shown = wholeDate(text, true);
-    if (shown.isValid() && shown != date())
-        setDate(shown);
+    if (shown.isValid()) {
+        if (shown != date())
+            setDate(shown);
+        return true;
+    }
+    // A section left unfinished ("07.04.202"): the control holds the date it
+    // held before, which it shows now rather than keep it unseen.
+    const QString held = date() == minimumDate() && !specialValueText().isEmpty() ? specialValueText()
+                                                                                  : textFromDateTime(dateTime());
+    if (lineEdit()->text() == held)
+        return true;
+    startTyping();
+    lineEdit()->setText(held);
+    return false;
 }
 
 void typedDateEdit::stepBy(int steps)
@@ -45,6 +57,12 @@ void typedDateEdit::focusOutEvent(QFocusEvent *event)
 {
     finishTyping();
     QDateEdit::focusOutEvent(event);
+}
+
+// Shift, Control and the other modifiers, pressed on their own.
+static bool modifierKey(int key)
+{
+    return key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock;
 }
 
 bool typedDateEdit::event(QEvent *event)
@@ -62,10 +80,19 @@ bool typedDateEdit::event(QEvent *event)
         }
     }
     // A shortcut (Ctrl+S, an Alt mnemonic) may save what is shown before the
-    // field loses the keyboard.
+    // field loses the keyboard. Over an unfinished section it is held back:
+    // its first press shows the date that would be saved, the next saves it.
     if (event->type() == QEvent::ShortcutOverride
-        && (static_cast<QKeyEvent *>(event)->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        finishTyping();
+        && (static_cast<QKeyEvent *>(event)->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        && !modifierKey(static_cast<QKeyEvent *>(event)->key())) {
+        const bool handled = QDateEdit::event(event);
+        // The toolkit may ask again for the same press, once the text is whole.
+        if (!event->isAccepted() && (heldBack || !finishTyping())) {
+            heldBack = true;
+            event->accept();
+        }
+        return handled;
+    }
     return QDateEdit::event(event);
 }
 
@@ -156,6 +183,14 @@ QDate typedDateEdit::wholeDate(const QString &text, bool shortYear) const
 
 void typedDateEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (heldBack && !modifierKey(event->key())) {
+        // The shortcut held back comes as a key press: it has been answered.
+        heldBack = false;
+        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+            event->accept();
+            return;
+        }
+    }
     if (event == QKeySequence::Paste && !isReadOnly()) {
         // A whole date pasted is taken whole, wherever the cursor is; the
         // toolkit takes a paste only over the whole text selected.
@@ -172,12 +207,15 @@ void typedDateEdit::keyPressEvent(QKeyEvent *event)
     const QString text = event->text();
     const bool character = text.size() == 1 && text.at(0).isPrint()
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        finishTyping();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !finishTyping()) {
+        // Not passed on to save: the first Enter shows what would be saved.
+        event->accept();
+        return;
+    }
     if (isReadOnly() || !character) {
         // Keys that move, delete or leave begin the typing anew; Shift and
         // the other modifiers pressed on their own change nothing.
-        if (event->key() < Qt::Key_Shift || event->key() > Qt::Key_ScrollLock) {
+        if (!modifierKey(event->key())) {
             startTyping();
             clicked = false;
         }

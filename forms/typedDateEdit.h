@@ -17,7 +17,9 @@
 // import reads it, 2000 to 2029 or 1930 to 1999, once the typing ends:
 // at Enter, at a shortcut key, when the field loses the keyboard. A whole
 // date pasted is taken wherever the cursor is, into no date too; Up and Down
-// step from the date shown.
+// step from the date shown. A section left unfinished ("07.04.202") is not
+// saved unseen: the first Enter or shortcut shows the date the control
+// holds, the next one saves it.
 class typedDateEdit : public QDateEdit
 {
     Q_OBJECT
@@ -43,8 +45,9 @@ protected:
     // What was typed so far no longer counts towards a whole date.
     void startTyping();
     // Takes a date shown with a two-digit year as that date, and an emptied
-    // text as no date.
-    void finishTyping();
+    // text as no date. False when a section was left unfinished: the text
+    // then shows the date held instead.
+    bool finishTyping();
 
 private:
     bool isSeparator(QChar c) const;
@@ -53,6 +56,8 @@ private:
     bool sectionFilled = false;
     // A click put the cursor where the next digit goes.
     bool clicked = false;
+    // A shortcut's press was held back to show the date it would save.
+    bool heldBack = false;
     // What was typed since the field was entered or clicked.
     QString typed;
 };

@@ -449,7 +449,8 @@ void tst_keyboardUse::digitsIntoEmptyDate_data()
 {
     QTest::addColumn<bool>("filled"); // the record holds 13 June 2020, or no date
     // "D" Delete, "A" Select All, "B" Backspace, "V" paste, "U" Up, "T" Tab
-    // (which leaves the date), "S" Ctrl+S; Enter saves after the rest.
+    // (which leaves the date), "S" Ctrl+S, "E" Enter; Enter saves after the
+    // rest. A save before the last key must leave the editor open.
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QDate>("stored");
@@ -467,6 +468,10 @@ void tst_keyboardUse::digitsIntoEmptyDate_data()
     QTest::newRow("no date pasted") << true << "V" << "soon" << QDate(2020, 6, 13);
     // Up steps from the year shown, not from the one held before.
     QTest::newRow("two-digit year, then Up") << true << "4/7/26U" << QString() << QDate(2027, 4, 7);
+    // A year left unfinished: the first Ctrl+S or Enter shows the date kept
+    // (that of the record), the next saves it.
+    QTest::newRow("unfinished year, Ctrl+S twice") << true << "4/7/202SS" << QString() << QDate(2020, 4, 7);
+    QTest::newRow("unfinished year, Enter twice") << true << "4/7/2EE" << QString() << QDate(2020, 4, 7);
 }
 
 // A record without a date shows an empty date control; typing a date into
@@ -490,7 +495,8 @@ void tst_keyboardUse::digitsIntoEmptyDate()
         press(QKeySequence(Qt::Key_Tab));
         press(QKeySequence(Qt::Key_Tab));
         QCOMPARE(focused(), date);
-        for (const QChar c : keys)
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QChar c = keys.at(i);
             if (c == 'D') {
                 press(QKeySequence(Qt::Key_Delete));
                 QVERIFY(date->isNull());
@@ -505,12 +511,18 @@ void tst_keyboardUse::digitsIntoEmptyDate()
             } else if (c == 'T') {
                 press(QKeySequence(Qt::Key_Tab));
                 QVERIFY(focused() != date);
-            } else if (c == 'S') {
-                press(QKeySequence::Save);
+            } else if (c == 'S' || c == 'E') {
+                press(c == 'S' ? QKeySequence(QKeySequence::Save) : QKeySequence(Qt::Key_Return));
+                if (i + 1 < keys.size()) {
+                    QTest::qWait(150); // a shortcut clicks its button 100 ms after the key
+                    QVERIFY(editor->isVisible());
+                    QCOMPARE(date->findChild<QLineEdit *>()->text(), date->date().toString(date->displayFormat()));
+                }
             } else {
                 QTest::keyClick(date, c.toLatin1());
             }
-        if (!keys.endsWith('S'))
+        }
+        if (!keys.endsWith('S') && !keys.endsWith('E'))
             press(QKeySequence(Qt::Key_Return));
         QTRY_VERIFY(!editor->isVisible());
     });
