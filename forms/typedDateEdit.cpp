@@ -29,7 +29,13 @@ bool typedDateEdit::finishTyping()
             setDate(minimumDate());
         return true;
     }
-    const QDate shown = wholeDate(text, true);
+    // What was typed, where it names the date: the text may show a day the
+    // toolkit fit to the month held before ("31.12" in November shows 30.12).
+    QDate shown = wholeDate(typed, true);
+    if (!shown.isValid())
+        shown = withYearHeld(typed);
+    if (!shown.isValid())
+        shown = wholeDate(text, true);
     if (shown.isValid()) {
         if (shown != date())
             setDate(shown);
@@ -260,9 +266,30 @@ void typedDateEdit::keyPressEvent(QKeyEvent *event)
         QDateEdit::keyPressEvent(event);
         sectionFilled = c.isDigit() && currentSectionIndex() != before;
     }
-    const QDate whole = wholeDate(typed);
+    QDate whole = wholeDate(typed);
+    // A day and month typed with the separator after them: the toolkit fit
+    // the day to the month held before it took the month typed.
+    if (!whole.isValid() && !typed.isEmpty() && isSeparator(typed.back()))
+        whole = withYearHeld(typed.chopped(1));
     if (whole.isValid() && whole != date()) {
         setDate(whole);
         setSelectedSection(sectionAt(sectionCount() - 1));
     }
+}
+
+QDate typedDateEdit::withYearHeld(const QString &typed) const
+{
+    const QString format = displayFormat();
+    QChar own;
+    for (QChar f : format)
+        if (!f.isLetter() && !f.isSpace()) {
+            own = f;
+            break;
+        }
+    qsizetype last = format.size() - 1;
+    while (last >= 0 && !format.at(last).isLetter())
+        --last;
+    if (own.isNull() || last < 0 || format.at(last) != QLatin1Char('y') || date() == minimumDate())
+        return QDate();
+    return wholeDate(typed + own + QString::number(date().year()).rightJustified(4, QLatin1Char('0')));
 }

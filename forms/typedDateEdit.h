@@ -12,7 +12,8 @@
 // further. A click leaves a cursor in a full section, where the toolkit
 // takes no digit; here typing after a click goes over the section clicked.
 // A whole date typed since the field was entered or clicked is taken
-// whole, whichever section the typing began in. And a year of two digits
+// whole, whichever section the typing began in; a day and month typed
+// ("31.12.") in the year held. And a year of two digits
 // ("7.4.26", as the locale's own short format writes it) is read as the
 // import reads it, 2000 to 2029 or 1930 to 1999, once the typing ends:
 // at Enter, at a shortcut key, when the field loses the keyboard. A whole
@@ -51,6 +52,9 @@ protected:
 
 private:
     bool isSeparator(QChar c) const;
+    // The day and month typed ("31.12") in the year held, where the year is
+    // the last section.
+    QDate withYearHeld(const QString &typed) const;
 
     // The last digit filled its section, and the control moved on.
     bool sectionFilled = false;

@@ -583,6 +583,10 @@ void typedDateRows(bool withEmpty)
     QTest::newRow("de_DE click month, 04") << "de_DE" << "04" << "click month" << false << QDate(2025, 4, 23);
     QTest::newRow("en_US click day, 7") << "en_US" << "7" << "click day" << false << QDate(2025, 11, 7);
     QTest::newRow("uk_UA click year, 2019") << "uk_UA" << "2019" << "click year" << false << QDate(2019, 11, 23);
+    // A day and month typed take the year held, and the day typed: November
+    // has no 31st, December has.
+    QTest::newRow("de_DE 31.12. into November") << "de_DE" << "31.12." << "tab" << false << QDate(2025, 12, 31);
+    QTest::newRow("ru_RU 31.12 after click day") << "ru_RU" << "31.12" << "click day" << false << QDate(2025, 12, 31);
 }
 
 void clickSection(QDateEdit *date, const QString &entry);
