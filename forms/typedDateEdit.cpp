@@ -244,12 +244,7 @@ void typedDateEdit::keyPressEvent(QKeyEvent *event)
         } else {
             // Moves to the next section whichever separator was typed.
             const QString format = displayFormat();
-            QChar own = c;
-            for (QChar f : format)
-                if (!f.isLetter() && !f.isSpace()) {
-                    own = f;
-                    break;
-                }
+            const QChar own = ownSeparator().isNull() ? c : ownSeparator();
             if (own == c || format.contains(c)) {
                 QDateEdit::keyPressEvent(event);
             } else {
@@ -277,15 +272,18 @@ void typedDateEdit::keyPressEvent(QKeyEvent *event)
     }
 }
 
+QChar typedDateEdit::ownSeparator() const
+{
+    for (QChar f : displayFormat())
+        if (!f.isLetter() && !f.isSpace())
+            return f;
+    return QChar();
+}
+
 QDate typedDateEdit::withYearHeld(const QString &typed) const
 {
     const QString format = displayFormat();
-    QChar own;
-    for (QChar f : format)
-        if (!f.isLetter() && !f.isSpace()) {
-            own = f;
-            break;
-        }
+    const QChar own = ownSeparator();
     qsizetype last = format.size() - 1;
     while (last >= 0 && !format.at(last).isLetter())
         --last;

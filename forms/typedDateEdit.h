@@ -52,6 +52,8 @@ protected:
 
 private:
     bool isSeparator(QChar c) const;
+    // The display format's first separator; none when it has no separator.
+    QChar ownSeparator() const;
     // The day and month typed ("31.12") in the year held, where the year is
     // the last section.
     QDate withYearHeld(const QString &typed) const;
