@@ -232,7 +232,19 @@ void typedDateEdit::keyPressEvent(QKeyEvent *event)
             finishTyping();
         return;
     }
-    const QChar c = text.at(0);
+    QChar c = text.at(0);
+    // A space where the format has none is written as a separator ("7 4
+    // 2026") or beside one ("7. 4. 2026"). A space or separator right after
+    // a separator, or a space first, is no section's end: it moves nowhere.
+    const bool space = c.isSpace() && !displayFormat().contains(c) && !ownSeparator().isNull();
+    if (space || isSeparator(c)) {
+        if (typed.isEmpty() ? space : isSeparator(typed.back())) {
+            event->accept();
+            return;
+        }
+        if (space)
+            c = ownSeparator();
+    }
     typed += c;
     if (isSeparator(c)) {
         clicked = false;
@@ -245,7 +257,7 @@ void typedDateEdit::keyPressEvent(QKeyEvent *event)
             // Moves to the next section whichever separator was typed.
             const QString format = displayFormat();
             const QChar own = ownSeparator().isNull() ? c : ownSeparator();
-            if (own == c || format.contains(c)) {
+            if (own == text.at(0) || format.contains(text.at(0))) {
                 QDateEdit::keyPressEvent(event);
             } else {
                 QKeyEvent asOwn(event->type(), own.unicode(), event->modifiers(), QString(own));

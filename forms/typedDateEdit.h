@@ -3,8 +3,9 @@
 #include <QDateEdit>
 
 // The toolkit's date control, taking a date typed as people write it: with
-// the locale's separators or without, with one-digit days and months, after
-// Tab, after a click on any section and over a selected section.
+// the locale's separators or without, with spaces beside them or in their
+// place, with one-digit days and months, after Tab, after a click on any
+// section and over a selected section.
 //
 // The toolkit moves on to the next section by itself once a digit has
 // filled one; the separator typed right after it then skipped a second

@@ -576,6 +576,12 @@ void typedDateRows(bool withEmpty)
     QTest::newRow("uk_UA 7.4.19 into no date") << "uk_UA" << "7.4.19" << "tab" << true << QDate(2019, 4, 7);
     QTest::newRow("ru_RU 070495 after click day") << "ru_RU" << "070495" << "click day" << true << QDate(1995, 4, 7);
     QTest::newRow("en_US 4/7/26") << "en_US" << "4/7/26" << "tab" << false << april7;
+    // Spaces, as separators or beside them; a space first or a separator
+    // doubled moves on no further.
+    QTest::newRow("en_US 4 / 7 / 2026") << "en_US" << "4 / 7 / 2026" << "tab" << false << april7;
+    QTest::newRow("de_DE 7. 4. 2026 after click day") << "de_DE" << "7. 4. 2026" << "click day" << false << april7;
+    QTest::newRow("uk_UA 7 4 2026") << "uk_UA" << "7 4 2026" << "tab" << false << april7;
+    QTest::newRow("ru_RU  7..4.2026") << "ru_RU" << " 7..4.2026" << "tab" << false << april7;
     if (!withEmpty)
         return;
     // One section typed over after a click on it; the rest stays (the
