@@ -32,6 +32,7 @@ qint64 nullDateEdit::day() const
 
 void nullDateEdit::stepBy(int steps)
 {
+    finishTyping();
     if (isNull())
         setDate(QDate::currentDate());
     else

@@ -1,5 +1,7 @@
 #include "typedDateEdit.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -15,13 +17,46 @@ void typedDateEdit::startTyping()
     typed.clear();
 }
 
-void typedDateEdit::finishTyping()
+bool typedDateEdit::finishTyping()
 {
     if (isReadOnly())
-        return;
-    const QDate shown = wholeDate(lineEdit()->text(), true);
-    if (shown.isValid() && shown != date())
-        setDate(shown);
+        return true;
+    // A paste into no date comes after its blank; an emptied text is no date
+    // where the control has one.
+    const QString text = lineEdit()->text().trimmed();
+    if (text.isEmpty() && !specialValueText().isEmpty()) {
+        if (date() != minimumDate())
+            setDate(minimumDate());
+        return true;
+    }
+    // What was typed, where it names the date: the text may show a day the
+    // toolkit fit to the month held before ("31.12" in November shows 30.12).
+    QDate shown = wholeDate(typed, true);
+    if (!shown.isValid())
+        shown = withYearHeld(typed);
+    if (!shown.isValid())
+        shown = wholeDate(text, true);
+    if (shown.isValid()) {
+        if (shown != date())
+            setDate(shown);
+        return true;
+    }
+    // A section left unfinished ("07.04.202"): the control holds the date it
+    // held before, which it shows now rather than keep it unseen.
+    const QString held = date() == minimumDate() && !specialValueText().isEmpty() ? specialValueText()
+                                                                                  : textFromDateTime(dateTime());
+    if (lineEdit()->text() == held)
+        return true;
+    startTyping();
+    lineEdit()->setText(held);
+    return false;
+}
+
+void typedDateEdit::stepBy(int steps)
+{
+    // Up and Down step from what is shown: "07.04.26" up is 2027.
+    finishTyping();
+    QDateEdit::stepBy(steps);
 }
 
 void typedDateEdit::focusOutEvent(QFocusEvent *event)
@@ -30,13 +65,40 @@ void typedDateEdit::focusOutEvent(QFocusEvent *event)
     QDateEdit::focusOutEvent(event);
 }
 
+// Shift, Control and the other modifiers, pressed on their own.
+static bool modifierKey(int key)
+{
+    return key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock;
+}
+
 bool typedDateEdit::event(QEvent *event)
 {
+    // Tab in a blank text: the toolkit walks sections that are not there
+    // and never leaves the field.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            && lineEdit()->text().trimmed().isEmpty()) {
+            finishTyping();
+            QWidget::focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
     // A shortcut (Ctrl+S, an Alt mnemonic) may save what is shown before the
-    // field loses the keyboard.
+    // field loses the keyboard. Over an unfinished section it is held back:
+    // its first press shows the date that would be saved, the next saves it.
     if (event->type() == QEvent::ShortcutOverride
-        && (static_cast<QKeyEvent *>(event)->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        finishTyping();
+        && (static_cast<QKeyEvent *>(event)->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        && !modifierKey(static_cast<QKeyEvent *>(event)->key())) {
+        const bool handled = QDateEdit::event(event);
+        // The toolkit may ask again for the same press, once the text is whole.
+        if (!event->isAccepted() && (heldBack || !finishTyping())) {
+            heldBack = true;
+            event->accept();
+        }
+        return handled;
+    }
     return QDateEdit::event(event);
 }
 
@@ -127,22 +189,62 @@ QDate typedDateEdit::wholeDate(const QString &text, bool shortYear) const
 
 void typedDateEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (heldBack && !modifierKey(event->key())) {
+        // The shortcut held back comes as a key press: it has been answered.
+        heldBack = false;
+        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+            event->accept();
+            return;
+        }
+    }
+    if (event == QKeySequence::Paste && !isReadOnly()) {
+        // A whole date pasted is taken whole, wherever the cursor is; the
+        // toolkit takes a paste only over the whole text selected.
+        const QDate pasted = wholeDate(QGuiApplication::clipboard()->text().trimmed(), true);
+        if (pasted.isValid()) {
+            startTyping();
+            clicked = false;
+            setDate(pasted);
+            setSelectedSection(sectionAt(sectionCount() - 1));
+            event->accept();
+            return;
+        }
+    }
     const QString text = event->text();
     const bool character = text.size() == 1 && text.at(0).isPrint()
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        finishTyping();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !finishTyping()) {
+        // Not passed on to save: the first Enter shows what would be saved.
+        event->accept();
+        return;
+    }
     if (isReadOnly() || !character) {
         // Keys that move, delete or leave begin the typing anew; Shift and
         // the other modifiers pressed on their own change nothing.
-        if (event->key() < Qt::Key_Shift || event->key() > Qt::Key_ScrollLock) {
+        if (!modifierKey(event->key())) {
             startTyping();
             clicked = false;
         }
         QDateEdit::keyPressEvent(event);
+        // A text emptied (Backspace or Cut over all of it) is no date at
+        // once where the control has one: it holds what it shows.
+        if (lineEdit()->text().trimmed().isEmpty())
+            finishTyping();
         return;
     }
-    const QChar c = text.at(0);
+    QChar c = text.at(0);
+    // A space where the format has none is written as a separator ("7 4
+    // 2026") or beside one ("7. 4. 2026"). A space or separator right after
+    // a separator, or a space first, is no section's end: it moves nowhere.
+    const bool space = c.isSpace() && !displayFormat().contains(c) && !ownSeparator().isNull();
+    if (space || isSeparator(c)) {
+        if (typed.isEmpty() ? space : isSeparator(typed.back())) {
+            event->accept();
+            return;
+        }
+        if (space)
+            c = ownSeparator();
+    }
     typed += c;
     if (isSeparator(c)) {
         clicked = false;
@@ -154,13 +256,8 @@ void typedDateEdit::keyPressEvent(QKeyEvent *event)
         } else {
             // Moves to the next section whichever separator was typed.
             const QString format = displayFormat();
-            QChar own = c;
-            for (QChar f : format)
-                if (!f.isLetter() && !f.isSpace()) {
-                    own = f;
-                    break;
-                }
-            if (own == c || format.contains(c)) {
+            const QChar own = ownSeparator().isNull() ? c : ownSeparator();
+            if (own == text.at(0) || format.contains(text.at(0))) {
                 QDateEdit::keyPressEvent(event);
             } else {
                 QKeyEvent asOwn(event->type(), own.unicode(), event->modifiers(), QString(own));
@@ -176,9 +273,33 @@ void typedDateEdit::keyPressEvent(QKeyEvent *event)
         QDateEdit::keyPressEvent(event);
         sectionFilled = c.isDigit() && currentSectionIndex() != before;
     }
-    const QDate whole = wholeDate(typed);
+    QDate whole = wholeDate(typed);
+    // A day and month typed with the separator after them: the toolkit fit
+    // the day to the month held before it took the month typed.
+    if (!whole.isValid() && !typed.isEmpty() && isSeparator(typed.back()))
+        whole = withYearHeld(typed.chopped(1));
     if (whole.isValid() && whole != date()) {
         setDate(whole);
         setSelectedSection(sectionAt(sectionCount() - 1));
     }
+}
+
+QChar typedDateEdit::ownSeparator() const
+{
+    for (QChar f : displayFormat())
+        if (!f.isLetter() && !f.isSpace())
+            return f;
+    return QChar();
+}
+
+QDate typedDateEdit::withYearHeld(const QString &typed) const
+{
+    const QString format = displayFormat();
+    const QChar own = ownSeparator();
+    qsizetype last = format.size() - 1;
+    while (last >= 0 && !format.at(last).isLetter())
+        --last;
+    if (own.isNull() || last < 0 || format.at(last) != QLatin1Char('y') || date() == minimumDate())
+        return QDate();
+    return wholeDate(typed + own + QString::number(date().year()).rightJustified(4, QLatin1Char('0')));
 }

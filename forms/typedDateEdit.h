@@ -3,8 +3,9 @@
 #include <QDateEdit>
 
 // The toolkit's date control, taking a date typed as people write it: with
-// the locale's separators or without, with one-digit days and months, after
-// Tab, after a click on any section and over a selected section.
+// the locale's separators or without, with spaces beside them or in their
+// place, with one-digit days and months, after Tab, after a click on any
+// section and over a selected section.
 //
 // The toolkit moves on to the next section by itself once a digit has
 // filled one; the separator typed right after it then skipped a second
@@ -12,10 +13,15 @@
 // further. A click leaves a cursor in a full section, where the toolkit
 // takes no digit; here typing after a click goes over the section clicked.
 // A whole date typed since the field was entered or clicked is taken
-// whole, whichever section the typing began in. And a year of two digits
+// whole, whichever section the typing began in; a day and month typed
+// ("31.12.") in the year held. And a year of two digits
 // ("7.4.26", as the locale's own short format writes it) is read as the
 // import reads it, 2000 to 2029 or 1930 to 1999, once the typing ends:
-// at Enter, at a shortcut key, when the field loses the keyboard.
+// at Enter, at a shortcut key, when the field loses the keyboard. A whole
+// date pasted is taken wherever the cursor is, into no date too; Up and Down
+// step from the date shown. A section left unfinished ("07.04.202") is not
+// saved unseen: the first Enter or shortcut shows the date the control
+// holds, the next one saves it.
 class typedDateEdit : public QDateEdit
 {
     Q_OBJECT
@@ -30,6 +36,8 @@ public:
     // control can hold.
     QDate wholeDate(const QString &typed, bool shortYear = false) const;
 
+    void stepBy(int steps) override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -38,16 +46,25 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // What was typed so far no longer counts towards a whole date.
     void startTyping();
+    // Takes a date shown with a two-digit year as that date, and an emptied
+    // text as no date. False when a section was left unfinished: the text
+    // then shows the date held instead.
+    bool finishTyping();
 
 private:
-    // Takes a date shown with a two-digit year as that date.
-    void finishTyping();
     bool isSeparator(QChar c) const;
+    // The display format's first separator; none when it has no separator.
+    QChar ownSeparator() const;
+    // The day and month typed ("31.12") in the year held, where the year is
+    // the last section.
+    QDate withYearHeld(const QString &typed) const;
 
     // The last digit filled its section, and the control moved on.
     bool sectionFilled = false;
     // A click put the cursor where the next digit goes.
     bool clicked = false;
+    // A shortcut's press was held back to show the date it would save.
+    bool heldBack = false;
     // What was typed since the field was entered or clicked.
     QString typed;
 };

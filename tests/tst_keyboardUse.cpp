@@ -447,39 +447,83 @@ void tst_keyboardUse::editorTabOrder()
 
 void tst_keyboardUse::digitsIntoEmptyDate_data()
 {
-    QTest::addColumn<QString>("keys"); // "D" is the Delete key
+    QTest::addColumn<bool>("filled"); // the record holds 13 June 2020, or no date
+    // "D" Delete, "A" Select All, "B" Backspace, "V" paste, "U" Up, "T" Tab
+    // (which leaves the date), "S" Ctrl+S, "E" Enter; Enter saves after the
+    // rest. A save before the last key must leave the editor open.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QDate>("stored");
-    QTest::newRow("typed into no date") << "03042021" << QDate(2021, 3, 4);
-    QTest::newRow("cleared, then typed") << "D11302019" << QDate(2019, 11, 30);
-    QTest::newRow("cleared") << "D" << QDate();
+    QTest::newRow("typed into no date") << false << "03042021" << QString() << QDate(2021, 3, 4);
+    QTest::newRow("cleared, then typed") << true << "D11302019" << QString() << QDate(2019, 11, 30);
+    QTest::newRow("cleared") << true << "D" << QString() << QDate();
+    // The text emptied shows no date: it is none, and Tab leaves it.
+    QTest::newRow("emptied by Backspace, Tab") << true << "ABT" << QString() << QDate();
+    QTest::newRow("emptied by Backspace, Ctrl+S") << true << "ABS" << QString() << QDate();
+    QTest::newRow("emptied, then typed") << true << "AB4/7/2026T" << QString() << QDate(2026, 4, 7);
+    // A date pasted is the date shown, into no date too.
+    QTest::newRow("pasted into no date") << false << "V" << "4/7/2026" << QDate(2026, 4, 7);
+    QTest::newRow("pasted into no date, Ctrl+S") << false << "VS" << " 4/7/26 " << QDate(2026, 4, 7);
+    QTest::newRow("pasted over a date") << true << "V" << "4/7/2026" << QDate(2026, 4, 7);
+    QTest::newRow("no date pasted") << true << "V" << "soon" << QDate(2020, 6, 13);
+    // Up steps from the year shown, not from the one held before.
+    QTest::newRow("two-digit year, then Up") << true << "4/7/26U" << QString() << QDate(2027, 4, 7);
+    // A year left unfinished: the first Ctrl+S or Enter shows the date kept
+    // (that of the record), the next saves it.
+    QTest::newRow("unfinished year, Ctrl+S twice") << true << "4/7/202SS" << QString() << QDate(2020, 4, 7);
+    QTest::newRow("unfinished year, Enter twice") << true << "4/7/2EE" << QString() << QDate(2020, 4, 7);
 }
 
 // A record without a date shows an empty date control; typing a date into
 // it must give that date, not text that is dropped on save.
 void tst_keyboardUse::digitsIntoEmptyDate()
 {
+    QFETCH(bool, filled);
     QFETCH(QString, keys);
+    QFETCH(QString, clipboard);
     QFETCH(QDate, stored);
     QSqlQuery q(*w->database());
-    QVERIFY(q.exec("UPDATE t1 SET f3 = 2459000 WHERE f1 = 'Bob'"));
+    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Bob'").arg(QDate(2020, 6, 13).toJulianDay())));
     QVERIFY(q.exec("UPDATE t1 SET f3 = 0 WHERE f1 = 'Zed'"));
     QVERIFY(visitPersons());
-    const QString who = keys.startsWith('D') ? "Bob" : "Zed";
-    if (who == "Zed")
+    const QString who = filled ? "Bob" : "Zed";
+    if (!filled)
         press(QKeySequence(Qt::Key_Down));
+    QApplication::clipboard()->setText(clipboard);
     openEditor(QKeySequence(Qt::CTRL | Qt::Key_E), [keys](QWidget *editor) {
         auto *date = editor->findChild<nullDateEdit *>("date_2");
         press(QKeySequence(Qt::Key_Tab));
         press(QKeySequence(Qt::Key_Tab));
         QCOMPARE(focused(), date);
-        for (const QChar c : keys)
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QChar c = keys.at(i);
             if (c == 'D') {
                 press(QKeySequence(Qt::Key_Delete));
                 QVERIFY(date->isNull());
+            } else if (c == 'A') {
+                press(QKeySequence::SelectAll);
+            } else if (c == 'B') {
+                press(QKeySequence(Qt::Key_Backspace));
+            } else if (c == 'V') {
+                press(QKeySequence::Paste);
+            } else if (c == 'U') {
+                press(QKeySequence(Qt::Key_Up));
+            } else if (c == 'T') {
+                press(QKeySequence(Qt::Key_Tab));
+                QVERIFY(focused() != date);
+            } else if (c == 'S' || c == 'E') {
+                press(c == 'S' ? QKeySequence(QKeySequence::Save) : QKeySequence(Qt::Key_Return));
+                if (i + 1 < keys.size()) {
+                    QTest::qWait(150); // a shortcut clicks its button 100 ms after the key
+                    QVERIFY(editor->isVisible());
+                    QCOMPARE(date->findChild<QLineEdit *>()->text(), date->date().toString(date->displayFormat()));
+                }
             } else {
                 QTest::keyClick(date, c.toLatin1());
             }
-        press(QKeySequence(Qt::Key_Return));
+        }
+        if (!keys.endsWith('S') && !keys.endsWith('E'))
+            press(QKeySequence(Qt::Key_Return));
         QTRY_VERIFY(!editor->isVisible());
     });
     QVERIFY(q.exec("SELECT f3 FROM t1 WHERE f1 = '" + who + "'") && q.next());
@@ -532,6 +576,12 @@ void typedDateRows(bool withEmpty)
     QTest::newRow("uk_UA 7.4.19 into no date") << "uk_UA" << "7.4.19" << "tab" << true << QDate(2019, 4, 7);
     QTest::newRow("ru_RU 070495 after click day") << "ru_RU" << "070495" << "click day" << true << QDate(1995, 4, 7);
     QTest::newRow("en_US 4/7/26") << "en_US" << "4/7/26" << "tab" << false << april7;
+    // Spaces, as separators or beside them; a space first or a separator
+    // doubled moves on no further.
+    QTest::newRow("en_US 4 / 7 / 2026") << "en_US" << "4 / 7 / 2026" << "tab" << false << april7;
+    QTest::newRow("de_DE 7. 4. 2026 after click day") << "de_DE" << "7. 4. 2026" << "click day" << false << april7;
+    QTest::newRow("uk_UA 7 4 2026") << "uk_UA" << "7 4 2026" << "tab" << false << april7;
+    QTest::newRow("ru_RU  7..4.2026") << "ru_RU" << " 7..4.2026" << "tab" << false << april7;
     if (!withEmpty)
         return;
     // One section typed over after a click on it; the rest stays (the
@@ -539,6 +589,10 @@ void typedDateRows(bool withEmpty)
     QTest::newRow("de_DE click month, 04") << "de_DE" << "04" << "click month" << false << QDate(2025, 4, 23);
     QTest::newRow("en_US click day, 7") << "en_US" << "7" << "click day" << false << QDate(2025, 11, 7);
     QTest::newRow("uk_UA click year, 2019") << "uk_UA" << "2019" << "click year" << false << QDate(2019, 11, 23);
+    // A day and month typed take the year held, and the day typed: November
+    // has no 31st, December has.
+    QTest::newRow("de_DE 31.12. into November") << "de_DE" << "31.12." << "tab" << false << QDate(2025, 12, 31);
+    QTest::newRow("ru_RU 31.12 after click day") << "ru_RU" << "31.12" << "click day" << false << QDate(2025, 12, 31);
 }
 
 void clickSection(QDateEdit *date, const QString &entry);
