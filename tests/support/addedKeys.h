@@ -109,5 +109,8 @@ inline QStringList addedKeys()
         QStringLiteral("The link leads to no file."),
         QStringLiteral("Only a regular file can be imported, not a pipe, a device or a folder."),
         QStringLiteral("And %1 more."),
+        // A record another copy of the program deleted while its editor was open.
+        QStringLiteral("The record was deleted meanwhile, in another copy of the program or by another program; the "
+                       "changes were not saved."),
     };
 }
