@@ -15,6 +15,7 @@
 #include "protocolText.h"
 #include "sortSpecOrderClause.h"
 #include "syncWhilePainting.h"
+#include "Translator.h"
 
 #include <QDate>
 #include <QDebug>
@@ -30,6 +31,8 @@ const QString objectNotFound = QStringLiteral("Object not found");
 const QString dataReadError = QStringLiteral("Data read error");
 const QString dataWriteError = QStringLiteral("Data write error");
 const QString operationFailed = QStringLiteral("Database operation failed");
+const char *const recordGone = "The record was deleted meanwhile, in another copy of the program or by another "
+                               "program; the changes were not saved.";
 // SQLite's steps for one row that a list's sort reads (measured: 14 for a
 // list of seven columns, 5 for a row a filter leaves out).
 constexpr int sortStepsPerRow = 12;
@@ -560,23 +563,23 @@ bool Germ::renumberTaken(sqlite3 *db, const QString &offered, qint64 recordId, Q
     return true;
 }
 
-bool Germ::writeRecord(const QString &sql, QList<ColumnValue> columns, const QVariantList &more, const QString &offered,
-                       qint64 ownId, qint64 *newId, QByteArray *renumbered)
+Germ::Written Germ::writeRecord(const QString &sql, QList<ColumnValue> columns, const QVariantList &more,
+                                const QString &offered, qint64 ownId, qint64 *newId, QByteArray *renumbered)
 {
     sqlite3 *db = connection();
     if (!db)
-        return false;
+        return Written::Failed;
     // The write lock from the start: the offered numbers are checked and the
     // record written before another copy of the program can write.
     if (!SqlStatement::exec(db, QStringLiteral("BEGIN IMMEDIATE"))) {
         qCDebug(lcCore).noquote() << "begin failed:" << QString::fromUtf8(sqlite3_errmsg(db));
         critical(dataWriteError);
-        return false;
+        return Written::Failed;
     }
     if (!renumberTaken(db, offered, ownId, &columns, renumbered)) {
         SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
         critical(dataWriteError);
-        return false;
+        return Written::Failed;
     }
     bool written = false;
     if (!columns.isEmpty()) {
@@ -592,16 +595,24 @@ bool Germ::writeRecord(const QString &sql, QList<ColumnValue> columns, const QVa
     if (!written) {
         SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
         critical(dataWriteError);
-        return false;
+        return Written::Failed;
+    }
+    // Another copy of the program (or another writer) deleted the record
+    // since the editor read it: nothing is written, and the editor keeps
+    // what was typed.
+    if (ownId != -1 && sqlite3_changes(db) == 0) {
+        SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
+        m_host->showMessageBox(translate(m_host->translator(), QString::fromLatin1(recordGone)), nullptr, 1);
+        return Written::RecordGone;
     }
     *newId = sqlite3_last_insert_rowid(db);
     if (!SqlStatement::exec(db, QStringLiteral("COMMIT"))) {
         qCDebug(lcCore).noquote() << "db.error:" << QString::fromUtf8(sqlite3_errmsg(db));
         SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
         critical(operationFailed);
-        return false;
+        return Written::Failed;
     }
-    return true;
+    return Written::Yes;
 }
 
 QByteArray Germ::insertRecord(const QString &pairs, const QString &offered)
@@ -619,7 +630,7 @@ QByteArray Germ::insertRecord(const QString &pairs, const QString &offered)
                         + names.join(QLatin1String(", ")) + QLatin1String(") VALUES (")
                         + marks.join(QLatin1String(", ")) + QLatin1Char(')');
     QByteArray renumbered;
-    if (!writeRecord(sql, columns, {}, offered, -1, &id, &renumbered))
+    if (writeRecord(sql, columns, {}, offered, -1, &id, &renumbered) != Written::Yes)
         return QByteArray();
     return renumbered.isEmpty() ? QByteArray::number(id)
                                 : QByteArray::number(id).append(sep::Part).append(renumbered);
@@ -637,8 +648,11 @@ QByteArray Germ::updateRecord(int recordId, const QString &pairs, const QString 
     const QString sql = QLatin1String("UPDATE ") + sqlNames::table(m_objectId) + QLatin1String(" SET ")
                         + sets.join(QLatin1String(", ")) + QLatin1String(" WHERE f0 = ?");
     QByteArray renumbered;
-    if (!writeRecord(sql, columns, {recordId}, offered, recordId, &unused, &renumbered))
-        return QByteArray();
+    switch (writeRecord(sql, columns, {recordId}, offered, recordId, &unused, &renumbered)) {
+    case Written::Yes: break;
+    case Written::Failed: return QByteArray();
+    case Written::RecordGone: return QByteArray::number(int(rcErrRecordGone));
+    }
     return renumbered.isEmpty() ? QByteArray::number(recordId)
                                 : QByteArray::number(recordId).append(sep::Part).append(renumbered);
 }

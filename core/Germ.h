@@ -64,10 +64,12 @@ private:
     QByteArray deleteRows(const QString &ids);
     struct ColumnValue;
     bool collectColumns(const QString &pairs, QList<ColumnValue> *columns);
+    enum class Written { Yes, Failed, RecordGone };
     // Runs one insert or update in a transaction of its own, the columns'
-    // values and then `more` bound in order; false after its box. ownId is
-    // the record written, -1 for a new one: its own number is not taken.
-    bool writeRecord(const QString &sql, QList<ColumnValue> columns, const QVariantList &more, const QString &offered,
+    // values and then `more` bound in order; anything but Yes comes after its
+    // box. ownId is the record written, -1 for a new one: its own number is
+    // not taken, and an update that finds no row is rolled back as RecordGone.
+    Written writeRecord(const QString &sql, QList<ColumnValue> columns, const QVariantList &more, const QString &offered,
                      qint64 ownId, qint64 *newId, QByteArray *renumbered);
     // Inside the write's transaction: the offered numbers another record
     // (not recordId) holds are replaced in columns; false when a check failed.

@@ -25,6 +25,8 @@ enum RCode {
     rcExportCsv = 28,
     rcErrDelete = -106,
     rcErrImport = -107,
+    // The text of an rcUpdate answer: another writer deleted the record.
+    rcErrRecordGone = -108,
     rcErrTemplate = -112,
     rcErrExport = -115
 };

@@ -92,6 +92,10 @@ formModal::formModal(WindowHost *mainWindow, int objectId, int tabCode, bool aut
     ButtonShortcuts::add(ui->ctrl_Save, QKeySequence::Save);
     connect(ui->ctrl_Save, &QPushButton::clicked, this, &formModal::saveClicked);
     connect(ui->ctrl_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::finished, this, [this] {
+        if (recordGone)
+            Q_EMIT RecordGone();
+    });
 }
 
 formModal::~formModal()
@@ -594,8 +598,12 @@ void formModal::HandleAnswer(int code, const QByteArray &answer)
     } else if (code == rcInsert || code == rcUpdate) {
         bool ok = false;
         const int id = text.section(QLatin1String(sep::Part), 0, 0).toInt(&ok);
-        if (!ok || id < 0)
-            return; // the request processor has told the user
+        if (!ok || id < 0) {
+            // The request processor has told the user; the editor keeps
+            // what was typed.
+            recordGone = recordGone || (code == rcUpdate && id == rcErrRecordGone);
+            return;
+        }
         tellRenumbered(text.section(QLatin1String(sep::Part), 1));
         const bool openNext = mode == 1 || autoOpened;
         accept();

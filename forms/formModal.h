@@ -40,6 +40,9 @@ public:
 Q_SIGNALS:
     void RequestData(RCode code, const QByteArray &payload);
     void UpdateCaller(int recordId, bool openNext);
+    // Closed after a save found its record deleted meanwhile: the caller's
+    // list still shows the record.
+    void RecordGone();
 
 public Q_SLOTS:
     void LoadData();
@@ -102,4 +105,5 @@ private:
     bool sizeRestored = false;
     bool settingValue = false; // a value from an answer is being shown
     int loadStage = 0;
+    bool recordGone = false; // a save found the record deleted by another writer
 };

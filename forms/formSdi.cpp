@@ -126,6 +126,13 @@ void formSdi::LoadData_AfterAddEdit(int recordId, bool next)
     list->table()->setFocus(Qt::OtherFocusReason);
 }
 
+void formSdi::LoadData_AfterRecordGone()
+{
+    detail->setRecordId(-1);
+    detail->clearValues();
+    LoadData(-1, false);
+}
+
 void formSdi::LoadData(int recordId, bool notifyOutOfFilter)
 {
     selectId = recordId;

@@ -70,6 +70,8 @@ public Q_SLOTS:
     // the object's template folder).
     void exportToHWE(const QString &templateFile, int objId, int recordId);
     void LoadData_AfterAddEdit(int recordId, bool openNext);
+    // An editor's record was deleted by another writer: the list is read anew.
+    void LoadData_AfterRecordGone();
     void LoadData(int recordId = -1, bool notify = false);
     void HandleAnswer(int code, const QByteArray &answer);
 

@@ -536,8 +536,10 @@ void MainWindow::openModal(int objectId, int recordId, int tabCode, bool autoOpe
     QObject *caller = sender();
     auto *editor = new formModal(this, objectId, tabCode, autoOpened);
     connect(editor, &formModal::RequestData, this, &MainWindow::sendRequest);
-    if (auto *form = qobject_cast<formSdi *>(caller); form && form->objectName().startsWith(QLatin1String("formSdi")))
+    if (auto *form = qobject_cast<formSdi *>(caller); form && form->objectName().startsWith(QLatin1String("formSdi"))) {
         connect(editor, &formModal::UpdateCaller, form, &formSdi::LoadData_AfterAddEdit);
+        connect(editor, &formModal::RecordGone, form, &formSdi::LoadData_AfterRecordGone);
+    }
     editor->setRecord(recordId, copy);
     editor->LoadData();
     editor->exec();

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void fieldsOnlyOnALaterTab_data();
     void fieldsOnlyOnALaterTab();
     void twoCopiesNeverShareANumber();
+    void recordDeletedByTheOtherCopy_data();
+    void recordDeletedByTheOtherCopy();
 
 private:
     formSdi *visit(int objectId);
@@ -353,6 +355,71 @@ void tst_recordJourney::twoCopiesNeverShareANumber()
              QString("No: the number 4 was given to another record meanwhile; this record got the number 5."));
     QCOMPARE(TestEnv::boxes().first().kind, MessageSeam::Information);
     QCOMPARE(form->list->rows()->rowCount(), 4);
+}
+
+void tst_recordJourney::recordDeletedByTheOtherCopy_data()
+{
+    QTest::addColumn<bool>("newRecord");
+    QTest::newRow("edited record") << false;
+    QTest::newRow("new record's further tab") << true;
+}
+
+// Another copy of the program on the same folder deletes the record while
+// this copy's editor has it open. The save keeps the editor open with what
+// was typed and says why; closing it shows the list without the record.
+void tst_recordJourney::recordDeletedByTheOtherCopy()
+{
+    QFETCH(bool, newRecord);
+    formSdi *form = visit(2);
+    QVERIFY(form);
+    form->list->table()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->list->table()));
+    RecordingHost otherCopy(QDir::current().absoluteFilePath("Vesk.dat"));
+
+    ModalDriver driver;
+    if (newRecord)
+        driver.steps << [](formModal *e) {
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(e->findChild<QLineEdit *>("edit_0")));
+            QTest::keyClicks(QApplication::focusWidget(), "Zoe");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        };
+    QString typed;
+    int gone = -1;
+    driver.steps << [&](formModal *e) {
+        gone = e->recordId;
+        otherCopy.request(rcDelete, "2|;" + QString::number(gone));
+        QCOMPARE(otherCopy.answers.value(0).text, QString());
+        auto *edit = e->findChild<QLineEdit *>("edit_0");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClicks(QApplication::focusWidget(), " typed");
+        typed = edit->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(TestEnv::boxes().size(), 1);
+        QVERIFY(e->isVisible());
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(form->list->rows()->rowCount(), newRecord ? 3 : 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    };
+    driver.start();
+    QTest::keyClick(QApplication::focusWidget(), newRecord ? Qt::Key_Insert : Qt::Key_E,
+                    newRecord ? Qt::NoModifier : Qt::ControlModifier);
+    QTRY_VERIFY(driver.steps.isEmpty() && !QApplication::activeModalWidget());
+    driver.stop();
+    QCOMPARE(driver.unexpected, 0);
+    QCOMPARE(driver.editors.size(), newRecord ? 2 : 1);
+    QCOMPARE(driver.editors.last().mode, 2);
+    QVERIFY(gone > 0);
+    QCOMPARE(typed, newRecord ? QString(" typed") : QString(gone == 1 ? "Anna typed" : "Alex typed"));
+    QCOMPARE(TestEnv::boxes().first().text, QString("The record was deleted meanwhile, in another copy of the "
+                                                     "program or by another program; the changes were not saved."));
+    QCOMPARE(TestEnv::boxes().first().kind, MessageSeam::Warning);
+    QCOMPARE(query("SELECT COUNT(*) FROM t2 WHERE f0 = " + QString::number(gone)), QString("0"));
+    QCOMPARE(query("SELECT f1 FROM t2 ORDER BY f0"),
+             newRecord ? QString("Anna;Alex") : QString(gone == 1 ? "Alex" : "Anna"));
+    QTRY_COMPARE(form->list->rows()->rowCount(), newRecord ? 2 : 1);
+    QVERIFY(form->list->selected() != gone);
+    QVERIFY(form->detail->recordId != gone);
 }
 
 VESK_TEST_MAIN(tst_recordJourney)

@@ -115,5 +115,8 @@ inline QStringList addedKeys()
         // A quoted cell holding a line break, read as rows of its own.
         QStringLiteral("A quoted cell that begins in line %1 holds a line break: the import reads each of its lines as "
                        "a record of its own."),
+        // A record another copy of the program deleted while its editor was open.
+        QStringLiteral("The record was deleted meanwhile, in another copy of the program or by another program; the "
+                       "changes were not saved."),
     };
 }
