@@ -18,6 +18,7 @@
 #include "ButtonShortcuts.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDebug>
 #include <QDoubleSpinBox>
@@ -91,6 +92,16 @@ formModal::formModal(WindowHost *mainWindow, int objectId, int tabCode, bool aut
     validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("([^|<>&]+$)")), this);
     ButtonShortcuts::add(ui->ctrl_Save, QKeySequence::Save);
     connect(ui->ctrl_Save, &QPushButton::clicked, this, &formModal::saveClicked);
+    // Only the click of the press that made a date fall back is held: a
+    // press let go of elsewhere holds no later one, by mouse or by key.
+    connect(ui->ctrl_Save, &QPushButton::pressed, this, [this] {
+        heldClick = fellBackUnseen;
+        fellBackUnseen.clear();
+    });
+    connect(ui->ctrl_Save, &QPushButton::released, this, [this] {
+        if (heldClick)
+            QMetaObject::invokeMethod(this, [this] { heldClick.clear(); }, Qt::QueuedConnection);
+    });
     connect(ui->ctrl_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::finished, this, [this] {
         if (recordGone)
@@ -334,6 +345,12 @@ QWidget *formModal::createDateEdit(int index)
     connect(edit, &QDateEdit::dateChanged, this, [this, index] {
         if (!settingValue)
             touch(index);
+    });
+    // A press on Save took the keyboard from a date typed unfinished: the
+    // date it holds shows only now, and is not saved by that press's click.
+    connect(edit, &typedDateEdit::fellBack, this, [this, edit](Qt::FocusReason reason) {
+        if (reason == Qt::MouseFocusReason && QApplication::focusWidget() == ui->ctrl_Save)
+            fellBackUnseen = edit;
     });
     return edit;
 }
@@ -692,6 +709,13 @@ void formModal::fillCombos(int ownerIndex, const QString &rows)
 
 void formModal::saveClicked()
 {
+    if (heldClick) {
+        // Back to the date, which shows what the next click saves.
+        const QPointer<typedDateEdit> date = heldClick;
+        heldClick.clear();
+        date->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     saveValues.clear();
     for (int index : std::as_const(touched)) {
         int fieldId = plainControls.value(index, -1);

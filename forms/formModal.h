@@ -7,10 +7,12 @@
 #include <QHash>
 #include <QList>
 #include <QMultiHash>
+#include <QPointer>
 
 class WindowHost;
 class omField;
 class omObject;
+class typedDateEdit;
 class QComboBox;
 class QHBoxLayout;
 class QRegularExpressionValidator;
@@ -106,4 +108,9 @@ private:
     bool settingValue = false; // a value from an answer is being shown
     int loadStage = 0;
     bool recordGone = false; // a save found the record deleted by another writer
+    // The date that fell back from unfinished typing as a press on Save
+    // took the keyboard from it, until the press; then the date whose
+    // fallback holds back that press's click.
+    QPointer<typedDateEdit> fellBackUnseen;
+    QPointer<typedDateEdit> heldClick;
 };

@@ -61,8 +61,10 @@ void typedDateEdit::stepBy(int steps)
 
 void typedDateEdit::focusOutEvent(QFocusEvent *event)
 {
-    finishTyping();
+    const bool whole = finishTyping();
     QDateEdit::focusOutEvent(event);
+    if (!whole)
+        Q_EMIT fellBack(event->reason());
 }
 
 // Shift, Control and the other modifiers, pressed on their own.

@@ -21,7 +21,9 @@
 // date pasted is taken wherever the cursor is, into no date too; Up and Down
 // step from the date shown. A section left unfinished ("07.04.202") is not
 // saved unseen: the first Enter or shortcut shows the date the control
-// holds, the next one saves it.
+// holds, the next one saves it. Leaving the field over such a section shows
+// that date too, and tells so (a click that took the keyboard to save must
+// not save it unseen).
 class typedDateEdit : public QDateEdit
 {
     Q_OBJECT
@@ -37,6 +39,11 @@ public:
     QDate wholeDate(const QString &typed, bool shortYear = false) const;
 
     void stepBy(int steps) override;
+
+Q_SIGNALS:
+    // The field lost the keyboard for the reason given over a section left
+    // unfinished, and now shows the date it holds instead.
+    void fellBack(Qt::FocusReason reason);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void typedDateFilters_data();
     void typedDateFilters();
     void shortYearSavedByShortcut();
+    void unfinishedDateHeldByClick_data();
+    void unfinishedDateHeldByClick();
     void refusedCharacterIsTold_data();
     void refusedCharacterIsTold();
     void filterTextTellsRefusal();
@@ -737,6 +739,81 @@ void tst_keyboardUse::shortYearSavedByShortcut()
     QCOMPARE(QDate::fromJulianDay(q.value(0).toLongLong()), QDate(2019, 4, 7));
 }
 
+void tst_keyboardUse::unfinishedDateHeldByClick_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("before"); // how the field was left before Save: "" by the click on it
+    QTest::addColumn<int>("clicks");     // on Save, until the editor closes
+    QTest::addColumn<QDate>("stored");
+    // The record holds 13 June 2020; the day and month typed are taken as
+    // typed, the year held.
+    const QDate held(2020, 4, 7);
+    for (const char *locale : {"de_DE", "en_US"}) {
+        const QString unfinished = locale == QByteArray("de_DE") ? "07.04.202" : "4/7/202";
+        QTest::addRow("%s unfinished, Save clicked", locale) << locale << unfinished << "" << 2 << held;
+        QTest::addRow("%s unfinished, Tab, Save clicked", locale) << locale << unfinished << "tab" << 1 << held;
+        QTest::addRow("%s unfinished, name clicked, Save clicked", locale)
+            << locale << unfinished << "click name" << 1 << held;
+        QTest::addRow("%s unfinished, Save pressed and left, Save clicked", locale)
+            << locale << unfinished << "press Save, drag off" << 1 << held;
+        QTest::addRow("%s whole date, Save clicked", locale)
+            << locale << (locale == QByteArray("de_DE") ? "07.04.2026" : "4/7/2026") << "" << 1 << QDate(2026, 4, 7);
+    }
+}
+
+// A date typed unfinished ("07.04.202") falls back to the date it held as
+// the mouse takes the keyboard to Save: that click shows the date and puts
+// the keyboard back into it, the next click saves it. A fallback seen
+// before, the field left by Tab or by a click elsewhere, holds no click.
+void tst_keyboardUse::unfinishedDateHeldByClick()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, keys);
+    QFETCH(QString, before);
+    QFETCH(int, clicks);
+    QFETCH(QDate, stored);
+    const LocaleAtStake pinned(locale);
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Bob'").arg(QDate(2020, 6, 13).toJulianDay())));
+    QVERIFY(visitPersons());
+    openEditor(QKeySequence(Qt::CTRL | Qt::Key_E), [&](QWidget *editor) {
+        auto *date = editor->findChild<nullDateEdit *>("date_2");
+        auto *text = date->findChild<QLineEdit *>();
+        auto *save = editor->findChild<QPushButton *>("ctrl_Save");
+        press(QKeySequence(Qt::Key_Tab));
+        press(QKeySequence(Qt::Key_Tab));
+        QCOMPARE(focused(), date);
+        for (const QChar c : keys)
+            QTest::keyClick(focused(), c.toLatin1());
+        QCOMPARE(text->text(), keys);
+        if (before == "tab") {
+            press(QKeySequence(Qt::Key_Tab));
+        } else if (before == "click name") {
+            QTest::mouseClick(editor->findChild<QLineEdit *>("edit_0"), Qt::LeftButton);
+            QCOMPARE(focusName(), QString("edit_0"));
+        } else if (before == "press Save, drag off") {
+            // The press shows the date held; the button let go of elsewhere.
+            QTest::mousePress(save, Qt::LeftButton);
+            QCOMPARE(text->text(), date->date().toString(date->displayFormat()));
+            QTest::mouseMove(save, QPoint(-20, -20));
+            QTest::mouseRelease(save, Qt::LeftButton, {}, QPoint(-20, -20));
+            QVERIFY(editor->isVisible());
+        }
+        QVERIFY(focused() != date || before.isEmpty());
+        for (int i = 1; i < clicks; ++i) {
+            QTest::mouseClick(save, Qt::LeftButton);
+            QVERIFY(editor->isVisible());
+            QCOMPARE(focused(), date);
+            QCOMPARE(text->text(), date->date().toString(date->displayFormat()));
+        }
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(!editor->isVisible());
+    });
+    QVERIFY(q.exec("SELECT f3 FROM t1 WHERE f1 = 'Bob'") && q.next());
+    QCOMPARE(QDate::fromJulianDay(q.value(0).toLongLong()), stored);
+}
+
 void tst_keyboardUse::refusedCharacterIsTold_data()
 {
     QTest::addColumn<QString>("typed");
@@ -1299,11 +1376,11 @@ void tst_keyboardUse::everyStopShowsFocus()
             QWidget *stop = focused();
             QVERIFY(stop);
             stops << stop->objectName();
-            QCoreApplication::processEvents();
+           
             const QRect area(stop->mapTo(shown, QPoint(0, 0)), stop->size());
             const QImage with = shown->grab(area).toImage();
             press(QKeySequence(Qt::Key_Tab));
-            QCoreApplication::processEvents();
+           
             if (focused() == stop)
                 continue; // the stop keeps the key (no such stop expected)
             const QImage without = shown->grab(area).toImage();
@@ -1335,7 +1412,7 @@ void tst_keyboardUse::everyStopShowsFocus()
             const QString target = qEnvironmentVariable("VESK_PICTURES_DIR");
             if (!target.isEmpty()) {
                 hint->setFocus(Qt::TabFocusReason);
-                QCoreApplication::processEvents();
+               
                 dialog->grab().save(QStringLiteral("%1/object-dialog-%2pt.png").arg(target).arg(fontSize));
             }
         });
