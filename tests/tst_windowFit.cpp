@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -264,9 +265,7 @@ void tst_windowFit::dialogsWithinScreen_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<int>("fontSize");
-    // At screen scale 2 the object dialog at 18 pt needs more height than
-    // the screen has (its fields' lists): the desktop's font there.
-    for (int size : {scale() > 1 ? 10 : 18, 0}) {
+    for (int size : {18, 0}) {
         QTest::addRow("settings, %d pt", size) << "actionSettings" << "modalOptions" << size;
         QTest::addRow("object dialog, %d pt", size) << "object" << "modalObjList" << size;
         QTest::addRow("object dialog with a link's properties, %d pt", size) << "edit link" << "modalObjList" << size;
@@ -284,6 +283,8 @@ void tst_windowFit::dialogsWithinScreen()
     QFETCH(int, fontSize);
     startWindow(fontSize);
     bool ran = false;
+    QStringList hidden;
+    QString firstFocus;
     QSize hint, shown;
     QRect frame;
     std::function<void()> look;
@@ -295,16 +296,26 @@ void tst_windowFit::dialogsWithinScreen()
         }
         // The fit runs once the event loop turns.
         QTest::qWait(50);
-        QVERIFY(framed(modal));
+        // Closed in any case: a dialog left open would hold the suite.
+        const bool hasFrame = framed(modal);
         ran = true;
-        QCOMPARE(modal->objectName(), dialog);
         hint = modal->sizeHint();
         shown = modal->size();
+        // Save and Cancel in sight, and the keyboard where it starts.
+        for (auto *button : modal->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^ctrl_(Save|Cancel)$")))) {
+            const QRect place(button->mapTo(modal, QPoint(0, 0)), button->size());
+            if (!modal->rect().contains(place) || button->visibleRegion().boundingRect() != button->rect())
+                hidden << button->objectName();
+        }
+        if (auto *focused = QApplication::focusWidget())
+            firstFocus = focused->objectName();
         frame = modal->frameGeometry();
         const QString target = qEnvironmentVariable("VESK_PICTURES_DIR");
         if (!target.isEmpty())
             modal->grab().save(QStringLiteral("%1/fit-%2-%3.png").arg(target, QString::fromLatin1(QTest::currentDataTag())).arg(scale()));
         static_cast<QDialog *>(modal)->reject();
+        QVERIFY(hasFrame);
+        QCOMPARE(modal->objectName(), dialog);
     };
     QTimer::singleShot(0, look);
     if (action == "object") {
@@ -342,6 +353,9 @@ void tst_windowFit::dialogsWithinScreen()
     QVERIFY2(shown.width() >= qMin(hint.width(), room.width()) && shown.height() >= qMin(hint.height(), room.height()),
              qPrintable(QStringLiteral("%1x%2 for %3x%4").arg(shown.width()).arg(shown.height()).arg(hint.width()).arg(hint.height())));
     QVERIFY2(availableArea().contains(frame), qPrintable(shownRect(frame)));
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char(' '))));
+    if (dialog == "modalObjList")
+        QCOMPARE(firstFocus, QStringLiteral("editName"));
 }
 
 void tst_windowFit::mainWindowWithinScreen_data()
