@@ -213,6 +213,8 @@ void tst_windowFit::browseFormShowsAllRows()
     QCoreApplication::processEvents();
     savePicture(w.get(), QStringLiteral("browse-form-%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     const QString size = QStringLiteral("%1x%2").arg(w->width()).arg(w->height());
+    // A window manager tells the frame of the new size a while later.
+    framed(w.get());
     QVERIFY2(withinScreen(w.get()), qPrintable(shownRect(w->frameGeometry())));
     // The filter's last line is inside the window.
     if (form->filterArea->isVisible()) {
@@ -284,7 +286,7 @@ void tst_windowFit::dialogsWithinScreen()
     startWindow(fontSize);
     bool ran = false;
     QStringList hidden;
-    QString firstFocus;
+    QString firstFocus, mainOut;
     QSize hint, shown;
     QRect frame;
     std::function<void()> look;
@@ -339,6 +341,11 @@ void tst_windowFit::dialogsWithinScreen()
         w->structurePage()->saveObj(many);
         formSdi *form = visit(4);
         QVERIFY(form);
+        // Its browse form too: the detail scrolls its fields.
+        QCoreApplication::processEvents();
+        savePicture(w.get(), QStringLiteral("browse-form-of-40-fields-%1").arg(fontSize));
+        if (!withinScreen(w.get()))
+            mainOut = shownRect(w->frameGeometry());
         QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("btn_Create")), Qt::LeftButton);
     } else if (action == "record") {
         formSdi *form = visitPersons();
@@ -354,6 +361,7 @@ void tst_windowFit::dialogsWithinScreen()
              qPrintable(QStringLiteral("%1x%2 for %3x%4").arg(shown.width()).arg(shown.height()).arg(hint.width()).arg(hint.height())));
     QVERIFY2(availableArea().contains(frame), qPrintable(shownRect(frame)));
     QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char(' '))));
+    QVERIFY2(mainOut.isEmpty(), qPrintable("the main window at " + mainOut));
     if (dialog == "modalObjList")
         QCOMPARE(firstFocus, QStringLiteral("editName"));
 }
