@@ -4,6 +4,8 @@
 #include "ui_modalObjList.h"
 
 #include "ButtonShortcuts.h"
+#include "ColumnScroller.h"
+#include "ScreenKeeper.h"
 #include "IconCache.h"
 #include "MessageSeam.h"
 #include "Translator.h"
@@ -27,6 +29,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -59,7 +62,7 @@ modalObjList::modalObjList(sdiObjects *parent, Translator *translator, QStringLi
       object(-1, QString(), -1)
 {
     ui->setupUi(this);
-    restoreSize();
+    sizeRestored = restoreSize();
     setAttribute(Qt::WA_DeleteOnClose);
 
     fillToolbox();
@@ -498,6 +501,44 @@ bool modalObjList::fieldDropped(QDropEvent *event)
             moveField(lowerHalf ? row + 1 : row);
     }
     return true;
+}
+
+void modalObjList::showEvent(QShowEvent *event)
+{
+    // A dialog taller than the screen scrolls its content between the top
+    // and the buttons, which stay in sight; decided once it is filled, before
+    // it fits itself to its content.
+    const QSize room = ScreenKeeper::room(this);
+    QSize wanted;
+    if (!scrolled && minimumSizeHint().height() > room.height()) {
+        wanted = sizeHint();
+        scrollContent();
+    }
+    sizeSavingDialog::showEvent(event);
+    // The scroll area asks for less than its content would: the dialog
+    // takes what the content asks for, as far as the screen has room.
+    if (wanted.isValid() && !sizeRestored)
+        resize(wanted.boundedTo(room).expandedTo(size()));
+}
+
+void modalObjList::scrollContent()
+{
+    // Made within the dialog's window: the parts moved into it keep their
+    // place in the focus order.
+    auto *content = new QWidget(this);
+    content->setObjectName(QStringLiteral("scrolledContent"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(ui->vlMain->spacing());
+    for (QWidget *part : {ui->modalTop, ui->modalCenter}) {
+        const int stretch = ui->vlMain->stretch(ui->vlMain->indexOf(part));
+        ui->vlMain->removeWidget(part);
+        column->addWidget(part, stretch);
+    }
+    auto *area = new ColumnScroller(this, QStringLiteral("scrollContent"));
+    ui->vlMain->insertWidget(0, area, 1);
+    area->take(content);
+    scrolled = true;
 }
 
 bool modalObjList::eventFilter(QObject *watched, QEvent *event)

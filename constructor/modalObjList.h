@@ -58,6 +58,7 @@ private Q_SLOTS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void translateUi();
@@ -73,6 +74,9 @@ private:
     // A field of the toolbox kind, at row.
     void addNewField(int row);
     void keepLabelOffTop();
+    // Puts everything above the buttons into a scroll area (a dialog taller
+    // than the screen).
+    void scrollContent();
     void selectOnly(QListWidgetItem *item);
     QObject *dragSource(const QDropEvent *event) const;
     bool fieldDropped(QDropEvent *event);
@@ -89,4 +93,6 @@ private:
     QString storedName;
     int toolFieldType = -1;
     bool editMode = false;
+    bool scrolled = false;
+    bool sizeRestored = false;
 };

@@ -1,4 +1,5 @@
 #include "areaDetail.h"
+#include "ColumnScroller.h"
 #include "formsLog.h"
 #include "Translator.h"
 #include "Types.h"
@@ -117,6 +118,28 @@ areaDetail::areaDetail(WindowHost *mainWindow, omObject *object)
 areaDetail::~areaDetail()
 {
     delete ui;
+}
+
+void areaDetail::scrollFields()
+{
+    QTabWidget *tabs = ui->tabs_Detail;
+    for (int page = 0; page < grids.size(); ++page) {
+        QGridLayout *grid = grids.at(page);
+        QWidget *tab = grid->parentWidget();
+        auto *column = tab ? qobject_cast<QBoxLayout *>(tab->layout()) : nullptr;
+        if (!column || column->indexOf(grid) < 0 || tabs->indexOf(tab) < 0)
+            continue;
+        const int at = column->indexOf(grid);
+        column->removeItem(grid);
+        grid->setParent(nullptr);
+        // Made within the window: the fields keep their place in the focus order.
+        auto *fields = new QWidget(tab);
+        fields->setObjectName(QStringLiteral("fields_%1").arg(page + 1));
+        fields->setLayout(grid);
+        auto *area = new ColumnScroller(tab, QStringLiteral("scrollFields_%1").arg(page + 1));
+        column->insertWidget(at, area, 1);
+        area->take(fields);
+    }
 }
 
 void areaDetail::addFieldControl(QHBoxLayout *row, omField *field)

@@ -50,6 +50,9 @@ public:
     // last tab.
     bool editNextTab(int forRecordId = -1);
     void setButtonsEnabled(bool on);
+    // Each tab scrolls its fields below its buttons (a detail taller than
+    // the screen).
+    void scrollFields();
 
     // The dynamic property in which a template button keeps its template's path.
     static constexpr const char *templatePathProperty = "templatePath";

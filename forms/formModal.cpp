@@ -1,4 +1,5 @@
 #include "formModal.h"
+#include "ColumnScroller.h"
 #include "ScreenKeeper.h"
 #include "formsLog.h"
 #include "Translator.h"
@@ -30,8 +31,6 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <cmath>
@@ -194,16 +193,9 @@ void formModal::setRecord(int id, bool copy)
 
 void formModal::scrollControls()
 {
-    auto *area = new QScrollArea(this);
-    area->setObjectName(QStringLiteral("scrollCenter"));
-    // Tab goes to the controls; the area brings the one with the keyboard into sight.
-    area->setFocusPolicy(Qt::NoFocus);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *area = new ColumnScroller(this, QStringLiteral("scrollCenter"));
     delete ui->verticalLayout_2->replaceWidget(ui->modalCenter, area);
-    area->setWidget(ui->modalCenter);
-    area->setMinimumWidth(ui->modalCenter->minimumSizeHint().width() + area->verticalScrollBar()->sizeHint().width());
+    area->take(ui->modalCenter);
     scrolled = true;
 }
 

@@ -25,6 +25,7 @@
 #include "WorkOverlay.h"
 #include "areaList.h"
 #include "formModal.h"
+#include "areaDetail.h"
 #include "formSdi.h"
 #include "modalAbout.h"
 #include "modalOptions.h"
@@ -485,6 +486,20 @@ void MainWindow::showSdi(omObject *object, int recordId, bool notify)
     }
     hideForms();
     form->show();
+    // A detail of more fields than the screen has room for scrolls them:
+    // the window stays within the screen.
+    if (first && form->detail && minimumSizeHint().height() > ScreenKeeper::room(this).height()) {
+        form->detail->scrollFields();
+        // The window may have grown to the fields already: the layouts
+        // learn the new minimum now, and the window shrinks to the screen.
+        for (QLayout *l : {form->layout(), centralWidget()->layout(), layout()}) {
+            if (l) {
+                l->invalidate();
+                l->activate();
+            }
+        }
+        ScreenKeeper::keep(this);
+    }
     listErrorShown = false; // a new visit
     takeKeyboard(form);
     if (recordId == -1)

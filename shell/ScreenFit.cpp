@@ -1,7 +1,10 @@
 #include "ScreenFit.h"
+#include "ScreenKeeper.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 QSize ScreenFit::available(const QWidget *window)
@@ -18,8 +21,16 @@ void ScreenFit::grow(QWidget *window, QSize wanted)
 {
     const QSize room = available(window);
     const QSize target = wanted.boundedTo(room).expandedTo(window->size());
-    if (target != window->size())
+    if (target != window->size()) {
         window->resize(target);
+        // A window manager may tell the frame of the new size only later:
+        // the window is kept inside once the event loop turns.
+        if (window->isWindow())
+            QTimer::singleShot(0, window, [guard = QPointer<QWidget>(window)] {
+                if (guard && guard->isVisible())
+                    ScreenKeeper::keep(guard);
+            });
+    }
     const QScreen *screen = window->screen();
     if (!screen || !window->isWindow())
         return;

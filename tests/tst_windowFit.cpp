@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -212,6 +213,8 @@ void tst_windowFit::browseFormShowsAllRows()
     QCoreApplication::processEvents();
     savePicture(w.get(), QStringLiteral("browse-form-%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     const QString size = QStringLiteral("%1x%2").arg(w->width()).arg(w->height());
+    // A window manager tells the frame of the new size a while later.
+    framed(w.get());
     QVERIFY2(withinScreen(w.get()), qPrintable(shownRect(w->frameGeometry())));
     // The filter's last line is inside the window.
     if (form->filterArea->isVisible()) {
@@ -264,9 +267,7 @@ void tst_windowFit::dialogsWithinScreen_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<int>("fontSize");
-    // At screen scale 2 the object dialog at 18 pt needs more height than
-    // the screen has (its fields' lists): the desktop's font there.
-    for (int size : {scale() > 1 ? 10 : 18, 0}) {
+    for (int size : {18, 0}) {
         QTest::addRow("settings, %d pt", size) << "actionSettings" << "modalOptions" << size;
         QTest::addRow("object dialog, %d pt", size) << "object" << "modalObjList" << size;
         QTest::addRow("object dialog with a link's properties, %d pt", size) << "edit link" << "modalObjList" << size;
@@ -284,6 +285,8 @@ void tst_windowFit::dialogsWithinScreen()
     QFETCH(int, fontSize);
     startWindow(fontSize);
     bool ran = false;
+    QStringList hidden;
+    QString firstFocus, mainOut;
     QSize hint, shown;
     QRect frame;
     std::function<void()> look;
@@ -295,16 +298,26 @@ void tst_windowFit::dialogsWithinScreen()
         }
         // The fit runs once the event loop turns.
         QTest::qWait(50);
-        QVERIFY(framed(modal));
+        // Closed in any case: a dialog left open would hold the suite.
+        const bool hasFrame = framed(modal);
         ran = true;
-        QCOMPARE(modal->objectName(), dialog);
         hint = modal->sizeHint();
         shown = modal->size();
+        // Save and Cancel in sight, and the keyboard where it starts.
+        for (auto *button : modal->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^ctrl_(Save|Cancel)$")))) {
+            const QRect place(button->mapTo(modal, QPoint(0, 0)), button->size());
+            if (!modal->rect().contains(place) || button->visibleRegion().boundingRect() != button->rect())
+                hidden << button->objectName();
+        }
+        if (auto *focused = QApplication::focusWidget())
+            firstFocus = focused->objectName();
         frame = modal->frameGeometry();
         const QString target = qEnvironmentVariable("VESK_PICTURES_DIR");
         if (!target.isEmpty())
             modal->grab().save(QStringLiteral("%1/fit-%2-%3.png").arg(target, QString::fromLatin1(QTest::currentDataTag())).arg(scale()));
         static_cast<QDialog *>(modal)->reject();
+        QVERIFY(hasFrame);
+        QCOMPARE(modal->objectName(), dialog);
     };
     QTimer::singleShot(0, look);
     if (action == "object") {
@@ -328,6 +341,11 @@ void tst_windowFit::dialogsWithinScreen()
         w->structurePage()->saveObj(many);
         formSdi *form = visit(4);
         QVERIFY(form);
+        // Its browse form too: the detail scrolls its fields.
+        QCoreApplication::processEvents();
+        savePicture(w.get(), QStringLiteral("browse-form-of-40-fields-%1").arg(fontSize));
+        if (!withinScreen(w.get()))
+            mainOut = shownRect(w->frameGeometry());
         QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("btn_Create")), Qt::LeftButton);
     } else if (action == "record") {
         formSdi *form = visitPersons();
@@ -342,6 +360,10 @@ void tst_windowFit::dialogsWithinScreen()
     QVERIFY2(shown.width() >= qMin(hint.width(), room.width()) && shown.height() >= qMin(hint.height(), room.height()),
              qPrintable(QStringLiteral("%1x%2 for %3x%4").arg(shown.width()).arg(shown.height()).arg(hint.width()).arg(hint.height())));
     QVERIFY2(availableArea().contains(frame), qPrintable(shownRect(frame)));
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char(' '))));
+    QVERIFY2(mainOut.isEmpty(), qPrintable("the main window at " + mainOut));
+    if (dialog == "modalObjList")
+        QCOMPARE(firstFocus, QStringLiteral("editName"));
 }
 
 void tst_windowFit::mainWindowWithinScreen_data()
