@@ -102,6 +102,7 @@ void areaFilter::addFilterControl(omField *field)
     case ftDate: {
         auto *edit = new typedDateEdit(this);
         fieldControls::calendarPopup(edit, mainWindow->translator());
+        edit->tellNoSuchDate(mainWindow->translator());
         const QDate start = initialDate(field, QDate::currentDate());
         if (start.isValid())
             edit->setDate(start);

@@ -323,6 +323,7 @@ QWidget *formModal::createDateEdit(int index)
 {
     nullDateEdit *edit = fieldControls::dateEdit(QStringLiteral("date_%1").arg(index));
     fieldControls::calendarPopup(edit, mainWindow->translator());
+    edit->tellNoSuchDate(mainWindow->translator());
     edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     if (freshRecord()) {
         edit->setDate(QDate::currentDate());

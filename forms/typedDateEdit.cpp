@@ -1,14 +1,25 @@
 #include "typedDateEdit.h"
+#include "Translator.h"
+#include "entryNotice.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
+namespace {
+const char *const kNoSuchDate = "There is no such date: %1; the field holds %2.";
+}
+
 typedDateEdit::typedDateEdit(QWidget *parent) : QDateEdit(parent)
 {
     // A click lands on the line edit inside, not on the control.
     lineEdit()->installEventFilter(this);
+}
+
+void typedDateEdit::tellNoSuchDate(const Translator *translator)
+{
+    noticeTranslator = translator;
 }
 
 void typedDateEdit::startTyping()
@@ -131,6 +142,15 @@ bool typedDateEdit::isSeparator(QChar c) const
 
 QDate typedDateEdit::wholeDate(const QString &text, bool shortYear) const
 {
+    int day = 0, month = 0, year = 0;
+    if (!typedNumbers(text, shortYear, day, month, year))
+        return QDate();
+    const QDate date(year, month, day);
+    return date.isValid() && date >= minimumDate() && date <= maximumDate() ? date : QDate();
+}
+
+bool typedDateEdit::typedNumbers(const QString &text, bool shortYear, int &day, int &month, int &year) const
+{
     // The order of the sections: d, M and y once each, or no whole date.
     QString order;
     const QString format = displayFormat();
@@ -139,13 +159,13 @@ QDate typedDateEdit::wholeDate(const QString &text, bool shortYear) const
         if (!c.isLetter() || (i > 0 && format.at(i - 1) == c))
             continue;
         if (c != QLatin1Char('d') && c != QLatin1Char('M') && c != QLatin1Char('y'))
-            return QDate();
+            return false;
         if (order.contains(c))
-            return QDate();
+            return false;
         order += c;
     }
     if (order.size() != 3)
-        return QDate();
+        return false;
 
     QStringList parts;
     bool allDigits = true;
@@ -164,7 +184,7 @@ QDate typedDateEdit::wholeDate(const QString &text, bool shortYear) const
             if (c.isDigit()) {
                 part += c;
             } else if (part.isEmpty() || !isSeparator(c)) {
-                return QDate(); // a separator first, two together, or no separator at all
+                return false; // a separator first, two together, or no separator at all
             } else {
                 parts << part;
                 part.clear();
@@ -172,21 +192,19 @@ QDate typedDateEdit::wholeDate(const QString &text, bool shortYear) const
         }
         parts << part;
         if (parts.size() != 3)
-            return QDate();
+            return false;
     }
-    int day = 0, month = 0, year = 0;
     for (int i = 0; i < 3; ++i) {
         const QString &part = parts.at(i);
         const QChar section = order.at(i);
         if (section == QLatin1Char('y') ? part.size() != 4 && !(shortYear && part.size() == 2)
                                          : part.isEmpty() || part.size() > 2)
-            return QDate();
+            return false;
         (section == QLatin1Char('d') ? day : section == QLatin1Char('M') ? month : year) = part.toInt();
         if (section == QLatin1Char('y') && part.size() == 2)
             year += year < 30 ? 2000 : 1900;
     }
-    const QDate date(year, month, day);
-    return date.isValid() && date >= minimumDate() && date <= maximumDate() ? date : QDate();
+    return true;
 }
 
 void typedDateEdit::keyPressEvent(QKeyEvent *event)
@@ -284,6 +302,13 @@ void typedDateEdit::keyPressEvent(QKeyEvent *event)
         setDate(whole);
         setSelectedSection(sectionAt(sectionCount() - 1));
     }
+    // The toolkit fits a day or month that does not exist to one that does
+    // ("29.02.2025" shows 28.02.2025); easily missed, so it is told.
+    int day = 0, month = 0, year = 0;
+    if (noticeTranslator && !whole.isValid() && typedNumbers(typed, false, day, month, year)
+        && !QDate(year, month, day).isValid())
+        entryNotice::show(this, translate(noticeTranslator, QString::fromUtf8(kNoSuchDate))
+                                    .arg(typed, lineEdit()->text()));
 }
 
 QChar typedDateEdit::ownSeparator() const

@@ -2,6 +2,8 @@
 
 #include <QDateEdit>
 
+class Translator;
+
 // The toolkit's date control, taking a date typed as people write it: with
 // the locale's separators or without, with spaces beside them or in their
 // place, with one-digit days and months, after Tab, after a click on any
@@ -40,6 +42,10 @@ public:
 
     void stepBy(int steps) override;
 
+    // A whole date typed whose day or month does not exist is told under
+    // the field, with the date the field holds instead.
+    void tellNoSuchDate(const Translator *translator);
+
 Q_SIGNALS:
     // The field lost the keyboard for the reason given over a section left
     // unfinished, and now shows the date it holds instead.
@@ -65,6 +71,9 @@ private:
     // The day and month typed ("31.12") in the year held, where the year is
     // the last section.
     QDate withYearHeld(const QString &typed) const;
+    // The day, month and year a typed text names, as wholeDate reads them,
+    // whether or not they make a date.
+    bool typedNumbers(const QString &text, bool shortYear, int &day, int &month, int &year) const;
 
     // The last digit filled its section, and the control moved on.
     bool sectionFilled = false;
@@ -74,4 +83,5 @@ private:
     bool heldBack = false;
     // What was typed since the field was entered or clicked.
     QString typed;
+    const Translator *noticeTranslator = nullptr;
 };

@@ -548,6 +548,7 @@ void typedDateRows(bool withEmpty)
     QTest::addColumn<QString>("entry"); // tab, click day, click year, double click month
     QTest::addColumn<bool>("empty");
     QTest::addColumn<QDate>("typed");
+    QTest::addColumn<QString>("notice"); // under the field, when the date typed does not exist
     const QDate april7(2026, 4, 7);
     const QList<std::pair<const char *, const char *>> typings{
         {"de_DE", "07.04.2026"}, {"de_DE", "7.4.2026"}, {"ru_RU", "07.04.2026"}, {"ru_RU", "7.4.2026"},
@@ -558,43 +559,60 @@ void typedDateRows(bool withEmpty)
                 if (empty && !withEmpty)
                     continue;
                 QTest::addRow("%s %s after %s into %s", locale, keys, entry, empty ? "no date" : "a date")
-                    << locale << keys << entry << empty << april7;
+                    << locale << keys << entry << empty << april7 << QString();
             }
     // A section other than the first, clicked or selected: the whole date
     // typed still gives the whole date.
-    QTest::newRow("de_DE click year") << "de_DE" << "07.04.2026" << "click year" << false << april7;
-    QTest::newRow("en_US click year") << "en_US" << "4/7/2026" << "click year" << false << april7;
-    QTest::newRow("uk_UA double click month") << "uk_UA" << "7.4.2026" << "double click month" << false << april7;
-    QTest::newRow("ru_RU a comma for the dot") << "ru_RU" << "7,4,2026" << "tab" << false << april7;
+    QTest::newRow("de_DE click year") << "de_DE" << "07.04.2026" << "click year" << false << april7 << QString();
+    QTest::newRow("en_US click year") << "en_US" << "4/7/2026" << "click year" << false << april7 << QString();
+    QTest::newRow("uk_UA double click month") << "uk_UA" << "7.4.2026" << "double click month" << false << april7 << QString();
+    QTest::newRow("ru_RU a comma for the dot") << "ru_RU" << "7,4,2026" << "tab" << false << april7 << QString();
     // Digits only, each section in full.
-    QTest::newRow("de_DE 07042026") << "de_DE" << "07042026" << "tab" << false << april7;
-    QTest::newRow("en_US 04072026 after click day") << "en_US" << "04072026" << "click day" << false << april7;
+    QTest::newRow("de_DE 07042026") << "de_DE" << "07042026" << "tab" << false << april7 << QString();
+    QTest::newRow("en_US 04072026 after click day") << "en_US" << "04072026" << "click day" << false << april7 << QString();
     // A year that is not this one: an empty field starts from today, so the
     // year must come from the keys.
-    QTest::newRow("de_DE 2019 into no date") << "de_DE" << "7.4.2019" << "click day" << true << QDate(2019, 4, 7);
-    QTest::newRow("en_US 2019 into no date") << "en_US" << "4/7/2019" << "tab" << true << QDate(2019, 4, 7);
+    QTest::newRow("de_DE 2019 into no date") << "de_DE" << "7.4.2019" << "click day" << true << QDate(2019, 4, 7) << QString();
+    QTest::newRow("en_US 2019 into no date") << "en_US" << "4/7/2019" << "tab" << true << QDate(2019, 4, 7) << QString();
     // A year of two digits, as the locales' own short formats write it.
-    QTest::newRow("de_DE 07.04.19") << "de_DE" << "07.04.19" << "tab" << false << QDate(2019, 4, 7);
-    QTest::newRow("uk_UA 7.4.19 into no date") << "uk_UA" << "7.4.19" << "tab" << true << QDate(2019, 4, 7);
-    QTest::newRow("ru_RU 070495 after click day") << "ru_RU" << "070495" << "click day" << true << QDate(1995, 4, 7);
-    QTest::newRow("en_US 4/7/26") << "en_US" << "4/7/26" << "tab" << false << april7;
+    QTest::newRow("de_DE 07.04.19") << "de_DE" << "07.04.19" << "tab" << false << QDate(2019, 4, 7) << QString();
+    QTest::newRow("uk_UA 7.4.19 into no date") << "uk_UA" << "7.4.19" << "tab" << true << QDate(2019, 4, 7) << QString();
+    QTest::newRow("ru_RU 070495 after click day") << "ru_RU" << "070495" << "click day" << true << QDate(1995, 4, 7) << QString();
+    QTest::newRow("en_US 4/7/26") << "en_US" << "4/7/26" << "tab" << false << april7 << QString();
     // Spaces, as separators or beside them; a space first or a separator
     // doubled moves on no further.
-    QTest::newRow("en_US 4 / 7 / 2026") << "en_US" << "4 / 7 / 2026" << "tab" << false << april7;
-    QTest::newRow("de_DE 7. 4. 2026 after click day") << "de_DE" << "7. 4. 2026" << "click day" << false << april7;
-    QTest::newRow("uk_UA 7 4 2026") << "uk_UA" << "7 4 2026" << "tab" << false << april7;
-    QTest::newRow("ru_RU  7..4.2026") << "ru_RU" << " 7..4.2026" << "tab" << false << april7;
+    QTest::newRow("en_US 4 / 7 / 2026") << "en_US" << "4 / 7 / 2026" << "tab" << false << april7 << QString();
+    QTest::newRow("de_DE 7. 4. 2026 after click day") << "de_DE" << "7. 4. 2026" << "click day" << false << april7 << QString();
+    QTest::newRow("uk_UA 7 4 2026") << "uk_UA" << "7 4 2026" << "tab" << false << april7 << QString();
+    QTest::newRow("ru_RU  7..4.2026") << "ru_RU" << " 7..4.2026" << "tab" << false << april7 << QString();
     if (!withEmpty)
         return;
     // One section typed over after a click on it; the rest stays (the
     // record holds 23 November 2025).
-    QTest::newRow("de_DE click month, 04") << "de_DE" << "04" << "click month" << false << QDate(2025, 4, 23);
-    QTest::newRow("en_US click day, 7") << "en_US" << "7" << "click day" << false << QDate(2025, 11, 7);
-    QTest::newRow("uk_UA click year, 2019") << "uk_UA" << "2019" << "click year" << false << QDate(2019, 11, 23);
+    QTest::newRow("de_DE click month, 04") << "de_DE" << "04" << "click month" << false << QDate(2025, 4, 23) << QString();
+    QTest::newRow("en_US click day, 7") << "en_US" << "7" << "click day" << false << QDate(2025, 11, 7) << QString();
+    QTest::newRow("uk_UA click year, 2019") << "uk_UA" << "2019" << "click year" << false << QDate(2019, 11, 23) << QString();
     // A day and month typed take the year held, and the day typed: November
     // has no 31st, December has.
-    QTest::newRow("de_DE 31.12. into November") << "de_DE" << "31.12." << "tab" << false << QDate(2025, 12, 31);
-    QTest::newRow("ru_RU 31.12 after click day") << "ru_RU" << "31.12" << "click day" << false << QDate(2025, 12, 31);
+    QTest::newRow("de_DE 31.12. into November") << "de_DE" << "31.12." << "tab" << false << QDate(2025, 12, 31) << QString();
+    QTest::newRow("ru_RU 31.12 after click day") << "ru_RU" << "31.12" << "click day" << false << QDate(2025, 12, 31) << QString();
+    // A day or month that does not exist: the field holds another date, and
+    // says so.
+    const auto noSuchDate = [](const char *typed, const char *held) {
+        return QStringLiteral("There is no such date: %1; the field holds %2.").arg(typed, held);
+    };
+    QTest::newRow("de_DE 29.02.2025") << "de_DE" << "29.02.2025" << "tab" << false << QDate(2025, 2, 28)
+                                      << noSuchDate("29.02.2025", "28.02.2025");
+    QTest::newRow("de_DE 31.04.2026 after click day") << "de_DE" << "31.04.2026" << "click day" << false
+                                                      << QDate(2026, 4, 30) << noSuchDate("31.04.2026", "30.04.2026");
+    QTest::newRow("de_DE 07.13.2026") << "de_DE" << "07.13.2026" << "tab" << false << QDate(2026, 1, 7)
+                                      << noSuchDate("07.13.2026", "07.01.2026");
+    QTest::newRow("de_DE 00.04.2026") << "de_DE" << "00.04.2026" << "tab" << false << QDate(2026, 4, 23)
+                                      << noSuchDate("00.04.2026", "23.04.2026");
+    QTest::newRow("en_US 2/29/2025") << "en_US" << "2/29/2025" << "tab" << false << QDate(2025, 2, 28)
+                                     << noSuchDate("2/29/2025", "2/28/2025");
+    QTest::newRow("en_US 4/31/2026 after click month") << "en_US" << "4/31/2026" << "click month" << false
+                                                       << QDate(2026, 4, 30) << noSuchDate("4/31/2026", "4/30/2026");
 }
 
 void clickSection(QDateEdit *date, const QString &entry);
@@ -661,6 +679,7 @@ void tst_keyboardUse::typedDateIsStored()
     QFETCH(QString, entry);
     QFETCH(bool, empty);
     QFETCH(QDate, typed);
+    QFETCH(QString, notice);
     const LocaleAtStake pinned(locale);
     QSqlQuery q(*w->database());
     QVERIFY(q.exec("UPDATE t1 SET f3 = 0 WHERE f1 = 'Zed'"));
@@ -676,6 +695,17 @@ void tst_keyboardUse::typedDateIsStored()
         press(QKeySequence(Qt::Key_Tab));
         typeDate(date, entry, keys);
         QCOMPARE(date->date(), typed);
+        // Told, with the keyboard still in the field, of what it holds.
+        entryNotice *told = entryNotice::of(date);
+        if (notice.isEmpty()) {
+            QVERIFY(!told || !told->isVisible());
+        } else {
+            QVERIFY(told && told->isVisible());
+            QCOMPARE(told->text(), notice);
+            QCOMPARE(focused(), date);
+            QCOMPARE(QApplication::activeWindow(), editor->window());
+            QVERIFY(notice.endsWith(date->text() + QLatin1Char('.')));
+        }
         press(QKeySequence(Qt::Key_Return));
         QTRY_VERIFY(!editor->isVisible());
     });

@@ -118,5 +118,7 @@ inline QStringList addedKeys()
         // A record another copy of the program deleted while its editor was open.
         QStringLiteral("The record was deleted meanwhile, in another copy of the program or by another program; the "
                        "changes were not saved."),
+        // A date typed whose day or month does not exist, and the date held instead.
+        QStringLiteral("There is no such date: %1; the field holds %2."),
     };
 }
