@@ -585,6 +585,13 @@ void typedDateRows(bool withEmpty)
     QTest::newRow("de_DE 7. 4. 2026 after click day") << "de_DE" << "7. 4. 2026" << "click day" << false << april7 << QString();
     QTest::newRow("uk_UA 7 4 2026") << "uk_UA" << "7 4 2026" << "tab" << false << april7 << QString();
     QTest::newRow("ru_RU  7..4.2026") << "ru_RU" << " 7..4.2026" << "tab" << false << april7 << QString();
+    // A day or month that does not exist: the field holds another date, and
+    // says so.
+    const auto noSuchDate = [](const char *typed, const char *held) {
+        return QStringLiteral("There is no such date: %1; the field holds %2.").arg(typed, held);
+    };
+    QTest::newRow("de_DE 29.02.2025") << "de_DE" << "29.02.2025" << "tab" << false << QDate(2025, 2, 28)
+                                      << noSuchDate("29.02.2025", "28.02.2025");
     if (!withEmpty)
         return;
     // One section typed over after a click on it; the rest stays (the
@@ -596,13 +603,6 @@ void typedDateRows(bool withEmpty)
     // has no 31st, December has.
     QTest::newRow("de_DE 31.12. into November") << "de_DE" << "31.12." << "tab" << false << QDate(2025, 12, 31) << QString();
     QTest::newRow("ru_RU 31.12 after click day") << "ru_RU" << "31.12" << "click day" << false << QDate(2025, 12, 31) << QString();
-    // A day or month that does not exist: the field holds another date, and
-    // says so.
-    const auto noSuchDate = [](const char *typed, const char *held) {
-        return QStringLiteral("There is no such date: %1; the field holds %2.").arg(typed, held);
-    };
-    QTest::newRow("de_DE 29.02.2025") << "de_DE" << "29.02.2025" << "tab" << false << QDate(2025, 2, 28)
-                                      << noSuchDate("29.02.2025", "28.02.2025");
     QTest::newRow("de_DE 31.04.2026 after click day") << "de_DE" << "31.04.2026" << "click day" << false
                                                       << QDate(2026, 4, 30) << noSuchDate("31.04.2026", "30.04.2026");
     QTest::newRow("de_DE 07.13.2026") << "de_DE" << "07.13.2026" << "tab" << false << QDate(2026, 1, 7)
@@ -616,6 +616,22 @@ void typedDateRows(bool withEmpty)
 }
 
 void clickSection(QDateEdit *date, const QString &entry);
+
+// The notice under the date typed, if one is expected, says what the field
+// holds, with the keyboard still in the field; none shows otherwise.
+void toldOfDate(QDateEdit *date, const QString &notice)
+{
+    entryNotice *told = entryNotice::of(date);
+    if (notice.isEmpty()) {
+        QVERIFY(!told || !told->isVisible());
+        return;
+    }
+    QVERIFY(told && told->isVisible());
+    QCOMPARE(told->text(), notice);
+    QCOMPARE(focused(), date);
+    QCOMPARE(QApplication::activeWindow(), date->window());
+    QVERIFY(notice.endsWith(date->text() + QLatin1Char('.')));
+}
 
 // Types keys into the date control that Tab has just reached, after a
 // click into the section that the entry names (none for "tab").
@@ -695,17 +711,7 @@ void tst_keyboardUse::typedDateIsStored()
         press(QKeySequence(Qt::Key_Tab));
         typeDate(date, entry, keys);
         QCOMPARE(date->date(), typed);
-        // Told, with the keyboard still in the field, of what it holds.
-        entryNotice *told = entryNotice::of(date);
-        if (notice.isEmpty()) {
-            QVERIFY(!told || !told->isVisible());
-        } else {
-            QVERIFY(told && told->isVisible());
-            QCOMPARE(told->text(), notice);
-            QCOMPARE(focused(), date);
-            QCOMPARE(QApplication::activeWindow(), editor->window());
-            QVERIFY(notice.endsWith(date->text() + QLatin1Char('.')));
-        }
+        toldOfDate(date, notice);
         press(QKeySequence(Qt::Key_Return));
         QTRY_VERIFY(!editor->isVisible());
     });
@@ -725,6 +731,7 @@ void tst_keyboardUse::typedDateFilters()
     QFETCH(QString, keys);
     QFETCH(QString, entry);
     QFETCH(QDate, typed);
+    QFETCH(QString, notice);
     const LocaleAtStake pinned(locale);
     omObject o = persons();
     auto *born = static_cast<omDateField *>(o.fieldById(3));
@@ -745,6 +752,7 @@ void tst_keyboardUse::typedDateFilters()
     press(QKeySequence(Qt::Key_Tab));
     typeDate(date, entry, keys);
     QCOMPARE(date->date(), typed);
+    toldOfDate(date, notice);
     QCOMPARE(form->list->rows()->rowCount(), 1);
     QCOMPARE(form->list->rows()->data(form->list->rows()->index(0, 0)).toString(), QString("Zed"));
 }
