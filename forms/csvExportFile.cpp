@@ -150,6 +150,8 @@ bool csvExportFile::makeBytes(const QByteArray &answer)
     // One line per record: a record whose cells are all empty is an empty
     // line, kept; only an empty answer has no line at all.
     const QByteArrayView all(answer);
+    QTextCodec *codec = codecNamed(m_encoding);
+    const bool toUtf8 = codec->mibEnum() == utf8Mib;
     bool valid = true;
     qsizetype checked = 0; // the bytes of `out` known to be UTF-8
     int row = 0;
@@ -188,15 +190,14 @@ bool csvExportFile::makeBytes(const QByteArray &answer)
         out.append('\n');
         // Checked a few thousand whole lines at a time, as they are made:
         // all at the end, a file of a million lines would stop the window.
-        if ((row & 4095) == 4095) {
+        // Only a file written in UTF-8 is handed over as it was made.
+        if (toUtf8 && (row & 4095) == 4095) {
             valid = valid && QByteArrayView(out).sliced(checked).isValidUtf8();
             checked = out.size();
         }
     }
 
-    QTextCodec *codec = codecNamed(m_encoding);
-    valid = valid && QByteArrayView(out).sliced(checked).isValidUtf8();
-    if (codec->mibEnum() == utf8Mib && valid) {
+    if (toUtf8 && valid && QByteArrayView(out).sliced(checked).isValidUtf8()) {
         m_bytes = std::move(out);
         return true;
     }
