@@ -544,10 +544,8 @@ QString csvImportReader::unreadReport() const
         QStringList names;
         for (const QString &name : m_unmatched)
             names << quotedName(name);
-        if (!text.isEmpty())
-            text += QLatin1String("<br/><br/>");
-        text += translated(QStringLiteral("Header names that match no field (their columns are not imported): %1"))
-                    .arg(cutList(m_translator, names, QStringLiteral(", "), listedNames));
+        addPart(translated(QStringLiteral("Header names that match no field (their columns are not imported): %1"))
+                    .arg(cutList(m_translator, names, QStringLiteral(", "), listedNames)));
     }
     return text;
 }
@@ -733,8 +731,11 @@ void csvImportReader::read(const QByteArray &text)
     // as rows of its own, which is told.
     qsizetype lineBreak = -1;
     qsizetype open = m_error.isEmpty() ? unclosedQuote(m_source, &lineBreak) : -1;
-    auto lineOf = [this](qsizetype at) {
-        const int row = int(std::upper_bound(m_rowLine.begin(), m_rowLine.end(), at) - m_rowLine.begin()) - 1;
+    auto rowOf = [this](qsizetype at) {
+        return int(std::upper_bound(m_rowLine.begin(), m_rowLine.end(), at) - m_rowLine.begin()) - 1;
+    };
+    auto lineOf = [this, &rowOf](qsizetype at) {
+        const int row = rowOf(at);
         return row < 0 ? 1 : fileLine(row);
     };
     if (lineBreak >= 0)
@@ -748,9 +749,8 @@ void csvImportReader::read(const QByteArray &text)
             open = start + inLast;
     }
     if (open >= 0) {
-        const auto after = std::upper_bound(m_rowLine.begin(), m_rowLine.end(), open);
-        const int row = int(after - m_rowLine.begin()) - 1;
-        m_openQuoteLine = lineOf(open);
+        const int row = rowOf(open);
+        m_openQuoteLine = row < 0 ? 1 : fileLine(row);
         if (row >= 0 && row == m_rows - 1)
             m_cutCell = open;
     }
