@@ -27,6 +27,16 @@
 #include <sqlite3.h>
 
 namespace {
+
+// A written record's answer: its id, then the auto-numbers it got in place
+// of those its editor offered, if any.
+QByteArray writtenAnswer(qint64 id, const QByteArray &renumbered)
+{
+    QByteArray answer = QByteArray::number(id);
+    if (!renumbered.isEmpty())
+        answer.append(sep::Part).append(renumbered);
+    return answer;
+}
 const QString objectNotFound = QStringLiteral("Object not found");
 const QString dataReadError = QStringLiteral("Data read error");
 const QString dataWriteError = QStringLiteral("Data write error");
@@ -632,8 +642,7 @@ QByteArray Germ::insertRecord(const QString &pairs, const QString &offered)
     QByteArray renumbered;
     if (writeRecord(sql, columns, {}, offered, -1, &id, &renumbered) != Written::Yes)
         return QByteArray();
-    return renumbered.isEmpty() ? QByteArray::number(id)
-                                : QByteArray::number(id).append(sep::Part).append(renumbered);
+    return writtenAnswer(id, renumbered);
 }
 
 QByteArray Germ::updateRecord(int recordId, const QString &pairs, const QString &offered)
@@ -653,8 +662,7 @@ QByteArray Germ::updateRecord(int recordId, const QString &pairs, const QString 
     case Written::Failed: return QByteArray();
     case Written::RecordGone: return QByteArray::number(int(rcErrRecordGone));
     }
-    return renumbered.isEmpty() ? QByteArray::number(recordId)
-                                : QByteArray::number(recordId).append(sep::Part).append(renumbered);
+    return writtenAnswer(recordId, renumbered);
 }
 
 QByteArray Germ::deleteRows(const QString &ids)
