@@ -1,4 +1,5 @@
 #include "csvCellReader.h"
+#include "twoDigitYears.h"
 #include "displayHelpers.h"
 
 #include <QDate>
@@ -146,7 +147,7 @@ QString csvCellReader::withFullYear(const QString &text) const
                 || (t + 2 < text.size() && isDigit(text.at(t + 2))))
                 return QString();
             const int year = text.mid(t, 2).toInt();
-            return text.left(t) + (year < 30 ? QLatin1String("20") : QLatin1String("19")) + text.mid(t);
+            return text.left(t) + QString::number(fullYear(year)) + text.mid(t + 2);
         }
         if (c == QLatin1Char('d') || c == QLatin1Char('M')) {
             if (run > 2)

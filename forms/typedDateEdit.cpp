@@ -1,4 +1,5 @@
 #include "typedDateEdit.h"
+#include "twoDigitYears.h"
 #include "Translator.h"
 #include "entryNotice.h"
 
@@ -202,7 +203,7 @@ bool typedDateEdit::typedNumbers(const QString &text, bool shortYear, int &day, 
             return false;
         (section == QLatin1Char('d') ? day : section == QLatin1Char('M') ? month : year) = part.toInt();
         if (section == QLatin1Char('y') && part.size() == 2)
-            year += year < 30 ? 2000 : 1900;
+            year = fullYear(year);
     }
     return true;
 }
