@@ -648,11 +648,11 @@ bool entryBytes(const OoxmlPackage::Entry &e, QByteArray *data)
 }
 
 // The internal relationships of a relationships part, by id, to their targets resolved.
-QHash<QString, QString> internalTargets(const QByteArray &rels, const QString &source, bool *parsed)
+QHash<QString, QString> internalTargets(const QByteArray &rels, const QString &source)
 {
     QHash<QString, QString> targets;
     pugi::xml_document doc;
-    *parsed = OoxmlPackage::parseXml(rels, doc);
+    OoxmlPackage::parseXml(rels, doc);
     for (pugi::xml_node r : doc.document_element().children("Relationship"))
         if (qstrcmp(r.attribute("TargetMode").value(), "External") != 0)
             targets.insert(QString::fromUtf8(r.attribute("Id").value()),
@@ -722,8 +722,7 @@ QString OoxmlPackage::readBack(const QString &path, const QStringList &order,
             rels = mine.data;
         else if (mine.size > PackageLimits::current().partBytes || !entryBytes(mine, &rels))
             continue; // the template's as it was, never read
-        bool parsed = false;
-        const QHash<QString, QString> targets = internalTargets(rels, source, &parsed);
+        const QHash<QString, QString> targets = internalTargets(rels, source);
         std::optional<QHash<QString, QString>> before;
         for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
             if (held.contains(it.value()))
@@ -734,10 +733,9 @@ QString OoxmlPackage::readBack(const QString &path, const QStringList &order,
                 if (!before) {
                     QByteArray old;
                     const auto original = m_original.constFind(name);
-                    bool oldParsed = false;
                     before = original != m_original.constEnd() && original->size <= PackageLimits::current().partBytes
                                      && entryBytes(*original, &old)
-                                 ? internalTargets(old, source, &oldParsed)
+                                 ? internalTargets(old, source)
                                  : QHash<QString, QString>();
                 }
                 const auto was = before->constFind(it.key());
