@@ -83,7 +83,7 @@ void ScreenKeeper::keep(QWidget *window)
     // Resized only when larger than the room: a second size asked for
     // before the window manager has framed the first may be lost.
     QSize size = window->size();
-    const QSize most = room(window);
+    const QSize most = area.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     if (size.width() > most.width() || size.height() > most.height())
         size = size.boundedTo(most).expandedTo(window->minimumSize());
     // The frame's place: inside the area, its top left corner first (the
