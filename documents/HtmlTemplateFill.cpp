@@ -336,10 +336,15 @@ QString fillHtmlText(const QString &templateText, const TemplateContext &context
     return page.text;
 }
 
-QString decodeHtmlTemplate(const QByteArray &bytes, const QString &encoding)
+QTextCodec *htmlTemplateCodec(const QByteArray &bytes, const QString &encoding)
 {
     // A byte order mark names the encoding better than any setting.
-    return QTextCodec::codecForUtfText(bytes, exportCodec(encoding))->toUnicode(bytes);
+    return QTextCodec::codecForUtfText(bytes, exportCodec(encoding));
+}
+
+QString decodeHtmlTemplate(const QByteArray &bytes, const QString &encoding)
+{
+    return htmlTemplateCodec(bytes, encoding)->toUnicode(bytes);
 }
 
 namespace {

@@ -59,6 +59,35 @@ QString decodeTextFile(const QByteArray &bytes, const QString &encoding)
     return exportCodec(encoding)->toUnicode(bytes);
 }
 
+// The digits of the EAN-13 code a field value stands for. A whole number
+// of 1 to 12 digits (a zero fraction dropped, as a number field with
+// decimals writes one) gets zeros before it up to 12, EanBarcode adding the
+// check digit; 13 digits whose last is their check digit stand as they
+// are. Anything else (more digits, a wrong check digit, a fraction, a sign,
+// an exponent, a space) is no code: empty.
+QString eanDigits(const QString &value)
+{
+    qsizetype digits = 0;
+    while (digits < value.size() && value.at(digits) >= QLatin1Char('0') && value.at(digits) <= QLatin1Char('9'))
+        ++digits;
+    if (digits == 0 || digits > 13)
+        return QString();
+    if (digits < value.size()) {
+        const QStringView rest = QStringView(value).mid(digits);
+        const QString point = QLocale().decimalPoint();
+        const qsizetype zeros = rest.startsWith(point) ? point.size() : rest.startsWith(QLatin1Char('.')) ? 1 : -1;
+        if (zeros < 0 || zeros == rest.size())
+            return QString();
+        for (const QChar c : rest.mid(zeros))
+            if (c != QLatin1Char('0'))
+                return QString();
+    }
+    const QString whole = value.left(digits);
+    if (digits <= 12)
+        return whole.rightJustified(12, QLatin1Char('0'));
+    return EanBarcode(whole.left(12)).code == whole ? whole : QString();
+}
+
 }
 
 OfficeTokenEvaluator::OfficeTokenEvaluator(const TemplateContext &context, OfficeKind kind)
@@ -363,13 +392,17 @@ QStringList OfficeTokenEvaluator::unplaceablePictures() const
 OfficeTokenResult OfficeTokenEvaluator::barcode(const QString &value)
 {
     OfficeTokenResult result;
-    bool ok = false;
-    QLocale().toDouble(value, &ok);
-    if (!ok)
-        QLocale::c().toDouble(value, &ok);
-    if (!ok || !plainFileName(value))
+    // A picture of some other code would print as a barcode no reader
+    // takes, or as another number's.
+    const QString digits = eanDigits(value);
+    if (digits.isEmpty()) {
+        const QString line = QStringLiteral("Barcode: \"%1\" is no EAN-13 number").arg(value);
+        report(line, line);
         return result;
-    EanBarcode ean(value);
+    }
+    if (!plainFileName(value))
+        return result;
+    EanBarcode ean(digits);
     const QImage image = ean.picture();
     if (image.isNull())
         return result;

@@ -109,10 +109,8 @@ void formHtmlView::savePage()
         // The page's pictures lie beside the template: the copy names them
         // where they are, so that it shows them wherever it is saved.
         bool moved = false;
-        const QString text = absolutePictureAddresses(decodeHtmlTemplate(bytes, pageEncoding),
-                                                      QFileInfo(pagePath).absolutePath(), &moved);
-        if (moved)
-            bytes = encodeHtmlPage(text, pageEncoding);
+        bytes = absolutePictureAddresses(bytes, htmlTemplateCodec(bytes, pageEncoding),
+                                         QFileInfo(pagePath).absolutePath(), &moved);
         saved = saved && out.write(bytes) == bytes.size() && out.commit();
     }
     if (!saved) {

@@ -6,6 +6,9 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <optional>
+#include <utility>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +56,20 @@ QString profileKey(const QString &url)
     if (u.isLocalFile())
         return QDir::cleanPath(u.toLocalFile());
     return url;
+}
+
+// The folder a profile key names, as the device and inode it reaches
+// through any links: an office writes its lock with the profile's resolved
+// path while its command line or environment may name it through a link.
+// Nothing when it is no absolute path of a folder that exists.
+std::optional<std::pair<dev_t, ino_t>> folderIdentity(const QString &key)
+{
+    if (!key.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    struct stat st {};
+    if (::stat(QFile::encodeName(key).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return std::make_pair(st.st_dev, st.st_ino);
 }
 
 QByteArray readSmall(const QString &path)
@@ -137,6 +154,7 @@ bool OfficeLockFile::holderGone() const
 bool OfficeLockFile::profileInUse(const QString &profileUrl)
 {
     const QString wanted = profileKey(profileUrl);
+    const auto wantedFolder = folderIdentity(wanted);
     const uid_t me = ::getuid();
     const QDir proc(QStringLiteral("/proc"));
     for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -163,8 +181,12 @@ bool OfficeLockFile::profileInUse(const QString &profileUrl)
                 profile = profileKey(QString::fromLocal8Bit(arg.mid(option.size())));
         if (profile.isEmpty())
             profile = defaultProfileOf(proc.filePath(entry + QStringLiteral("/environ")));
-        // An office whose profile is not known may hold any lock.
+        // An office whose profile is not known may hold any lock; so may
+        // one when either profile folder cannot be found from here.
         if (profile.isEmpty() || profile == wanted)
+            return true;
+        const auto officeFolder = folderIdentity(profile);
+        if (!wantedFolder || !officeFolder || *officeFolder == *wantedFolder)
             return true;
     }
     return false;

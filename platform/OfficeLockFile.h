@@ -27,7 +27,10 @@ public:
     bool holderGone() const;
 
     // An soffice.bin of this user runs on the profile of that URL, or on one
-    // that cannot be known. Its profile is the one given by
+    // that cannot be known. The two are one folder when they reach the same
+    // one through any links (the office writes the resolved path into its
+    // locks); when either names no folder to be found here, the office may
+    // hold the lock. Its profile is the one given by
     // -env:UserInstallation=, else the default of its own environment
     // ($XDG_CONFIG_HOME, else $HOME/.config, then libreoffice/4): a snap or
     // flatpak office runs with a HOME of its own.

@@ -324,6 +324,10 @@ void tst_excelCalls::lockWithoutItsOffice_data()
         << "missing config" << true;
     QTest::newRow("an office on another profile by its environment") << "other" << false;
     QTest::newRow("an office whose profile cannot be known") << "unknown" << true;
+    QTest::newRow("an office on its profile through a link") << "linked" << true;
+    QTest::newRow("an office whose HOME is a link, on its default profile") << "linked home" << true;
+    QTest::newRow("an office on another profile, the lock's profile gone") << "profile gone" << true;
+    QTest::newRow("an office on a profile that is not there") << "office profile gone" << true;
 }
 
 // LibreOffice crashed and left its lock beside the output: the next fill
@@ -331,20 +335,33 @@ void tst_excelCalls::lockWithoutItsOffice_data()
 // computer wrote, still blocks, and the box names it with its holder. An
 // office started without a profile runs on the default of its own
 // environment (a snap or flatpak one has a HOME of its own); one whose
-// environment names none may hold any lock.
+// environment names none may hold any lock. The office writes its profile's
+// resolved path: one that reaches it through a link holds the lock, and so
+// does any office when either profile folder is not there to compare.
 void tst_excelCalls::lockWithoutItsOffice()
 {
     QFETCH(QString, holder);
     QFETCH(bool, blocks);
     Fixture fx;
     QDir(fx.dir.path()).mkpath(QStringLiteral(".doc"));
-    // No process uses this profile, unless the test starts one on it.
-    QString profile = QUrl::fromLocalFile(fx.dir.filePath(QStringLiteral("profile-of-a-crash"))).toString();
+    // No process uses this profile, unless the test starts one on it. A
+    // crashed office leaves its profile.
+    const QString crashed = fx.dir.filePath(QStringLiteral("profile-of-a-crash"));
+    if (holder != "profile gone")
+        QVERIFY(QDir().mkpath(crashed));
+    QString profile = QUrl::fromLocalFile(crashed).toString();
     const QString home = fx.dir.filePath(QStringLiteral("snap-home"));
-    if (holder == "home" || holder == "missing config")
+    if (holder == "home" || holder == "missing config" || holder == "linked home")
         profile = QUrl::fromLocalFile(home + QStringLiteral("/.config/libreoffice/4")).toString();
     else if (holder == "config")
         profile = QUrl::fromLocalFile(home + QStringLiteral("/config/libreoffice/4")).toString();
+    if (holder == "linked home")
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/.config/libreoffice/4")));
+    // The names the office is given: through links to the folders the lock names.
+    const QString linkedProfile = fx.dir.filePath(QStringLiteral("profile-link"));
+    const QString linkedHome = fx.dir.filePath(QStringLiteral("home-link"));
+    QVERIFY(QFile::link(crashed, linkedProfile));
+    QVERIFY(QFile::link(home, linkedHome));
     const passwd *pw = ::getpwuid(::getuid());
     const QString host = holder == "elsewhere" ? QStringLiteral("elsewhere") : QSysInfo::machineHostName();
     QFile lock(officeLockFile(fx.outputPath()));
@@ -354,18 +371,25 @@ void tst_excelCalls::lockWithoutItsOffice()
     lock.close();
     // An office on that profile: a process named soffice.bin given it.
     QProcess office;
-    if (holder == "running") {
+    if (holder == "running" || holder == "linked" || holder == "profile gone" || holder == "office profile gone") {
         const QString script = fx.dir.filePath(QStringLiteral("soffice.bin"));
         QFile f(script);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("#!/bin/sh\nwhile :; do sleep 0.2; done\n"); // its sleep outlives it by a moment only
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        office.start(script, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless")});
+        QString given = profile;
+        if (holder == "linked")
+            given = QUrl::fromLocalFile(linkedProfile).toString();
+        else if (holder == "profile gone")
+            given = QUrl::fromLocalFile(fx.dir.path()).toString();
+        else if (holder == "office profile gone")
+            given = QUrl::fromLocalFile(fx.dir.filePath(QStringLiteral("no-profile"))).toString();
+        office.start(script, {QStringLiteral("-env:UserInstallation=") + given, QStringLiteral("--headless")});
         QVERIFY(office.waitForStarted());
-        QTRY_VERIFY(OfficeLockFile::profileInUse(profile));
+        QTRY_VERIFY(OfficeLockFile::profileInUse(given));
     } else if (holder == "home" || holder == "config" || holder == "missing config" || holder == "other"
-               || holder == "unknown") {
+               || holder == "unknown" || holder == "linked home") {
         // A copy of sleep named as the office is, given no profile.
         const QString program = fx.dir.filePath(QStringLiteral("soffice.bin"));
         QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), program));
@@ -373,8 +397,12 @@ void tst_excelCalls::lockWithoutItsOffice()
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("XDG_CONFIG_HOME"));
         env.remove(QStringLiteral("HOME"));
+        if (holder == "other")
+            QVERIFY(QDir().mkpath(fx.dir.filePath(QStringLiteral("other/.config/libreoffice/4"))));
         if (holder != "unknown")
-            env.insert(QStringLiteral("HOME"), holder == "other" ? fx.dir.filePath(QStringLiteral("other")) : home);
+            env.insert(QStringLiteral("HOME"), holder == "other"         ? fx.dir.filePath(QStringLiteral("other"))
+                                               : holder == "linked home" ? linkedHome
+                                                                         : home);
         // The office takes XDG_CONFIG_HOME only where that folder exists.
         if (holder == "config")
             QVERIFY(QDir().mkpath(home + QStringLiteral("/config")));

@@ -59,6 +59,10 @@ private Q_SLOTS:
     void saveThroughTheDialog();
     void savedPicturesWhereTheyAre_data();
     void savedPicturesWhereTheyAre();
+    void savedPageKeepsItsBytes_data();
+    void savedPageKeepsItsBytes();
+    void pageBytesAroundTheAddress_data();
+    void pageBytesAroundTheAddress();
     void links_data();
     void links();
     void templateGoneOrPageUnwritable();
@@ -625,6 +629,49 @@ void tst_htmlDocuments::savedPicturesWhereTheyAre_data()
     QTest::newRow("attributes spaced and unquoted") << R"(<img width = 4 hidden/src = pictures/a%20b.png>)"
                                                     << R"(<img width = 4 hidden/src = "%1">)";
     QTest::newRow("not a picture") << R"(<a href="pictures/a b.png">a</a>)" << R"(<a href="pictures/a b.png">a</a>)";
+    // What only looks like a picture stays as it is, to the byte.
+    const char *untouched[] = {
+        R"(<script>var s = '<img src='pictures/a b.png'>';</script>)",
+        R"(<script>var s = "<img src="pictures/a b.png">";</script >)",
+        R"(<SCRIPT type="text/javascript">if (a</b) x = '<img src=pictures/a%20b.png>';</Script>)",
+        R"(<script>x = "</scripts><img src='pictures/a b.png'>";</script>)",
+        // Inside "<!--", a "<script" hides the next "</script".
+        R"(<script><!-- document.write("<script>s='</script><img src='pictures/a b.png'>'") --></script>)",
+        R"(<style>p { background: url(x) } /* <img src="pictures/a b.png"> */</style>)",
+        R"(<!-- <img src="pictures/a b.png"> -->)",
+        R"(<!-- a -- <img src="pictures/a b.png"> --!>)",
+        R"(<!DOCTYPE html><!-- -> <img src="pictures/a b.png"> -->)",
+        R"(<textarea name=t><img src="pictures/a b.png"></TEXTAREA>)",
+        R"(<title>a <img src='pictures/a b.png'></title>)",
+        R"(<svg><![CDATA[ <img src="pictures/a b.png"> ]]></svg>)",
+        R"(<xmp><img src="pictures/a b.png"></xmp>)",
+        R"(<noframes><img src="pictures/a b.png"></noframes>)",
+        R"(<a title='<img src="pictures/a b.png">'>a</a>)",
+        R"(<p data-x="a>b <img src='pictures/a b.png'">)",
+        R"(<?php echo '<img src="pictures/a b.png">' ?>)",
+        R"(</p title="<img src='pictures/a b.png'>">)",
+        R"(<img src="pictures/none.png" src="pictures/a b.png">)",
+        R"(<plaintext><img src="pictures/a b.png">)",
+        R"(<img src="pictures/a b.png")",
+    };
+    for (const char *page : untouched)
+        QTest::addRow("stays: %s", page) << page << page;
+    // The pictures after those do change.
+    QTest::newRow("after a script") << R"(<script>x = '<img src="a">';</script><img src='pictures/a b.png'>)"
+                                    << R"(<script>x = '<img src="a">';</script><img src="%1">)";
+    QTest::newRow("after an escaped script")
+        << R"(<script><!-- <script></script> --></script><img src='pictures/a b.png'>)"
+        << R"(<script><!-- <script></script> --></script><img src="%1">)";
+    QTest::newRow("after a short comment") << R"(<!--><img src='pictures/a b.png'><!--->)"
+                                           << R"(<!--><img src="%1"><!--->)";
+    QTest::newRow("after a title") << R"(<title>a</title ><img src='pictures/a b.png'>)"
+                                   << R"(<title>a</title ><img src="%1">)";
+    QTest::newRow("a quoted > before it") << R"(<img alt="a>b" title='<' src='pictures/a b.png'>)"
+                                          << R"(<img alt="a>b" title='<' src="%1">)";
+    QTest::newRow("a < of the text before it") << R"(<p>1 < 2 <img src=pictures/a%20b.png></p>)"
+                                               << R"(<p>1 < 2 <img src="%1"></p>)";
+    QTest::newRow("in noscript") << R"(<noscript><img src="pictures/a b.png"></noscript>)"
+                                 << R"(<noscript><img src="%1"></noscript>)";
 }
 
 // Which picture addresses a saved page gets anew: files beside the page,
@@ -645,6 +692,94 @@ void tst_htmlDocuments::savedPicturesWhereTheyAre()
     const QString out = absolutePictureAddresses(html, "page", &changed);
     QCOMPARE(out, expected.contains("%1") ? expected.arg(address) : expected);
     QCOMPARE(changed, out != html);
+}
+
+void tst_htmlDocuments::savedPageKeepsItsBytes_data()
+{
+    QTest::addColumn<QString>("encoding");
+    for (const char *encoding : {"UTF-8", "windows-1251", "UTF-16LE", "UTF-16"})
+        QTest::newRow(encoding) << QString::fromLatin1(encoding);
+}
+
+// The viewer's Save of a page with a script, a comment and a text area that
+// hold what looks like the picture's tag: the copy differs from the page
+// only in the address of the one picture the page shows, in every encoding.
+void tst_htmlDocuments::savedPageKeepsItsBytes()
+{
+    QFETCH(QString, encoding);
+    QTextCodec *codec = QTextCodec::codecForName(encoding.toLatin1());
+    QVERIFY(codec);
+    const QString source = QStringLiteral(
+        "<html><head><meta charset=\"%1\"><title>Счёт <img src='логотип 1.png'></title>\n"
+        "<script>var logo = '<img src='логотип 1.png'>'; if (1 < 2 && logo) {}</script></head>\n"
+        "<body><!-- <img src='логотип 1.png'> --><p>Счёт № [Invoice.Number]</p>\n"
+        "<textarea><img src='логотип 1.png'></textarea><img class=real src='логотип 1.png'></body></html>")
+                               .arg(encoding);
+    start({{QStringLiteral("Page.html"), codec->fromUnicode(source)}});
+    w->settings().exportEncoding = encoding;
+    const QList<formHtmlView *> shown = click(QStringLiteral("Page"));
+    QCOMPARE(shown.size(), 1);
+    QFile page(shown.first()->page());
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QByteArray bytes = page.readAll();
+    page.close();
+    QVERIFY2(codec->toUnicode(bytes).contains(QStringLiteral("Счёт № 17")), qPrintable(codec->toUnicode(bytes)));
+    const QString saved = QDir::current().absoluteFilePath(QStringLiteral("saved.html"));
+    FileDialogSeam::setHandler([&](const FileDialogSeam::Request &) { return saved; });
+    QTest::mouseClick(shown.first()->findChild<QToolButton *>("btn_Save"), Qt::LeftButton);
+    QVERIFY(TestEnv::boxes().isEmpty());
+
+    const QString address =
+        QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Invoice/логотип 1.png")))
+            .toString(QUrl::FullyEncoded);
+    const std::unique_ptr<QTextEncoder> encoder(codec->makeEncoder(QTextCodec::IgnoreHeader));
+    const QByteArray real = encoder->fromUnicode(QStringLiteral("<img class=real src='логотип 1.png'>"));
+    QCOMPARE(bytes.count(real), 1);
+    QByteArray expected = bytes;
+    expected.replace(real, encoder->fromUnicode(QStringLiteral("<img class=real src=\"%1\">").arg(address)));
+    QFile copy(saved);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), expected);
+}
+
+void tst_htmlDocuments::pageBytesAroundTheAddress_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QByteArray>("expected"); // %1: the address, as the page's codec writes it
+    const QByteArray tag = "<script>'<img src=\"a b.png\">'</script><img src='a b.png'>";
+    const QByteArray written = "<script>'<img src=\"a b.png\">'</script><img src=\"%1\">";
+    QTest::newRow("UTF-8 with a byte order mark") << "\xef\xbb\xbf\xc3\xa4" + tag << QByteArray("UTF-8")
+                                                  << "\xef\xbb\xbf\xc3\xa4" + written;
+    const auto utf16 = [](const QByteArray &latin1) {
+        QByteArray out;
+        for (const char c : latin1)
+            out += c, out += '\0';
+        return out;
+    };
+    QTest::newRow("UTF-16 with a byte order mark") << "\xff\xfe" + utf16(tag) << QByteArray("UTF-16LE")
+                                                   << "\xff\xfe" + utf16(written);
+    // Bytes that are no UTF-8 would not come back: the page stays whole.
+    QTest::newRow("not UTF-8") << "\xff" + tag << QByteArray("UTF-8") << "\xff" + tag;
+}
+
+// The Save's bytes: a byte order mark and everything but the address stay.
+void tst_htmlDocuments::pageBytesAroundTheAddress()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, codec);
+    QFETCH(QByteArray, expected);
+    windowFixture::enterFreshFolder(QStringLiteral("bytes"));
+    QFile picture(QStringLiteral("a b.png"));
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    picture.close();
+    const QString address = QUrl::fromLocalFile(QFileInfo(picture).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    QTextCodec *pageCodec = QTextCodec::codecForUtfText(page, QTextCodec::codecForName(codec));
+    const std::unique_ptr<QTextEncoder> encoder(pageCodec->makeEncoder(QTextCodec::IgnoreHeader));
+    expected.replace(encoder->fromUnicode(QStringLiteral("%1")), encoder->fromUnicode(address));
+    bool changed = false;
+    QCOMPARE(absolutePictureAddresses(page, pageCodec, QStringLiteral("."), &changed), expected);
+    QCOMPARE(changed, expected != page);
 }
 
 // A click on a link: the web and mail through the opener, an anchor of

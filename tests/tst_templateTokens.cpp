@@ -366,6 +366,8 @@ void tst_templateTokens::officeDiagnostics_data()
     QTest::newRow("E date function") << e << "[Foo(Invoice.Date)]" << "3 not implemented: Foo(";
     QTest::newRow("W other function") << w << "[Foo(Invoice.Code)]" << "2 not implemented: Foo(";
     QTest::newRow("E other function") << e << "[Foo(Invoice.Code)]" << "4 not implemented: Foo(";
+    QTest::newRow("W barcode of no number") << w << "[Barcode(Invoice.Code)]" << "Barcode: \"ABC\" is no EAN-13 number";
+    QTest::newRow("E barcode of a sum") << e << "[Barcode(Invoice.Sum)]" << "Barcode: \"1234.56\" is no EAN-13 number";
 }
 
 namespace {

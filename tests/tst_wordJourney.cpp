@@ -8,6 +8,7 @@
 // python-docx as an independent reader of the files.
 #include "LibreOfficeBridge.h"
 #include "MainWindow.h"
+#include "OfficeLockFile.h"
 #include "OoxmlPackage.h"
 #include "TestEnv.h"
 #include "Translator.h"
@@ -32,7 +33,12 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QUrl>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +95,7 @@ private Q_SLOTS:
     void ownTemplateWithEveryToken();
     void functionNamesOfTheRussianAndGermanTables();
     void changedRecordAndAnOpenDocument();
+    void documentOpenInAnOfficeBehindALink();
     void hostileValues();
 
 private:
@@ -364,6 +371,87 @@ void tst_wordJourney::changedRecordAndAnOpenDocument()
     const QString text = docxText(out);
     QVERIFY2(text.contains(QLatin1String("Amount: 7.00")) && text.contains(QLatin1String("pictures: 2")),
              qPrintable(text));
+}
+
+// Step 5 again, with the document open in a real LibreOffice whose HOME
+// reaches its profile through a link (as where /home is one): the office
+// writes the profile's resolved path into its lock. The fill is refused
+// with the box naming the lock, and the document and the lock stay. Once
+// that office has gone, its lock left behind, the next fill replaces both.
+void tst_wordJourney::documentOpenInAnOfficeBehindALink()
+{
+    const QString out = QDir::current().absoluteFilePath(QStringLiteral(".doc/Invoice.Own.INV-001.docx"));
+    QVERIFY(QFile::exists(out));
+    const QString lockPath = QDir::current().absoluteFilePath(QStringLiteral(".doc/.~lock.Invoice.Own.INV-001.docx#"));
+    QVERIFY(!QFile::exists(lockPath));
+    // The home with a profile in it (this run's warmed one, where there is
+    // one: a first start is slow), and the link the office gets as HOME.
+    const QString home = QDir::current().absoluteFilePath(QStringLiteral("office-home"));
+    const QString profile = home + QStringLiteral("/.config/libreoffice/4");
+    QVERIFY(QDir().mkpath(profile));
+    const QString warm = qEnvironmentVariable("VESK_LO_PROFILE");
+    if (QFileInfo(warm + QStringLiteral("/user")).isDir())
+        QCOMPARE(run(QStringLiteral("cp"), {QStringLiteral("-a"), warm + QStringLiteral("/user"), profile}), QString());
+    const QString linkedHome = QDir::current().absoluteFilePath(QStringLiteral("office-home-link"));
+    QVERIFY(QFile::link(home, linkedHome));
+
+    QProcess office;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.insert(QStringLiteral("HOME"), linkedHome);
+    office.setProcessEnvironment(env);
+    office.setProcessChannelMode(QProcess::MergedChannels);
+    // soffice starts the office in a child: a process group, to end both.
+    office.setChildProcessModifier([] { ::setpgid(0, 0); });
+    office.start(LibreOfficeBridge::program(), {QStringLiteral("--headless"), QStringLiteral("--norestore"), out});
+    QVERIFY(office.waitForStarted());
+    const pid_t group = pid_t(office.processId());
+    auto endOffice = qScopeGuard([&] {
+        ::kill(-group, SIGKILL);
+        office.waitForFinished();
+    });
+    QTRY_VERIFY2_WITH_TIMEOUT(OfficeLockFile(lockPath).readable(), qPrintable(QString::fromLocal8Bit(office.readAll())),
+                              240000);
+    const OfficeLockFile lock(lockPath);
+    QCOMPARE(lock.profileUrl(), QUrl::fromLocalFile(QFileInfo(profile).canonicalFilePath()).toString());
+    QVERIFY(!lock.profileUrl().contains(QLatin1String("office-home-link")));
+    QFile before(out);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    QFile lockBefore(lockPath);
+    QVERIFY(lockBefore.open(QIODevice::ReadOnly));
+    const QByteArray lockBytes = lockBefore.readAll();
+    lockBefore.close();
+
+    formSdi *form = showRecord(QStringLiteral("INV-001"));
+    QVERIFY(form);
+    const int opened = int(j.opened.size());
+    QTest::mouseClick(DocumentWindow::templateButton(form, QStringLiteral("Own")), Qt::LeftButton);
+    QCOMPARE(j.opened.size(), opened);
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    QCOMPARE(TestEnv::boxes().first().text,
+             QStringLiteral("Failed to access file.\nThe document is open: its lock file %1 names %2 on the computer %3, "
+                            "since %4.")
+                 .arg(QDir::toNativeSeparators(lockPath), lock.holder(), lock.host(), lock.time()));
+    TestEnv::clearBoxes();
+    QVERIFY(office.state() == QProcess::Running);
+    QFile after(out);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), bytes);
+    QFile lockAfter(lockPath);
+    QVERIFY(lockAfter.open(QIODevice::ReadOnly));
+    QCOMPARE(lockAfter.readAll(), lockBytes);
+
+    // The office killed: its lock stays behind, held by nobody.
+    endOffice.dismiss();
+    ::kill(-group, SIGKILL);
+    QVERIFY(office.waitForFinished());
+    QVERIFY(QFile::exists(lockPath));
+    QTRY_VERIFY_WITH_TIMEOUT(!OfficeLockFile::profileInUse(lock.profileUrl()), 20000);
+    QCOMPARE(fillThroughButton(QStringLiteral("INV-001"), QStringLiteral("Own")), out);
+    QVERIFY(TestEnv::boxes().isEmpty());
+    QVERIFY(!QFile::exists(lockPath));
 }
 
 // Step 6: "<", quotes, line breaks and Cyrillic in the values: the documents
