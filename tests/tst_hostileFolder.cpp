@@ -587,8 +587,9 @@ void tst_hostileFolder::secondCopyChangedStructure()
 }
 
 // The other copy is in the middle of a long write: a save waits for it
-// (the driver's five seconds), then reports the failed write; once the
-// other copy is done, the same save goes through.
+// (the driver's five seconds), then says that the database is in use and
+// that nothing was saved; once the other copy is done, the same save goes
+// through.
 void tst_hostileFolder::secondCopyHoldsTheDatabase()
 {
     makeClientDatabase();
@@ -601,7 +602,10 @@ void tst_hostileFolder::secondCopyHoldsTheDatabase()
     QVERIFY2(said.contains("locked\n"), said.constData());
     QVERIFY(!saveClientThroughEditor(w.get(), "Cid"));
     QVERIFY2(allCriticalErrors(), qPrintable(boxTexts().join('\n')));
-    QCOMPARE(boxTexts(), QStringList{"Error: Data write error"});
+    QCOMPARE(boxTexts(), QStringList{"Error: The database is in use by another copy of the program or by another "
+                                     "program, and nothing was saved. The editor keeps what you typed: save again "
+                                     "once the other program is done."});
+    QCOMPARE(shownRows(w->findChild<formSdi *>("formSdi_1")).size(), 2);
     QVERIFY(other.finishedWell());
     TestEnv::clearBoxes();
     QVERIFY(saveClientThroughEditor(w.get(), "Cid"));

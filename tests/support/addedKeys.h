@@ -120,5 +120,12 @@ inline QStringList addedKeys()
                        "changes were not saved."),
         // A date typed whose day or month does not exist, and the date held instead.
         QStringLiteral("There is no such date: %1; the field holds %2."),
+        // Another writer held the database past the busy timeout: a save, an import and a structure change.
+        QStringLiteral("The database is in use by another copy of the program or by another program, and nothing was "
+                       "saved. The editor keeps what you typed: save again once the other program is done."),
+        QStringLiteral("The database is in use by another copy of the program or by another program, and nothing was "
+                       "imported. Import the file again once the other program is done."),
+        QStringLiteral("The database is in use by another copy of the program or by another program, and the structure "
+                       "was not changed. Make the change again once the other program is done."),
     };
 }
