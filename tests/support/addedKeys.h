@@ -127,5 +127,8 @@ inline QStringList addedKeys()
                        "imported. Import the file again once the other program is done."),
         QStringLiteral("The database is in use by another copy of the program or by another program, and the structure "
                        "was not changed. Make the change again once the other program is done."),
+        // A copy of another computer holds a lock in the folder.
+        QStringLiteral("The folder %1 is open in a copy of the program on the computer %2, whose lock file is %3. That "
+                       "lock is left as it is: once the copy on %2 is closed, the lock file may be removed."),
     };
 }
