@@ -130,5 +130,9 @@ inline QStringList addedKeys()
         // A copy of another computer holds a lock in the folder.
         QStringLiteral("The folder %1 is open in a copy of the program on the computer %2, whose lock file is %3. That "
                        "lock is left as it is: once the copy on %2 is closed, the lock file may be removed."),
+        // A line refused inside a quoted cell holding a line break.
+        QStringLiteral("A quoted cell holding a line break begins in line %1: the import reads each line of the file as "
+                       "a record, so line %2 does not have the header's number of cells and the file is not imported. "
+                       "Remove the line breaks from the cells in the spreadsheet first, then save the file again."),
     };
 }
