@@ -634,6 +634,11 @@ void tst_hostileFolder::crashedCopyLeavesTheFolderFree()
     QVERIFY(QFile::exists(".Vesk.lock"));
     auto w = windowFixture::startWindow();
     QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts().join('\n')));
+    // The crashed copy's lock is gone; this copy's own stands alone.
+    const QStringList locks = QDir(".Vesk.lock").entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(locks.size(), 1);
+    QCOMPARE(fileBytes(".Vesk.lock/" + locks.first()).split('\n').first(),
+             QByteArray::number(QCoreApplication::applicationPid()));
     {
         SecondCopy other("addOrder"); // checks that it is told
         QVERIFY2(other.finishedWell(), other.process.readAllStandardError().right(2000).constData());
