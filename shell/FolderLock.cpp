@@ -65,14 +65,9 @@ QHash<QString, std::weak_ptr<FolderLock::Held>> &FolderLock::heldHere()
     return locks;
 }
 
-QString FolderLock::lockFolder(const QString &folder)
-{
-    return QDir(folder).absoluteFilePath(QStringLiteral(".Vesk.lock"));
-}
-
 FolderLock::FolderLock(const QString &folder)
 {
-    const QString lockDir = lockFolder(folder);
+    const QString lockDir = QDir(folder).absoluteFilePath(QStringLiteral(".Vesk.lock"));
     m_held = heldHere().value(lockDir).lock();
     if (!m_held) {
         const QFileInfo info(lockDir);
@@ -84,15 +79,7 @@ FolderLock::FolderLock(const QString &folder)
             QLockFile earlier(lockDir);
             earlier.setStaleLockTime(0);
             if (!earlier.tryLock(0)) {
-                if (earlier.error() == QLockFile::LockFailedError) {
-                    qint64 pid = 0;
-                    QString computer, program;
-                    earlier.getLockInfo(&pid, &computer, &program);
-                    if (!isThisComputer(computer))
-                        m_otherComputers.append({computer, lockDir});
-                    else
-                        m_elsewhere = true;
-                }
+                countOther(earlier, lockDir);
                 return;
             }
             earlier.unlock();
@@ -148,15 +135,20 @@ void FolderLock::lookAtOthers(const QString &lockDir, const QString &ownName)
             other.unlock();
             continue;
         }
-        qint64 pid = 0;
-        QString computer, program;
-        if (!other.getLockInfo(&pid, &computer, &program))
-            continue; // not a lock of a copy
-        if (!isThisComputer(computer))
-            m_otherComputers.append({computer, info.absoluteFilePath()});
-        else if (processRuns(pid)) // not removed: running, or not ours to remove
-            m_elsewhere = true;
+        countOther(other, info.absoluteFilePath());
     }
+}
+
+void FolderLock::countOther(const QLockFile &lock, const QString &path)
+{
+    qint64 pid = 0;
+    QString computer, program;
+    if (!lock.getLockInfo(&pid, &computer, &program))
+        return; // not a lock of a copy
+    if (!isThisComputer(computer))
+        m_otherComputers.append({computer, path});
+    else if (processRuns(pid)) // not removed: running, or not ours to remove
+        m_elsewhere = true;
 }
 
 QString FolderLock::notice(const Translator *translator, const QString &shownFolder) const

@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+class QLockFile;
 class Translator;
 
 // The mark that a copy of the program works in a folder: one lock file per
@@ -37,14 +38,17 @@ public:
     // there is none. `shownFolder` is the folder as the user reads it.
     QString notice(const Translator *translator, const QString &shownFolder) const;
 
-    // The folder of the lock files in a folder.
-    static QString lockFolder(const QString &folder);
-
 private:
     struct Held;
     // The locks of this process, by lock folder.
     static QHash<QString, std::weak_ptr<Held>> &heldHere();
+    // Looks at the other copies' locks: a dead one of this computer is
+    // removed, the others counted.
     void lookAtOthers(const QString &lockFolder, const QString &ownName);
+    // Counts a lock that is not this copy's and was not removed: one of
+    // another computer by that computer and the file, one of this computer
+    // while its process runs (one that could not be removed may be gone).
+    void countOther(const QLockFile &lock, const QString &path);
 
     std::shared_ptr<Held> m_held;
     bool m_elsewhere = false;

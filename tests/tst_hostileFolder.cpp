@@ -168,6 +168,7 @@ private Q_SLOTS:
     void secondCopyChangedStructure();
     void secondCopyHoldsTheDatabase();
     void crashedCopyLeavesTheFolderFree();
+    void earlierVersionsLockTakenOver();
     void threeCopiesOnOneFolder();
     void lockOfAnotherComputer_data();
     void lockOfAnotherComputer();
@@ -646,6 +647,33 @@ void tst_hostileFolder::crashedCopyLeavesTheFolderFree()
     w->close();
     w.reset();
     QVERIFY(!QFile::exists(".Vesk.lock"));
+}
+
+// The one lock file that an earlier version of the program left when it
+// crashed: its process gone, it is taken over without a word, and the
+// folder of locks stands in its place.
+void tst_hostileFolder::earlierVersionsLockTakenOver()
+{
+    makeClientDatabase();
+    QProcess gone;
+    gone.start("true", QStringList());
+    QVERIFY(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    QFile lock(".Vesk.lock");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(pid) + "\nvesk\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+    lock.close();
+    auto w = windowFixture::startWindow();
+    QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts().join('\n')));
+    QVERIFY(QFileInfo(".Vesk.lock").isDir());
+    {
+        SecondCopy other("told");
+        QVERIFY2(other.finishedWell(), other.process.readAllStandardError().right(2000).constData());
+    }
+    w->close();
+    w.reset();
+    QVERIFY(!QFileInfo::exists(".Vesk.lock"));
 }
 
 // What a copy is told at its start while another copy on this computer has
