@@ -6,6 +6,15 @@
 #include <QFile>
 #include <QSqlError>
 
+namespace {
+int busyTimeout = 0;
+}
+
+void DbConnection::setBusyTimeout(int milliseconds)
+{
+    busyTimeout = milliseconds;
+}
+
 DbConnection::DbConnection(Translator *translator, const QString &fileName, const QString &connectionName)
     : m_translator(translator), m_fileName(fileName), m_connectionName(connectionName)
 {
@@ -42,6 +51,8 @@ bool DbConnection::init()
     probe.close();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(m_fileName);
+    if (busyTimeout > 0)
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout));
     return true;
 }
 

@@ -30,6 +30,11 @@ public:
 
     QString fileName() const { return m_fileName; }
 
+    // How long a statement waits for another writer's lock before it fails,
+    // for the connections registered from now on; 0 (the default) keeps the
+    // driver's five seconds. Tests shorten the wait.
+    static void setBusyTimeout(int milliseconds);
+
 private:
     QString tr(const char *key) const;
     void showError(const QString &text) const;

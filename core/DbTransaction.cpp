@@ -35,11 +35,11 @@ bool DbTransaction::run(const QString &sql)
     return false;
 }
 
-QString DbTransaction::failureText(const Translator *translator) const
+QString DbTransaction::failureText(const Translator *translator, const char *lockedOutKey) const
 {
     if (!m_lockedOut)
         return m_error;
-    const QString key = QString::fromUtf8(kDatabaseInUse);
+    const QString key = QString::fromUtf8(lockedOutKey);
     return translate(translator, key);
 }
 

@@ -29,9 +29,9 @@ public:
     const QString &errorText() const { return m_error; }
     // The last failure was another program's lock on the file.
     bool isLockedOut() const { return m_lockedOut; }
-    // What the user is told of the last failure: the locked-database message
-    // for another program's lock, else the database's text.
-    QString failureText(const Translator *translator) const;
+    // What the user is told of the last failure: the message of `lockedOutKey`
+    // (a translation key) for another program's lock, else the database's text.
+    QString failureText(const Translator *translator, const char *lockedOutKey) const;
 
 private:
     bool run(const QString &sql);

@@ -6,6 +6,7 @@
 #include "EngineHost.h"
 #include "RowSelect.h"
 #include "dateColumns.h"
+#include "dbTables.h"
 #include "SqlStatement.h"
 #include "WorkProgress.h"
 #include "filterToWhere.h"
@@ -579,18 +580,27 @@ Germ::Written Germ::writeRecord(const QString &sql, QList<ColumnValue> columns, 
     sqlite3 *db = connection();
     if (!db)
         return Written::Failed;
+    // Nothing is stored on any failure. Another writer that held the
+    // database past the busy timeout is named, so that the user knows to
+    // save again; every other failure keeps its own text.
+    auto failed = [&](const QString &otherwise) {
+        const bool lockedOut = isLockedOutCode(sqlite3_extended_errcode(db));
+        if (!sqlite3_get_autocommit(db))
+            SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
+        if (lockedOut)
+            critical(translate(m_host->translator(), QString::fromLatin1(kSaveRefusedInUse)));
+        else
+            critical(otherwise);
+        return Written::Failed;
+    };
     // The write lock from the start: the offered numbers are checked and the
     // record written before another copy of the program can write.
     if (!SqlStatement::exec(db, QStringLiteral("BEGIN IMMEDIATE"))) {
         qCDebug(lcCore).noquote() << "begin failed:" << QString::fromUtf8(sqlite3_errmsg(db));
-        critical(dataWriteError);
-        return Written::Failed;
+        return failed(dataWriteError);
     }
-    if (!renumberTaken(db, offered, ownId, &columns, renumbered)) {
-        SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
-        critical(dataWriteError);
-        return Written::Failed;
-    }
+    if (!renumberTaken(db, offered, ownId, &columns, renumbered))
+        return failed(dataWriteError);
     bool written = false;
     if (!columns.isEmpty()) {
         QVariantList values;
@@ -602,11 +612,8 @@ Germ::Written Germ::writeRecord(const QString &sql, QList<ColumnValue> columns, 
         if (!written)
             qCDebug(lcCore).noquote() << "write failed:" << write.errorText();
     }
-    if (!written) {
-        SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
-        critical(dataWriteError);
-        return Written::Failed;
-    }
+    if (!written)
+        return failed(dataWriteError);
     // Another copy of the program (or another writer) deleted the record
     // since the editor read it: nothing is written, and the editor keeps
     // what was typed.
@@ -618,9 +625,7 @@ Germ::Written Germ::writeRecord(const QString &sql, QList<ColumnValue> columns, 
     *newId = sqlite3_last_insert_rowid(db);
     if (!SqlStatement::exec(db, QStringLiteral("COMMIT"))) {
         qCDebug(lcCore).noquote() << "db.error:" << QString::fromUtf8(sqlite3_errmsg(db));
-        SqlStatement::exec(db, QStringLiteral("ROLLBACK"));
-        critical(operationFailed);
-        return Written::Failed;
+        return failed(operationFailed);
     }
     return Written::Yes;
 }

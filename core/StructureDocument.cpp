@@ -188,7 +188,7 @@ bool StructureDocument::store(EngineHost *host, QObject *parent)
     // the change's table changes.
     DbTransaction transaction(*db);
     if (!transaction.isOpen()) {
-        host->showMessageBox(transaction.failureText(host->translator()), parent, 0);
+        host->showMessageBox(transaction.failureText(host->translator(), kStructureRefusedInUse), parent, 0);
         return false;
     }
     QSqlQuery q(*db);
@@ -227,7 +227,7 @@ bool StructureDocument::store(EngineHost *host, QObject *parent)
         return fail(&q);
     q.finish();
     if (!transaction.commit()) {
-        host->showMessageBox(transaction.failureText(host->translator()), parent, 0);
+        host->showMessageBox(transaction.failureText(host->translator(), kStructureRefusedInUse), parent, 0);
         m_pendingBackup = pendingBackup;
         return false;
     }

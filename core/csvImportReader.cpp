@@ -64,14 +64,14 @@ int firstUndecodedLine(QByteArrayView bytes)
     return 0;
 }
 
-// Where a quote opens a cell and is not closed before the text ends, read
-// as a spreadsheet writes quotes: a cell may be quoted, a quote inside it
-// doubled, its line breaks inside the quotes. -1 for none. `lineBreak`
-// gets where the first quoted cell holding a line break opens, -1 for none.
-qsizetype unclosedQuote(QByteArrayView text, qsizetype *lineBreak = nullptr)
+// Walks the cells that a quote opens, read as a spreadsheet writes quotes:
+// a cell may be quoted, a quote inside it doubled, its line breaks inside
+// the quotes. `cell(open, close)` gets each one's opening and closing quote
+// and returns false to stop; a cell the text never closes comes last, with
+// close -1.
+template <class Cell>
+void quotedCells(QByteArrayView text, Cell cell)
 {
-    if (lineBreak)
-        *lineBreak = -1;
     const char *data = text.data();
     const qsizetype size = text.size();
     auto nextQuote = [data, size](qsizetype from) {
@@ -87,16 +87,60 @@ qsizetype unclosedQuote(QByteArrayView text, qsizetype *lineBreak = nullptr)
         qsizetype close = nextQuote(open + 1);
         while (close >= 0 && close + 1 < size && data[close + 1] == '"')
             close = nextQuote(close + 2);
-        if (close < 0)
-            return open;
-        if (lineBreak && *lineBreak < 0) {
-            const QByteArrayView cell = text.sliced(open, close - open);
-            if (cell.contains('\n') || cell.contains('\r'))
-                *lineBreak = open;
-        }
+        if (!cell(open, close) || close < 0)
+            return;
         open = nextQuote(close + 1);
     }
-    return -1;
+}
+
+bool holdsLineBreak(QByteArrayView text, qsizetype open, qsizetype close)
+{
+    const QByteArrayView cell = text.sliced(open, close - open);
+    return cell.contains('\n') || cell.contains('\r');
+}
+
+// Where a quote opens a cell and is not closed before the text ends; -1
+// for none. `lineBreak` gets where the first quoted cell holding a line
+// break opens, -1 for none.
+qsizetype unclosedQuote(QByteArrayView text, qsizetype *lineBreak = nullptr)
+{
+    if (lineBreak)
+        *lineBreak = -1;
+    qsizetype unclosed = -1;
+    quotedCells(text, [&](qsizetype open, qsizetype close) {
+        if (close < 0) {
+            unclosed = open;
+        } else if (lineBreak && *lineBreak < 0 && holdsLineBreak(text, open, close)) {
+            *lineBreak = open;
+        }
+        return true;
+    });
+    return unclosed;
+}
+
+// Where the quoted cell opens that holds a line break and takes in some of
+// the bytes from `from` to `to` (a line); -1 for none.
+qsizetype quotedLineBreakOver(QByteArrayView text, qsizetype from, qsizetype to)
+{
+    qsizetype found = -1;
+    quotedCells(text, [&](qsizetype open, qsizetype close) {
+        if (open >= to || close < 0)
+            return false;
+        if (close >= from && holdsLineBreak(text, open, close))
+            found = open;
+        return found < 0;
+    });
+    return found;
+}
+
+// The line breaks from `from` to `to`, CR LF counted once.
+int lineBreaksBetween(QByteArrayView text, qsizetype from, qsizetype to)
+{
+    int breaks = 0;
+    for (qsizetype at = from; at < to; ++at)
+        if (text[at] == '\n' || (text[at] == '\r' && (at + 1 >= text.size() || text[at + 1] != '\n')))
+            ++breaks;
+    return breaks;
 }
 
 }
@@ -703,7 +747,12 @@ void csvImportReader::read(const QByteArray &text)
             continue;
         }
         if (cells.size() != width) {
-            m_error = importRefusal(m_translator, fileLine, line, ';');
+            // The usual cause in a file of several columns: a spreadsheet's
+            // cell of several lines, each of which is read as a row.
+            const qsizetype cellOpen = quotedLineBreakOver(m_source, start, start + line.size());
+            m_error = cellOpen < 0 ? importRefusal(m_translator, fileLine, line, ';')
+                                   : lineBreakRefusal(m_translator, fileLine,
+                                                      fileLine - lineBreaksBetween(m_source, cellOpen, start), line);
             break;
         }
         const bool bar = line.contains('|');

@@ -9,6 +9,7 @@
 #include "WorkProgress.h"
 #include "csvCellReader.h"
 #include "dateColumns.h"
+#include "dbTables.h"
 #include "importRefusal.h"
 #include "displayHelpers.h"
 #include "omNumberField.h"
@@ -74,6 +75,9 @@ public:
     // `text` is the import text, its rows from `rowsStart` on.
     bool run(bool replaceDuplicates, const std::map<int, const omField *> &columns, QByteArrayView text,
              qsizetype rowsStart, qint64 rowCount, WorkProgress &work, qint64 counted);
+    // The failure was another writer holding the database past the busy
+    // timeout.
+    bool lockedOut() const { return m_lockedOut; }
 
 private:
     // Column slots, in position order: a date field fills three columns.
@@ -98,12 +102,14 @@ private:
     // value last.
     void bindRow(SqlStatement *statement, const std::vector<Value> &values, const QByteArrayView *mainValue);
     bool fail(const QString &error);
+    void noteLinkError(const QString &error);
     void releaseStatements();
 
     EngineHost *m_host;
     sqlite3 *m_db;
     const omObject *m_object;
     bool m_open = false;
+    bool m_lockedOut = false;
     // Reads a link cell as the import dialog read it.
     csvCellReader m_cells;
     QStringList m_slotColumns;
@@ -122,6 +128,7 @@ private:
     // A link's record that could not be looked up or made: the import fails
     // rather than write the row without its link.
     QString m_linkError;
+    bool m_linkLockedOut = false;
 };
 
 // Before the transaction ends: no statement of the import stays open.
@@ -137,10 +144,18 @@ void ImportRun::releaseStatements()
 bool ImportRun::fail(const QString &error)
 {
     qCDebug(lcCore).noquote() << QLatin1Char('"') + error + QLatin1Char('"');
+    m_lockedOut = m_linkError.isEmpty() ? isLockedOutCode(sqlite3_extended_errcode(m_db)) : m_linkLockedOut;
     releaseStatements();
-    SqlStatement::exec(m_db, QStringLiteral("ROLLBACK"));
+    if (!sqlite3_get_autocommit(m_db))
+        SqlStatement::exec(m_db, QStringLiteral("ROLLBACK"));
     m_open = false;
     return false;
+}
+
+void ImportRun::noteLinkError(const QString &error)
+{
+    m_linkError = error;
+    m_linkLockedOut = isLockedOutCode(sqlite3_extended_errcode(m_db));
 }
 
 // The duplicate check and the link lookups look one value up per row: an
@@ -236,7 +251,7 @@ qint64 ImportRun::linkedRecord(const omObjLinkField *field, QByteArrayView cell)
     if (lookup.step())
         id = lookup.integer(0);
     else if (lookup.failed() && m_linkError.isEmpty())
-        m_linkError = lookup.errorText();
+        noteLinkError(lookup.errorText());
     lookup.reset();
     if (id == 0) {
         SqlStatement &insert = *target->insert;
@@ -250,7 +265,7 @@ qint64 ImportRun::linkedRecord(const omObjLinkField *field, QByteArrayView cell)
         if (insert.isValid() && insert.run())
             id = sqlite3_last_insert_rowid(m_db);
         else if (m_linkError.isEmpty())
-            m_linkError = insert.isValid() ? insert.errorText() : QString::fromUtf8(sqlite3_errmsg(m_db));
+            noteLinkError(insert.isValid() ? insert.errorText() : QString::fromUtf8(sqlite3_errmsg(m_db)));
         insert.reset();
     }
     target->ids.insert(cell, id);
@@ -382,7 +397,9 @@ bool ImportRun::run(bool replaceDuplicates, const std::map<int, const omField *>
     m_indexing = rowCount > 32;
     std::vector<QByteArrayView> cells;
 
-    if (!SqlStatement::exec(m_db, QStringLiteral("BEGIN")))
+    // The write lock from the start: the rows are checked against the
+    // stored records, and written, before another writer can change them.
+    if (!SqlStatement::exec(m_db, QStringLiteral("BEGIN IMMEDIATE")))
         return fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
     m_open = true;
     if (m_mainPosition >= 0) {
@@ -474,7 +491,7 @@ qsizetype rowsStart(QByteArrayView text)
     return lines.position();
 }
 
-enum class Outcome { Imported, Failed, Refused, NoDatabase };
+enum class Outcome { Imported, Failed, LockedOut, Refused, NoDatabase };
 
 } // namespace
 
@@ -580,8 +597,10 @@ void csvImportRows(EngineHost *host, const QByteArray &request)
             } else {
                 work.watch(db);
                 ImportRun run(host, db, object);
-                outcome = run.run(policy != 0, columns, rowsText, rowsStart(rowsText), rowCount, work, rowCount) ? Outcome::Imported
-                                                                                           : Outcome::Failed;
+                if (run.run(policy != 0, columns, rowsText, rowsStart(rowsText), rowCount, work, rowCount))
+                    outcome = Outcome::Imported;
+                else
+                    outcome = run.lockedOut() ? Outcome::LockedOut : Outcome::Failed;
             }
         }
     }
@@ -593,6 +612,10 @@ void csvImportRows(EngineHost *host, const QByteArray &request)
         return;
     case Outcome::Failed:
         host->dispatchAnswer(rcErrImport, operationFailed.toUtf8());
+        break;
+    case Outcome::LockedOut:
+        host->dispatchAnswer(rcErrImport,
+                             translate(host->translator(), QString::fromLatin1(kImportRefusedInUse)).toUtf8());
         break;
     case Outcome::Imported:
         break;

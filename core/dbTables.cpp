@@ -153,6 +153,16 @@ QString sqlErrorText(const QSqlError &error)
 const char *const kDatabaseInUse =
     "The database is in use by another program. Close it and start this program again once the database is free.";
 
+const char *const kSaveRefusedInUse =
+    "The database is in use by another copy of the program or by another program, and nothing was saved. The editor "
+    "keeps what you typed: save again once the other program is done.";
+const char *const kImportRefusedInUse =
+    "The database is in use by another copy of the program or by another program, and nothing was imported. Import "
+    "the file again once the other program is done.";
+const char *const kStructureRefusedInUse =
+    "The database is in use by another copy of the program or by another program, and the structure was not "
+    "changed. Make the change again once the other program is done.";
+
 bool isLockedOutCode(int sqliteCode)
 {
     const int primary = sqliteCode & 0xff;

@@ -33,9 +33,15 @@ void db_setCopyBatch(qint64 rows);
 // "%1(%2)": the driver text and the database text of the error.
 QString sqlErrorText(const QSqlError &error);
 
-// The message (a translation key) for a change or a start that another
-// program's lock on the file refused beyond the busy timeout.
+// The message (a translation key) for a start that another program's lock
+// on the file refused beyond the busy timeout.
 extern const char *const kDatabaseInUse;
+// The same for a record save, an import and a structure change while the
+// program runs: another copy or another program writes, and nothing of
+// this one's change was stored.
+extern const char *const kSaveRefusedInUse;
+extern const char *const kImportRefusedInUse;
+extern const char *const kStructureRefusedInUse;
 // SQLite's busy or locked result, plain or extended.
 bool isLockedOutCode(int sqliteCode);
 bool isLockedOut(const QSqlError &error);

@@ -12,3 +12,9 @@ class Translator;
 // `lineApart` leaves an empty line before the line's text.
 QString importRefusal(const Translator *translator, int fileLine, QByteArrayView line, char mark,
                       bool lineApart = false);
+
+// The rich text that refuses an import for its line `fileLine` that lies in
+// a quoted cell holding a line break, which begins in line `cellLine`: the
+// import reads each line as a row, so the breaks must go first; then the
+// line as it stands.
+QString lineBreakRefusal(const Translator *translator, int fileLine, int cellLine, QByteArrayView line);

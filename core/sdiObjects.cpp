@@ -427,7 +427,7 @@ std::unique_ptr<DbTransaction> sdiObjects::beginChange()
         return nullptr;
     auto change = std::make_unique<DbTransaction>(*db);
     if (!change->isOpen()) {
-        m_host->showMessageBox(change->failureText(m_host->translator()), this, 0);
+        m_host->showMessageBox(change->failureText(m_host->translator(), kStructureRefusedInUse), this, 0);
         m_host->showMessageBox(t("Failed to save the structure"), this, 0);
         return nullptr;
     }
@@ -443,7 +443,7 @@ bool sdiObjects::commitChange(DbTransaction &change, const StructureDocument::Sn
             faultPoint("change-committed");
             return true;
         }
-        m_host->showMessageBox(change.failureText(m_host->translator()), this, 0);
+        m_host->showMessageBox(change.failureText(m_host->translator(), kStructureRefusedInUse), this, 0);
     }
     undoChange(change, before, selectId);
     return false;

@@ -1,14 +1,21 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <memory>
 
 class QLockFile;
+class Translator;
 
-// The mark that a copy of the program works in a folder: a lock file there
-// for as long as the copy runs. A copy that crashed leaves a lock whose
-// process is gone, which the next start takes over. Windows of one process
-// on one folder share the mark, so only another copy counts.
+// The mark that a copy of the program works in a folder: one lock file per
+// copy, named after its computer and process, in the hidden folder
+// ".Vesk.lock" there, for as long as the copy runs. So every copy that
+// starts sees each other copy that has the folder open, whichever started
+// first. A lock whose process is gone on this computer (a crash) is
+// removed at the next start; one of another computer (a shared folder) is
+// never touched, since its process cannot be seen from here. Windows of one
+// process on one folder share the mark, so only another copy counts.
 class FolderLock
 {
 public:
@@ -17,11 +24,33 @@ public:
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
 
-    // Another running copy holds the folder. A folder where no lock can be
-    // made (read-only) tells nothing.
+    // A copy of another computer, known by its lock file.
+    struct OtherComputer {
+        QString computer;
+        QString lockFile; // absolute path
+    };
+
+    // Another running copy on this computer has the folder open.
     bool openInAnotherCopy() const { return m_elsewhere; }
+    // Copies of other computers that hold a lock in the folder.
+    const QList<OtherComputer> &otherComputers() const { return m_otherComputers; }
+    // What a copy is told at its start about the other copies; empty when
+    // there is none. `shownFolder` is the folder as the user reads it.
+    QString notice(const Translator *translator, const QString &shownFolder) const;
 
 private:
-    std::shared_ptr<QLockFile> m_lock;
+    struct Held;
+    // The locks of this process, by lock folder.
+    static QHash<QString, std::weak_ptr<Held>> &heldHere();
+    // Looks at the other copies' locks: a dead one of this computer is
+    // removed, the others counted.
+    void lookAtOthers(const QString &lockFolder, const QString &ownName);
+    // Counts a lock that is not this copy's and was not removed: one of
+    // another computer by that computer and the file, one of this computer
+    // while its process runs (one that could not be removed may be gone).
+    void countOther(const QLockFile &lock, const QString &path);
+
+    std::shared_ptr<Held> m_held;
     bool m_elsewhere = false;
+    QList<OtherComputer> m_otherComputers;
 };

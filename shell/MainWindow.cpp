@@ -174,10 +174,9 @@ void MainWindow::initDatabase()
     // Two copies may work on one folder (no number is given twice), but the
     // user should know: a structure changed in one needs a restart of the other.
     folderLock = std::make_unique<FolderLock>(QDir::currentPath());
-    if (folderLock->openInAnotherCopy())
-        showMessageBox(m_translator->translate(QStringLiteral("The folder %1 is already open in another copy of the program."))
-                           .arg(QDir::toNativeSeparators(QDir::currentPath())),
-                       this, 2);
+    const QString notice = folderLock->notice(m_translator, QDir::toNativeSeparators(QDir::currentPath()));
+    if (!notice.isEmpty())
+        showMessageBox(notice, this, 2);
 }
 
 void MainWindow::closeDatabase()

@@ -1,6 +1,7 @@
 #include "FileDialogSeam.h"
 #include "MainWindow.h"
 #include "TestEnv.h"
+#include "Translator.h"
 #include "areaList.h"
 #include "csvObjects.h"
 #include "formSdi.h"
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void hugeFileRefusedUnread();
     void listsCut_data();
     void listsCut();
+    void multiLineCellRefused_data();
+    void multiLineCellRefused();
 
 private:
     // The dialog the browse form's Import button opens on the file.
@@ -503,6 +506,46 @@ void tst_hostileCsv::listsCut()
     for (int i = 0; i < count; ++i)
         names << QString("n%1").arg(i);
     QCOMPARE(cutList(w->translator(), names, separator, 3), listed);
+}
+
+void tst_hostileCsv::multiLineCellRefused_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("told"); // names the line break and the line its cell begins in
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("English") << "English" << "A quoted cell holding a line break begins in line 3"
+                             << "so line 4 does not have the header's number of cells";
+    QTest::newRow("German") << "German" << "In Zeile 3 beginnt eine Zelle in Anführungszeichen, die einen "
+                                           "Zeilenumbruch enthält"
+                            << "daher hat Zeile 4 nicht so viele Zellen wie die Kopfzeile";
+    QTest::newRow("Russian") << "Russian" << "В строке 3 начинается ячейка в кавычках, содержащая перенос строки"
+                             << "поэтому в строке 4 не столько ячеек, сколько в заголовке";
+    QTest::newRow("Ukrainian") << "Ukrainian" << "У рядку 3 починається клітинка в лапках, що містить розрив рядка"
+                               << "тому в рядку 4 не стільки клітинок, скільки в заголовку";
+}
+
+// A spreadsheet's cell of two lines, in a file of three columns: the
+// refusal names the line break, the line the cell begins in and the line
+// refused, never a ";" that the line does not hold; the file stays refused.
+void tst_hostileCsv::multiLineCellRefused()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, told);
+    QFETCH(QString, refused);
+    w->translator()->load(language);
+    QPointer<modalImport> dialog =
+        openThroughForm("Name;Amount;Town\nAnn;1;Paris\nBob;2;\"line one\nline two\"\nCid;3;Rome\n");
+    w->translator()->load("English");
+    QVERIFY(dialog);
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    const QString text = TestEnv::boxes().first().text;
+    QVERIFY2(text.startsWith(told), qPrintable(text));
+    QVERIFY2(text.contains(refused), qPrintable(text));
+    QVERIFY2(text.endsWith("<br/><br/>line two&quot;"), qPrintable(text));
+    QVERIFY2(!text.contains("<b>;</b>"), qPrintable(text));
+    QVERIFY(!dialog->findChild<QPushButton *>("ctrl_Ok")->isEnabled());
+    delete dialog;
+    QCOMPARE(storedNames(), QStringList());
 }
 
 VESK_TEST_MAIN(tst_hostileCsv)

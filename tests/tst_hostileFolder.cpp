@@ -126,6 +126,15 @@ public:
         process.closeWriteChannel();
         process.waitForFinished(30000);
     }
+    // Until the copy says `ready` (see sayAndWait); its test log comes first
+    // on the same channel.
+    bool waitUntil(const QByteArray &ready)
+    {
+        QByteArray said;
+        while (!said.contains(ready + '\n') && process.waitForReadyRead(30000))
+            said += process.readAllStandardOutput();
+        return said.contains(ready + '\n');
+    }
     bool finishedWell()
     {
         process.closeWriteChannel();
@@ -159,6 +168,10 @@ private Q_SLOTS:
     void secondCopyChangedStructure();
     void secondCopyHoldsTheDatabase();
     void crashedCopyLeavesTheFolderFree();
+    void earlierVersionsLockTakenOver();
+    void threeCopiesOnOneFolder();
+    void lockOfAnotherComputer_data();
+    void lockOfAnotherComputer();
     void staleCopyRefusesRecordWork_data();
     void staleCopyRefusesRecordWork();
     void secondCopy();
@@ -587,21 +600,21 @@ void tst_hostileFolder::secondCopyChangedStructure()
 }
 
 // The other copy is in the middle of a long write: a save waits for it
-// (the driver's five seconds), then reports the failed write; once the
-// other copy is done, the same save goes through.
+// (the driver's five seconds), then says that the database is in use and
+// that nothing was saved; once the other copy is done, the same save goes
+// through.
 void tst_hostileFolder::secondCopyHoldsTheDatabase()
 {
     makeClientDatabase();
     auto w = windowFixture::startWindow();
     SecondCopy other("holdLock");
-    // Its test log comes first on the same channel.
-    QByteArray said;
-    while (!said.contains("locked\n") && other.process.waitForReadyRead(30000))
-        said += other.process.readAllStandardOutput();
-    QVERIFY2(said.contains("locked\n"), said.constData());
+    QVERIFY(other.waitUntil("locked"));
     QVERIFY(!saveClientThroughEditor(w.get(), "Cid"));
     QVERIFY2(allCriticalErrors(), qPrintable(boxTexts().join('\n')));
-    QCOMPARE(boxTexts(), QStringList{"Error: Data write error"});
+    QCOMPARE(boxTexts(), QStringList{"Error: The database is in use by another copy of the program or by another "
+                                     "program, and nothing was saved. The editor keeps what you typed: save again "
+                                     "once the other program is done."});
+    QCOMPARE(shownRows(w->findChild<formSdi *>("formSdi_1")).size(), 2);
     QVERIFY(other.finishedWell());
     TestEnv::clearBoxes();
     QVERIFY(saveClientThroughEditor(w.get(), "Cid"));
@@ -622,6 +635,11 @@ void tst_hostileFolder::crashedCopyLeavesTheFolderFree()
     QVERIFY(QFile::exists(".Vesk.lock"));
     auto w = windowFixture::startWindow();
     QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts().join('\n')));
+    // The crashed copy's lock is gone; this copy's own stands alone.
+    const QStringList locks = QDir(".Vesk.lock").entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(locks.size(), 1);
+    QCOMPARE(fileBytes(".Vesk.lock/" + locks.first()).split('\n').first(),
+             QByteArray::number(QCoreApplication::applicationPid()));
     {
         SecondCopy other("addOrder"); // checks that it is told
         QVERIFY2(other.finishedWell(), other.process.readAllStandardError().right(2000).constData());
@@ -629,6 +647,103 @@ void tst_hostileFolder::crashedCopyLeavesTheFolderFree()
     w->close();
     w.reset();
     QVERIFY(!QFile::exists(".Vesk.lock"));
+}
+
+// The one lock file that an earlier version of the program left when it
+// crashed: its process gone, it is taken over without a word, and the
+// folder of locks stands in its place.
+void tst_hostileFolder::earlierVersionsLockTakenOver()
+{
+    makeClientDatabase();
+    QProcess gone;
+    gone.start("true", QStringList());
+    QVERIFY(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    QFile lock(".Vesk.lock");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(pid) + "\nvesk\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+    lock.close();
+    auto w = windowFixture::startWindow();
+    QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts().join('\n')));
+    QVERIFY(QFileInfo(".Vesk.lock").isDir());
+    {
+        SecondCopy other("told");
+        QVERIFY2(other.finishedWell(), other.process.readAllStandardError().right(2000).constData());
+    }
+    w->close();
+    w.reset();
+    QVERIFY(!QFileInfo::exists(".Vesk.lock"));
+}
+
+// What a copy is told at its start while another copy on this computer has
+// the folder open.
+static QStringList toldOpenHere()
+{
+    return {"Information: The folder " + QDir::toNativeSeparators(QDir::currentPath())
+            + " is already open in another copy of the program."};
+}
+
+// A, then B, on one folder; A closes, then C starts: B and C are each told
+// that another copy has the folder open, whichever copy started first.
+void tst_hostileFolder::threeCopiesOnOneFolder()
+{
+    makeClientDatabase();
+    auto a = windowFixture::startWindow();
+    QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts().join('\n')));
+    SecondCopy b("holdFolder"); // checks that it is told
+    QVERIFY(b.waitUntil("open"));
+    a->close();
+    a.reset();
+    QVERIFY(QFileInfo(".Vesk.lock").isDir()); // B's lock stays
+    {
+        SecondCopy c("told");
+        QVERIFY2(c.finishedWell(), c.process.readAllStandardError().right(2000).constData());
+    }
+    QVERIFY2(b.finishedWell(), b.process.readAllStandardError().right(2000).constData());
+    // The last copy to close takes the lock folder with it.
+    QVERIFY(!QFileInfo::exists(".Vesk.lock"));
+    auto d = windowFixture::startWindow();
+    QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts().join('\n')));
+    d->close();
+}
+
+void tst_hostileFolder::lockOfAnotherComputer_data()
+{
+    QTest::addColumn<QString>("lockFile");
+    QTest::newRow("a copy's lock") << ".Vesk.lock/faraway-pc.4242";
+    QTest::newRow("the lock of an earlier version") << ".Vesk.lock";
+}
+
+// A shared folder that a copy on another computer has open: its lock,
+// whose process cannot be seen from here, is never taken over, and the
+// notice names that computer and the lock file.
+void tst_hostileFolder::lockOfAnotherComputer()
+{
+    QFETCH(QString, lockFile);
+    makeClientDatabase();
+    if (lockFile.contains('/'))
+        QVERIFY(QDir().mkdir(".Vesk.lock"));
+    const QByteArray lock = "4242\nvesk\nfaraway-pc\n";
+    QFile file(lockFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(lock);
+    file.close();
+    auto w = windowFixture::startWindow();
+    const QString path = QDir::toNativeSeparators(QFileInfo(lockFile).absoluteFilePath());
+    QCOMPARE(boxTexts(), QStringList{"Information: The folder " + QDir::toNativeSeparators(QDir::currentPath())
+                                     + " is open in a copy of the program on the computer faraway-pc, whose lock file "
+                                       "is "
+                                     + path
+                                     + ". That lock is left as it is: once the copy on faraway-pc is closed, the lock "
+                                       "file may be removed."});
+    TestEnv::clearBoxes();
+    // The copy works on all the same.
+    QVERIFY(saveClientThroughEditor(w.get(), "Cid"));
+    QVERIFY(TestEnv::boxes().isEmpty());
+    w->close();
+    w.reset();
+    QCOMPARE(fileBytes(lockFile), lock);
 }
 
 void tst_hostileFolder::staleCopyRefusesRecordWork_data()
@@ -720,6 +835,19 @@ void tst_hostileFolder::staleCopyRefusesRecordWork()
     w->close();
 }
 
+// In the second copy: tells the test that it is ready, then waits until
+// the test closes its input.
+static void sayAndWait(const char *ready)
+{
+    QFile out;
+    out.open(stdout, QIODevice::WriteOnly);
+    out.write(QByteArray(ready) + '\n');
+    out.flush();
+    QFile in;
+    in.open(stdin, QIODevice::ReadOnly);
+    in.readAll();
+}
+
 // Not a test of its own: the second copy of the program that the tests
 // above start in their folder.
 void tst_hostileFolder::secondCopy()
@@ -740,6 +868,12 @@ void tst_hostileFolder::secondCopy()
         QCOMPARE(windowFixture::objectButtons(w.get()).size(), 2);
         QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts().join('\n')));
         w->close();
+    } else if (action == "told" || action == "holdFolder") {
+        auto w = windowFixture::startWindow();
+        QCOMPARE(boxTexts(), toldOpenHere());
+        if (action == "holdFolder")
+            sayAndWait("open");
+        w->close();
     } else if (action == "crash") {
         auto w = windowFixture::startWindow();
         QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts().join('\n')));
@@ -752,13 +886,7 @@ void tst_hostileFolder::secondCopy()
         QSqlQuery q(db);
         QVERIFY(q.exec("BEGIN IMMEDIATE"));
         QVERIFY(q.exec("UPDATE t1 SET f1 = f1"));
-        QFile out;
-        out.open(stdout, QIODevice::WriteOnly);
-        out.write("locked\n");
-        out.flush();
-        QFile in;
-        in.open(stdin, QIODevice::ReadOnly);
-        in.readAll(); // until the test closes the channel
+        sayAndWait("locked");
         QVERIFY(q.exec("COMMIT"));
     }
 }

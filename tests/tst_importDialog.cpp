@@ -74,6 +74,15 @@ static const QString jd = QString::number(QDate(2012, 3, 14).toJulianDay());
 static const QString semicolonKey = "Illegal&nbsp;character&nbsp;(&nbsp;<b>;</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%1";
 static const QString barKey = "Illegal&nbsp;character&nbsp;(&nbsp;<b>%1</b>&nbsp;)&nbsp;in&nbsp;line&nbsp;%2";
 static const QString notImported = " - data will not be imported<br/>";
+// A line refused inside a quoted cell holding a line break: the cell's line, the line refused.
+static QString lineBreakRefusal(int cellLine, int refusedLine)
+{
+    return QString("A quoted cell holding a line break begins in line %1: the import reads each line of the file as "
+                   "a record, so line %2 does not have the header's number of cells and the file is not imported. "
+                   "Remove the line breaks from the cells in the spreadsheet first, then save the file again.<br/><br/>")
+        .arg(cellLine)
+        .arg(refusedLine);
+}
 static const QString nulHint = "<br/><br/>A file holding NUL characters is usually written in UTF-16: choose the file's "
                                "encoding in the list of encodings.";
 
@@ -217,6 +226,15 @@ void tst_importDialog::reading_data()
         << QByteArray("\"Name\";\"Amount\"\n\"A\";\"1\"\n") << "Name|Amount" << "A|1.00" << "Name;Amount\nA;1.00\n" << "";
     QTest::newRow("a name with a trailing space")
         << QByteArray("Name;Amount \nA;1\n") << "Name|Amount " << "A|1.00" << "Name;Amount\nA;1.00\n" << "";
+    QTest::newRow("a quoted cell holding a line break, last of three columns")
+        << QByteArray("Name;Amount;Town\nA;1;x\nB;2;\"line one\nline two\"\nC;3;y\n") << "Name|Amount|Town"
+        << "A|1.00|x / B|2.00|\"line one" << "" << lineBreakRefusal(3, 4) + "line two&quot;";
+    QTest::newRow("a quoted cell holding line breaks, between two columns, CR LF")
+        << QByteArray("Name;Town;Amount\r\n\"A\";\"x\";1\r\nB;\"one\r\ntwo\r\nthree\";2\r\n") << "Name|Town|Amount"
+        << "A|x|1.00" << "" << lineBreakRefusal(3, 3) + "B;&quot;one";
+    QTest::newRow("a line refused after a quoted cell holding a line break")
+        << QByteArray("Name;Town\nA;\"x\n;y\"\nB\n") << "Name|Town" << "A|\"x / |y\"" << ""
+        << semicolonKey.arg(4) + notImported + "B";
     QTest::newRow("a bar in a column not imported")
         << QByteArray("Name;Nope\nA;x|y\n") << "Name|Nope" << "A|" << "Name\nA\n" << "";
 }

@@ -443,10 +443,14 @@ void tst_installation::runCommandUnderSudo()
         QVERIFY2(ownerOf(made) == uid, qPrintable(made));
     }
     QCOMPARE(ownerOf(database), uid);
-    // The killed run's lock was taken over: it names the user's copy.
-    QVERIFY(lock.open(QIODevice::ReadOnly));
-    QCOMPARE(lock.readLine().trimmed(), QByteArray::number(pid));
-    lock.close();
+    // The killed run's lock was taken over: the folder of locks that stands
+    // in its place holds the user's copy's alone.
+    const QDir locks(lock.fileName());
+    const QStringList held = locks.entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(held.size(), 1);
+    QFile own(locks.filePath(held.first()));
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QCOMPARE(own.readLine().trimmed(), QByteArray::number(pid));
     // Built as the user: the build folder is the user's now.
     QCOMPARE(ownerOf(buildDir + QStringLiteral("/vesk")), uid);
 }

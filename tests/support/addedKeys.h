@@ -120,5 +120,19 @@ inline QStringList addedKeys()
                        "changes were not saved."),
         // A date typed whose day or month does not exist, and the date held instead.
         QStringLiteral("There is no such date: %1; the field holds %2."),
+        // Another writer held the database past the busy timeout: a save, an import and a structure change.
+        QStringLiteral("The database is in use by another copy of the program or by another program, and nothing was "
+                       "saved. The editor keeps what you typed: save again once the other program is done."),
+        QStringLiteral("The database is in use by another copy of the program or by another program, and nothing was "
+                       "imported. Import the file again once the other program is done."),
+        QStringLiteral("The database is in use by another copy of the program or by another program, and the structure "
+                       "was not changed. Make the change again once the other program is done."),
+        // A copy of another computer holds a lock in the folder.
+        QStringLiteral("The folder %1 is open in a copy of the program on the computer %2, whose lock file is %3. That "
+                       "lock is left as it is: once the copy on %2 is closed, the lock file may be removed."),
+        // A line refused inside a quoted cell holding a line break.
+        QStringLiteral("A quoted cell holding a line break begins in line %1: the import reads each line of the file as "
+                       "a record, so line %2 does not have the header's number of cells and the file is not imported. "
+                       "Remove the line breaks from the cells in the spreadsheet first, then save the file again."),
     };
 }
