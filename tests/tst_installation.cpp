@@ -2,10 +2,13 @@
 #include "PageServer.h"
 #include "TestEnv.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QImageReader>
 #include <QProcess>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <pwd.h>
@@ -33,6 +36,9 @@ private Q_SLOTS:
     void windowIcon();
     void officeForTheDesktop_data();
     void officeForTheDesktop();
+    void noTrackedFileIsTheProgramsOwn();
+    void runCommandLeavesTheTreeAlone();
+    void runCommandMovesDataOutOfTheTree();
 
 private:
     // The installed file (relative to the prefix) as it lies in the staging folder.
@@ -46,6 +52,14 @@ private:
     static QString statusLine(qint64 pid, const char *key);
     // The user the sudo tests act for, when this test can act for one.
     const passwd *otherUser(QString *why) const;
+    // The environment of the commands run here: the package step off, this
+    // build, not through sudo.
+    QProcessEnvironment commandEnvironment() const;
+    // The run command in the source tree, with a home of its own, its
+    // program quitting once its window is painted; what it said.
+    QString runInTree(const QString &home, int *code);
+    // The source tree's state as git sees it, ignored files included.
+    QString treeStatus() const;
 
     QString buildDir, sourceDir;
     QTemporaryDir stage;
@@ -89,6 +103,61 @@ uid_t ownerOf(const QString &path)
     struct stat info{};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_uid : uid_t(-1);
 }
+
+// Every entry below 'root' (its type, mode and, for a file, its content's
+// hash; for a link its target), one a line, sorted; "absent" when there is
+// no such folder.
+QString listing(const QString &root)
+{
+    if (!QFileInfo(root).isDir())
+        return QStringLiteral("absent");
+    QStringList lines;
+    for (QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QFileInfo info(it.next());
+        struct stat entry{};
+        ::lstat(QFile::encodeName(info.filePath()).constData(), &entry);
+        QString line = info.filePath().mid(root.size()) + QStringLiteral(" %1").arg(entry.st_mode, 0, 8);
+        if (info.isSymLink()) {
+            line += QLatin1String(" -> ") + info.symLinkTarget();
+        } else if (info.isFile()) {
+            QFile file(info.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                line += QLatin1Char(' ') + QString::fromLatin1(QCryptographicHash::hash(file.readAll(),
+                                                                                       QCryptographicHash::Sha1).toHex());
+        }
+        lines << line;
+    }
+    lines.sort();
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The build folder, as the plain pass left it, is given back to its owner
+// when a test that lent it to another user ends, whatever came of it.
+// Found that user's, a run of the test killed midway (a timeout) left it
+// so: it goes back to the owner of the source folder.
+struct BuildLent {
+    BuildLent(const QString &build, const QString &source, uid_t lentTo) : dir(build)
+    {
+        struct stat owner{};
+        if (::stat(QFile::encodeName(build).constData(), &owner) == 0 && owner.st_uid == lentTo)
+            ::stat(QFile::encodeName(source).constData(), &owner);
+        uid = owner.st_uid;
+        gid = owner.st_gid;
+    }
+    ~BuildLent() { run(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(uid).arg(gid), dir}); }
+    QString dir;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
 
 // Stops a program the test started, whatever came of the test.
 struct Stopped {
@@ -348,10 +417,11 @@ const passwd *tst_installation::otherUser(QString *why) const
 }
 
 // The run command started through sudo (as sudo leaves the environment,
-// the package step switched off): it gives the build folder and the
-// program's files an earlier run as root left back to the user, builds as
-// that user and starts the program as that user, with that user's home;
-// what the program makes belongs to the user.
+// the package step switched off) on a data folder of the user's: it gives
+// the build folder and the program's files an earlier run as root left
+// there back to the user, builds as that user and starts the program as
+// that user, with that user's home; what the program makes belongs to the
+// user.
 void tst_installation::runCommandUnderSudo()
 {
     QString why;
@@ -361,19 +431,7 @@ void tst_installation::runCommandUnderSudo()
     const uid_t uid = user->pw_uid;
     const gid_t gid = user->pw_gid;
 
-    // The build folder, as the plain pass left it, is given back afterwards.
-    // Found the user's, a run of this test killed midway (a timeout) left
-    // it so: it goes back to the owner of the source folder.
-    struct stat before{};
-    QCOMPARE(::stat(QFile::encodeName(buildDir).constData(), &before), 0);
-    if (before.st_uid == uid)
-        QCOMPARE(::stat(QFile::encodeName(sourceDir).constData(), &before), 0);
-    struct GiveBack {
-        QString dir;
-        uid_t uid;
-        gid_t gid;
-        ~GiveBack() { run(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(uid).arg(gid), dir}); }
-    } giveBack{buildDir, before.st_uid, before.st_gid};
+    const BuildLent lent(buildDir, sourceDir, uid);
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -414,7 +472,8 @@ void tst_installation::runCommandUnderSudo()
     script.setProcessEnvironment(env);
     script.setWorkingDirectory(folder.path());
     script.setProcessChannelMode(QProcess::ForwardedChannels);
-    script.start(sourceDir + QStringLiteral("/tools/run.sh"), QStringList());
+    // The data folder given (the user's, made earlier), not ~/Vesk.
+    script.start(sourceDir + QStringLiteral("/tools/run.sh"), {folder.path()});
     QVERIFY(script.waitForStarted());
     const QString database = folder.filePath(QStringLiteral("Vesk.dat"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(database) || script.state() == QProcess::NotRunning, 200000);
@@ -502,6 +561,16 @@ void tst_installation::installCommand()
     QVERIFY(entry.readAll().contains("\nExec=/usr/local/lib/vesk/vesk-menu\n"));
 }
 
+QProcessEnvironment tst_installation::commandEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VESK_SKIP_PACKAGES"), QStringLiteral("1"));
+    env.insert(QStringLiteral("BUILD_DIR"), buildDir);
+    for (const char *name : {"SUDO_USER", "SUDO_UID", "SUDO_GID", "DESTDIR", "PREFIX", "XDG_DATA_DIRS", "VESK_DATA_DIR"})
+        env.remove(QLatin1String(name));
+    return env;
+}
+
 // Once the first window has been painted, every window carries the pen,
 // the menu entry's icon; none has it before (the start does not pay for it).
 void tst_installation::windowIcon()
@@ -581,6 +650,164 @@ void tst_installation::officeForTheDesktop()
     QVERIFY2(code == 0, qPrintable(forTests));
     const bool either = packageInstalled("libreoffice-writer") || packageInstalled("libreoffice-writer-nogui");
     QCOMPARE(forTests.contains(QLatin1String("libreoffice-writer")), !either);
+}
+
+// The repository tracks none of the files the program makes where it runs;
+// the check that the test command makes first names them when it does.
+void tst_installation::noTrackedFileIsTheProgramsOwn()
+{
+    const QString check = sourceDir + QStringLiteral("/tools/trackedData.sh");
+    int code = 0;
+    if (QFileInfo::exists(sourceDir + QStringLiteral("/.git"))) {
+        const QString out = run(check, {}, &code);
+        QVERIFY2(code == 0, qPrintable(out));
+    }
+    QTemporaryDir repo;
+    QVERIFY(repo.isValid());
+    for (const char *name : {"README.md", "Vesk.ini", ".img/logo.png", "tests/fixtures/.img/c.png", "tests/Vesk.dat"})
+        QVERIFY(writeFile(repo.filePath(QLatin1String(name)), "x\n"));
+    auto git = [&](const QStringList &args) {
+        return run(QStringLiteral("git"), QStringList{QStringLiteral("-C"), repo.path(), QStringLiteral("-c"),
+                                                     QStringLiteral("user.name=T"), QStringLiteral("-c"),
+                                                     QStringLiteral("user.email=t@example.org")}
+                                              + args,
+                   &code);
+    };
+    git({QStringLiteral("init"), QStringLiteral("-q")});
+    QCOMPARE(code, 0);
+    git({QStringLiteral("add"), QStringLiteral("-f"), QStringLiteral(".")});
+    QCOMPARE(code, 0);
+    const QString out = run(check, {repo.path()}, &code);
+    QCOMPARE(code, 1);
+    QVERIFY2(out.contains(QLatin1String("\nVesk.ini\n")) && out.contains(QLatin1String("\n.img/logo.png\n")),
+             qPrintable(out));
+    // A test's own fixtures below the top are no data of the program's.
+    QVERIFY2(!out.contains(QLatin1String("tests/")), qPrintable(out));
+}
+
+QString tst_installation::treeStatus() const
+{
+    return run(QStringLiteral("git"), {QStringLiteral("-C"), sourceDir, QStringLiteral("status"), QStringLiteral("--porcelain"),
+                                       QStringLiteral("--ignored")});
+}
+
+QString tst_installation::runInTree(const QString &home, int *code)
+{
+    QProcessEnvironment env = commandEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VESK_SITE_URL"), server.url());
+    env.insert(QStringLiteral("VESK_FIRST_PAINT_PROBE"), QStringLiteral("1"));
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.remove(QStringLiteral("XDG_CACHE_HOME"));
+    QProcess script;
+    script.setProcessEnvironment(env);
+    // Where a developer types it: the tree itself.
+    script.setWorkingDirectory(sourceDir);
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(sourceDir + QStringLiteral("/tools/run.sh"), QStringList());
+    if (!script.waitForFinished(240000))
+        script.kill();
+    *code = script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+    return QString::fromLocal8Bit(script.readAll());
+}
+
+// The run command started in the source tree starts the program in ~/Vesk,
+// says so, and leaves the tree as git saw it (clean in a fresh clone).
+void tst_installation::runCommandLeavesTheTreeAlone()
+{
+    if (!QFileInfo::exists(sourceDir + QStringLiteral("/.git")))
+        QSKIP("the source tree is no git checkout");
+    const QString before = treeStatus();
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    int code = 0;
+    const QString out = runInTree(home.path(), &code);
+    QVERIFY2(code == 0, qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Vesk keeps its data in %1/Vesk").arg(home.path())), qPrintable(out));
+    QVERIFY(QFile::exists(home.filePath(QStringLiteral("Vesk/Vesk.dat"))));
+    QCOMPARE(treeStatus(), before);
+}
+
+// A database that an earlier run command left in the source tree, with its
+// settings, its documents' folders and its objects' template folders,
+// moves into the data folder, with a message; a folder of the tree's own
+// that bears an object's name stays. Skipped where the tree holds such
+// files already: they may be someone's data.
+void tst_installation::runCommandMovesDataOutOfTheTree()
+{
+    if (!QFileInfo::exists(sourceDir + QStringLiteral("/.git")))
+        QSKIP("the source tree is no git checkout");
+    const QStringList planted{"Vesk.dat", "Vesk.ini", ".img", ".doc", ".txt", "Order"};
+    for (const QString &name : planted)
+        if (QFileInfo::exists(sourceDir + QLatin1Char('/') + name))
+            QSKIP(qPrintable(QStringLiteral("the source tree holds %1 of its own").arg(name)));
+    const QString before = treeStatus();
+    struct Unplant {
+        QString tree;
+        QStringList names;
+        ~Unplant()
+        {
+            for (const QString &name : names) {
+                QFile::remove(tree + QLatin1Char('/') + name);
+                QDir(tree + QLatin1Char('/') + name).removeRecursively();
+            }
+        }
+    } unplant{sourceDir, planted};
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("planted"));
+        db.setDatabaseName(sourceDir + QStringLiteral("/Vesk.dat"));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE struct (xml TEXT)")));
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO struct VALUES (?)")));
+        q.addBindValue(QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DB><OO nid=\"3\">"
+            "<O id=\"1\" n=\"Order\" s=\"1\" ieb=\"0\" ldr=\"1:1\" lp=\"1\" t_d=\"0:Main\"><FF nid=\"2\">"
+            "<F id=\"1\" t=\"1\" tab=\"0\" n=\"Number\" l=\"1\"/></FF></O>"
+            "<O id=\"2\" n=\"tools\" s=\"1\" ieb=\"0\" ldr=\"1:1\" lp=\"1\" t_d=\"0:Main\"><FF nid=\"2\">"
+            "<F id=\"1\" t=\"1\" tab=\"0\" n=\"Name\" l=\"1\"/></FF></O>"
+            "</OO><CC></CC></DB>"));
+        QVERIFY(q.exec());
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("planted"));
+    QVERIFY(writeFile(sourceDir + QStringLiteral("/Vesk.ini"), "[Design]\nLanguage=English\n"));
+    QVERIFY(writeFile(sourceDir + QStringLiteral("/.img/logo.png"), "png"));
+    QVERIFY(writeFile(sourceDir + QStringLiteral("/Order/Invoice.html"), "<p>[Order.Number]</p>"));
+    const QString toolsBefore = listing(sourceDir + QStringLiteral("/tools"));
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    int code = 0;
+    const QString out = runInTree(home.path(), &code);
+    QVERIFY2(code == 0, qPrintable(out));
+    const QString data = home.filePath(QStringLiteral("Vesk"));
+    QVERIFY2(out.contains(QStringLiteral("moved into %1: ").arg(data)), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("Left in %1 ").arg(sourceDir)) && out.contains(QLatin1String("tools/")),
+             qPrintable(out));
+    QCOMPARE(treeStatus(), before);
+    QCOMPARE(listing(sourceDir + QStringLiteral("/tools")), toolsBefore);
+    QVERIFY(!QFileInfo::exists(data + QStringLiteral("/tools")));
+    QFile template_(data + QStringLiteral("/Order/Invoice.html"));
+    QVERIFY(template_.open(QIODevice::ReadOnly));
+    QCOMPARE(template_.readAll(), QByteArray("<p>[Order.Number]</p>"));
+    QVERIFY(QFile::exists(data + QStringLiteral("/.img/logo.png")));
+    QCOMPARE(QSettings(data + QStringLiteral("/Vesk.ini"), QSettings::IniFormat).value("Design/Language").toString(),
+             QStringLiteral("English"));
+    // The program opened the database moved: the structure is there.
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("moved"));
+    db.setDatabaseName(data + QStringLiteral("/Vesk.dat"));
+    QVERIFY(db.open());
+    {
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT xml FROM struct")) && q.next());
+        QVERIFY(q.value(0).toString().contains(QLatin1String("n=\"Order\"")));
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("moved"));
 }
 
 VESK_TEST_MAIN(tst_installation)

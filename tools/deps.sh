@@ -17,10 +17,11 @@ build_packages=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6sql6-sqlite
   libsqlite3-dev libicu-dev libquazip1-qt6-dev libpugixml-dev qt6-translations-l10n xdg-utils
+  sqlite3 # tools/run.sh reads the objects' names of a database it moves out of the source tree
 )
 # The tests.
 packages=(
-  lld sqlite3 fonts-dejavu-core xvfb xauth openbox imagemagick librsvg2-bin zint
+  lld fonts-dejavu-core xvfb xauth openbox imagemagick librsvg2-bin zint
   python3-docx python3-docxtpl python3-openpyxl python3-pil poppler-utils zxing-cpp-tools locales
   desktop-file-utils appstream
 )
