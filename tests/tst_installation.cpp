@@ -33,6 +33,8 @@ private Q_SLOTS:
     void runCommandUnderSudo();
     void runCommandRefusesAForeignBuild();
     void installCommand();
+    void twoPrefixesInstalledAndRemoved();
+    void plantedLinksInTheBuildFolder();
     void windowIcon();
     void officeForTheDesktop_data();
     void officeForTheDesktop();
@@ -186,6 +188,10 @@ void tst_installation::initTestCase()
     const QByteArray settings = cache.readAll();
     if (!settings.contains("\nCMAKE_INSTALL_BINDIR:PATH=bin\n") || !settings.contains("\nCMAKE_INSTALL_LIBDIR:PATH=lib\n"))
         QSKIP("this build installs into other folders than bin and lib, which the checks name");
+    struct stat build{};
+    QCOMPARE(::stat(QFile::encodeName(buildDir).constData(), &build), 0);
+    if (geteuid() == 0 && build.st_uid != 0)
+        QSKIP("root installs another user's build only through tools/install.sh");
     QVERIFY(stage.isValid());
     QVERIFY(server.listen());
     server.body = sitePage;
@@ -559,6 +565,14 @@ void tst_installation::installCommand()
     QFile entry(root.filePath(QStringLiteral("usr/local/share/applications/org.example.vesk.desktop")));
     QVERIFY(entry.open(QIODevice::ReadOnly));
     QVERIFY(entry.readAll().contains("\nExec=/usr/local/lib/vesk/vesk-menu\n"));
+    // The list of what it installed, for the removal; no cache made in a
+    // staged tree; the stage gone from the build folder.
+    QFile list(root.filePath(QStringLiteral("usr/local/lib/vesk/install.list")));
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    const QByteArray listed = list.readAll();
+    QVERIFY2(listed.contains("\nfile bin/vesk\n") && listed.contains("\ndir lib/vesk\n"), listed.constData());
+    QVERIFY2(!listed.contains("cache"), listed.constData());
+    QVERIFY(!QFileInfo::exists(buildDir + QStringLiteral("/install-stage")));
 }
 
 QProcessEnvironment tst_installation::commandEnvironment() const
@@ -569,6 +583,201 @@ QProcessEnvironment tst_installation::commandEnvironment() const
     for (const char *name : {"SUDO_USER", "SUDO_UID", "SUDO_GID", "DESTDIR", "PREFIX", "XDG_DATA_DIRS", "VESK_DATA_DIR"})
         env.remove(QLatin1String(name));
     return env;
+}
+
+// Two prefixes from one build folder: one like /usr/local, holding other
+// programs' files, menu entries, icons and the desktop's caches of them,
+// installed into twice; one like /opt/vesk, not there before. The install
+// says what to add for a prefix the desktop and the shell do not look in;
+// each removal leaves its prefix as it was before, to the byte (the caches
+// made again from the files that stay).
+void tst_installation::twoPrefixesInstalledAndRemoved()
+{
+    for (const char *tool : {"update-desktop-database", "gtk-update-icon-cache"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QFAIL(qPrintable(QStringLiteral("%1 is missing: tools/deps.sh installs it").arg(QLatin1String(tool))));
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString local = base.filePath(QStringLiteral("usr/local"));
+    const QString opt = base.filePath(QStringLiteral("opt/vesk"));
+    QVERIFY(QDir().mkpath(base.filePath(QStringLiteral("opt"))));
+    QVERIFY(QDir().mkpath(local + QStringLiteral("/lib")));
+    QVERIFY(writeFile(local + QStringLiteral("/bin/other"), "#!/bin/sh\n"));
+    QVERIFY(writeFile(local + QStringLiteral("/share/applications/other.desktop"),
+                      "[Desktop Entry]\nType=Application\nName=Other\nExec=other %f\nMimeType=text/x-other;\n"));
+    QImage icon(48, 48, QImage::Format_ARGB32);
+    icon.fill(Qt::darkCyan);
+    QVERIFY(QDir().mkpath(local + QStringLiteral("/share/icons/hicolor/48x48/apps")));
+    QVERIFY(icon.save(local + QStringLiteral("/share/icons/hicolor/48x48/apps/other.png")));
+    int code = 0;
+    QString out = run(QStringLiteral("update-desktop-database"), {local + QStringLiteral("/share/applications")}, &code);
+    QVERIFY2(code == 0, qPrintable(out));
+    out = run(QStringLiteral("gtk-update-icon-cache"), {QStringLiteral("-q"), QStringLiteral("-t"),
+                                                        local + QStringLiteral("/share/icons/hicolor")}, &code);
+    QVERIFY2(code == 0, qPrintable(out));
+    QVERIFY(QFile::exists(local + QStringLiteral("/share/icons/hicolor/icon-theme.cache")));
+    const QString localBefore = listing(local);
+    QCOMPARE(listing(opt), QStringLiteral("absent"));
+
+    // tools/install.sh or tools/uninstall.sh for a prefix.
+    auto command = [&](const char *script, const QString &prefix) {
+        QProcessEnvironment env = commandEnvironment();
+        env.insert(QStringLiteral("PREFIX"), prefix);
+        return run(sourceDir + QStringLiteral("/tools/") + QLatin1String(script), {}, &code, env);
+    };
+    auto install = [&](const QString &prefix) { return command("install.sh", prefix); };
+    auto uninstall = [&](const QString &prefix) { return command("uninstall.sh", prefix); };
+    out = install(local);
+    QVERIFY2(code == 0, qPrintable(out));
+    // Neither of the desktop's nor of the shell's folders: it says what to add.
+    QVERIFY2(out.contains(QStringLiteral("export XDG_DATA_DIRS=%1/share:").arg(local)), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("export PATH=%1/bin:").arg(local)), qPrintable(out));
+    QVERIFY2(!out.contains(QLatin1String("Start it from the menu")), qPrintable(out));
+    QVERIFY(QFileInfo(local + QStringLiteral("/bin/vesk")).isExecutable());
+    out = install(opt);
+    QVERIFY2(code == 0, qPrintable(out));
+    QVERIFY(QFileInfo(opt + QStringLiteral("/bin/vesk")).isExecutable());
+    QVERIFY(QFile::exists(opt + QStringLiteral("/share/icons/hicolor/icon-theme.cache")));
+    // The list is the installer's, for nobody else to change.
+    const QString list = opt + QStringLiteral("/lib/vesk/install.list");
+    QCOMPARE(ownerOf(list), geteuid());
+    QCOMPARE(QFileInfo(list).permissions() & (QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+    out = install(local);
+    QVERIFY2(code == 0, qPrintable(out));
+
+    out = uninstall(local);
+    QVERIFY2(code == 0, qPrintable(out));
+    QCOMPARE(listing(local), localBefore);
+    out = uninstall(opt);
+    QVERIFY2(code == 0, qPrintable(out));
+    QCOMPARE(listing(opt), QStringLiteral("absent"));
+    // Nothing left to remove.
+    uninstall(opt);
+    QCOMPARE(code, 1);
+}
+
+// A user's build folder holding a link, planted at every file the install
+// writes there, to a file of root's: root's install through the install
+// command, as under sudo, writes nothing in the build folder (the staging
+// is the user's, who may not write root's files), and root's plain
+// install of another user's build stops before writing; root's files stay
+// as they were. Without the links the command installs as root.
+void tst_installation::plantedLinksInTheBuildFolder()
+{
+    QString why;
+    const passwd *user = otherUser(&why);
+    if (!user)
+        QSKIP(qPrintable(why));
+    const uid_t uid = user->pw_uid;
+    // The files the install writes into the build folder: those that change
+    // when root installs its own build.
+    auto snapshot = [this] {
+        QHash<QString, QString> files;
+        for (QDirIterator it(buildDir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QString path = it.next();
+            struct stat entry{};
+            ::lstat(QFile::encodeName(path).constData(), &entry);
+            files.insert(path, QStringLiteral("%1 %2 %3").arg(entry.st_ino).arg(entry.st_size).arg(entry.st_mtim.tv_nsec
+                                                                                                  + entry.st_mtim.tv_sec * 1000000000LL));
+        }
+        return files;
+    };
+    const QHash<QString, QString> before = snapshot();
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    QProcessEnvironment staged = commandEnvironment();
+    staged.insert(QStringLiteral("DESTDIR"), scratch.filePath(QStringLiteral("stage")));
+    int code = 0;
+    QString out = run(QStringLiteral("cmake"), {QStringLiteral("--install"), buildDir, QStringLiteral("--prefix"), prefix},
+                      &code, staged);
+    QVERIFY2(code == 0, qPrintable(out));
+    const QHash<QString, QString> after = snapshot();
+    QStringList written;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (before.value(it.key()) != it.value())
+            written << it.key() << it.key() + QStringLiteral(".tmp");
+    QVERIFY2(written.contains(buildDir + QStringLiteral("/install_manifest.txt")), qPrintable(written.join('\n')));
+
+    // Root's files, in a folder only root may enter.
+    const QString roots = scratch.filePath(QStringLiteral("root-only"));
+    QVERIFY(QDir().mkpath(roots));
+    QVERIFY(QFile::setPermissions(roots, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const BuildLent lent(buildDir, sourceDir, uid);
+    // Taken away again whatever comes of the test: the links, and what
+    // was there before them.
+    struct Unplant {
+        QStringList links;
+        ~Unplant()
+        {
+            for (const QString &link : links)
+                if (QFileInfo(link).isSymLink())
+                    QFile::remove(link);
+        }
+    } unplant;
+    QVERIFY(run(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(uid).arg(user->pw_gid), buildDir},
+                &code).isEmpty()
+            && code == 0);
+    QStringList targets;
+    for (int i = 0; i < written.size(); ++i) {
+        const QString target = roots + QStringLiteral("/file%1").arg(i);
+        QVERIFY(writeFile(target, "root's own file\n"));
+        targets << target;
+        QFile::remove(written.at(i));
+        QVERIFY2(QFile::link(target, written.at(i)), qPrintable(written.at(i)));
+        unplant.links << written.at(i);
+        QCOMPARE(::lchown(QFile::encodeName(written.at(i)).constData(), uid, user->pw_gid), 0);
+    }
+    const QString rootsBefore = listing(roots);
+    auto buildIsTheUsers = [&] {
+        for (QDirIterator it(buildDir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QString path = it.next();
+            struct stat entry{};
+            ::lstat(QFile::encodeName(path).constData(), &entry);
+            if (entry.st_uid != uid)
+                return path;
+        }
+        return QString();
+    };
+
+    // Root's plain install of the user's build: refused, nothing written.
+    out = run(QStringLiteral("cmake"), {QStringLiteral("--install"), buildDir, QStringLiteral("--prefix"),
+                                        scratch.filePath(QStringLiteral("plain"))},
+              &code, commandEnvironment());
+    QVERIFY2(code != 0 && out.contains(QLatin1String("is another user's")), qPrintable(out));
+    QCOMPARE(listing(roots), rootsBefore);
+    QVERIFY(!QFileInfo::exists(scratch.filePath(QStringLiteral("plain"))));
+
+    // The install command through sudo: the user stages, and writes
+    // through the links as the user, which root's files refuse.
+    QProcessEnvironment env = commandEnvironment();
+    env.insert(QStringLiteral("SUDO_USER"), QString::fromLocal8Bit(user->pw_name));
+    env.insert(QStringLiteral("SUDO_UID"), QString::number(uid));
+    env.insert(QStringLiteral("SUDO_GID"), QString::number(user->pw_gid));
+    env.insert(QStringLiteral("HOME"), QStringLiteral("/root"));
+    const QString viaSudo = scratch.filePath(QStringLiteral("sudo"));
+    env.insert(QStringLiteral("PREFIX"), viaSudo);
+    out = run(sourceDir + QStringLiteral("/tools/install.sh"), {}, &code, env);
+    QCOMPARE(listing(roots), rootsBefore);
+    QVERIFY2(buildIsTheUsers().isEmpty(), qPrintable(buildIsTheUsers() + QLatin1Char('\n') + out));
+    for (const QString &link : std::as_const(unplant.links))
+        QVERIFY2(QFileInfo(link).isSymLink(), qPrintable(link));
+
+    // Without the links, the same command installs, root's files in
+    // root's prefix, and still nothing of root's in the build folder.
+    for (const QString &link : std::as_const(unplant.links))
+        QFile::remove(link);
+    out = run(sourceDir + QStringLiteral("/tools/install.sh"), {}, &code, env);
+    QVERIFY2(code == 0, qPrintable(out));
+    QCOMPARE(ownerOf(viaSudo + QStringLiteral("/bin/vesk")), uid_t(0));
+    QCOMPARE(ownerOf(viaSudo + QStringLiteral("/lib/vesk/install.list")), uid_t(0));
+    QVERIFY2(buildIsTheUsers().isEmpty(), qPrintable(buildIsTheUsers()));
+    env.insert(QStringLiteral("PREFIX"), viaSudo);
+    out = run(sourceDir + QStringLiteral("/tools/uninstall.sh"), {}, &code, env);
+    QVERIFY2(code == 0, qPrintable(out));
+    QCOMPARE(listing(viaSudo), QStringLiteral("absent"));
 }
 
 // Once the first window has been painted, every window carries the pen,

@@ -86,7 +86,7 @@ move_data_out_of_tree() {
   # Not while a copy of the program has it open.
   for name in "$from"/.Vesk.lock*; do
     [ -f "$name" ] || continue
-    pid= host=
+    pid='' host=''
     { read -r pid; read -r _; read -r host; } <"$name" || true
     if [ "${host:-}" = "$(uname -n)" ] && [ -n "${pid:-}" ] && [ -d "/proc/$pid" ]; then
       echo "A copy of Vesk (process $pid) has $from/Vesk.dat open: close it, then start again." >&2
