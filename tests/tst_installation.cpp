@@ -38,6 +38,8 @@ private Q_SLOTS:
     void windowIcon();
     void officeForTheDesktop_data();
     void officeForTheDesktop();
+    void packageStepWithoutTerminal_data();
+    void packageStepWithoutTerminal();
     void noTrackedFileIsTheProgramsOwn();
     void runCommandLeavesTheTreeAlone();
     void runCommandMovesDataOutOfTheTree();
@@ -852,13 +854,71 @@ void tst_installation::officeForTheDesktop()
     int code = 0;
     const QString forRun = run(deps, {QStringLiteral("run")}, &code, env);
     QVERIFY2(code == 0, qPrintable(forRun));
-    QCOMPARE(forRun.contains(QLatin1String("libreoffice-writer")), office);
-    QVERIFY2(!forRun.contains(QLatin1String("nogui")), qPrintable(forRun));
+    QCOMPARE(forRun.contains(QLatin1String("would install: libreoffice-writer")), office);
+    // (What the windowed packages would replace is named, to be asked.)
+    static const QRegularExpression installsNoGui(QStringLiteral("would install:[^\n]*nogui"));
+    QVERIFY2(!forRun.contains(installsNoGui), qPrintable(forRun));
     // The test command: either flavour will do, so one already there stays.
     const QString forTests = run(deps, {}, &code, env);
     QVERIFY2(code == 0, qPrintable(forTests));
     const bool either = packageInstalled("libreoffice-writer") || packageInstalled("libreoffice-writer-nogui");
     QCOMPARE(forTests.contains(QLatin1String("libreoffice-writer")), !either);
+}
+
+void tst_installation::packageStepWithoutTerminal_data()
+{
+    QTest::addColumn<QString>("replace"); // VESK_REPLACE_PACKAGES
+    QTest::addColumn<bool>("installed");  // the windowed LibreOffice is installed
+    QTest::newRow("not asked") << "" << false;
+    QTest::newRow("said yes") << "1" << true;
+}
+
+// The run command's package step where the desktop shows no Word file and
+// the window-less LibreOffice is there: installing the windowed one would
+// remove it. Without a terminal to ask (standard input is a pipe here)
+// nothing is installed, unless the variable says yes. The package tool is
+// a stand-in that keeps a log and simulates with the real one.
+void tst_installation::packageStepWithoutTerminal()
+{
+    QFETCH(QString, replace);
+    QFETCH(bool, installed);
+    if (geteuid() != 0)
+        QSKIP("the package step asks for sudo first when not root");
+    if (packageInstalled("libreoffice-core"))
+        QSKIP("LibreOffice with windows is installed here: nothing is left to replace");
+    const QString windowed = run(QStringLiteral("apt-get"),
+                                 {QStringLiteral("-s"), QStringLiteral("install"), QStringLiteral("--no-install-recommends"),
+                                  QStringLiteral("libreoffice-writer"), QStringLiteral("libreoffice-calc")});
+    if (!windowed.contains(QLatin1String("\nRemv ")))
+        QSKIP("installing LibreOffice with windows replaces nothing here");
+    QTemporaryDir tools, home;
+    QVERIFY(tools.isValid() && home.isValid());
+    const QString log = tools.filePath(QStringLiteral("apt.log"));
+    const QString real = QStandardPaths::findExecutable(QStringLiteral("apt-get"));
+    QVERIFY(writeFile(tools.filePath(QStringLiteral("apt-get")),
+                      QStringLiteral("#!/bin/sh\ncase \" $* \" in *\" -s \"*) exec %1 \"$@\" ;; esac\n"
+                                     "echo \"$*\" >>%2\n")
+                          .arg(real, log)
+                          .toUtf8()));
+    QVERIFY(QFile::setPermissions(tools.filePath(QStringLiteral("apt-get")), QFile::ReadOwner | QFile::ExeOwner));
+    QProcessEnvironment env = commandEnvironment();
+    env.insert(QStringLiteral("PATH"), tools.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    env.remove(QStringLiteral("VESK_DEPS_DRY_RUN"));
+    if (!replace.isEmpty())
+        env.insert(QStringLiteral("VESK_REPLACE_PACKAGES"), replace);
+    int code = 0;
+    const QString out = run(sourceDir + QStringLiteral("/tools/deps.sh"), {QStringLiteral("run")}, &code, env);
+    QVERIFY2(code == 0, qPrintable(out));
+    QVERIFY2(out.contains(QLatin1String("Installing them removes: ")) && out.contains(QLatin1String("-nogui")),
+             qPrintable(out));
+    QFile calls(log);
+    const QByteArray logged = calls.open(QIODevice::ReadOnly) ? calls.readAll() : QByteArray();
+    QCOMPARE(logged.contains("install -y"), installed);
+    if (!installed)
+        QVERIFY2(out.contains(QLatin1String("nothing is replaced (VESK_REPLACE_PACKAGES=1")), qPrintable(out));
 }
 
 // The repository tracks none of the files the program makes where it runs;
