@@ -922,7 +922,8 @@ void tst_installation::packageStepWithoutTerminal()
 }
 
 // The repository tracks none of the files the program makes where it runs;
-// the check that the test command makes first names them when it does.
+// the check that the test command makes first names them when it does, and
+// the test command stops there.
 void tst_installation::noTrackedFileIsTheProgramsOwn()
 {
     const QString check = sourceDir + QStringLiteral("/tools/trackedData.sh");
@@ -952,6 +953,17 @@ void tst_installation::noTrackedFileIsTheProgramsOwn()
              qPrintable(out));
     // A test's own fixtures below the top are no data of the program's.
     QVERIFY2(!out.contains(QLatin1String("tests/")), qPrintable(out));
+
+    // The test command there stops before it builds anything.
+    QVERIFY(QDir(repo.path()).mkpath(QStringLiteral("tools")));
+    for (const char *script : {"tools/test.sh", "tools/asUser.sh", "tools/trackedData.sh"})
+        QVERIFY(QFile::copy(sourceDir + QLatin1Char('/') + QLatin1String(script), repo.filePath(QLatin1String(script))));
+    QProcessEnvironment env = commandEnvironment();
+    env.remove(QStringLiteral("BUILD_DIR"));
+    const QString tested = run(repo.filePath(QStringLiteral("tools/test.sh")), {}, &code, env);
+    QCOMPARE(code, 1);
+    QVERIFY2(tested.contains(QLatin1String("\nVesk.ini\n")), qPrintable(tested));
+    QVERIFY(!QFileInfo::exists(repo.filePath(QStringLiteral("build"))));
 }
 
 QString tst_installation::treeStatus() const

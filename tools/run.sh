@@ -14,7 +14,7 @@
 # folder (build/, which tools/test.sh shares).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$here/build}
+build=$(realpath -m -- "${BUILD_DIR:-$here/build}")
 # shellcheck source=SCRIPTDIR/asUser.sh
 . "$here/tools/asUser.sh"
 
