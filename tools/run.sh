@@ -83,8 +83,10 @@ move_data_out_of_tree() {
     echo "The source tree holds a database too ($from/Vesk.dat): it is left there; Vesk opens $data/Vesk.dat."
     return 0
   fi
-  # Not while a copy of the program has it open.
-  for name in "$from"/.Vesk.lock*; do
+  # Not while a copy of the program has it open: each copy's lock (a file
+  # .Vesk.lock..., or one in the folder .Vesk.lock) names its process and
+  # computer, in its first and third lines.
+  for name in "$from"/.Vesk.lock* "$from"/.Vesk.lock/*; do
     [ -f "$name" ] || continue
     pid='' host=''
     { read -r pid; read -r _; read -r host; } <"$name" || true
