@@ -61,21 +61,34 @@ vesk_take_back() {
   fi
 }
 
-# Under sudo: gives back the program's files in the current folder that an
-# earlier run of the program as root made there, when the folder is the user's.
+# The files and folders Vesk makes in its data folder: the database with
+# SQLite's journals, the settings, the documents' folders and the locks of
+# the copies that have the folder open (each named .Vesk.lock...). Printed,
+# one a line, as they are in folder $1. (Not the folders of the objects'
+# templates: they carry the names the user gave.)
+vesk_data_files() {
+  local folder=$1 name
+  for name in Vesk.dat Vesk.dat-journal Vesk.dat-wal Vesk.dat-shm Vesk.ini .doc .img .txt "$folder"/.Vesk.lock*; do
+    name=${name##*/}
+    if [ -e "$folder/$name" ] || [ -L "$folder/$name" ]; then printf '%s\n' "$name"; fi
+  done
+}
+
+# Under sudo: gives back the program's files in folder $1 that an earlier
+# run of the program as root made there, when the folder is the user's.
 # Also the lock such a run left when it was killed: the user's copy takes a
 # stale lock over only when it may write it, and else says at every start
 # that another copy has the folder open.
 vesk_take_back_data() {
+  local folder=$1 name
   vesk_user_account
-  [ "$(stat -c %u .)" = "$vesk_uid" ] || return 0
-  local name
-  for name in Vesk.dat Vesk.dat-journal Vesk.dat-wal Vesk.dat-shm Vesk.ini .Vesk.lock .doc .img .txt; do
-    if [ -e "$name" ] && [ -n "$(find "$name" ! -user "$vesk_uid" -print -quit)" ]; then
-      echo "Giving $PWD/$name back to $SUDO_USER (an earlier run as root made it)."
-      chown -R "$vesk_uid:$vesk_gid" "$name"
+  [ -d "$folder" ] && [ "$(stat -c %u "$folder")" = "$vesk_uid" ] || return 0
+  while IFS= read -r name; do
+    if [ -n "$(find "$folder/$name" ! -user "$vesk_uid" -print -quit)" ]; then
+      echo "Giving $folder/$name back to $SUDO_USER (an earlier run as root made it)."
+      chown -R "$vesk_uid:$vesk_gid" "$folder/$name"
     fi
-  done
+  done < <(vesk_data_files "$folder")
 }
 
 # As the user: stops with a message when the build folder holds what the
@@ -99,20 +112,22 @@ MSG
   exit 1
 }
 
-# As the user: stops with a message when the program's own files in the
-# current folder cannot be written by the user.
+# As the user: stops with a message when the program's own files in
+# folder $1 cannot be written by the user. (A lock of another user's is no
+# hindrance: the folder is the user's, so the program can remove it.)
 vesk_check_data_owner() {
-  local name taken=()
+  local folder=$1 name taken=()
   [ "$(id -u)" -eq 0 ] && return 0
-  for name in Vesk.dat Vesk.ini .doc .img .txt; do
-    if [ -e "$name" ] && [ -n "$(find "$name" ! -user "$(id -u)" -print -quit)" ]; then
-      taken+=("$name")
+  while IFS= read -r name; do
+    case $name in .Vesk.lock*) continue ;; esac
+    if [ -n "$(find "$folder/$name" ! -user "$(id -u)" -print -quit)" ]; then
+      taken+=("$folder/$name")
     fi
-  done
+  done < <(vesk_data_files "$folder")
   [ ${#taken[@]} -eq 0 ] && return 0
   cat >&2 <<MSG
-In $PWD, ${taken[*]} belong to another user (an earlier run of Vesk
-through sudo made them). Give them back with
+${taken[*]} belong to another user (an earlier run of Vesk through sudo
+made them). Give them back with
   sudo chown -R $(id -un): ${taken[*]}
 and start again.
 MSG

@@ -6,6 +6,9 @@
 #                        desktop has none (tools/run.sh, tools/install.sh)
 #   tools/deps.sh        that and what the tests need (tools/test.sh)
 # With VESK_DEPS_DRY_RUN=1 it only prints the packages it would install.
+# An install that would remove packages (the windowed LibreOffice replaces
+# the window-less one) says which, and asks; without a terminal it removes
+# nothing unless VESK_REPLACE_PACKAGES=1.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=SCRIPTDIR/asUser.sh
@@ -17,10 +20,11 @@ build_packages=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6sql6-sqlite
   libsqlite3-dev libicu-dev libquazip1-qt6-dev libpugixml-dev qt6-translations-l10n xdg-utils
+  sqlite3 # tools/run.sh reads the objects' names of a database it moves out of the source tree
 )
 # The tests.
 packages=(
-  lld sqlite3 fonts-dejavu-core xvfb xauth openbox imagemagick librsvg2-bin zint
+  lld fonts-dejavu-core xvfb xauth openbox imagemagick librsvg2-bin zint
   python3-docx python3-docxtpl python3-openpyxl python3-pil poppler-utils zxing-cpp-tools locales
   desktop-file-utils appstream
 )
@@ -45,17 +49,52 @@ need_root() {
   sudo_cmd=(sudo)
 }
 updated=
+# What installing packages $@ would remove, one a line: Debian's window-less
+# LibreOffice and the windowed one exclude each other, so installing one
+# flavour replaces the other.
+removed_by() {
+  LC_ALL=C apt-get -s install --no-install-recommends "$@" 2>/dev/null | sed -n 's/^Remv \([^ ]*\).*/\1/p' || true
+}
+# Whether to go on with an install that removes packages $@: asked at a
+# terminal; without one (CI, a pipe) only when VESK_REPLACE_PACKAGES=1.
+may_remove() {
+  echo "Installing them removes: $*"
+  case " $* " in
+    *-nogui\ *) echo "(That is LibreOffice without its windows, which converts files but shows none; its" \
+                      "windowed flavour shows the documents Vesk fills.)" ;;
+  esac
+  [ "${VESK_REPLACE_PACKAGES:-}" = 1 ] && return 0
+  if [ -t 0 ]; then
+    local answer
+    read -r -p "Replace them? [y/N] " answer || answer=
+    case $answer in [yY]*) return 0 ;; esac
+  else
+    echo "No terminal to ask: nothing is replaced (VESK_REPLACE_PACKAGES=1 lets it replace them)."
+  fi
+  return 1
+}
 apt_install() {
   [ $# -eq 0 ] && return 0
+  local removed=()
   if [ "${VESK_DEPS_DRY_RUN:-}" = 1 ]; then
     printf 'would install: %s\n' "$*"
+    mapfile -t removed < <(removed_by "$@")
+    [ ${#removed[@]} -eq 0 ] || printf 'would ask before removing: %s\n' "${removed[*]}"
     return 0
   fi
   need_root
-  echo "Installing: $*"
   export DEBIAN_FRONTEND=noninteractive
   [ -n "$updated" ] || "${sudo_cmd[@]}" apt-get update -qq
   updated=1
+  mapfile -t removed < <(removed_by "$@")
+  if [ ${#removed[@]} -gt 0 ]; then
+    echo "To install: $*"
+    if ! may_remove "${removed[@]}"; then
+      echo "Not installed: $*"
+      return 0
+    fi
+  fi
+  echo "Installing: $*"
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$@"
 }
 

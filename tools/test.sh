@@ -5,7 +5,8 @@
 # tools/run.sh does, with which it shares build/).
 # BUILD_DIR and the CMake options can be given, for the sanitizer build;
 # CTEST_ARGS adds ctest options (the sanitizer pass leaves out `-LE soffice|locale|install`);
-# VESK_SKIP_PACKAGES=1 leaves the packages alone.
+# VESK_SKIP_PACKAGES=1 leaves the packages alone. It stops first when the
+# repository tracks one of the files Vesk makes where it runs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
@@ -19,6 +20,7 @@ if vesk_under_sudo; then
     "$here/tools/test.sh" "$@"
 fi
 [ "${VESK_SKIP_PACKAGES:-}" = 1 ] || "$here/tools/deps.sh"
+"$here/tools/trackedData.sh"
 vesk_check_build_owner "$build"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build"
