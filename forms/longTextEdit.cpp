@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
 
 // Set on a block that goes on from the block before it, with no line break.
@@ -56,16 +58,35 @@ void longTextEdit::setValue(const QString &value)
 
 QString longTextEdit::value() const
 {
-    const QTextDocument *doc = document();
+    return textBetween(0, document()->characterCount() - 1);
+}
+
+QString longTextEdit::textBetween(int from, int to) const
+{
     QString text;
-    text.reserve(doc->characterCount());
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        if (block != doc->begin() && !goesOn(block))
+    text.reserve(to - from);
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        if (block.position() > from && !goesOn(block))
             text += QLatin1Char('\n');
-        text += block.text();
+        const int start = std::max(from, block.position());
+        const int end = std::min(to, block.position() + block.length() - 1);
+        if (end > start)
+            text += QStringView(block.text()).mid(start - block.position(), end - start);
     }
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
+}
+
+QMimeData *longTextEdit::createMimeDataFromSelection() const
+{
+    // A copy, a cut or a drag takes the text as typed: no break at a seam.
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return QPlainTextEdit::createMimeDataFromSelection();
+    auto *data = new QMimeData;
+    data->setText(textBetween(cursor.selectionStart(), cursor.selectionEnd()));
+    return data;
 }
 
 void longTextEdit::insertPieces(QTextCursor &cursor, QStringView text)

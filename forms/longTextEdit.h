@@ -12,8 +12,8 @@ class QTextCursor;
 // pieceLength is held in pieces, each a block of its own marked as going
 // on from the one before: only the pieces in sight are laid out, and the
 // value reads back whole, without a break between them. A value, a paste
-// or a drop is cut so; a new line typed is a real break, and Backspace or
-// Delete at a seam takes the character beyond it.
+// or a drop is cut so, a copy joins them again; a new line typed is a
+// real break, and Backspace or Delete at a seam takes the character beyond it.
 class longTextEdit : public QPlainTextEdit
 {
     Q_OBJECT
@@ -31,9 +31,12 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
+    QMimeData *createMimeDataFromSelection() const override;
 
 private:
     // Whether the block goes on from the one before, without a line break.
     static bool goesOn(const QTextBlock &block);
+    // The text between two places of the document, as value() gives it.
+    QString textBetween(int from, int to) const;
     static void insertPieces(QTextCursor &cursor, QStringView text);
 };

@@ -171,6 +171,11 @@ void tst_longValue::importedValueComesBackWhole()
     auto *shown = form->detail->findChild<longTextEdit *>(QStringLiteral("text_1"));
     QVERIFY(shown);
     QCOMPARE(shown->value(), value);
+    // Copied from the detail area whole, as it is stored.
+    QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(shown, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), value);
     inEditor(form, [&](formModal *e) {
         auto *edit = e->findChild<longTextEdit *>(QStringLiteral("text_1"));
         QVERIFY(edit);
@@ -251,6 +256,9 @@ void tst_longValue::editsAtTheSeams()
                 QVERIFY(b.length() <= 2 * longTextEdit::pieceLength + 1);
         } else if (action == "select") {
             press(Qt::Key_Right, 5, Qt::ShiftModifier); // 4 characters and the seam
+            // Copied as typed, without a break at the seam.
+            press(Qt::Key_C, 1, Qt::ControlModifier);
+            QCOMPARE(QGuiApplication::clipboard()->text(), value.mid(rights, 4));
             QTest::keyClicks(edit, QStringLiteral("x"));
         }
         QCOMPARE(edit->value(), expected);
