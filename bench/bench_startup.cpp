@@ -17,7 +17,8 @@
 // that only warms the files, and the CPU time and the page faults each start
 // had by its mark: on a virtual machine a fault can cost more than ten
 // microseconds, and most pages a start touches first cost one (the kernel
-// maps a few neighbouring pages of a library's file at once).
+// maps a few neighbouring pages of a library's file at once). Last, the
+// program's starts against its own first views drawn by the plain window.
 #include "FirstPaintProbe.h"
 #include "EngineHost.h"
 #include "Settings.h"
@@ -169,6 +170,14 @@ int main(int argc, char *argv[])
         return 1;
     }
     QDir::setCurrent(QDir::tempPath());
+    // VESK_STARTUP_SEED=DIR: the folder of 100 objects is copied there and
+    // kept, for a profiler on one start, and nothing is timed.
+    if (const QString seed = qEnvironmentVariable("VESK_STARTUP_SEED"); !seed.isEmpty()) {
+        QDir().mkpath(seed);
+        const bool copied = QFile::copy(full.filePath(QStringLiteral("Vesk.dat")), seed + QStringLiteral("/Vesk.dat"));
+        std::printf("%s\n", copied ? "seeded" : "the folder could not be copied");
+        return copied ? 0 : 1;
+    }
 
     // The first view's style sheet template, welcome page and button
     // picture, as files: the page in the language the program takes from
@@ -237,6 +246,10 @@ int main(int argc, char *argv[])
     std::printf("100 objects, %d records, first paint: median %.1f (ratio %.2f), best %.1f (ratio %.2f)\n", records,
                 stored.median(), ratio(stored.median(), ref.median()), stored.best(),
                 ratio(stored.best(), ref.best()));
+    std::printf("the program against its own first views drawn by the plain window: empty folder ratio %.2f, "
+                "100 objects ratio %.2f (medians); in CPU time %.2f and %.2f\n",
+                ratio(first.median(), view.median()), ratio(stored.median(), view100.median()),
+                ratio(cpu[1].median(), cpu[4].median()), ratio(cpu[2].median(), cpu[5].median()));
     std::printf("CPU time to the first paint, which the machine's other work moves far less: plain median %.1f, "
                 "at the program's size %.1f, empty folder median %.1f (ratio %.2f), 100 objects median %.1f "
                 "(ratio %.2f)\n",

@@ -8,6 +8,7 @@
 #include "displayHelpers.h"
 #include "IconCache.h"
 #include "fieldControls.h"
+#include "longTextEdit.h"
 #include "nullDateEdit.h"
 #include "omNumberField.h"
 #include "omObjLinkField.h"
@@ -24,7 +25,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
@@ -164,7 +164,7 @@ void areaDetail::addFieldControl(QHBoxLayout *row, omField *field)
             label->setOpenExternalLinks(true);
             control = label;
         } else if (text->longText) {
-            auto *view = new QPlainTextEdit;
+            auto *view = new longTextEdit;
             view->setObjectName(QLatin1String("text_") + n);
             view->setReadOnly(true);
             view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -330,7 +330,7 @@ void areaDetail::findControlSetValue(int col, const QString &value)
             line->setCursorPosition(0);
         }
     } else if (name.startsWith(QLatin1String("text"))) {
-        static_cast<QPlainTextEdit *>(control)->setPlainText(value);
+        static_cast<longTextEdit *>(control)->setValue(value);
     } else if (name.startsWith(QLatin1String("label"))) {
         static_cast<QLabel *>(control)->setText(fieldControls::hyperlinkHtml(value));
     } else {

@@ -1,5 +1,6 @@
 #include "areaListModel.h"
 #include "WorkProgress.h"
+#include "fieldControls.h"
 
 #include <charconv>
 #include <cstring>
@@ -175,7 +176,8 @@ QVariant areaListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        return index.column() < int(m_formats.size()) ? cellText(row, index.column()) : QString();
+        return index.column() < int(m_formats.size()) ? fieldControls::cellPart(cellText(row, index.column()))
+                                                       : QString();
     case Qt::TextAlignmentRole: {
         const Qt::Alignment a = alignments.value(index.column());
         return a ? QVariant(int(a)) : QVariant();

@@ -1,5 +1,6 @@
 #include "csvPreviewModel.h"
 #include "csvImportReader.h"
+#include "fieldControls.h"
 
 csvPreviewModel::csvPreviewModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -66,7 +67,7 @@ QVariant csvPreviewModel::data(const QModelIndex &index, int role) const
         if (kept >= 0 && kept < m_kept.size() && index.column() < m_kept.at(kept).size())
             text = m_kept.at(kept).at(index.column());
     }
-    return text.isEmpty() ? QVariant() : QVariant(text);
+    return text.isEmpty() ? QVariant() : QVariant(fieldControls::cellPart(text));
 }
 
 QVariant csvPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const

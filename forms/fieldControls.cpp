@@ -112,3 +112,13 @@ QString fieldControls::hyperlinkHtml(const QString &value)
     const QString target = hyperlinkTarget(value).toHtmlEscaped();
     return QLatin1String("<a href=\"") + target + QLatin1String("\">") + target + QLatin1String("</a>");
 }
+
+QString fieldControls::cellPart(const QString &value)
+{
+    if (value.size() <= cellLength)
+        return value;
+    qsizetype cut = cellLength;
+    if (value.at(cut - 1).isHighSurrogate())
+        --cut;
+    return value.left(cut) + QChar(0x2026);
+}

@@ -49,4 +49,10 @@ public:
     static QString hyperlinkTarget(const QString &value);
     // The label text of a hyperlink value, escaped for rich text.
     static QString hyperlinkHtml(const QString &value);
+
+    // A value as a list cell shows it: one longer than any screen is wide
+    // is cut to its first cellLength characters and "…". A cell is laid out
+    // whole each time it is painted or measured.
+    static constexpr int cellLength = 1000;
+    static QString cellPart(const QString &value);
 };

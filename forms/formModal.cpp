@@ -8,6 +8,7 @@
 #include "entryNotice.h"
 #include "fieldControls.h"
 #include "firstUseSetup.h"
+#include "longTextEdit.h"
 #include "nullDateEdit.h"
 #include "omNumberField.h"
 #include "omObjLinkField.h"
@@ -27,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -293,13 +293,13 @@ QWidget *formModal::createLineEdit(int index, const QString &value)
 
 QWidget *formModal::createTextEdit(int index, const QString &value)
 {
-    auto *edit = new QPlainTextEdit;
+    auto *edit = new longTextEdit;
     edit->setObjectName(QStringLiteral("text_%1").arg(index));
     edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // Tab goes on to the next control, as from every other one; typed into
     // the text it would hold the keyboard there for good.
     edit->setTabChangesFocus(true);
-    edit->setPlainText(value);
+    edit->setValue(value);
     if (!value.isEmpty())
         touch(index);
     connect(edit, &QPlainTextEdit::textChanged, this, &formModal::ctrlValueChanged);
@@ -445,7 +445,7 @@ void formModal::setControlValue(int index, const QString &value)
         if (combo->count() > 0)
             combo->setCurrentIndex(combo->findData(QString::number(id)));
     } else if (name.startsWith(QLatin1String("text"))) {
-        static_cast<QPlainTextEdit *>(control)->setPlainText(value);
+        static_cast<longTextEdit *>(control)->setValue(value);
     } else if (name.startsWith(QLatin1String("radio"))) {
         const QList<QRadioButton *> buttons = control->findChildren<QRadioButton *>();
         bool ok = false;
@@ -489,7 +489,7 @@ QString formModal::getControlValue(const QString &index, int fieldId) const
     }
     case ftString:
         if (static_cast<const omStringField *>(field)->longText)
-            return static_cast<QPlainTextEdit *>(control)->toPlainText().trimmed().remove(QLatin1Char('|'));
+            return static_cast<longTextEdit *>(control)->value().trimmed().remove(QLatin1Char('|'));
         return static_cast<QLineEdit *>(control)->text().trimmed();
     default:
         return QString();

@@ -10,6 +10,7 @@
 #include "ctorFixture.h"
 #include "formModal.h"
 #include "formSdi.h"
+#include "longTextEdit.h"
 #include "modalImport.h"
 #include "nullDateEdit.h"
 #include "omObject.h"
@@ -485,10 +486,11 @@ void tst_dataThroughWindows::textKeptExactly()
     QCOMPARE(listCell(items, id, "Name"), storedName);
     QCOMPARE(items->detail->recordId, id);
     QCOMPARE(child<QLineEdit>(items->detail, "line_0")->text(), storedName);
-    QCOMPARE(child<QPlainTextEdit>(items->detail, "text_1")->toPlainText(), storedNotes);
+    // The value as the control holds it: a paragraph this long is laid out in pieces.
+    QCOMPARE(child<longTextEdit>(items->detail, "text_1")->value(), storedNotes);
     reopen(items, id, [&](formModal *e) {
         QCOMPARE(child<QLineEdit>(e, ::name(cName))->text(), storedName);
-        QCOMPARE(child<QPlainTextEdit>(e, ::name(cNotes))->toPlainText(), storedNotes);
+        QCOMPARE(child<longTextEdit>(e, ::name(cNotes))->value(), storedNotes);
         cancel(e);
     });
     QVERIFY(TestEnv::boxes().isEmpty());
