@@ -10,6 +10,9 @@
 #include "areaList.h"
 #include "csvObjects.h"
 #include "formSdi.h"
+#include "omNumberField.h"
+#include "omObjLinkField.h"
+#include "omRadioField.h"
 #include "quietMainWindow.h"
 #include "sdiConstants.h"
 #include "windowManager.h"
@@ -49,6 +52,8 @@ private Q_SLOTS:
     void keyboardBackAfterClose_data();
     void keyboardBackAfterClose();
     void mainWindowInsideScreen();
+    void browseListWhole_data();
+    void browseListWhole();
 
 private:
     void startWindow(const QString &language = QStringLiteral("English"));
@@ -494,6 +499,75 @@ void tst_windowPlacement::mainWindowInsideScreen()
         check(QStringLiteral("the structure page"));
         QVERIFY(visit(1));
         check(QStringLiteral("the browse form of Person"));
+        w.reset();
+        QDir::setCurrent(QStringLiteral(".."));
+    }
+}
+
+void tst_windowPlacement::browseListWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("clients");
+    QTest::addColumn<QString>("ratio");
+    QTest::newRow("German, orders") << "German" << 5 << "1:1";
+    QTest::newRow("English, 14 clients, 2:1") << "English" << 14 << "2:1";
+    QTest::newRow("English, 5 clients, 2:1") << "English" << 5 << "2:1";
+    QTest::newRow("Russian, 5 clients, 1:2") << "Russian" << 5 << "1:2";
+}
+
+// At the desktop's font, where the screen has room for the list's columns
+// at the object's ratio, the first showing of a browse form has every
+// header and value of its list in sight without scrolling sideways.
+void tst_windowPlacement::browseListWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(int, clients);
+    QFETCH(QString, ratio);
+    for (int run = 0; run < 20; ++run) {
+        enterCaseFolder();
+        startWindow(language);
+        const bool german = language == "German";
+        omObject o(3, german ? QStringLiteral("Bestellungen") : QStringLiteral("Clients"), 6);
+        o.detailTabs.insert(0, QStringLiteral("Detail"));
+        o.listDetailRatio = ratio;
+        o.fields << omFieldPtr(createField(ftString, 1, german ? QStringLiteral("Kunde") : QStringLiteral("Name"), true, 0));
+        auto *amount = static_cast<omNumberField *>(createField(ftNumber, 2, german ? QStringLiteral("Betrag") : QStringLiteral("Amount"), true, 0));
+        amount->decimals = 2;
+        o.fields << omFieldPtr(amount);
+        o.fields << omFieldPtr(createField(ftDate, 3, german ? QStringLiteral("Bestellt am") : QStringLiteral("Client since"), true, 0));
+        auto *status = static_cast<omRadioField *>(createField(ftSwitch, 4, QStringLiteral("Status"), true, 0));
+        status->variants = german ? QStringList{QStringLiteral("offen"), QStringLiteral("versandt")}
+                                  : QStringList{QStringLiteral("New"), QStringLiteral("Regular customer")};
+        o.fields << omFieldPtr(status);
+        auto *firm = static_cast<omObjLinkField *>(createField(ftObject, 5, QStringLiteral("Town"), true, 0));
+        firm->sourceObjectId = 2;
+        o.fields << omFieldPtr(firm);
+        w->structurePage()->saveObj(o);
+        QSqlQuery q(*w->database());
+        for (int i = 0; i < clients; ++i)
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO t3 (f1, f2, f3, f4, f5) VALUES ('Client Petrov %1', 123456.78, %2, 1, 1)")
+                               .arg(i + 1)
+                               .arg(QDate(2024, 12, 18).toJulianDay())));
+        formSdi *form = visit(3);
+        QVERIFY(form);
+        QVERIFY(settled(w.get()));
+        QTableView *table = form->list->table();
+        const QString where = QStringLiteral("run %1: the list %2x%3 in the window %4")
+                                  .arg(run).arg(table->width()).arg(table->height()).arg(shownRect(w->frameGeometry()));
+        QVERIFY2(availableArea().contains(w->frameGeometry()), qPrintable(where));
+        QVERIFY2(!table->horizontalScrollBar()->isVisible(), qPrintable(where));
+        QHeaderView *header = table->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c) {
+            const QString title = table->model()->headerData(c, Qt::Horizontal).toString();
+            const int right = header->sectionViewportPosition(c) + header->sectionSize(c);
+            QVERIFY2(right <= table->viewport()->width(), qPrintable(title + ": " + where));
+            QVERIFY2(header->sectionSize(c) >= header->fontMetrics().horizontalAdvance(title), qPrintable(title + ": " + where));
+            for (int r = 0; r < table->model()->rowCount(); ++r) {
+                const QModelIndex cell = table->model()->index(r, c);
+                QVERIFY2(header->sectionSize(c) >= table->sizeHintForIndex(cell).width(),
+                         qPrintable(cell.data().toString() + ": " + where));
+            }
+        }
         w.reset();
         QDir::setCurrent(QStringLiteral(".."));
     }
