@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -184,6 +185,7 @@ void ScreenKeeper::showing(QWidget *window)
             window->setAttribute(Qt::WA_Moved);
             if (handle->size() != window->size())
                 handle->resize(window->size());
+            opening.leftToManager = true;
         }
         return;
     }
@@ -232,6 +234,15 @@ void ScreenKeeper::hidden(QWidget *window)
     target->setFocus(Qt::OtherFocusReason);
     this->home = home;
     sinceClosed.start();
+    // The window manager may have taken the focus away before this asked
+    // for it (the toolkit then tells no change): looked at again shortly.
+    for (int ms : {100, 400})
+        QTimer::singleShot(ms, this, [this] {
+            QWidget *back = this->home;
+            if (back && back->isVisible() && !QApplication::activeWindow() && !QApplication::activeModalWidget()
+                && !QApplication::activePopupWidget())
+                back->activateWindow();
+        });
 }
 
 bool ScreenKeeper::eventFilter(QObject *watched, QEvent *event)
@@ -246,6 +257,19 @@ bool ScreenKeeper::eventFilter(QObject *watched, QEvent *event)
             break;
         it->mapped = true;
         it->over = nullptr;
+        // A dialog that changed its size while it was shown is sent with its
+        // place after all (the toolkit sends both then), and stands in the
+        // corner: it goes over its window once.
+        if (it->leftToManager && it->window->parentWidget()) {
+            QWidget *parent = it->window->parentWidget()->window();
+            if ((it->window->frameGeometry().center() - parent->frameGeometry().center()).manhattanLength() > 40) {
+                it->over = parent;
+                placing = true;
+                centre(it->window);
+                placing = false;
+                it->over = nullptr;
+            }
+        }
         exposed(it->window);
         break;
     }

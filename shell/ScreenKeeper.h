@@ -59,6 +59,8 @@ private:
         QPointer<QWidget> opener;
         // Put over this window by the program, until it is mapped.
         QPointer<QWidget> over;
+        // A dialog left to the window manager to place.
+        bool leftToManager = false;
         bool mapped = false;
     };
     QHash<QWindow *, Opening> windows;

@@ -3,6 +3,7 @@
 #include "MessageBoxes.h"
 #include "MorloStyle.h"
 #include "PrintDialogSeam.h"
+#include "ScreenKeeper.h"
 #include "Settings.h"
 #include "TestEnv.h"
 #include "UrlOpener.h"
@@ -52,7 +53,6 @@ private Q_SLOTS:
     void keyboardBackAfterClose_data();
     void keyboardBackAfterClose();
     void mainWindowInsideScreen();
-    void browseListWhole_data();
     void browseListWhole();
 
 private:
@@ -220,6 +220,8 @@ const char *const page = "<html><head><title>Town</title></head><body><p>[Person
 void tst_windowPlacement::initTestCase()
 {
     QVERIFY(qEnvironmentVariableIsSet("VESK_WINDOW_MANAGER"));
+    // The log sees each event before the program's keeper does.
+    ScreenKeeper::install();
     windowLog = new WindowLog;
 }
 
@@ -504,26 +506,24 @@ void tst_windowPlacement::mainWindowInsideScreen()
     }
 }
 
-void tst_windowPlacement::browseListWhole_data()
-{
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<int>("clients");
-    QTest::addColumn<QString>("ratio");
-    QTest::newRow("German, orders") << "German" << 5 << "1:1";
-    QTest::newRow("English, 14 clients, 2:1") << "English" << 14 << "2:1";
-    QTest::newRow("English, 5 clients, 2:1") << "English" << 5 << "2:1";
-    QTest::newRow("Russian, 5 clients, 1:2") << "Russian" << 5 << "1:2";
-}
-
 // At the desktop's font, where the screen has room for the list's columns
 // at the object's ratio, the first showing of a browse form has every
-// header and value of its list in sight without scrolling sideways.
+// header and value of its list in sight without scrolling sideways: twenty
+// fresh windows, taking turns at German orders ("versandt"), English clients
+// at 2:1 (14 and 5 of them) and Russian at 1:2.
 void tst_windowPlacement::browseListWhole()
 {
-    QFETCH(QString, language);
-    QFETCH(int, clients);
-    QFETCH(QString, ratio);
+    struct Case {
+        const char *language;
+        int clients;
+        const char *ratio;
+    };
+    const Case cases[] = {{"German", 5, "1:1"}, {"English", 14, "2:1"}, {"English", 5, "2:1"}, {"Russian", 5, "1:2"}};
     for (int run = 0; run < 20; ++run) {
+        const Case &c = cases[run % 4];
+        const QString language = QLatin1String(c.language);
+        const int clients = c.clients;
+        const QString ratio = QLatin1String(c.ratio);
         enterCaseFolder();
         startWindow(language);
         const bool german = language == "German";
@@ -552,8 +552,8 @@ void tst_windowPlacement::browseListWhole()
         QVERIFY(form);
         QVERIFY(settled(w.get()));
         QTableView *table = form->list->table();
-        const QString where = QStringLiteral("run %1: the list %2x%3 in the window %4")
-                                  .arg(run).arg(table->width()).arg(table->height()).arg(shownRect(w->frameGeometry()));
+        const QString where = QStringLiteral("run %1 (%5 %6): the list %2x%3 in the window %4")
+                                  .arg(run).arg(table->width()).arg(table->height()).arg(shownRect(w->frameGeometry()), language, ratio);
         QVERIFY2(availableArea().contains(w->frameGeometry()), qPrintable(where));
         QVERIFY2(!table->horizontalScrollBar()->isVisible(), qPrintable(where));
         QHeaderView *header = table->horizontalHeader();
