@@ -1,5 +1,7 @@
 #include "FileDialogSeam.h"
 
+#include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 
 namespace {
@@ -9,27 +11,51 @@ FileDialogSeam::Handler &currentHandler()
     return handler;
 }
 
+// Bounds the folder box of a file dialog each time the dialog is shown (the
+// dialog makes its parts and sizes the box as it shows).
+class FolderBoxBound : public QObject
+{
+public:
+    explicit FolderBoxBound(QFileDialog *dialog) { dialog->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *folders = watched->findChild<QComboBox *>(QStringLiteral("lookInCombo"))) {
+                // A minimum of its own rules over the one it asks for.
+                folders->setMinimumWidth(folders->fontMetrics().averageCharWidth() * 20);
+            }
+        return false;
+    }
+};
+
 QString realDialog(const FileDialogSeam::Request &r)
 {
+    // Built here rather than through the static functions: a save takes a
+    // default suffix, so that the dialog asks before it replaces the file
+    // named without one, and the folder box is bounded (see below).
+    QFileDialog dialog(r.parent, r.caption, r.dir, r.mode == FileDialogSeam::Directory ? QString() : r.filter);
     switch (r.mode) {
-    case FileDialogSeam::SaveFile: {
-        if (r.defaultSuffix.isEmpty())
-            return QFileDialog::getSaveFileName(r.parent, r.caption, r.dir, r.filter);
-        // The static function takes no default suffix; added after the
-        // dialog, it would name a file the dialog never asked about.
-        QFileDialog dialog(r.parent, r.caption, r.dir, r.filter);
+    case FileDialogSeam::SaveFile:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(r.defaultSuffix);
-        if (dialog.exec() != QDialog::Accepted)
-            return QString();
-        return dialog.selectedFiles().value(0);
-    }
+        break;
     case FileDialogSeam::Directory:
-        return QFileDialog::getExistingDirectory(r.parent, r.caption, r.dir);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
     default:
-        return QFileDialog::getOpenFileName(r.parent, r.caption, r.dir, r.filter);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
     }
+    // The folder box is made as wide as the folder's whole path, and the
+    // dialog with it, past a small screen: it keeps a width of its own.
+    FolderBoxBound bound(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 QString askFor(FileDialogSeam::Mode mode, QWidget *parent, const QString &caption, const QString &dir,

@@ -16,7 +16,6 @@
 #include "MessageBoxes.h"
 #include "DocxWord.h"
 #include "OfficeVersions.h"
-#include "ScreenFit.h"
 #include "ScreenKeeper.h"
 #include "SiteAddress.h"
 #include "ToolkitTranslations.h"
@@ -484,21 +483,19 @@ void MainWindow::showSdi(omObject *object, int recordId, bool notify)
         ui->mainLayout->addWidget(form, 1);
     }
     hideForms();
+    // The window takes the new page's size in one step, once it is known:
+    // showing the page would grow the window to its minimum at once, a
+    // detail of many fields past the screen.
+    QLayout *windowLayout = layout();
+    windowLayout->setEnabled(false);
     form->show();
     // A detail of more fields than the screen has room for scrolls them:
     // the window stays within the screen.
-    if (first && form->detail && minimumSizeHint().height() > ScreenKeeper::room(this).height()) {
+    if (first && form->detail && minimumSizeHint().height() > ScreenKeeper::room(this).height())
         form->detail->scrollFields();
-        // The window may have grown to the fields already: the layouts
-        // learn the new minimum now, and the window shrinks to the screen.
-        for (QLayout *l : {form->layout(), centralWidget()->layout(), layout()}) {
-            if (l) {
-                l->invalidate();
-                l->activate();
-            }
-        }
-        ScreenKeeper::keep(this);
-    }
+    windowLayout->setEnabled(true);
+    if (!first || !fitsForms)
+        windowLayout->activate();
     listErrorShown = false; // a new visit
     takeKeyboard(form);
     if (recordId == -1)
@@ -512,26 +509,37 @@ void MainWindow::showSdi(omObject *object, int recordId, bool notify)
 
 void MainWindow::fitToForm(formSdi *form)
 {
+    // The size is found on the central widget alone, whose children follow
+    // it at once, and the window then takes it in one step: each size a
+    // window is given is a step the user sees.
     // The list takes only its share of what the window gains in width
     // (the list and detail ratio): a few rounds, each growing by what the
     // list still lacks over the share it got. Where the screen has no room
     // for the share, the list takes what it still lacks from the detail.
+    QWidget *central = centralWidget();
+    const QSize chrome = size() - central->size();
+    const QSize most = ScreenKeeper::room(this) - chrome;
+    QSize target = (sizeHint() - chrome).expandedTo(size() - chrome).expandedTo(minimumSizeHint() - chrome);
+    target = target.boundedTo(most).expandedTo(central->minimumSizeHint());
     for (int round = 0; round < 6; ++round) {
-        if (QLayout *l = centralWidget()->layout())
+        central->resize(target);
+        if (QLayout *l = central->layout())
             l->activate();
         if (QLayout *l = form->layout())
             l->activate();
         const QSize lacking = form->list->lackingSize();
-        // Either direction may lack alone.
-        if (lacking.width() <= 0 && lacking.height() <= 0 && round > 0)
+        if (lacking.width() <= 0 && lacking.height() <= 0)
             break;
         const int listWidth = qMax(1, form->list->width());
         const int widthGain = lacking.width() > 0 ? lacking.width() * qMax(1, form->width()) / listWidth : 0;
-        const QSize before = size();
-        ScreenFit::grow(this, sizeHint().expandedTo(before + QSize(widthGain, lacking.height())));
-        if (size() == before && (lacking.width() <= 0 || form->widenList(lacking.width()) == 0))
+        const QSize next = (target + QSize(widthGain, qMax(0, lacking.height()))).boundedTo(most).expandedTo(target);
+        if (next == target && (lacking.width() <= 0 || form->widenList(lacking.width()) == 0))
             break;
+        target = next;
     }
+    ScreenKeeper::grow(this, target + chrome);
+    // The window's own layout places the central widget again.
+    layout()->activate();
 }
 
 void MainWindow::openSdi(int objectId, int recordId)

@@ -2,9 +2,7 @@
 #include "ScreenMessageBox.h"
 #include "Translator.h"
 
-#include <QApplication>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -29,18 +27,6 @@ QString buttonText(const Translator *translator, const char *key)
     return withMnemonic(translator, text);
 }
 
-// When the box has closed, the control that had the keyboard has it again
-// (a box that came late, over a window no longer active, included).
-void giveKeyboardBack(const QPointer<QWidget> &had)
-{
-    if (!had || !had->isVisible() || !had->isEnabled() || QApplication::activeModalWidget())
-        return;
-    QWidget *window = had->window();
-    if (!QApplication::activeWindow())
-        window->activateWindow();
-    had->setFocus(Qt::OtherFocusReason);
-}
-
 }
 
 void MessageBoxes::install()
@@ -51,11 +37,9 @@ void MessageBoxes::install()
 int MessageBoxes::show(const MessageSeam::Box &box)
 {
     ScreenMessageBox message(iconOf(box.kind), box.title, box.text, qobject_cast<QWidget *>(box.parent));
-    const QPointer<QWidget> had = QApplication::focusWidget();
     if (box.buttons.isEmpty()) {
         message.addButton(QMessageBox::Ok);
         message.exec();
-        giveKeyboardBack(had);
         return 0;
     }
     const int count = int(box.buttons.size());
@@ -74,7 +58,6 @@ int MessageBoxes::show(const MessageSeam::Box &box)
     message.setDefaultButton(static_cast<QPushButton *>(buttons.at(defaultIndex)));
     message.setEscapeButton(buttons.at(escapeIndex));
     message.exec();
-    giveKeyboardBack(had);
     const int chosen = int(buttons.indexOf(message.clickedButton()));
     return chosen >= 0 ? chosen : escapeIndex;
 }

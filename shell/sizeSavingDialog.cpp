@@ -1,5 +1,5 @@
 #include "sizeSavingDialog.h"
-#include "ScreenFit.h"
+#include "ScreenKeeper.h"
 #include "Settings.h"
 
 #include <QSettings>
@@ -56,7 +56,7 @@ void sizeSavingDialog::adjustSlot()
         fitted.setHeight(qMax(fitted.height(), heightForWidth(fitted.width())));
     // A large font may ask for more than the screen has: the screen's
     // available area bounds it, and the dialog stays on the screen.
-    ScreenFit::grow(this, fitted);
+    ScreenKeeper::grow(this, fitted);
 }
 
 void sizeSavingDialog::writeSize()

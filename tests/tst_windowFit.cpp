@@ -10,6 +10,7 @@
 #include "formSdi.h"
 #include "modalImport.h"
 #include "quietMainWindow.h"
+#include "windowManager.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -521,19 +522,8 @@ int main(int argc, char *argv[])
     if (qgetenv("QT_QPA_PLATFORM") != "xcb")
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screen-1920x1080.json");
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet("VESK_WINDOW_MANAGER")) {
-        // The window manager starts beside the suite: it is there once it
-        // frames a new window (one shown before it came may stay bare).
-        bool framed = false;
-        for (int attempt = 0; attempt < 20 && !framed; ++attempt) {
-            QWidget probe;
-            probe.resize(100, 100);
-            probe.show();
-            framed = QTest::qWaitFor([&probe] { return !probe.windowHandle()->frameMargins().isNull(); }, 1000);
-        }
-        if (!framed)
-            return 3;
-    }
+    if (qEnvironmentVariableIsSet("VESK_WINDOW_MANAGER") && !windowManager::awaitFrames())
+        return 3;
     QApplication::setStyle(new MorloStyle);
     TestEnv::init();
     tst_windowFit tc;

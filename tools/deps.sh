@@ -24,7 +24,7 @@ build_packages=(
 )
 # The tests.
 packages=(
-  lld fonts-dejavu-core xvfb xauth openbox imagemagick librsvg2-bin zint
+  lld fonts-dejavu-core xvfb xauth openbox x11-utils imagemagick librsvg2-bin zint
   python3-docx python3-docxtpl python3-openpyxl python3-pil poppler-utils zxing-cpp-tools locales
   desktop-file-utils appstream
 )
