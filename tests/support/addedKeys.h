@@ -120,5 +120,7 @@ inline QStringList addedKeys()
                        "changes were not saved."),
         // A date typed whose day or month does not exist, and the date held instead.
         QStringLiteral("There is no such date: %1; the field holds %2."),
+        // The same where the field held no date.
+        QStringLiteral("There is no such date: %1; the field holds no date."),
     };
 }
