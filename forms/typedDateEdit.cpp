@@ -250,7 +250,28 @@ typedDateEdit::Outcome typedDateEdit::read(const Split &s, const Layout &l, int 
     return unfinished ? Outcome::Unfinished : Outcome::Taken;
 }
 
-int typedDateEdit::readingStart(const Split &fromStart, const Layout &l) const
+bool typedDateEdit::plausible(const Split &s, const Layout &l, int first) const
+{
+    for (int i = 0; i < s.parts.size(); ++i) {
+        const Part &part = s.parts.at(i);
+        const Section &section = l.sections.at(first + i);
+        if (part.text.isEmpty())
+            continue;
+        if (!part.text.at(0).isDigit()) {
+            if (!section.named)
+                return false;
+            continue;
+        }
+        if (!part.closed || section.kind == QLatin1Char('y'))
+            continue;
+        const int value = number(part.text);
+        if (value < 1 || value > (section.kind == QLatin1Char('d') ? 31 : 12))
+            return false;
+    }
+    return true;
+}
+
+int typedDateEdit::readingStart(const Split &fromStart, const Layout &l, bool ending) const
 {
     if (startSection == 0)
         return 0;
@@ -259,12 +280,20 @@ int typedDateEdit::readingStart(const Split &fromStart, const Layout &l) const
         return 0;
     if (fromStart.parts.size() == room && fromStart.parts.last().sepAfter) {
         // A separator after the last section is the format's own text
-        // after it ("2026. 04. 07.") when that section is finished; else
-        // more follows than fits: a whole date typed from a later section.
+        // after it ("d.M.yyyy." after a click on the year) when that section
+        // is finished; else more follows than fits: a whole date typed from
+        // a later section.
         const QString &last = fromStart.parts.last().text;
-        const bool finished = l.sections.last().kind == QLatin1Char('y') ? last.size() == 2 || last.size() == 4
-                                                                         : !last.isEmpty();
+        const bool finished = l.sections.last().kind == QLatin1Char('y') ? last.size() == 4 : !last.isEmpty();
         if (l.literals.last().trimmed().isEmpty() || !finished)
+            return 0;
+    }
+    // A number that no section clicked can hold ("20" over the month of
+    // "2026. 4. 7.", a name over the year) begins a whole date; one number
+    // alone is still the section's, and told.
+    if (!plausible(fromStart, l, startSection)) {
+        const Split whole = split(typed, l, 0);
+        if (plausible(whole, l, 0) && (!ending || whole.parts.size() > 1))
             return 0;
     }
     return startSection;
@@ -279,30 +308,41 @@ bool typedDateEdit::complete(const Split &s, const Layout &l, int first) const
         return true;
     if (!last.byWidth)
         return false;
-    // Digits alone typed from the middle section may still become a whole
-    // date of eight digits: the last section full is not yet the end. From
-    // the last section, they are its own (a year typed over).
-    return first == 0 || first + 1 == int(l.sections.size()) || !allDigits(typed) || typed.size() >= 8;
+    // Digits alone typed from a later section may still become a whole
+    // date of eight digits: the last section full is not yet the end while
+    // they could begin one ("2026" over the day, in a year-first format;
+    // not "2019" over the year, as no month is 19).
+    if (first == 0 || !allDigits(typed) || typed.size() >= 8)
+        return true;
+    return !plausible(split(typed, l, 0), l, 0);
+}
+
+QString typedDateEdit::typedText(const Split &s, const Layout &l, int first, qsizetype *cursor) const
+{
+    QString text = l.literals.at(0);
+    qsizetype end = text.size();
+    for (int i = 0; i < l.sections.size(); ++i) {
+        const int at = i - first;
+        if (at >= 0 && at < s.parts.size() && !s.parts.at(at).text.isEmpty()) {
+            text += s.parts.at(at).text;
+            end = text.size();
+        } else {
+            text += locale().toString(base, l.sections.at(i).pattern);
+        }
+        text += l.literals.at(i + 1);
+    }
+    if (cursor)
+        *cursor = end;
+    return text;
 }
 
 void typedDateEdit::showTyped()
 {
     const Layout l = layout();
     const Split fromStart = split(typed, l, startSection);
-    const int first = readingStart(fromStart, l);
-    const Split s = first == startSection ? fromStart : split(typed, l, first);
-    QString text = l.literals.at(0);
-    qsizetype cursor = text.size();
-    for (int i = 0; i < l.sections.size(); ++i) {
-        const int at = i - first;
-        if (at >= 0 && at < s.parts.size() && !s.parts.at(at).text.isEmpty()) {
-            text += s.parts.at(at).text;
-            cursor = text.size();
-        } else {
-            text += locale().toString(base, l.sections.at(i).pattern);
-        }
-        text += l.literals.at(i + 1);
-    }
+    const int first = readingStart(fromStart, l, false);
+    qsizetype cursor = 0;
+    const QString text = typedText(first == startSection ? fromStart : split(typed, l, first), l, first, &cursor);
     // Shown as typed: the toolkit's own reading would fit the text to a
     // date at each key, which is what went wrong.
     QLineEdit *edit = lineEdit();
@@ -345,12 +385,12 @@ bool typedDateEdit::finishTyping()
     typing = false;
     const Layout l = layout();
     const Split fromStart = split(typed, l, startSection);
-    int first = readingStart(fromStart, l);
+    int first = readingStart(fromStart, l, true);
     // Six or eight digits alone are a whole date wherever they began.
     if (first != 0 && allDigits(typed) && (typed.size() == 6 || typed.size() == 8))
         first = 0;
     const Split s = first == startSection ? fromStart : split(typed, l, first);
-    const QString shown = lineEdit()->text().trimmed();
+    const QString shown = typedText(s, l, first, nullptr).trimmed();
     typed.clear();
     QDate taken;
     const Outcome outcome = s.parts.isEmpty() ? Outcome::Taken : read(s, l, first, base, taken);
@@ -544,7 +584,7 @@ void typedDateEdit::keyPressEvent(QKeyEvent *event)
     const QString was = typed;
     typed += c;
     const Split fromStart = split(typed, l, startSection);
-    const int first = readingStart(fromStart, l);
+    const int first = readingStart(fromStart, l, false);
     const Split s = first == startSection ? fromStart : split(typed, l, first);
     if (c.isLetter()) {
         // Letters only name a month, in a format that names months.

@@ -106,8 +106,13 @@ private:
     int monthNamed(const QString &name) const;
     // The reading in force: from the section the typing began in, or from
     // the first once more was typed than fits there.
-    int readingStart(const Split &fromStart, const Layout &l) const;
+    int readingStart(const Split &fromStart, const Layout &l, bool ending) const;
+    // Every number ended so far fits the section it is read into.
+    bool plausible(const Split &s, const Layout &l, int first) const;
     bool complete(const Split &s, const Layout &l, int first) const;
+    // The text of a reading: the sections typed as typed, the others as
+    // in the date the typing began from; cursor: after the last typed.
+    QString typedText(const Split &s, const Layout &l, int first, qsizetype *cursor) const;
     void showTyped();
     bool isNullDate() const;
     QString heldText() const;

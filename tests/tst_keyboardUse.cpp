@@ -66,8 +66,12 @@ private Q_SLOTS:
     void typedDateIsStored();
     void typedDateFilters_data();
     void typedDateFilters();
+    void toldDateHoldsSave_data();
+    void toldDateHoldsSave();
     void tabLeavesDate_data();
     void tabLeavesDate();
+    void everyShortFormatIsRead_data();
+    void everyShortFormatIsRead();
     void shortYearSavedByShortcut();
     void unfinishedDateHeldByClick_data();
     void unfinishedDateHeldByClick();
@@ -99,6 +103,8 @@ private:
     void openObjectDialog(const std::function<void(QWidget *)> &step);
     QStringList names();
     void restartWith(const QString &designKey, const QVariant &value);
+    void inBobsDate(const QDate &held, const std::function<void(QWidget *, nullDateEdit *)> &step);
+    QDate bobsDate();
 
     QuietPromo promo;
     std::unique_ptr<MainWindow> w;
@@ -258,6 +264,30 @@ void tst_keyboardUse::restartWith(const QString &designKey, const QVariant &valu
     w->resize(900, 600);
     w->show();
     reactivate(w.get());
+}
+
+// Bob's record, holding held, in the editor with the keyboard in its date
+// as Tab brings it there.
+void tst_keyboardUse::inBobsDate(const QDate &held, const std::function<void(QWidget *, nullDateEdit *)> &step)
+{
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Bob'").arg(held.toJulianDay())));
+    QVERIFY(visitPersons());
+    openEditor(QKeySequence(Qt::CTRL | Qt::Key_E), [&](QWidget *editor) {
+        auto *date = editor->findChild<nullDateEdit *>("date_2");
+        press(QKeySequence(Qt::Key_Tab));
+        press(QKeySequence(Qt::Key_Tab));
+        QCOMPARE(focused(), date);
+        step(editor, date);
+    });
+}
+
+QDate tst_keyboardUse::bobsDate()
+{
+    QSqlQuery q(*w->database());
+    if (!q.exec(QStringLiteral("SELECT f3 FROM t1 WHERE f1 = 'Bob'")) || !q.next())
+        return QDate();
+    return QDate::fromJulianDay(q.value(0).toLongLong());
 }
 
 QStringList tst_keyboardUse::names()
@@ -645,6 +675,7 @@ void typedDateRows(bool withEmpty)
         {"uk_UA click year, 2019", "uk_UA", "2019", "click year", false, QDate(2019, 11, 23), ""},
         {"ru_RU click year, 19", "ru_RU", "19", "click year", false, QDate(2019, 11, 23), ""},
         {"de_DE click day, 31", "de_DE", "31", "click day", false, none, "31.11.2025"},
+        {"de_DE click month, 13", "de_DE", "13", "click month", false, none, "23.13.2025"},
         // A day and month typed take the year held, and the day typed: November
         // has no 31st, December has.
         {"de_DE 31.12. into November", "de_DE", "31.12.", "tab", false, QDate(2025, 12, 31), ""},
@@ -853,6 +884,47 @@ void tst_keyboardUse::typedDateFilters()
     }
 }
 
+void tst_keyboardUse::toldDateHoldsSave_data()
+{
+    QTest::addColumn<QString>("save"); // how the save is asked for, twice
+    QTest::addColumn<QString>("before"); // where the keyboard went after the date was told
+    for (const char *save : {"Enter", "Ctrl+S", "click"})
+        for (const char *before : {"stays", "tab"})
+            QTest::addRow("%s, keyboard %s", save, before) << save << before;
+}
+
+// A date told as not existing holds the first save asked for after it, by
+// Enter, Ctrl+S or a click on Save, wherever the keyboard went: the editor
+// stays open with the keyboard in the date, which shows the date it kept;
+// the second saves that date.
+void tst_keyboardUse::toldDateHoldsSave()
+{
+    QFETCH(QString, save);
+    QFETCH(QString, before);
+    const LocaleAtStake pinned(QStringLiteral("de_DE"));
+    const QDate held(2025, 11, 23);
+    inBobsDate(held, [&](QWidget *editor, nullDateEdit *date) {
+        typeDate(date, QStringLiteral("tab"), QStringLiteral("31.04.2026"));
+        toldOfDate(date, QStringLiteral("31.04.2026"), held);
+        if (before == QLatin1String("tab"))
+            press(QKeySequence(Qt::Key_Tab));
+        const auto askSave = [&] {
+            if (save == QLatin1String("click"))
+                QTest::mouseClick(editor->findChild<QPushButton *>("ctrl_Save"), Qt::LeftButton);
+            else
+                press(save == QLatin1String("Enter") ? QKeySequence(Qt::Key_Return) : QKeySequence(QKeySequence::Save));
+        };
+        askSave();
+        QTest::qWait(150); // a shortcut clicks its button 100 ms after the key
+        QVERIFY(editor->isVisible());
+        QCOMPARE(focused(), date);
+        QCOMPARE(date->date(), held);
+        askSave();
+        QTRY_VERIFY(!editor->isVisible());
+    });
+    QCOMPARE(bobsDate(), held);
+}
+
 void tst_keyboardUse::tabLeavesDate_data()
 {
     QTest::addColumn<QString>("where"); // editor or filter
@@ -874,8 +946,6 @@ void tst_keyboardUse::tabLeavesDate()
     QFETCH(bool, back);
     const LocaleAtStake pinned(QStringLiteral("de_DE"));
     const QDate march3(2026, 3, 3);
-    QSqlQuery q(*w->database());
-    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1").arg(march3.toJulianDay())));
     const auto leave = [&](QDateEdit *date) {
         if (entry == QLatin1String("click day"))
             clickSection(date, entry);
@@ -888,12 +958,7 @@ void tst_keyboardUse::tabLeavesDate()
     };
     const QDate expected = entry == QLatin1String("typed") ? QDate(2026, 3, 4) : march3;
     if (where == QLatin1String("editor")) {
-        QVERIFY(visitPersons());
-        openEditor(QKeySequence(Qt::CTRL | Qt::Key_E), [&](QWidget *editor) {
-            auto *date = editor->findChild<nullDateEdit *>("date_2");
-            press(QKeySequence(Qt::Key_Tab));
-            press(QKeySequence(Qt::Key_Tab));
-            QCOMPARE(focused(), date);
+        inBobsDate(march3, [&](QWidget *editor, nullDateEdit *date) {
             leave(date);
             QCOMPARE(focusName(), back ? QString("dspin_1") : QString("rb_0"));
             QCOMPARE(date->date(), expected);
@@ -905,8 +970,7 @@ void tst_keyboardUse::tabLeavesDate()
             press(QKeySequence(Qt::Key_Return));
             QTRY_VERIFY(!editor->isVisible());
         });
-        QVERIFY(q.exec("SELECT f3 FROM t1 WHERE f1 = 'Bob'") && q.next());
-        QCOMPARE(QDate::fromJulianDay(q.value(0).toLongLong()), QDate(expected.year(), 5, expected.day()));
+        QCOMPARE(bobsDate(), QDate(expected.year(), 5, expected.day()));
         return;
     }
     omObject o = persons();
@@ -926,6 +990,89 @@ void tst_keyboardUse::tabLeavesDate()
     if (back)
         QCOMPARE(focused(), name);
     QCOMPARE(date->date(), entry == QLatin1String("typed") ? QDate(held.year(), 3, 4) : held);
+}
+
+void tst_keyboardUse::everyShortFormatIsRead_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("entry");
+    // Each short format of the toolkit's locales once (a year of two digits
+    // shown with four, as the fields show it), under the locale that names
+    // it best known here.
+    const QStringList known{"C", "en_US", "de_DE", "ru_RU", "uk_UA", "hu_HU", "ko_KR", "bg_BG", "sv_SE", "ar_EG",
+                            "ja_JP", "zh_CN", "hr_HR", "sl_SI", "sk_SK", "fi_FI", "pl_PL", "sr_RS", "nl_NL",
+                            "mn_MN", "en_GB", "es_PA", "as_IN", "my_MM", "kkj_CM", "nl_BE", "bs_BA"};
+    QMap<QString, QString> formats;
+    for (const QLocale &l : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        QString format = l.dateFormat(QLocale::ShortFormat);
+        if (!format.contains(QLatin1String("yyyy")))
+            format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        const QString name = l.language() == QLocale::C ? QStringLiteral("C") : l.name();
+        // A variant's name may stand for another locale (en_US_POSIX for en_US).
+        if (QLocale(name).dateFormat(QLocale::ShortFormat) != l.dateFormat(QLocale::ShortFormat))
+            continue;
+        if (!formats.contains(format) || (known.contains(name) && !known.contains(formats.value(format))))
+            formats.insert(format, name);
+    }
+    QVERIFY2(formats.size() >= 25, qPrintable(QString::number(formats.size())));
+    const QDate april7(2026, 4, 7);
+    static const QRegularExpression twoDigits(QStringLiteral("(?<![dM])(dd|MM)(?![dM])"));
+    for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
+        const QLocale locale(it.value());
+        QString bare = it.key();
+        bare.replace(twoDigits, QStringLiteral("\\1")).replace(QLatin1String("dd"), QLatin1String("d"));
+        bare.replace(QRegularExpression(QStringLiteral("(?<!M)MM(?!M)")), QStringLiteral("M"));
+        QStringList typings{locale.toString(april7, it.key())};
+        if (!typings.contains(locale.toString(april7, bare)))
+            typings << locale.toString(april7, bare);
+        // In Latin digits too, where the locale has digits of its own.
+        for (qsizetype i = 0, n = typings.size(); i < n; ++i) {
+            QString latin = typings.at(i);
+            for (QChar &c : latin)
+                if (c.isDigit())
+                    c = QChar(u'0' + c.digitValue());
+            if (!typings.contains(latin))
+                typings << latin;
+        }
+        // After Tab, and as written after a click on the middle section.
+        const QChar middle = QString(it.key()).remove(QRegularExpression(QStringLiteral("'[^']*'"))).remove(
+            QRegularExpression(QStringLiteral("[^dMy]"))).replace(QRegularExpression(QStringLiteral("(.)\\1+")), QStringLiteral("\\1")).at(1);
+        const QString click = QLatin1String(middle == 'd' ? "click day" : middle == 'M' ? "click month" : "click year");
+        for (const QString &entry : {QStringLiteral("tab"), click})
+            for (const QString &keys : std::as_const(typings)) {
+                if (entry != QLatin1String("tab") && keys != typings.first())
+                    continue;
+                QString shown;
+                for (QChar c : keys)
+                    shown += c.unicode() < 0x80 ? QString(c)
+                                                : QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+                QTest::addRow("%s %s: %s after %s", qPrintable(it.value()), qPrintable(it.key()), qPrintable(shown),
+                              qPrintable(entry))
+                    << it.value() << keys << entry;
+            }
+    }
+}
+
+// 7 April 2026 typed into the record editor's date as the system's short
+// format writes it is stored as that day, in every format the toolkit's
+// locales have: literal text, a dot after the last number, the year first,
+// month names, the locale's own digits and the marks around separators.
+// Nothing is told on the way.
+void tst_keyboardUse::everyShortFormatIsRead()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, keys);
+    QFETCH(QString, entry);
+    const LocaleAtStake pinned(locale);
+    inBobsDate(QDate(2025, 11, 23), [&](QWidget *editor, nullDateEdit *date) {
+        typeDate(date, entry, keys);
+        const entryNotice *told = entryNotice::of(date);
+        QVERIFY(!told || !told->isVisible());
+        press(QKeySequence(Qt::Key_Return));
+        QTRY_VERIFY(!editor->isVisible());
+    });
+    QCOMPARE(bobsDate(), QDate(2026, 4, 7));
 }
 
 // Ctrl+S saves while the keyboard is still in the date: a year typed with
@@ -983,16 +1130,9 @@ void tst_keyboardUse::unfinishedDateHeldByClick()
     QFETCH(int, clicks);
     QFETCH(QDate, stored);
     const LocaleAtStake pinned(locale);
-    QSqlQuery q(*w->database());
-    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Bob'").arg(QDate(2020, 6, 13).toJulianDay())));
-    QVERIFY(visitPersons());
-    openEditor(QKeySequence(Qt::CTRL | Qt::Key_E), [&](QWidget *editor) {
-        auto *date = editor->findChild<nullDateEdit *>("date_2");
+    inBobsDate(QDate(2020, 6, 13), [&](QWidget *editor, nullDateEdit *date) {
         auto *text = date->findChild<QLineEdit *>();
         auto *save = editor->findChild<QPushButton *>("ctrl_Save");
-        press(QKeySequence(Qt::Key_Tab));
-        press(QKeySequence(Qt::Key_Tab));
-        QCOMPARE(focused(), date);
         for (const QChar c : keys)
             QTest::keyClick(focused(), c.toLatin1());
         QCOMPARE(text->text(), keys);
@@ -1019,8 +1159,7 @@ void tst_keyboardUse::unfinishedDateHeldByClick()
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY(!editor->isVisible());
     });
-    QVERIFY(q.exec("SELECT f3 FROM t1 WHERE f1 = 'Bob'") && q.next());
-    QCOMPARE(QDate::fromJulianDay(q.value(0).toLongLong()), stored);
+    QCOMPARE(bobsDate(), stored);
 }
 
 void tst_keyboardUse::refusedCharacterIsTold_data()
