@@ -576,6 +576,16 @@ void typedDateEdit::keyPressEvent(QKeyEvent *event)
             return;
         typing = true;
         typed.clear();
+        // The toolkit's own keys (Backspace) left part of a section: the
+        // typing goes on from the digits before the cursor.
+        const QString now = lineEdit()->text();
+        if (now != heldText() && !isNullDate()) {
+            const int cursor = lineEdit()->cursorPosition();
+            int from = cursor;
+            while (from > 0 && now.at(from - 1).isLetterOrNumber())
+                --from;
+            typed = now.mid(from, cursor - from);
+        }
         before = date();
         // No date shows no sections: the typing starts from today.
         base = isNullDate() ? QDate::currentDate() : before;

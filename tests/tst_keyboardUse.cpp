@@ -481,7 +481,7 @@ void tst_keyboardUse::editorTabOrder()
 void tst_keyboardUse::digitsIntoEmptyDate_data()
 {
     QTest::addColumn<bool>("filled"); // the record holds 13 June 2020, or no date
-    // "D" Delete, "A" Select All, "B" Backspace, "V" paste, "U" Up, "T" Tab
+    // "D" Delete, "A" Select All, "B" Backspace, "N" End, "V" paste, "U" Up, "T" Tab
     // (which leaves the date), "S" Ctrl+S, "E" Enter; Enter saves after the
     // rest. A save before the last key must leave the editor open.
     QTest::addColumn<QString>("keys");
@@ -494,6 +494,9 @@ void tst_keyboardUse::digitsIntoEmptyDate_data()
     QTest::newRow("emptied by Backspace, Tab") << true << "ABT" << QString() << QDate();
     QTest::newRow("emptied by Backspace, Ctrl+S") << true << "ABS" << QString() << QDate();
     QTest::newRow("emptied, then typed") << true << "AB4/7/2026T" << QString() << QDate(2026, 4, 7);
+    // A digit taken back and typed again: the typing goes on in its section.
+    QTest::newRow("last digit typed again") << true << "4/7/2026NB5T" << QString() << QDate(2025, 4, 7);
+    QTest::newRow("year typed over") << true << "4/7/2026B2019T" << QString() << QDate(2019, 4, 7);
     // A date pasted is the date shown, into no date too.
     QTest::newRow("pasted into no date") << false << "V" << "4/7/2026" << QDate(2026, 4, 7);
     QTest::newRow("pasted into no date, Ctrl+S") << false << "VS" << " 4/7/26 " << QDate(2026, 4, 7);
@@ -537,6 +540,8 @@ void tst_keyboardUse::digitsIntoEmptyDate()
                 press(QKeySequence::SelectAll);
             } else if (c == 'B') {
                 press(QKeySequence(Qt::Key_Backspace));
+            } else if (c == 'N') {
+                press(QKeySequence(Qt::Key_End));
             } else if (c == 'V') {
                 press(QKeySequence::Paste);
             } else if (c == 'U') {
@@ -1080,19 +1085,12 @@ void tst_keyboardUse::everyShortFormatIsRead()
 void tst_keyboardUse::shortYearSavedByShortcut()
 {
     const LocaleAtStake pinned(QStringLiteral("de_DE"));
-    QVERIFY(visitPersons());
-    openEditor(QKeySequence(Qt::CTRL | Qt::Key_E), [&](QWidget *editor) {
-        auto *date = editor->findChild<nullDateEdit *>("date_2");
-        press(QKeySequence(Qt::Key_Tab));
-        press(QKeySequence(Qt::Key_Tab));
-        QCOMPARE(focused(), date);
+    inBobsDate(QDate(2020, 6, 13), [&](QWidget *editor, nullDateEdit *date) {
         QTest::keyClicks(date, "07.04.19");
         press(QKeySequence::Save);
         QTRY_VERIFY(!editor->isVisible());
     });
-    QSqlQuery q(*w->database());
-    QVERIFY(q.exec("SELECT f3 FROM t1 WHERE f1 = 'Bob'") && q.next());
-    QCOMPARE(QDate::fromJulianDay(q.value(0).toLongLong()), QDate(2019, 4, 7));
+    QCOMPARE(bobsDate(), QDate(2019, 4, 7));
 }
 
 void tst_keyboardUse::unfinishedDateHeldByClick_data()
