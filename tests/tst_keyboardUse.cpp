@@ -650,6 +650,7 @@ void typedDateRows(bool withEmpty)
         {"de_DE 07042026", "de_DE", "07042026", "tab", false, april7, ""},
         {"en_US 04072026 after click day", "en_US", "04072026", "click day", false, april7, ""},
         {"de_DE 07042026 after click month", "de_DE", "07042026", "click month", false, april7, ""},
+        {"en_US 04072026 after click year", "en_US", "04072026", "click year", false, april7, ""},
         {"de_DE 31042026", "de_DE", "31042026", "tab", false, none, "31.04.2026"},
         // A year that is not this one: an empty field starts from today, so the
         // year must come from the keys.
