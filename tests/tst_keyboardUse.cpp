@@ -944,7 +944,8 @@ void tst_keyboardUse::tabLeavesDate_data()
 
 // Tab and Shift+Tab leave the date for the next or previous field, whatever
 // section the keyboard is in: "99" typed then goes to that field, not into
-// the date's month. A separator moves between the sections.
+// the date's month. A separator and the arrow keys move between the
+// sections.
 void tst_keyboardUse::tabLeavesDate()
 {
     QFETCH(QString, where);
@@ -971,6 +972,13 @@ void tst_keyboardUse::tabLeavesDate()
             // Back in the date: a separator moves on to the month.
             date->setFocus(Qt::TabFocusReason);
             typeChar(QLatin1Char('.'));
+            QCOMPARE(date->currentSection(), QDateTimeEdit::MonthSection);
+            // The arrow keys move into the year and back into the month.
+            for (int i = 0; i < 6 && date->currentSection() != QDateTimeEdit::YearSection; ++i)
+                press(QKeySequence(Qt::Key_Right));
+            QCOMPARE(date->currentSection(), QDateTimeEdit::YearSection);
+            for (int i = 0; i < 6 && date->currentSection() != QDateTimeEdit::MonthSection; ++i)
+                press(QKeySequence(Qt::Key_Left));
             QCOMPARE(date->currentSection(), QDateTimeEdit::MonthSection);
             QTest::keyClicks(focused(), "05");
             press(QKeySequence(Qt::Key_Return));
