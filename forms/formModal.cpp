@@ -709,6 +709,13 @@ void formModal::saveClicked()
         date->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // A date typed that does not exist was told, and the field went back to
+    // the date it held: the first save asked for after that shows that date.
+    for (typedDateEdit *date : findChildren<typedDateEdit *>())
+        if (date->takeTold()) {
+            date->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     saveValues.clear();
     for (int index : std::as_const(touched)) {
         int fieldId = plainControls.value(index, -1);

@@ -47,12 +47,5 @@ void nullDateEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (isNull() && !isReadOnly() && event->text().size() == 1 && event->text().at(0).isDigit()) {
-        // No date shows no sections to type into: a digit starts from
-        // today, with the section the cursor is in ready to be typed over.
-        const Section section = currentSection();
-        setDate(QDate::currentDate());
-        setSelectedSection(section == NoSection ? sectionAt(0) : section);
-    }
     typedDateEdit::keyPressEvent(event);
 }

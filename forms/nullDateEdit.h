@@ -4,8 +4,7 @@
 
 // A date control that can hold "no date": its lowest date stands for it and
 // shows as empty text. The Delete key clears the date; stepping up from no
-// date, or typing a digit into it, starts at today rather than at the
-// lowest date.
+// date, or typing into it, starts at today rather than at the lowest date.
 class nullDateEdit : public typedDateEdit
 {
     Q_OBJECT

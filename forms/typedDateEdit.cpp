@@ -7,15 +7,44 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace {
 const char *const kNoSuchDate = "There is no such date: %1; the field holds %2.";
+const char *const kNoSuchDateNone = "There is no such date: %1; the field holds no date.";
+
+// Digits of any script: the locale's own digits are digits too.
+int number(const QString &digits)
+{
+    int n = 0;
+    for (QChar c : digits)
+        n = n * 10 + c.digitValue();
+    return n;
+}
+
+bool allDigits(const QString &text)
+{
+    for (QChar c : text)
+        if (!c.isDigit())
+            return false;
+    return !text.isEmpty();
+}
+
+// Shift, Control and the other modifiers, pressed on their own.
+bool modifierKey(int key)
+{
+    return key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock;
+}
 }
 
 typedDateEdit::typedDateEdit(QWidget *parent) : QDateEdit(parent)
 {
     // A click lands on the line edit inside, not on the control.
     lineEdit()->installEventFilter(this);
+    // The date changes when a typing is read, not at each key the toolkit
+    // takes itself (Backspace, Cut): the filter would read its list for
+    // half a date.
+    setKeyboardTracking(false);
 }
 
 void typedDateEdit::tellNoSuchDate(const Translator *translator)
@@ -23,45 +52,367 @@ void typedDateEdit::tellNoSuchDate(const Translator *translator)
     noticeTranslator = translator;
 }
 
+bool typedDateEdit::takeTold()
+{
+    const bool was = told;
+    told = false;
+    return was;
+}
+
 void typedDateEdit::startTyping()
 {
-    sectionFilled = false;
+    typing = false;
     typed.clear();
+    absorbing = false;
+}
+
+bool typedDateEdit::isNullDate() const
+{
+    return !specialValueText().isEmpty() && date() == minimumDate();
+}
+
+QString typedDateEdit::heldText() const
+{
+    return isNullDate() ? specialValueText() : textFromDateTime(dateTime());
+}
+
+typedDateEdit::Layout typedDateEdit::layout() const
+{
+    Layout l;
+    const QString format = displayFormat();
+    const QChar quote(QLatin1Char('\''));
+    QString literal;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == quote) {
+            // Quoted text ("'г'."); two quotes stand for one.
+            qsizetype j = i + 1;
+            if (j < format.size() && format.at(j) == quote) {
+                literal += quote;
+                i = j + 1;
+                continue;
+            }
+            for (; j < format.size(); ++j) {
+                if (format.at(j) != quote) {
+                    literal += format.at(j);
+                } else if (j + 1 < format.size() && format.at(j + 1) == quote) {
+                    literal += quote;
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            i = j + 1;
+            continue;
+        }
+        if (!c.isLetter()) {
+            literal += c;
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < format.size() && format.at(j) == c)
+            ++j;
+        const QString pattern = format.mid(i, j - i);
+        i = j;
+        // Day, month and year once each; a weekday name or a time is no
+        // date typed as three numbers.
+        if ((c != QLatin1Char('d') && c != QLatin1Char('M') && c != QLatin1Char('y'))
+            || (c == QLatin1Char('d') && pattern.size() > 2))
+            return Layout();
+        for (const Section &s : std::as_const(l.sections))
+            if (s.kind == c)
+                return Layout();
+        l.literals << literal;
+        literal.clear();
+        const bool named = c == QLatin1Char('M') && pattern.size() > 2;
+        const int width = c == QLatin1Char('y') && pattern.size() != 2 ? 4 : 2;
+        l.sections << Section{c, pattern, width, named};
+    }
+    l.literals << literal;
+    l.readable = l.sections.size() == 3;
+    return l;
+}
+
+bool typedDateEdit::isSeparator(QChar c) const
+{
+    if (c.isLetterOrNumber())
+        return false;
+    // The format's own, the bidirectional marks beside them ("7‏/4‏/2026"),
+    // and those people type in their place.
+    return c.isSpace() || c.category() == QChar::Other_Format || QStringLiteral("./-,").contains(c)
+        || displayFormat().contains(c);
+}
+
+bool typedDateEdit::absorbs(QChar c) const
+{
+    const Layout l = layout();
+    return isSeparator(c) || (l.readable && l.literals.last().contains(c, Qt::CaseInsensitive));
+}
+
+typedDateEdit::Split typedDateEdit::split(const QString &text, const Layout &l, int first) const
+{
+    Split s;
+    const int room = int(l.sections.size()) - first;
+    for (QChar c : text) {
+        if (c.isDigit() || c.isLetter()) {
+            Part *part = s.parts.isEmpty() ? nullptr : &s.parts.last();
+            if (!part || part->closed || part->text.back().isDigit() != c.isDigit()) {
+                // A name after digits, or digits after a name, begins the next section.
+                if (part)
+                    part->closed = true;
+                if (s.parts.size() >= room) {
+                    s.beyond = true;
+                    break;
+                }
+                s.parts.append(Part());
+                part = &s.parts.last();
+            }
+            part->text += c;
+            const Section &section = l.sections.at(first + int(s.parts.size()) - 1);
+            if (c.isDigit() && part->text.size() >= section.width) {
+                part->closed = true;
+                part->byWidth = true;
+            }
+        } else if (isSeparator(c) && !s.parts.isEmpty()) {
+            // One separator or several ends the number before it; that
+            // number may have ended already by filling its section.
+            s.parts.last().closed = true;
+            s.parts.last().sepAfter = true;
+        }
+    }
+    return s;
+}
+
+int typedDateEdit::monthNamed(const QString &name) const
+{
+    const QLocale shown = locale();
+    const QString typedName = name.toCaseFolded();
+    int begins = 0;
+    int count = 0;
+    for (int m = 1; m <= 12; ++m) {
+        for (QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat})
+            for (QString known : {shown.monthName(m, type), shown.standaloneMonthName(m, type)}) {
+                known = known.toCaseFolded();
+                if (known.endsWith(QLatin1Char('.')))
+                    known.chop(1);
+                if (known == typedName)
+                    return m;
+            }
+        if (shown.monthName(m, QLocale::LongFormat).toCaseFolded().startsWith(typedName)) {
+            begins = m;
+            ++count;
+        }
+    }
+    return count == 1 ? begins : 0;
+}
+
+typedDateEdit::Outcome typedDateEdit::read(const Split &s, const Layout &l, int first, QDate base,
+                                           QDate &out) const
+{
+    int day = base.day();
+    int month = base.month();
+    int year = base.year();
+    bool unfinished = false;
+    for (int i = 0; i < s.parts.size(); ++i) {
+        const QString &text = s.parts.at(i).text;
+        if (text.isEmpty())
+            continue;
+        const Section &section = l.sections.at(first + i);
+        int value = 0;
+        if (text.at(0).isDigit()) {
+            value = number(text);
+        } else if (section.named) {
+            value = monthNamed(text);
+        } else {
+            return Outcome::NoSuchDate;
+        }
+        if (section.kind == QLatin1Char('y')) {
+            // Two digits are read as 1930–2029; one or three are a year
+            // still being typed, which keeps the year held.
+            if (text.size() == 2)
+                year = fullYear(value);
+            else if (text.size() == 4)
+                year = value;
+            else
+                unfinished = true;
+        } else if (section.kind == QLatin1Char('d')) {
+            day = value;
+        } else {
+            month = value;
+        }
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid() || date < minimumDate() || date > maximumDate()
+        || (date == minimumDate() && !specialValueText().isEmpty()))
+        return Outcome::NoSuchDate;
+    out = date;
+    return unfinished ? Outcome::Unfinished : Outcome::Taken;
+}
+
+bool typedDateEdit::plausible(const Split &s, const Layout &l, int first) const
+{
+    for (int i = 0; i < s.parts.size(); ++i) {
+        const Part &part = s.parts.at(i);
+        const Section &section = l.sections.at(first + i);
+        if (part.text.isEmpty())
+            continue;
+        if (!part.text.at(0).isDigit()) {
+            if (!section.named)
+                return false;
+            continue;
+        }
+        if (!part.closed || section.kind == QLatin1Char('y'))
+            continue;
+        const int value = number(part.text);
+        if (value < 1 || value > (section.kind == QLatin1Char('d') ? 31 : 12))
+            return false;
+    }
+    return true;
+}
+
+int typedDateEdit::readingStart(const Split &fromStart, const Layout &l, bool ending) const
+{
+    if (startSection == 0)
+        return 0;
+    const int room = int(l.sections.size()) - startSection;
+    if (fromStart.beyond)
+        return 0;
+    if (fromStart.parts.size() == room && fromStart.parts.last().sepAfter) {
+        // A separator after the last section is the format's own text
+        // after it ("d.M.yyyy." after a click on the year) when that section
+        // is finished; else more follows than fits: a whole date typed from
+        // a later section.
+        const QString &last = fromStart.parts.last().text;
+        const bool finished = l.sections.last().kind == QLatin1Char('y') ? last.size() == 4 : !last.isEmpty();
+        if (l.literals.last().trimmed().isEmpty() || !finished)
+            return 0;
+    }
+    // A number that no section clicked can hold ("20" over the month of
+    // "2026. 4. 7.", a name over the year) begins a whole date; one number
+    // alone is still the section's, and told.
+    if (!plausible(fromStart, l, startSection)) {
+        const Split whole = split(typed, l, 0);
+        if (plausible(whole, l, 0) && (!ending || whole.parts.size() > 1))
+            return 0;
+    }
+    return startSection;
+}
+
+bool typedDateEdit::complete(const Split &s, const Layout &l, int first) const
+{
+    if (s.parts.size() != l.sections.size() - first)
+        return false;
+    const Part &last = s.parts.last();
+    if (last.sepAfter)
+        return true;
+    if (!last.byWidth)
+        return false;
+    // Digits alone typed from a later section may still become a whole
+    // date of eight digits: the last section full is not yet the end while
+    // they could begin one ("2026" over the day, in a year-first format;
+    // not "2019" over the year, as no month is 19).
+    if (first == 0 || !allDigits(typed) || typed.size() >= 8)
+        return true;
+    return !plausible(split(typed, l, 0), l, 0);
+}
+
+QString typedDateEdit::typedText(const Split &s, const Layout &l, int first, qsizetype *cursor) const
+{
+    QString text = l.literals.at(0);
+    qsizetype end = text.size();
+    for (int i = 0; i < l.sections.size(); ++i) {
+        const int at = i - first;
+        if (at >= 0 && at < s.parts.size() && !s.parts.at(at).text.isEmpty()) {
+            text += s.parts.at(at).text;
+            end = text.size();
+        } else {
+            text += locale().toString(base, l.sections.at(i).pattern);
+        }
+        text += l.literals.at(i + 1);
+    }
+    if (cursor)
+        *cursor = end;
+    return text;
+}
+
+void typedDateEdit::showTyped()
+{
+    const Layout l = layout();
+    const Split fromStart = split(typed, l, startSection);
+    const int first = readingStart(fromStart, l, false);
+    qsizetype cursor = 0;
+    const QString text = typedText(first == startSection ? fromStart : split(typed, l, first), l, first, &cursor);
+    // Shown as typed: the toolkit's own reading would fit the text to a
+    // date at each key, which is what went wrong.
+    QLineEdit *edit = lineEdit();
+    const QSignalBlocker blocker(edit);
+    const QValidator *validator = edit->validator();
+    edit->setValidator(nullptr);
+    edit->setText(text);
+    edit->setCursorPosition(int(cursor));
+    edit->setValidator(validator);
 }
 
 bool typedDateEdit::finishTyping()
 {
     if (isReadOnly())
         return true;
-    // A paste into no date comes after its blank; an emptied text is no date
-    // where the control has one.
-    const QString text = lineEdit()->text().trimmed();
-    if (text.isEmpty() && !specialValueText().isEmpty()) {
-        if (date() != minimumDate())
-            setDate(minimumDate());
+    if (!typing) {
+        // A paste into no date comes after its blank; an emptied text is no
+        // date where the control has one.
+        const QString text = lineEdit()->text().trimmed();
+        if (text.isEmpty() && !specialValueText().isEmpty()) {
+            if (date() != minimumDate())
+                setDate(minimumDate());
+            return true;
+        }
+        const QString held = heldText();
+        if (lineEdit()->text() == held)
+            return true;
+        // What the toolkit's own keys left (Backspace), where it names a date.
+        const QDate shown = wholeDate(text, true);
+        if (shown.isValid()) {
+            if (shown != date())
+                setDate(shown);
+            return true;
+        }
+        // A section left unfinished: the control holds the date it held
+        // before, which it shows now rather than keep it unseen.
+        lineEdit()->setText(held);
+        return false;
+    }
+    typing = false;
+    const Layout l = layout();
+    const Split fromStart = split(typed, l, startSection);
+    int first = readingStart(fromStart, l, true);
+    // Six or eight digits alone are a whole date wherever they began.
+    if (first != 0 && allDigits(typed) && (typed.size() == 6 || typed.size() == 8))
+        first = 0;
+    const Split s = first == startSection ? fromStart : split(typed, l, first);
+    const QString shown = typedText(s, l, first, nullptr).trimmed();
+    typed.clear();
+    QDate taken;
+    const Outcome outcome = s.parts.isEmpty() ? Outcome::Taken : read(s, l, first, base, taken);
+    if (s.parts.isEmpty())
+        taken = before;
+    if (outcome == Outcome::NoSuchDate)
+        taken = before;
+    // Shown again as the toolkit writes it, also where the date stays.
+    setDate(taken);
+    setSelectedSection(sectionAt(sectionCount() - 1));
+    if (outcome == Outcome::NoSuchDate) {
+        told = true;
+        if (noticeTranslator) {
+            const QString notice = isNullDate()
+                ? translate(noticeTranslator, QString::fromUtf8(kNoSuchDateNone)).arg(shown)
+                : translate(noticeTranslator, QString::fromUtf8(kNoSuchDate)).arg(shown, heldText());
+            entryNotice::show(this, notice);
+        }
         return true;
     }
-    // What was typed, where it names the date: the text may show a day the
-    // toolkit fit to the month held before ("31.12" in November shows 30.12).
-    QDate shown = wholeDate(typed, true);
-    if (!shown.isValid())
-        shown = withYearHeld(typed);
-    if (!shown.isValid())
-        shown = wholeDate(text, true);
-    if (shown.isValid()) {
-        if (shown != date())
-            setDate(shown);
-        return true;
-    }
-    // A section left unfinished ("07.04.202"): the control holds the date it
-    // held before, which it shows now rather than keep it unseen.
-    const QString held = date() == minimumDate() && !specialValueText().isEmpty() ? specialValueText()
-                                                                                  : textFromDateTime(dateTime());
-    if (lineEdit()->text() == held)
-        return true;
-    startTyping();
-    lineEdit()->setText(held);
-    return false;
+    told = false;
+    return outcome == Outcome::Taken;
 }
 
 void typedDateEdit::stepBy(int steps)
@@ -73,29 +424,23 @@ void typedDateEdit::stepBy(int steps)
 
 void typedDateEdit::focusOutEvent(QFocusEvent *event)
 {
-    const bool whole = finishTyping();
+    const bool done = finishTyping();
+    absorbing = false;
     QDateEdit::focusOutEvent(event);
-    if (!whole)
+    if (!done)
         Q_EMIT fellBack(event->reason());
-}
-
-// Shift, Control and the other modifiers, pressed on their own.
-static bool modifierKey(int key)
-{
-    return key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock;
 }
 
 bool typedDateEdit::event(QEvent *event)
 {
-    // Tab in a blank text: the toolkit walks sections that are not there
-    // and never leaves the field.
+    // Tab and Shift+Tab leave the field, for the form's next or previous
+    // field; the toolkit walks the date's sections first.
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            && lineEdit()->text().trimmed().isEmpty()) {
-            finishTyping();
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             QWidget::focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            event->accept();
             return true;
         }
     }
@@ -119,93 +464,38 @@ bool typedDateEdit::event(QEvent *event)
 void typedDateEdit::focusInEvent(QFocusEvent *event)
 {
     startTyping();
-    clicked = false;
     QDateEdit::focusInEvent(event);
 }
 
 bool typedDateEdit::eventFilter(QObject *watched, QEvent *event)
 {
+    // A click ends the typing; the next key begins a typing in the section
+    // clicked.
     if (watched == lineEdit() && (event->type() == QEvent::MouseButtonPress
                                   || event->type() == QEvent::MouseButtonDblClick)) {
+        if (typing)
+            finishTyping();
         startTyping();
-        clicked = true;
     }
     return QDateEdit::eventFilter(watched, event);
 }
 
-bool typedDateEdit::isSeparator(QChar c) const
-{
-    if (c.isLetterOrNumber() || c.isSpace())
-        return false;
-    // The locale's own, and those people type in its place.
-    return displayFormat().contains(c) || QStringLiteral("./-,").contains(c);
-}
-
 QDate typedDateEdit::wholeDate(const QString &text, bool shortYear) const
 {
-    int day = 0, month = 0, year = 0;
-    if (!typedNumbers(text, shortYear, day, month, year))
+    const Layout l = layout();
+    if (!l.readable)
         return QDate();
-    const QDate date(year, month, day);
-    return date.isValid() && date >= minimumDate() && date <= maximumDate() ? date : QDate();
-}
-
-bool typedDateEdit::typedNumbers(const QString &text, bool shortYear, int &day, int &month, int &year) const
-{
-    // The order of the sections: d, M and y once each, or no whole date.
-    QString order;
-    const QString format = displayFormat();
-    for (int i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (!c.isLetter() || (i > 0 && format.at(i - 1) == c))
-            continue;
-        if (c != QLatin1Char('d') && c != QLatin1Char('M') && c != QLatin1Char('y'))
-            return false;
-        if (order.contains(c))
-            return false;
-        order += c;
+    const Split s = split(text.trimmed(), l, 0);
+    if (s.parts.size() != l.sections.size())
+        return QDate();
+    for (int i = 0; i < s.parts.size(); ++i) {
+        const QString &part = s.parts.at(i).text;
+        if (l.sections.at(i).kind == QLatin1Char('y') ? part.size() != 4 && !(shortYear && part.size() == 2)
+                                                      : part.isEmpty())
+            return QDate();
     }
-    if (order.size() != 3)
-        return false;
-
-    QStringList parts;
-    bool allDigits = true;
-    for (QChar c : text)
-        allDigits = allDigits && c.isDigit();
-    if (allDigits && text.size() == 8) {
-        int at = 0;
-        for (QChar section : order) {
-            const int width = section == QLatin1Char('y') ? 4 : 2;
-            parts << text.mid(at, width);
-            at += width;
-        }
-    } else {
-        QString part;
-        for (QChar c : text) {
-            if (c.isDigit()) {
-                part += c;
-            } else if (part.isEmpty() || !isSeparator(c)) {
-                return false; // a separator first, two together, or no separator at all
-            } else {
-                parts << part;
-                part.clear();
-            }
-        }
-        parts << part;
-        if (parts.size() != 3)
-            return false;
-    }
-    for (int i = 0; i < 3; ++i) {
-        const QString &part = parts.at(i);
-        const QChar section = order.at(i);
-        if (section == QLatin1Char('y') ? part.size() != 4 && !(shortYear && part.size() == 2)
-                                         : part.isEmpty() || part.size() > 2)
-            return false;
-        (section == QLatin1Char('d') ? day : section == QLatin1Char('M') ? month : year) = part.toInt();
-        if (section == QLatin1Char('y') && part.size() == 2)
-            year = fullYear(year);
-    }
-    return true;
+    QDate out;
+    return read(s, l, 0, QDate::currentDate(), out) == Outcome::Taken ? out : QDate();
 }
 
 void typedDateEdit::keyPressEvent(QKeyEvent *event)
@@ -224,27 +514,42 @@ void typedDateEdit::keyPressEvent(QKeyEvent *event)
         const QDate pasted = wholeDate(QGuiApplication::clipboard()->text().trimmed(), true);
         if (pasted.isValid()) {
             startTyping();
-            clicked = false;
+            told = false;
             setDate(pasted);
             setSelectedSection(sectionAt(sectionCount() - 1));
             event->accept();
             return;
         }
     }
-    const QString text = event->text();
-    const bool character = text.size() == 1 && text.at(0).isPrint()
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !finishTyping()) {
-        // Not passed on to save: the first Enter shows what would be saved.
-        event->accept();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!finishTyping()) {
+            // Not passed on to save: the first Enter shows what would be saved.
+            event->accept();
+            return;
+        }
+        // The toolkit reads the text shown again, and tells the same date
+        // as a change: the filter would read its list once more.
+        const QSignalBlocker same(lineEdit()->text() == heldText() ? this : nullptr);
+        QDateEdit::keyPressEvent(event);
         return;
     }
-    if (isReadOnly() || !character) {
-        // Keys that move, delete or leave begin the typing anew; Shift and
-        // the other modifiers pressed on their own change nothing.
+    const QString text = event->text();
+    const Layout l = layout();
+    const bool character = text.size() == 1 && (text.at(0).isPrint() || text.at(0).category() == QChar::Other_Format)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (isReadOnly() || !l.readable || !character) {
+        if (typing && event->key() == Qt::Key_Backspace && !isReadOnly()) {
+            typed.chop(1);
+            showTyped();
+            event->accept();
+            return;
+        }
+        // Keys that move, delete or leave end the typing; Shift and the
+        // other modifiers pressed on their own change nothing.
         if (!modifierKey(event->key())) {
-            startTyping();
-            clicked = false;
+            if (typing)
+                finishTyping();
+            absorbing = false;
         }
         QDateEdit::keyPressEvent(event);
         // A text emptied (Backspace or Cut over all of it) is no date at
@@ -253,81 +558,58 @@ void typedDateEdit::keyPressEvent(QKeyEvent *event)
             finishTyping();
         return;
     }
-    QChar c = text.at(0);
-    // A space where the format has none is written as a separator ("7 4
-    // 2026") or beside one ("7. 4. 2026"). A space or separator right after
-    // a separator, or a space first, is no section's end: it moves nowhere.
-    const bool space = c.isSpace() && !displayFormat().contains(c) && !ownSeparator().isNull();
-    if (space || isSeparator(c)) {
-        if (typed.isEmpty() ? space : isSeparator(typed.back())) {
-            event->accept();
+    event->accept();
+    const QChar c = text.at(0);
+    if (!typing) {
+        // The separator and the text the format writes after a date just
+        // completed belong to it.
+        if (absorbing && absorbs(c))
+            return;
+        absorbing = false;
+        if (isSeparator(c)) {
+            // A separator moves on to the next section; a space moves nowhere.
+            if (!c.isSpace() && !isNullDate() && currentSectionIndex() + 1 < sectionCount())
+                setSelectedSection(sectionAt(currentSectionIndex() + 1));
             return;
         }
-        if (space)
-            c = ownSeparator();
-    }
-    typed += c;
-    if (isSeparator(c)) {
-        clicked = false;
-        if (sectionFilled) {
-            // The control moved on when the digits filled the section: the
-            // separator written after them is where the typing already is.
-            sectionFilled = false;
-            event->accept();
-        } else {
-            // Moves to the next section whichever separator was typed.
-            const QString format = displayFormat();
-            const QChar own = ownSeparator().isNull() ? c : ownSeparator();
-            if (own == text.at(0) || format.contains(text.at(0))) {
-                QDateEdit::keyPressEvent(event);
-            } else {
-                QKeyEvent asOwn(event->type(), own.unicode(), event->modifiers(), QString(own));
-                QDateEdit::keyPressEvent(&asOwn);
-                event->setAccepted(asOwn.isAccepted());
-            }
+        if (!c.isDigit() && !c.isLetter())
+            return;
+        typing = true;
+        typed.clear();
+        // The toolkit's own keys (Backspace) left part of a section: the
+        // typing goes on from the digits before the cursor.
+        const QString now = lineEdit()->text();
+        if (now != heldText() && !isNullDate()) {
+            const int cursor = lineEdit()->cursorPosition();
+            int from = cursor;
+            while (from > 0 && now.at(from - 1).isLetterOrNumber())
+                --from;
+            typed = now.mid(from, cursor - from);
         }
-    } else {
-        if (clicked && !lineEdit()->hasSelectedText())
-            setSelectedSection(currentSection());
-        clicked = false;
-        const int before = currentSectionIndex();
-        QDateEdit::keyPressEvent(event);
-        sectionFilled = c.isDigit() && currentSectionIndex() != before;
+        before = date();
+        // No date shows no sections: the typing starts from today.
+        base = isNullDate() ? QDate::currentDate() : before;
+        startSection = isNullDate() ? 0 : qBound(0, currentSectionIndex(), int(l.sections.size()) - 1);
     }
-    QDate whole = wholeDate(typed);
-    // A day and month typed with the separator after them: the toolkit fit
-    // the day to the month held before it took the month typed.
-    if (!whole.isValid() && !typed.isEmpty() && isSeparator(typed.back()))
-        whole = withYearHeld(typed.chopped(1));
-    if (whole.isValid() && whole != date()) {
-        setDate(whole);
-        setSelectedSection(sectionAt(sectionCount() - 1));
+    const QString was = typed;
+    typed += c;
+    const Split fromStart = split(typed, l, startSection);
+    const int first = readingStart(fromStart, l, false);
+    const Split s = first == startSection ? fromStart : split(typed, l, first);
+    if (c.isLetter()) {
+        // Letters only name a month, in a format that names months.
+        const bool named = !s.beyond && !s.parts.isEmpty() && s.parts.last().text.endsWith(c)
+            && l.sections.at(first + int(s.parts.size()) - 1).named;
+        if (!named) {
+            typed = was;
+            if (typed.isEmpty())
+                typing = false;
+            return;
+        }
     }
-    // The toolkit fits a day or month that does not exist to one that does
-    // ("29.02.2025" shows 28.02.2025); easily missed, so it is told.
-    int day = 0, month = 0, year = 0;
-    if (noticeTranslator && !whole.isValid() && typedNumbers(typed, false, day, month, year)
-        && !QDate(year, month, day).isValid())
-        entryNotice::show(this, translate(noticeTranslator, QString::fromUtf8(kNoSuchDate))
-                                    .arg(typed, lineEdit()->text()));
-}
-
-QChar typedDateEdit::ownSeparator() const
-{
-    for (QChar f : displayFormat())
-        if (!f.isLetter() && !f.isSpace())
-            return f;
-    return QChar();
-}
-
-QDate typedDateEdit::withYearHeld(const QString &typed) const
-{
-    const QString format = displayFormat();
-    const QChar own = ownSeparator();
-    qsizetype last = format.size() - 1;
-    while (last >= 0 && !format.at(last).isLetter())
-        --last;
-    if (own.isNull() || last < 0 || format.at(last) != QLatin1Char('y') || date() == minimumDate())
-        return QDate();
-    return wholeDate(typed + own + QString::number(date().year()).rightJustified(4, QLatin1Char('0')));
+    showTyped();
+    if (complete(s, l, first)) {
+        finishTyping();
+        absorbing = true;
+    }
 }

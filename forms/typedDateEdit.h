@@ -4,28 +4,34 @@
 
 class Translator;
 
-// The toolkit's date control, taking a date typed as people write it: with
-// the locale's separators or without, with spaces beside them or in their
-// place, with one-digit days and months, after Tab, after a click on any
-// section and over a selected section.
+// The toolkit's date control, taking a date typed as people write it, in
+// whatever short format the system has: with the format's separators or
+// others ("./-," and spaces), with or without leading zeros, in Latin digits
+// or the locale's own, with the format's literal text, month names where it
+// names months, after Tab, after a click on any section and over a selected
+// section.
 //
-// The toolkit moves on to the next section by itself once a digit has
-// filled one; the separator typed right after it then skipped a second
-// section ("07.04.2026" gave 07.03.0420). Here that separator moves no
-// further. A click leaves a cursor in a full section, where the toolkit
-// takes no digit; here typing after a click goes over the section clicked.
-// A whole date typed since the field was entered or clicked is taken
-// whole, whichever section the typing began in; a day and month typed
-// ("31.12.") in the year held. And a year of two digits
-// ("7.4.26", as the locale's own short format writes it) is read as the
-// import reads it, 2000 to 2029 or 1930 to 1999, once the typing ends:
-// at Enter, at a shortcut key, when the field loses the keyboard. A whole
-// date pasted is taken wherever the cursor is, into no date too; Up and Down
-// step from the date shown. A section left unfinished ("07.04.202") is not
-// saved unseen: the first Enter or shortcut shows the date the control
-// holds, the next one saves it. Leaving the field over such a section shows
-// that date too, and tells so (a click that took the keyboard to save must
-// not save it unseen).
+// The control reads the typing itself rather than leaving it to the
+// toolkit, which fits each digit into the section under the cursor: a date
+// typed whole after a click on its second section went centuries away, and
+// a day past the month's end became the month's last day. Here the keys
+// typed are shown as typed, section by section, and read once the date is
+// complete: when its last section holds its full width, when a separator
+// follows the last section, or when the typing ends (Enter, a shortcut,
+// Tab, the keyboard leaving the field). Nothing changes the date before.
+//
+// A complete date is read whole, three numbers in the format's order,
+// wherever the typing began; a single section typed after a click goes
+// over that section alone. A year of two digits is read as the import
+// reads it, 1930 to 2029. A date that does not exist (a day past the
+// month's end, a month over 12, a 0) is told under the field, and the field
+// keeps the date it held before the typing. A year left unfinished
+// ("07.04.202") is not saved unseen: the first Enter or shortcut shows the
+// date the control takes instead (the year held), the next one saves it;
+// leaving the field over it shows that date too, and tells so.
+//
+// Tab and Shift+Tab leave the field (the toolkit walks its sections); a
+// separator and the arrow keys move between the sections.
 class typedDateEdit : public QDateEdit
 {
     Q_OBJECT
@@ -33,18 +39,18 @@ class typedDateEdit : public QDateEdit
 public:
     explicit typedDateEdit(QWidget *parent = nullptr);
 
-    // The date a typed text names in the display format's order of day,
-    // month and year: the three numbers apart with one separator each and
-    // a year of four digits (or two, with shortYear), or eight digits
-    // without separators. Null when the text names no whole date the
-    // control can hold.
-    QDate wholeDate(const QString &typed, bool shortYear = false) const;
+    // The date a text names read whole in the display format's order (a
+    // year of two digits with shortYear); null when it names none, or one
+    // that does not exist or that the control cannot hold.
+    QDate wholeDate(const QString &text, bool shortYear = false) const;
 
     void stepBy(int steps) override;
 
-    // A whole date typed whose day or month does not exist is told under
-    // the field, with the date the field holds instead.
+    // A complete date typed that does not exist is told under the field.
     void tellNoSuchDate(const Translator *translator);
+    // True once after a date was told and no date was taken since: a save
+    // asked for then is answered by showing the date the field holds.
+    bool takeTold();
 
 Q_SIGNALS:
     // The field lost the keyboard for the reason given over a section left
@@ -57,31 +63,73 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // What was typed so far no longer counts towards a whole date.
+    // Nothing typed so far counts any more.
     void startTyping();
-    // Takes a date shown with a two-digit year as that date, and an emptied
-    // text as no date. False when a section was left unfinished: the text
-    // then shows the date held instead.
+    // Ends the typing: takes the date typed, or tells that it does not
+    // exist and shows the date held, and takes an emptied text as no date.
+    // False when a section was left unfinished: the text then shows the
+    // date taken instead.
     bool finishTyping();
 
 private:
-    bool isSeparator(QChar c) const;
-    // The display format's first separator; none when it has no separator.
-    QChar ownSeparator() const;
-    // The day and month typed ("31.12") in the year held, where the year is
-    // the last section.
-    QDate withYearHeld(const QString &typed) const;
-    // The day, month and year a typed text names, as wholeDate reads them,
-    // whether or not they make a date.
-    bool typedNumbers(const QString &text, bool shortYear, int &day, int &month, int &year) const;
+    // The display format read as sections and the literal text around them.
+    struct Section {
+        QChar kind;      // 'd', 'M' or 'y'
+        QString pattern; // "d", "dd", "MMM", "yyyy", ...
+        int width;       // the digits that fill it
+        bool named;      // a month written by name
+    };
+    // One number or name typed, in the section it goes to.
+    struct Part {
+        QString text;
+        bool closed = false;  // by a separator, by its full width or by what follows
+        bool byWidth = false; // its digits filled the section
+        bool sepAfter = false;
+    };
+    struct Split {
+        QList<Part> parts;
+        bool beyond = false; // a number typed past the last section
+    };
+    struct Layout {
+        QList<Section> sections;
+        QStringList literals; // before the first section, between each two, after the last
+        bool readable = false;
+    };
+    enum class Outcome { Taken, Unfinished, NoSuchDate };
 
-    // The last digit filled its section, and the control moved on.
-    bool sectionFilled = false;
-    // A click put the cursor where the next digit goes.
-    bool clicked = false;
+    Layout layout() const;
+    bool isSeparator(QChar c) const;
+    // The typed text read from section first on.
+    Split split(const QString &text, const Layout &l, int first) const;
+    // The date a reading names, the sections not typed as in base.
+    Outcome read(const Split &s, const Layout &l, int first, QDate base, QDate &out) const;
+    int monthNamed(const QString &name) const;
+    // The reading in force: from the section the typing began in, or from
+    // the first once more was typed than fits there.
+    int readingStart(const Split &fromStart, const Layout &l, bool ending) const;
+    // Every number ended so far fits the section it is read into.
+    bool plausible(const Split &s, const Layout &l, int first) const;
+    bool complete(const Split &s, const Layout &l, int first) const;
+    // The text of a reading: the sections typed as typed, the others as
+    // in the date the typing began from; cursor: after the last typed.
+    QString typedText(const Split &s, const Layout &l, int first, qsizetype *cursor) const;
+    void showTyped();
+    bool isNullDate() const;
+    QString heldText() const;
+    bool absorbs(QChar c) const;
+
+    bool typing = false;
+    // The characters typed since the typing began.
+    QString typed;
+    // The date held when the typing began, the date whose sections stand
+    // where none was typed (today in no date), and the section it began in.
+    QDate before;
+    QDate base;
+    int startSection = 0;
+    // A date just completed: its separator and trailing text are taken.
+    bool absorbing = false;
     // A shortcut's press was held back to show the date it would save.
     bool heldBack = false;
-    // What was typed since the field was entered or clicked.
-    QString typed;
+    bool told = false;
     const Translator *noticeTranslator = nullptr;
 };

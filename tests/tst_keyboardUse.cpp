@@ -66,6 +66,12 @@ private Q_SLOTS:
     void typedDateIsStored();
     void typedDateFilters_data();
     void typedDateFilters();
+    void toldDateHoldsSave_data();
+    void toldDateHoldsSave();
+    void tabLeavesDate_data();
+    void tabLeavesDate();
+    void everyShortFormatIsRead_data();
+    void everyShortFormatIsRead();
     void shortYearSavedByShortcut();
     void unfinishedDateHeldByClick_data();
     void unfinishedDateHeldByClick();
@@ -97,6 +103,8 @@ private:
     void openObjectDialog(const std::function<void(QWidget *)> &step);
     QStringList names();
     void restartWith(const QString &designKey, const QVariant &value);
+    void inBobsDate(const QDate &held, const std::function<void(QWidget *, nullDateEdit *)> &step);
+    QDate bobsDate();
 
     QuietPromo promo;
     std::unique_ptr<MainWindow> w;
@@ -256,6 +264,30 @@ void tst_keyboardUse::restartWith(const QString &designKey, const QVariant &valu
     w->resize(900, 600);
     w->show();
     reactivate(w.get());
+}
+
+// Bob's record, holding held, in the editor with the keyboard in its date
+// as Tab brings it there.
+void tst_keyboardUse::inBobsDate(const QDate &held, const std::function<void(QWidget *, nullDateEdit *)> &step)
+{
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Bob'").arg(held.toJulianDay())));
+    QVERIFY(visitPersons());
+    openEditor(QKeySequence(Qt::CTRL | Qt::Key_E), [&](QWidget *editor) {
+        auto *date = editor->findChild<nullDateEdit *>("date_2");
+        press(QKeySequence(Qt::Key_Tab));
+        press(QKeySequence(Qt::Key_Tab));
+        QCOMPARE(focused(), date);
+        step(editor, date);
+    });
+}
+
+QDate tst_keyboardUse::bobsDate()
+{
+    QSqlQuery q(*w->database());
+    if (!q.exec(QStringLiteral("SELECT f3 FROM t1 WHERE f1 = 'Bob'")) || !q.next())
+        return QDate();
+    return QDate::fromJulianDay(q.value(0).toLongLong());
 }
 
 QStringList tst_keyboardUse::names()
@@ -425,18 +457,17 @@ void tst_keyboardUse::editorKeys()
     QCOMPARE(focused(), form->list->table());
 }
 
-// Tab walks the controls in field order (a date's sections first, a
-// switch as one stop, out of the long text too), then Save and Cancel,
-// and round again.
+// Tab walks the controls in field order (a date as one stop, a switch
+// too, out of the long text too), then Save and Cancel, and round again.
 void tst_keyboardUse::editorTabOrder()
 {
     QVERIFY(visitPersons());
     openEditor(QKeySequence(Qt::Key_Insert), [](QWidget *editor) {
         QStringList stops{focusName()};
-        for (int i = 0; i < 10; ++i) {
+        // Each press moves on: none is spent inside a control.
+        for (int i = 0; i < 8; ++i) {
             press(QKeySequence(Qt::Key_Tab));
-            if (stops.last() != focusName())
-                stops << focusName();
+            stops << focusName();
         }
         QCOMPARE(stops, (QStringList{"edit_0", "dspin_1", "date_2", "rb_0", "combo_4", "text_5", "ctrl_Save",
                                      "ctrl_Cancel", "edit_0"}));
@@ -450,7 +481,7 @@ void tst_keyboardUse::editorTabOrder()
 void tst_keyboardUse::digitsIntoEmptyDate_data()
 {
     QTest::addColumn<bool>("filled"); // the record holds 13 June 2020, or no date
-    // "D" Delete, "A" Select All, "B" Backspace, "V" paste, "U" Up, "T" Tab
+    // "D" Delete, "A" Select All, "B" Backspace, "N" End, "V" paste, "U" Up, "T" Tab
     // (which leaves the date), "S" Ctrl+S, "E" Enter; Enter saves after the
     // rest. A save before the last key must leave the editor open.
     QTest::addColumn<QString>("keys");
@@ -463,6 +494,9 @@ void tst_keyboardUse::digitsIntoEmptyDate_data()
     QTest::newRow("emptied by Backspace, Tab") << true << "ABT" << QString() << QDate();
     QTest::newRow("emptied by Backspace, Ctrl+S") << true << "ABS" << QString() << QDate();
     QTest::newRow("emptied, then typed") << true << "AB4/7/2026T" << QString() << QDate(2026, 4, 7);
+    // A digit taken back and typed again: the typing goes on in its section.
+    QTest::newRow("last digit typed again") << true << "4/7/2026NB5T" << QString() << QDate(2025, 4, 7);
+    QTest::newRow("year typed over") << true << "4/7/2026B2019T" << QString() << QDate(2019, 4, 7);
     // A date pasted is the date shown, into no date too.
     QTest::newRow("pasted into no date") << false << "V" << "4/7/2026" << QDate(2026, 4, 7);
     QTest::newRow("pasted into no date, Ctrl+S") << false << "VS" << " 4/7/26 " << QDate(2026, 4, 7);
@@ -506,6 +540,8 @@ void tst_keyboardUse::digitsIntoEmptyDate()
                 press(QKeySequence::SelectAll);
             } else if (c == 'B') {
                 press(QKeySequence(Qt::Key_Backspace));
+            } else if (c == 'N') {
+                press(QKeySequence(Qt::Key_End));
             } else if (c == 'V') {
                 press(QKeySequence::Paste);
             } else if (c == 'U') {
@@ -545,104 +581,168 @@ void typedDateRows(bool withEmpty)
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("entry"); // tab, click day, click year, double click month
+    QTest::addColumn<QString>("entry"); // tab, click day, click month, click year, double click month
     QTest::addColumn<bool>("empty");
+    // The date taken; none where the date typed does not exist: that is
+    // told, and the field keeps the date it held before.
     QTest::addColumn<QDate>("typed");
-    QTest::addColumn<QString>("notice"); // under the field, when the date typed does not exist
+    // Told: the date as read, as the notice names it ("%y": the year held).
+    QTest::addColumn<QString>("read");
     const QDate april7(2026, 4, 7);
-    const QList<std::pair<const char *, const char *>> typings{
-        {"de_DE", "07.04.2026"}, {"de_DE", "7.4.2026"}, {"ru_RU", "07.04.2026"}, {"ru_RU", "7.4.2026"},
-        {"uk_UA", "07.04.2026"}, {"uk_UA", "7.4.2026"}, {"en_US", "4/7/2026"}};
-    for (const auto &[locale, keys] : typings)
-        for (const char *entry : {"tab", "click day"})
-            for (bool empty : {false, true}) {
-                if (empty && !withEmpty)
-                    continue;
-                QTest::addRow("%s %s after %s into %s", locale, keys, entry, empty ? "no date" : "a date")
-                    << locale << keys << entry << empty << april7 << QString();
-            }
-    // A section other than the first, clicked or selected: the whole date
-    // typed still gives the whole date.
-    QTest::newRow("de_DE click year") << "de_DE" << "07.04.2026" << "click year" << false << april7 << QString();
-    QTest::newRow("en_US click year") << "en_US" << "4/7/2026" << "click year" << false << april7 << QString();
-    QTest::newRow("uk_UA double click month") << "uk_UA" << "7.4.2026" << "double click month" << false << april7 << QString();
-    QTest::newRow("ru_RU a comma for the dot") << "ru_RU" << "7,4,2026" << "tab" << false << april7 << QString();
-    // Digits only, each section in full.
-    QTest::newRow("de_DE 07042026") << "de_DE" << "07042026" << "tab" << false << april7 << QString();
-    QTest::newRow("en_US 04072026 after click day") << "en_US" << "04072026" << "click day" << false << april7 << QString();
-    // A year that is not this one: an empty field starts from today, so the
-    // year must come from the keys.
-    QTest::newRow("de_DE 2019 into no date") << "de_DE" << "7.4.2019" << "click day" << true << QDate(2019, 4, 7) << QString();
-    QTest::newRow("en_US 2019 into no date") << "en_US" << "4/7/2019" << "tab" << true << QDate(2019, 4, 7) << QString();
-    // A year of two digits, as the locales' own short formats write it.
-    QTest::newRow("de_DE 07.04.19") << "de_DE" << "07.04.19" << "tab" << false << QDate(2019, 4, 7) << QString();
-    QTest::newRow("uk_UA 7.4.19 into no date") << "uk_UA" << "7.4.19" << "tab" << true << QDate(2019, 4, 7) << QString();
-    QTest::newRow("ru_RU 070495 after click day") << "ru_RU" << "070495" << "click day" << true << QDate(1995, 4, 7) << QString();
-    QTest::newRow("en_US 4/7/26") << "en_US" << "4/7/26" << "tab" << false << april7 << QString();
-    // Spaces, as separators or beside them; a space first or a separator
-    // doubled moves on no further.
-    QTest::newRow("en_US 4 / 7 / 2026") << "en_US" << "4 / 7 / 2026" << "tab" << false << april7 << QString();
-    QTest::newRow("de_DE 7. 4. 2026 after click day") << "de_DE" << "7. 4. 2026" << "click day" << false << april7 << QString();
-    QTest::newRow("uk_UA 7 4 2026") << "uk_UA" << "7 4 2026" << "tab" << false << april7 << QString();
-    QTest::newRow("ru_RU  7..4.2026") << "ru_RU" << " 7..4.2026" << "tab" << false << april7 << QString();
-    // A day or month that does not exist: the field holds another date, and
-    // says so.
-    const auto noSuchDate = [](const char *typed, const char *held) {
-        return QStringLiteral("There is no such date: %1; the field holds %2.").arg(typed, held);
+    const QDate none;
+    // Typed after Tab and after a click on each section.
+    struct Typing {
+        const char *locale;
+        const char *keys;
+        QDate typed;
+        const char *read;
     };
-    QTest::newRow("de_DE 29.02.2025") << "de_DE" << "29.02.2025" << "tab" << false << QDate(2025, 2, 28)
-                                      << noSuchDate("29.02.2025", "28.02.2025");
-    if (!withEmpty)
-        return;
-    // One section typed over after a click on it; the rest stays (the
-    // record holds 23 November 2025).
-    QTest::newRow("de_DE click month, 04") << "de_DE" << "04" << "click month" << false << QDate(2025, 4, 23) << QString();
-    QTest::newRow("en_US click day, 7") << "en_US" << "7" << "click day" << false << QDate(2025, 11, 7) << QString();
-    QTest::newRow("uk_UA click year, 2019") << "uk_UA" << "2019" << "click year" << false << QDate(2019, 11, 23) << QString();
-    // A day and month typed take the year held, and the day typed: November
-    // has no 31st, December has.
-    QTest::newRow("de_DE 31.12. into November") << "de_DE" << "31.12." << "tab" << false << QDate(2025, 12, 31) << QString();
-    QTest::newRow("ru_RU 31.12 after click day") << "ru_RU" << "31.12" << "click day" << false << QDate(2025, 12, 31) << QString();
-    QTest::newRow("de_DE 31.04.2026 after click day") << "de_DE" << "31.04.2026" << "click day" << false
-                                                      << QDate(2026, 4, 30) << noSuchDate("31.04.2026", "30.04.2026");
-    QTest::newRow("de_DE 07.13.2026") << "de_DE" << "07.13.2026" << "tab" << false << QDate(2026, 1, 7)
-                                      << noSuchDate("07.13.2026", "07.01.2026");
-    QTest::newRow("de_DE 00.04.2026") << "de_DE" << "00.04.2026" << "tab" << false << QDate(2026, 4, 23)
-                                      << noSuchDate("00.04.2026", "23.04.2026");
-    QTest::newRow("en_US 2/29/2025") << "en_US" << "2/29/2025" << "tab" << false << QDate(2025, 2, 28)
-                                     << noSuchDate("2/29/2025", "2/28/2025");
-    QTest::newRow("en_US 4/31/2026 after click month") << "en_US" << "4/31/2026" << "click month" << false
-                                                       << QDate(2026, 4, 30) << noSuchDate("4/31/2026", "4/30/2026");
+    const QList<Typing> typings{
+        {"de_DE", "07.04.2026", april7, ""},
+        {"de_DE", "7.4.2026", april7, ""},
+        {"de_DE", "07.04.26", april7, ""},
+        {"de_DE", "31.04.2026", none, "31.04.2026"},
+        {"de_DE", "29.02.2025", none, "29.02.2025"},
+        // A two-digit year is read before the date is checked.
+        {"de_DE", "29.02.25", none, "29.02.25"},
+        {"de_DE", "31.04.26", none, "31.04.26"},
+        {"ru_RU", "07.04.2026", april7, ""},
+        {"ru_RU", "7.4.2026", april7, ""},
+        {"ru_RU", "31.04.2026", none, "31.04.2026"},
+        {"ru_RU", "29.02.25", none, "29.02.25"},
+        {"uk_UA", "07.04.2026", april7, ""},
+        {"uk_UA", "7.4.26", april7, ""},
+        {"uk_UA", "29.02.2025", none, "29.02.2025"},
+        {"uk_UA", "31.04.26", none, "31.04.26"},
+        {"en_US", "4/7/2026", april7, ""},
+        {"en_US", "04/07/2026", april7, ""},
+        {"en_US", "4/7/26", april7, ""},
+        {"en_US", "4/31/2026", none, "4/31/2026"},
+        {"en_US", "2/29/2025", none, "2/29/2025"},
+        {"en_US", "2/29/25", none, "2/29/25"},
+        // Day first where the month comes first: the month 31 is told.
+        {"en_US", "31.12.", none, "31/12/%y"},
+        {"en_US", "31.12.2026", none, "31/12/2026"},
+    };
+    for (const Typing &t : typings)
+        for (const char *entry : {"tab", "click day", "click month", "click year"})
+            QTest::addRow("%s %s after %s", t.locale, t.keys, entry)
+                << t.locale << t.keys << entry << false << t.typed << t.read;
+    if (withEmpty)
+        for (const Typing &t : typings)
+            if (QByteArray(t.keys).contains("2026"))
+                QTest::addRow("%s %s into no date", t.locale, t.keys)
+                    << t.locale << t.keys << "tab" << true << t.typed << t.read;
+    // Rows of their own.
+    struct Row {
+        const char *name;
+        const char *locale;
+        const char *keys;
+        const char *entry;
+        bool empty;
+        QDate typed;
+        const char *read;
+    };
+    const QList<Row> once{
+        {"uk_UA double click month", "uk_UA", "7.4.2026", "double click month", false, april7, ""},
+        {"ru_RU a comma for the dot", "ru_RU", "7,4,2026", "tab", false, april7, ""},
+        // Digits only, each section in full.
+        {"de_DE 07042026", "de_DE", "07042026", "tab", false, april7, ""},
+        {"en_US 04072026 after click day", "en_US", "04072026", "click day", false, april7, ""},
+        {"de_DE 07042026 after click month", "de_DE", "07042026", "click month", false, april7, ""},
+        {"en_US 04072026 after click year", "en_US", "04072026", "click year", false, april7, ""},
+        {"de_DE 31042026", "de_DE", "31042026", "tab", false, none, "31.04.2026"},
+        // A year that is not this one: an empty field starts from today, so the
+        // year must come from the keys.
+        {"de_DE 2019 into no date", "de_DE", "7.4.2019", "click day", true, QDate(2019, 4, 7), ""},
+        {"en_US 2019 into no date", "en_US", "4/7/2019", "tab", true, QDate(2019, 4, 7), ""},
+        // A year of two digits, as the locales' own short formats write it.
+        {"de_DE 07.04.19", "de_DE", "07.04.19", "tab", false, QDate(2019, 4, 7), ""},
+        {"uk_UA 7.4.19 into no date", "uk_UA", "7.4.19", "tab", true, QDate(2019, 4, 7), ""},
+        {"ru_RU 070495 after click day", "ru_RU", "070495", "click day", true, QDate(1995, 4, 7), ""},
+        {"de_DE 7.4.26. ends at its dot", "de_DE", "7.4.26.", "tab", false, april7, ""},
+        // Spaces, as separators or beside them; a space first or a separator
+        // doubled moves on no further.
+        {"en_US 4 / 7 / 2026", "en_US", "4 / 7 / 2026", "tab", false, april7, ""},
+        {"de_DE 7. 4. 2026 after click day", "de_DE", "7. 4. 2026", "click day", false, april7, ""},
+        {"uk_UA 7 4 2026", "uk_UA", "7 4 2026", "tab", false, april7, ""},
+        {"ru_RU  7..4.2026", "ru_RU", " 7..4.2026", "tab", false, april7, ""},
+        // A day or month that does not exist, or a 0.
+        {"de_DE 07.13.2026", "de_DE", "07.13.2026", "tab", false, none, "07.13.2026"},
+        {"de_DE 00.04.2026", "de_DE", "00.04.2026", "tab", false, none, "00.04.2026"},
+        {"en_US 0/7/2026 after click year", "en_US", "0/7/2026", "click year", false, none, "0/7/2026"},
+    };
+    // The record's own date at stake: the editor's rows only.
+    const QList<Row> editorOnly{
+        // One section typed over after a click on it; the rest stays (the
+        // record holds 23 November 2025).
+        {"de_DE click month, 04", "de_DE", "04", "click month", false, QDate(2025, 4, 23), ""},
+        {"en_US click day, 7", "en_US", "7", "click day", false, QDate(2025, 11, 7), ""},
+        {"uk_UA click year, 2019", "uk_UA", "2019", "click year", false, QDate(2019, 11, 23), ""},
+        {"ru_RU click year, 19", "ru_RU", "19", "click year", false, QDate(2019, 11, 23), ""},
+        {"de_DE click day, 31", "de_DE", "31", "click day", false, none, "31.11.2025"},
+        {"de_DE click month, 13", "de_DE", "13", "click month", false, none, "23.13.2025"},
+        // A day and month typed take the year held, and the day typed: November
+        // has no 31st, December has.
+        {"de_DE 31.12. into November", "de_DE", "31.12.", "tab", false, QDate(2025, 12, 31), ""},
+        {"ru_RU 31.12 after click day", "ru_RU", "31.12", "click day", false, QDate(2025, 12, 31), ""},
+        {"de_DE 31.12. after click year", "de_DE", "31.12.", "click year", false, QDate(2025, 12, 31), ""},
+    };
+    for (const auto &rows : {once, editorOnly}) {
+        for (const Row &r : rows)
+            QTest::newRow(r.name) << r.locale << r.keys << r.entry << r.empty << r.typed << r.read;
+        if (!withEmpty)
+            break;
+    }
 }
 
 void clickSection(QDateEdit *date, const QString &entry);
 
-// The notice under the date typed, if one is expected, says what the field
-// holds, with the keyboard still in the field; none shows otherwise.
-void toldOfDate(QDateEdit *date, const QString &notice)
+// The notice under the date, if the date typed does not exist, names it as
+// read and the date the field holds; none shows otherwise.
+void toldOfDate(QDateEdit *date, const QString &read, QDate held)
 {
     entryNotice *told = entryNotice::of(date);
-    if (notice.isEmpty()) {
+    if (read.isEmpty()) {
         QVERIFY(!told || !told->isVisible());
         return;
     }
     QVERIFY(told && told->isVisible());
+    QString typed = read;
+    typed.replace(QLatin1String("%y"), QString::number((held.isValid() ? held : QDate::currentDate()).year()));
+    const QString notice = held.isValid()
+        ? QStringLiteral("There is no such date: %1; the field holds %2.").arg(typed, date->text())
+        : QStringLiteral("There is no such date: %1; the field holds no date.").arg(typed);
     QCOMPARE(told->text(), notice);
-    QCOMPARE(focused(), date);
     QCOMPARE(QApplication::activeWindow(), date->window());
-    QVERIFY(notice.endsWith(date->text() + QLatin1Char('.')));
+}
+
+// A key typed by a person into the widget with the keyboard; letters and
+// digits of any script, and marks.
+void typeChar(QChar c)
+{
+    if (c.unicode() < 0x80 && c.isPrint())
+        QTest::keyClick(focused(), c.toLatin1());
+    else
+        QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 // Types keys into the date control that Tab has just reached, after a
-// click into the section that the entry names (none for "tab").
+// click into the section that the entry names (none for "tab"). Nothing is
+// told before the last key.
 void typeDate(QDateEdit *date, const QString &entry, const QString &keys)
 {
     QCOMPARE(focused(), date);
     if (entry != QLatin1String("tab"))
         clickSection(date, entry);
-    for (const QChar c : keys)
-        QTest::keyClick(focused(), c.toLatin1());
-    // A two-digit year is read once the typing ends: the person moves on.
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        typeChar(keys.at(i));
+        if (i + 1 < keys.size()) {
+            const entryNotice *told = entryNotice::of(date);
+            QVERIFY2(!told || !told->isVisible(), qPrintable("told at " + keys.left(i + 1)));
+        }
+    }
+    // A two-digit year is complete once the typing ends: the person moves on.
     static const QRegularExpression shortYear(QStringLiteral("(\\D\\d\\d|^\\d{6})$"));
     if (shortYear.match(keys).hasMatch()) {
         press(QKeySequence(Qt::Key_Tab));
@@ -659,14 +759,19 @@ void clickSection(QDateEdit *date, const QString &entry)
         : entry.endsWith(QLatin1String("month"))                                ? QDateTimeEdit::MonthSection
                                                                                  : QDateTimeEdit::YearSection;
     // The shown text's sections, in the display format's order, by the
-    // digits they hold; no date shows a blank and takes the click anywhere.
+    // digits or letters they hold; no date shows a blank and takes the
+    // click anywhere.
     int at = 0;
-    for (int i = 0; i < date->sectionCount() && date->sectionAt(i) != wanted; ++i) {
-        while (at < text->text().size() && text->text().at(at).isDigit())
-            ++at;
+    const QString shown = text->text();
+    while (at < shown.size() && !shown.at(at).isLetterOrNumber())
         ++at;
+    for (int i = 0; i < date->sectionCount() && date->sectionAt(i) != wanted; ++i) {
+        while (at < shown.size() && shown.at(at).isLetterOrNumber())
+            ++at;
+        while (at < shown.size() && !shown.at(at).isLetterOrNumber())
+            ++at;
     }
-    const int inside = qMin(at + 1, text->text().size());
+    const int inside = qMin(at + 1, int(shown.size()));
     QPoint point(1, text->height() / 2);
     for (int x = 0; x < text->width(); ++x)
         if (text->cursorPositionAt(QPoint(x, text->height() / 2)) == inside) {
@@ -677,6 +782,8 @@ void clickSection(QDateEdit *date, const QString &entry)
         QTest::mouseDClick(text, Qt::LeftButton, {}, point);
     else
         QTest::mouseClick(text, Qt::LeftButton, {}, point);
+    if (!shown.trimmed().isEmpty())
+        QCOMPARE(date->currentSection(), wanted);
 }
 
 }
@@ -687,7 +794,9 @@ void tst_keyboardUse::typedDateIsStored_data()
 }
 
 // "07.04.2026" typed into the record editor's date is 7 April 2026 once
-// saved, however the keyboard came into the field.
+// saved, however the keyboard came into the field. A date that does not
+// exist is told; the first Enter after it shows the date the field kept,
+// and the next saves that.
 void tst_keyboardUse::typedDateIsStored()
 {
     QFETCH(QString, locale);
@@ -695,8 +804,9 @@ void tst_keyboardUse::typedDateIsStored()
     QFETCH(QString, entry);
     QFETCH(bool, empty);
     QFETCH(QDate, typed);
-    QFETCH(QString, notice);
+    QFETCH(QString, read);
     const LocaleAtStake pinned(locale);
+    const QDate held = empty ? QDate() : QDate(2025, 11, 23);
     QSqlQuery q(*w->database());
     QVERIFY(q.exec("UPDATE t1 SET f3 = 0 WHERE f1 = 'Zed'"));
     QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Bob'").arg(QDate(2025, 11, 23).toJulianDay())));
@@ -710,13 +820,22 @@ void tst_keyboardUse::typedDateIsStored()
         press(QKeySequence(Qt::Key_Tab));
         press(QKeySequence(Qt::Key_Tab));
         typeDate(date, entry, keys);
-        QCOMPARE(date->date(), typed);
-        toldOfDate(date, notice);
         press(QKeySequence(Qt::Key_Return));
+        if (!typed.isValid()) {
+            QTest::qWait(50);
+            QVERIFY(editor->isVisible());
+            QCOMPARE(focused(), date);
+            QCOMPARE(date->isNull(), empty);
+            if (!empty)
+                QCOMPARE(date->date(), held);
+            toldOfDate(date, read, held);
+            press(QKeySequence(Qt::Key_Return));
+        }
         QTRY_VERIFY(!editor->isVisible());
     });
     QVERIFY(q.exec("SELECT f3 FROM t1 WHERE f1 = '" + who + "'") && q.next());
-    QCOMPARE(QDate::fromJulianDay(q.value(0).toLongLong()), typed);
+    const QDate stored = typed.isValid() ? typed : held;
+    QCOMPARE(q.value(0).toLongLong(), stored.isValid() ? stored.toJulianDay() : 0);
 }
 
 void tst_keyboardUse::typedDateFilters_data()
@@ -724,14 +843,16 @@ void tst_keyboardUse::typedDateFilters_data()
     typedDateRows(false);
 }
 
-// The same typed into the filter's date lists the records from that day on.
+// The same typed into the filter's date lists the records from that day on,
+// read once the date is complete; a date that does not exist is told, and
+// no list is read.
 void tst_keyboardUse::typedDateFilters()
 {
     QFETCH(QString, locale);
     QFETCH(QString, keys);
     QFETCH(QString, entry);
     QFETCH(QDate, typed);
-    QFETCH(QString, notice);
+    QFETCH(QString, read);
     const LocaleAtStake pinned(locale);
     omObject o = persons();
     auto *born = static_cast<omDateField *>(o.fieldById(3));
@@ -739,22 +860,233 @@ void tst_keyboardUse::typedDateFilters()
     born->filterInitial = 1;
     born->filterOffset = -20000; // every record at first
     w->structurePage()->saveEditedObj(o);
+    const QDate zed = typed.isValid() ? typed : QDate(2026, 4, 7);
     QSqlQuery q(*w->database());
-    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Bob'").arg(typed.addDays(-1).toJulianDay())));
-    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Zed'").arg(typed.toJulianDay())));
+    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Bob'").arg(zed.addDays(-1).toJulianDay())));
+    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Zed'").arg(zed.toJulianDay())));
     formSdi *form = visitPersons();
     QVERIFY(form);
     QCOMPARE(form->list->rows()->rowCount(), 2);
     auto *date = form->filterArea->findChild<QDateEdit *>();
     QVERIFY(date);
+    const QDate held = date->date();
+    QSignalSpy filtered(form->filterArea, &areaFilter::FilterChanged);
     // From the name's filter, the row above, as a person moves on.
     form->filterArea->findChild<QLineEdit *>()->setFocus(Qt::MouseFocusReason);
     press(QKeySequence(Qt::Key_Tab));
     typeDate(date, entry, keys);
-    QCOMPARE(date->date(), typed);
-    toldOfDate(date, notice);
-    QCOMPARE(form->list->rows()->rowCount(), 1);
-    QCOMPARE(form->list->rows()->data(form->list->rows()->index(0, 0)).toString(), QString("Zed"));
+    if (focused() == date)
+        press(QKeySequence(Qt::Key_Return));
+    toldOfDate(date, read, held);
+    if (typed.isValid()) {
+        QCOMPARE(date->date(), typed);
+        QCOMPARE(filtered.count(), 1);
+        QCOMPARE(form->list->rows()->rowCount(), 1);
+        QCOMPARE(form->list->rows()->data(form->list->rows()->index(0, 0)).toString(), QString("Zed"));
+    } else {
+        QCOMPARE(date->date(), held);
+        QCOMPARE(filtered.count(), 0);
+        QCOMPARE(form->list->rows()->rowCount(), 2);
+    }
+}
+
+void tst_keyboardUse::toldDateHoldsSave_data()
+{
+    QTest::addColumn<QString>("save"); // how the save is asked for, twice
+    QTest::addColumn<QString>("before"); // where the keyboard went after the date was told
+    for (const char *save : {"Enter", "Ctrl+S", "click"})
+        for (const char *before : {"stays", "tab"})
+            QTest::addRow("%s, keyboard %s", save, before) << save << before;
+}
+
+// A date told as not existing holds the first save asked for after it, by
+// Enter, Ctrl+S or a click on Save, wherever the keyboard went: the editor
+// stays open with the keyboard in the date, which shows the date it kept;
+// the second saves that date.
+void tst_keyboardUse::toldDateHoldsSave()
+{
+    QFETCH(QString, save);
+    QFETCH(QString, before);
+    const LocaleAtStake pinned(QStringLiteral("de_DE"));
+    const QDate held(2025, 11, 23);
+    inBobsDate(held, [&](QWidget *editor, nullDateEdit *date) {
+        typeDate(date, QStringLiteral("tab"), QStringLiteral("31.04.2026"));
+        toldOfDate(date, QStringLiteral("31.04.2026"), held);
+        if (before == QLatin1String("tab"))
+            press(QKeySequence(Qt::Key_Tab));
+        const auto askSave = [&] {
+            if (save == QLatin1String("click"))
+                QTest::mouseClick(editor->findChild<QPushButton *>("ctrl_Save"), Qt::LeftButton);
+            else
+                press(save == QLatin1String("Enter") ? QKeySequence(Qt::Key_Return) : QKeySequence(QKeySequence::Save));
+        };
+        askSave();
+        QTest::qWait(150); // a shortcut clicks its button 100 ms after the key
+        QVERIFY(editor->isVisible());
+        QCOMPARE(focused(), date);
+        QCOMPARE(date->date(), held);
+        askSave();
+        QTRY_VERIFY(!editor->isVisible());
+    });
+    QCOMPARE(bobsDate(), held);
+}
+
+void tst_keyboardUse::tabLeavesDate_data()
+{
+    QTest::addColumn<QString>("where"); // editor or filter
+    QTest::addColumn<QString>("entry"); // tab, click day, typed
+    QTest::addColumn<bool>("back");     // Shift+Tab
+    for (const char *where : {"editor", "filter"})
+        for (const char *entry : {"tab", "click day", "typed"})
+            for (bool back : {false, true})
+                QTest::addRow("%s, %s, %s", where, entry, back ? "Shift+Tab" : "Tab") << where << entry << back;
+}
+
+// Tab and Shift+Tab leave the date for the next or previous field, whatever
+// section the keyboard is in: "99" typed then goes to that field, not into
+// the date's month. A separator and the arrow keys move between the
+// sections.
+void tst_keyboardUse::tabLeavesDate()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, entry);
+    QFETCH(bool, back);
+    const LocaleAtStake pinned(QStringLiteral("de_DE"));
+    const QDate march3(2026, 3, 3);
+    const auto leave = [&](QDateEdit *date) {
+        if (entry == QLatin1String("click day"))
+            clickSection(date, entry);
+        else if (entry == QLatin1String("typed"))
+            for (QChar c : QStringLiteral("04.03."))
+                typeChar(c);
+        press(back ? QKeySequence(Qt::SHIFT | Qt::Key_Backtab) : QKeySequence(Qt::Key_Tab));
+        QVERIFY(focused() != date && !date->isAncestorOf(focused()));
+        QTest::keyClicks(focused(), "99");
+    };
+    const QDate expected = entry == QLatin1String("typed") ? QDate(2026, 3, 4) : march3;
+    if (where == QLatin1String("editor")) {
+        inBobsDate(march3, [&](QWidget *editor, nullDateEdit *date) {
+            leave(date);
+            QCOMPARE(focusName(), back ? QString("dspin_1") : QString("rb_0"));
+            QCOMPARE(date->date(), expected);
+            // Back in the date: a separator moves on to the month.
+            date->setFocus(Qt::TabFocusReason);
+            typeChar(QLatin1Char('.'));
+            QCOMPARE(date->currentSection(), QDateTimeEdit::MonthSection);
+            // The arrow keys move into the year and back into the month.
+            for (int i = 0; i < 6 && date->currentSection() != QDateTimeEdit::YearSection; ++i)
+                press(QKeySequence(Qt::Key_Right));
+            QCOMPARE(date->currentSection(), QDateTimeEdit::YearSection);
+            for (int i = 0; i < 6 && date->currentSection() != QDateTimeEdit::MonthSection; ++i)
+                press(QKeySequence(Qt::Key_Left));
+            QCOMPARE(date->currentSection(), QDateTimeEdit::MonthSection);
+            QTest::keyClicks(focused(), "05");
+            press(QKeySequence(Qt::Key_Return));
+            QTRY_VERIFY(!editor->isVisible());
+        });
+        QCOMPARE(bobsDate(), QDate(expected.year(), 5, expected.day()));
+        return;
+    }
+    omObject o = persons();
+    auto *born = static_cast<omDateField *>(o.fieldById(3));
+    born->inFilter = true;
+    born->filterInitial = 0;
+    w->structurePage()->saveEditedObj(o);
+    formSdi *form = visitPersons();
+    QVERIFY(form);
+    auto *date = form->filterArea->findChild<QDateEdit *>();
+    auto *name = form->filterArea->findChild<QLineEdit *>();
+    name->setFocus(Qt::MouseFocusReason);
+    press(QKeySequence(Qt::Key_Tab));
+    QCOMPARE(focused(), date);
+    const QDate held = date->date();
+    leave(date);
+    if (back)
+        QCOMPARE(focused(), name);
+    QCOMPARE(date->date(), entry == QLatin1String("typed") ? QDate(held.year(), 3, 4) : held);
+}
+
+void tst_keyboardUse::everyShortFormatIsRead_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("entry");
+    // Each short format of the toolkit's locales once (a year of two digits
+    // shown with four, as the fields show it), under the locale that names
+    // it best known here.
+    const QStringList known{"C", "en_US", "de_DE", "ru_RU", "uk_UA", "hu_HU", "ko_KR", "bg_BG", "sv_SE", "ar_EG",
+                            "ja_JP", "zh_CN", "hr_HR", "sl_SI", "sk_SK", "fi_FI", "pl_PL", "sr_RS", "nl_NL",
+                            "mn_MN", "en_GB", "es_PA", "as_IN", "my_MM", "kkj_CM", "nl_BE", "bs_BA"};
+    QMap<QString, QString> formats;
+    for (const QLocale &l : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        QString format = l.dateFormat(QLocale::ShortFormat);
+        if (!format.contains(QLatin1String("yyyy")))
+            format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        const QString name = l.language() == QLocale::C ? QStringLiteral("C") : l.name();
+        // A variant's name may stand for another locale (en_US_POSIX for en_US).
+        if (QLocale(name).dateFormat(QLocale::ShortFormat) != l.dateFormat(QLocale::ShortFormat))
+            continue;
+        if (!formats.contains(format) || (known.contains(name) && !known.contains(formats.value(format))))
+            formats.insert(format, name);
+    }
+    QVERIFY2(formats.size() >= 25, qPrintable(QString::number(formats.size())));
+    const QDate april7(2026, 4, 7);
+    static const QRegularExpression twoDigits(QStringLiteral("(?<![dM])(dd|MM)(?![dM])"));
+    for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
+        const QLocale locale(it.value());
+        QString bare = it.key();
+        bare.replace(twoDigits, QStringLiteral("\\1")).replace(QLatin1String("dd"), QLatin1String("d"));
+        bare.replace(QRegularExpression(QStringLiteral("(?<!M)MM(?!M)")), QStringLiteral("M"));
+        QStringList typings{locale.toString(april7, it.key())};
+        if (!typings.contains(locale.toString(april7, bare)))
+            typings << locale.toString(april7, bare);
+        // In Latin digits too, where the locale has digits of its own.
+        for (qsizetype i = 0, n = typings.size(); i < n; ++i) {
+            QString latin = typings.at(i);
+            for (QChar &c : latin)
+                if (c.isDigit())
+                    c = QChar(u'0' + c.digitValue());
+            if (!typings.contains(latin))
+                typings << latin;
+        }
+        // After Tab, and as written after a click on the middle section.
+        const QChar middle = QString(it.key()).remove(QRegularExpression(QStringLiteral("'[^']*'"))).remove(
+            QRegularExpression(QStringLiteral("[^dMy]"))).replace(QRegularExpression(QStringLiteral("(.)\\1+")), QStringLiteral("\\1")).at(1);
+        const QString click = QLatin1String(middle == 'd' ? "click day" : middle == 'M' ? "click month" : "click year");
+        for (const QString &entry : {QStringLiteral("tab"), click})
+            for (const QString &keys : std::as_const(typings)) {
+                if (entry != QLatin1String("tab") && keys != typings.first())
+                    continue;
+                QString shown;
+                for (QChar c : keys)
+                    shown += c.unicode() < 0x80 ? QString(c)
+                                                : QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+                QTest::addRow("%s %s: %s after %s", qPrintable(it.value()), qPrintable(it.key()), qPrintable(shown),
+                              qPrintable(entry))
+                    << it.value() << keys << entry;
+            }
+    }
+}
+
+// 7 April 2026 typed into the record editor's date as the system's short
+// format writes it is stored as that day, in every format the toolkit's
+// locales have: literal text, a dot after the last number, the year first,
+// month names, the locale's own digits and the marks around separators.
+// Nothing is told on the way.
+void tst_keyboardUse::everyShortFormatIsRead()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, keys);
+    QFETCH(QString, entry);
+    const LocaleAtStake pinned(locale);
+    inBobsDate(QDate(2025, 11, 23), [&](QWidget *editor, nullDateEdit *date) {
+        typeDate(date, entry, keys);
+        const entryNotice *told = entryNotice::of(date);
+        QVERIFY(!told || !told->isVisible());
+        press(QKeySequence(Qt::Key_Return));
+        QTRY_VERIFY(!editor->isVisible());
+    });
+    QCOMPARE(bobsDate(), QDate(2026, 4, 7));
 }
 
 // Ctrl+S saves while the keyboard is still in the date: a year typed with
@@ -762,19 +1094,12 @@ void tst_keyboardUse::typedDateFilters()
 void tst_keyboardUse::shortYearSavedByShortcut()
 {
     const LocaleAtStake pinned(QStringLiteral("de_DE"));
-    QVERIFY(visitPersons());
-    openEditor(QKeySequence(Qt::CTRL | Qt::Key_E), [&](QWidget *editor) {
-        auto *date = editor->findChild<nullDateEdit *>("date_2");
-        press(QKeySequence(Qt::Key_Tab));
-        press(QKeySequence(Qt::Key_Tab));
-        QCOMPARE(focused(), date);
+    inBobsDate(QDate(2020, 6, 13), [&](QWidget *editor, nullDateEdit *date) {
         QTest::keyClicks(date, "07.04.19");
         press(QKeySequence::Save);
         QTRY_VERIFY(!editor->isVisible());
     });
-    QSqlQuery q(*w->database());
-    QVERIFY(q.exec("SELECT f3 FROM t1 WHERE f1 = 'Bob'") && q.next());
-    QCOMPARE(QDate::fromJulianDay(q.value(0).toLongLong()), QDate(2019, 4, 7));
+    QCOMPARE(bobsDate(), QDate(2019, 4, 7));
 }
 
 void tst_keyboardUse::unfinishedDateHeldByClick_data()
@@ -812,16 +1137,9 @@ void tst_keyboardUse::unfinishedDateHeldByClick()
     QFETCH(int, clicks);
     QFETCH(QDate, stored);
     const LocaleAtStake pinned(locale);
-    QSqlQuery q(*w->database());
-    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Bob'").arg(QDate(2020, 6, 13).toJulianDay())));
-    QVERIFY(visitPersons());
-    openEditor(QKeySequence(Qt::CTRL | Qt::Key_E), [&](QWidget *editor) {
-        auto *date = editor->findChild<nullDateEdit *>("date_2");
+    inBobsDate(QDate(2020, 6, 13), [&](QWidget *editor, nullDateEdit *date) {
         auto *text = date->findChild<QLineEdit *>();
         auto *save = editor->findChild<QPushButton *>("ctrl_Save");
-        press(QKeySequence(Qt::Key_Tab));
-        press(QKeySequence(Qt::Key_Tab));
-        QCOMPARE(focused(), date);
         for (const QChar c : keys)
             QTest::keyClick(focused(), c.toLatin1());
         QCOMPARE(text->text(), keys);
@@ -848,8 +1166,7 @@ void tst_keyboardUse::unfinishedDateHeldByClick()
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY(!editor->isVisible());
     });
-    QVERIFY(q.exec("SELECT f3 FROM t1 WHERE f1 = 'Bob'") && q.next());
-    QCOMPARE(QDate::fromJulianDay(q.value(0).toLongLong()), stored);
+    QCOMPARE(bobsDate(), stored);
 }
 
 void tst_keyboardUse::refusedCharacterIsTold_data()

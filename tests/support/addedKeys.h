@@ -134,5 +134,7 @@ inline QStringList addedKeys()
         QStringLiteral("A quoted cell holding a line break begins in line %1: the import reads each line of the file as "
                        "a record, so line %2 does not have the header's number of cells and the file is not imported. "
                        "Remove the line breaks from the cells in the spreadsheet first, then save the file again."),
+        // The same where the field held no date.
+        QStringLiteral("There is no such date: %1; the field holds no date."),
     };
 }
