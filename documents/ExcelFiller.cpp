@@ -16,6 +16,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QHash>
 #include <QSet>
 
 ExcelFiller::ExcelFiller(ExcelLayer &layer, const TemplateContext &context, OfficeProgress *progress)
@@ -67,6 +68,9 @@ bool ExcelFiller::scanSheet(ExcelLayer::Ref cellsRange, QStringList *tokens)
 {
     ExcelLayer::Ref hit = m_layer.find(cellsRange, QStringLiteral("["));
     QSet<QPair<int, int>> seen;
+    // A long text that cells share (one shared string) is read for its
+    // tokens once: the same characters give the same tokens.
+    QHash<const QChar *, QString> read;
     bool first = true;
     while (hit && seen.size() < maxHitsPerSheet) {
         if (!first)
@@ -86,7 +90,12 @@ bool ExcelFiller::scanSheet(ExcelLayer::Ref cellsRange, QStringList *tokens)
         if (seen.contains({row, column}))
             break;
         seen.insert({row, column});
-        *tokens << bracketTokens(m_layer.value(hit).toString());
+        const QString text = m_layer.value(hit).toString();
+        if (text.size() < 256 || !read.contains(text.constData())) {
+            if (text.size() >= 256)
+                read.insert(text.constData(), text);
+            *tokens << bracketTokens(text);
+        }
         const ExcelLayer::Ref next = m_layer.findNext(cellsRange, hit);
         m_layer.release(hit);
         hit = next;

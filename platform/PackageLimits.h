@@ -31,6 +31,11 @@ public:
     // Levels of elements a parsed part may nest (real documents nest tens):
     // a walk's cost grows with the depth as well as with the size.
     int depth = 10000;
+    // Places a workbook's tokens take in the index a fill keeps of them: a
+    // token counts once in every cell whose text holds it, so one shared
+    // string of many tokens in many cells costs their product, which its
+    // bytes do not show.
+    qint64 tokenPlaces = qint64(1) << 23;
 
     static const PackageLimits &current();
     static void set(const PackageLimits &limits);

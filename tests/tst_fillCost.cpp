@@ -1,0 +1,304 @@
+// What a fill costs against what a template declares, filled as a person
+// fills it: a record on show in the real window, the template's button
+// beside it. A workbook whose one long shared string stands in 12,000 cells
+// fills in about its own size. The templates are made here.
+#include "MainWindow.h"
+#include "OoxmlPackage.h"
+#include "PackageLimits.h"
+#include "TestEnv.h"
+#include "Types.h"
+#include "XlsxExcelBackend.h"
+#include "documentWindow.h"
+#include "formSdi.h"
+#include "cmn.h"
+#include "omField.h"
+#include "omObject.h"
+#include "sdiObjects.h"
+#include "windowFixture.h"
+#include "workbookReading.h"
+#include "zipBytes.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlQuery>
+
+#include <malloc.h>
+
+namespace {
+
+omObject client()
+{
+    omObject o(3, QStringLiteral("Client"), 7);
+    o.detailTabs.insert(0, QStringLiteral("Detail"));
+    o.fields << omFieldPtr(createField(ftString, 1, QStringLiteral("Name"), true, 0))
+             << omFieldPtr(createField(ftString, 2, QStringLiteral("Note"), true, 0));
+    return o;
+}
+
+QString boxTexts()
+{
+    QStringList texts;
+    for (const MessageSeam::Box &box : TestEnv::boxes())
+        texts << box.text;
+    return texts.join(QLatin1String("\n--\n"));
+}
+
+// VmHWM and VmRSS of this process, in bytes.
+QPair<qint64, qint64> residentSizes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    qint64 peak = 0, now = 0;
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            if (parts.size() >= 2 && parts.at(0) == "VmHWM:")
+                peak = parts.at(1).toLongLong() * 1024;
+            if (parts.size() >= 2 && parts.at(0) == "VmRSS:")
+                now = parts.at(1).toLongLong() * 1024;
+        }
+    return {peak, now};
+}
+
+// The peak starts again from what the process holds now.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+bool writeZip(const QString &path, const QList<zipBytes::Written> &entries)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(zipBytes::handZip(entries)) > 0;
+}
+
+// The empty workbook with its sheet and shared strings replaced.
+QList<zipBytes::Written> workbook(const QByteArray &sheetData, const QByteArray &sharedStrings)
+{
+    const OoxmlPackage book = XlsxExcelBackend::emptyWorkbook();
+    QList<zipBytes::Written> out;
+    for (const QString &name : book.partNames()) {
+        QByteArray data = book.part(name);
+        if (name == QLatin1String("xl/worksheets/sheet1.xml"))
+            data = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                   + sheetData + "</sheetData></worksheet>";
+        else if (name == QLatin1String("xl/sharedStrings.xml"))
+            data = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + sharedStrings
+                   + "</sst>";
+        out << zipBytes::Written{name.toUtf8(), data};
+    }
+    return out;
+}
+
+// Words of a text that compresses as prose does.
+QByteArray prose(qint64 bytes)
+{
+    QByteArray out;
+    quint32 seed = 7;
+    static const char *const words[] = {"the", "account", "of", "stock", "held", "in", "each", "store", "and",
+                                        "shipped", "to", "customers", "by", "road", "or", "rail", "within",
+                                        "a", "week", "after", "their", "orders"};
+    while (out.size() < bytes) {
+        seed = seed * 1103515245u + 12345u;
+        out += words[(seed >> 16) % (sizeof words / sizeof *words)];
+        out += ' ';
+    }
+    out.truncate(bytes);
+    return out;
+}
+
+// What openpyxl reads of the filled workbook: A1, and how many cells of
+// column B hold the same text as B2, and that text's length.
+QString openpyxlSummary(const QString &path)
+{
+    static const char *const reader = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+b = [c.value for (c,) in ws.iter_rows(min_col=2, max_col=2, min_row=2)]
+print(ws["A1"].value, sum(1 for v in b if v == b[0]), len(b[0]))
+)";
+    QProcess p;
+    p.start(workbookReading::python(), {QStringLiteral("-c"), QString::fromUtf8(reader), path});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return QStringLiteral("openpyxl failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The files in ".doc" beside the output: a working copy left would be one.
+QStringList documentFolder()
+{
+    return QDir(QStringLiteral(".doc")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+class tst_fillCost : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void sharedStringInManyCells_data();
+    void sharedStringInManyCells();
+    void tokenPlacesAreBudgeted_data();
+    void tokenPlacesAreBudgeted();
+
+private:
+    // Clicks the template's button; the boxes and the hand-overs are recorded.
+    // What it took: milliseconds, and bytes of peak over what was resident.
+    QPair<qint64, qint64> fill(const QString &templateName);
+
+    DocumentWindow d;
+};
+
+void tst_fillCost::init()
+{
+    d.start(QStringLiteral("cost"));
+    d.w->structurePage()->saveObj(client());
+    QSqlQuery q(*d.w->database());
+    QVERIFY(q.exec("INSERT INTO t3 (f0, f1, f2) VALUES (1, 'Ann', 'first line\nsecond line')"));
+    QDir().mkpath(QStringLiteral("Client"));
+}
+
+void tst_fillCost::cleanup()
+{
+    PackageLimits::reset();
+    d.stop();
+}
+
+QPair<qint64, qint64> tst_fillCost::fill(const QString &templateName)
+{
+    TestEnv::clearBoxes();
+    d.opened.clear();
+    formSdi *form = windowFixture::visit(d.w.get(), QStringLiteral("Client"));
+    QToolButton *button = form ? DocumentWindow::templateButton(form, templateName) : nullptr;
+    if (!button)
+        return {-1, -1};
+    // What earlier fills freed is given back first, or the fill would reuse
+    // it unseen.
+    malloc_trim(0);
+    resetPeak();
+    const qint64 idle = residentSizes().second;
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    const qint64 ms = timer.elapsed();
+    return {ms, residentSizes().first - idle};
+}
+
+void tst_fillCost::sharedStringInManyCells_data()
+{
+    QTest::addColumn<bool>("tokensInside");
+    QTest::newRow("a 1 MB shared string in 12,000 cells") << false;
+    QTest::newRow("the same string holding tokens, one of two lines") << true;
+}
+
+// As a real workbook was: one shared string of about a megabyte that 12,000
+// cells refer to. The cells share it as the file does: the fill takes about
+// what the file holds, and the output holds the string once more at most.
+void tst_fillCost::sharedStringInManyCells()
+{
+    QFETCH(bool, tokensInside);
+    QByteArray big = prose(1 << 20);
+    if (tokensInside)
+        big.insert(big.size() / 2, " [Client.Name] wrote [Client.Note] ");
+    QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+    for (int r = 2; r <= 12001; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"B" + QByteArray::number(r) + "\" t=\"s\"><v>1</v></c></row>";
+    const QString templatePath = QDir::current().absoluteFilePath("Client/Stock.xlsx");
+    QVERIFY(writeZip(templatePath, workbook(rows, "<si><t>[Client.Name]</t></si><si><t>" + big + "</t></si>")));
+
+    const auto [ms, peak] = fill(QStringLiteral("Stock"));
+    qInfo().noquote() << QTest::currentDataTag() << QFileInfo(templatePath).size() << "bytes:" << ms << "ms,"
+                      << (peak >> 20) << "MB over idle";
+    QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts()));
+    const QString output = QDir::current().absoluteFilePath(".doc/Client.Stock.Ann.xlsx");
+    QCOMPARE(d.opened, QStringList{output});
+    QCOMPARE(documentFolder(), QStringList{QFileInfo(output).fileName()});
+    if (!sanitized) {
+        QVERIFY2(ms < 6000, qPrintable(QString::number(ms)));
+        QVERIFY2(peak < (qint64(300) << 20), qPrintable(QString::number(peak >> 20)));
+    }
+
+    QString expected = QString::fromUtf8(big);
+    if (tokensInside)
+        expected.replace("[Client.Name]", "Ann").replace("[Client.Note]", "first line\nsecond line");
+    // Every cell still refers to one string, kept once (and the original once).
+    OoxmlPackage package;
+    QVERIFY(package.open(output));
+    QVERIFY2(package.part("xl/sharedStrings.xml").size() < 3 * big.size(),
+             qPrintable(QString::number(package.part("xl/sharedStrings.xml").size())));
+    XlsxExcelBackend excel;
+    const ExcelLayer::Ref book = excel.open(excel.workbooks(excel.createApplication()), output);
+    QVERIFY2(book, qPrintable(excel.lastError()));
+    const ExcelLayer::Ref sheet = excel.item(excel.worksheets(book), 1);
+    QCOMPARE(excel.value(excel.cell(sheet, 1, 1)).toString(), QStringLiteral("Ann"));
+    QVERIFY(excel.value(excel.cell(sheet, 12001, 2)).toString() == expected);
+    QCOMPARE(openpyxlSummary(output), QStringLiteral("Ann 12000 %1").arg(expected.size()));
+}
+
+void tst_fillCost::tokenPlacesAreBudgeted_data()
+{
+    QTest::addColumn<int>("cells");
+    QTest::addColumn<bool>("refused");
+    // 100 tokens in the string, a budget of 100,000 places.
+    QTest::newRow("in 1,000 cells, at the budget") << 1000 << false;
+    QTest::newRow("in 1,001 cells, over it") << 1001 << true;
+}
+
+// A shared string of many tokens in many cells would cost an index of their
+// product, which the file's size does not show: weighed before anything is
+// indexed, past the budget it is the template's "too large" box.
+void tst_fillCost::tokenPlacesAreBudgeted()
+{
+    QFETCH(int, cells);
+    QFETCH(bool, refused);
+    PackageLimits limits;
+    limits.tokenPlaces = 100000;
+    PackageLimits::set(limits);
+    QByteArray text = "[Client.Name]";
+    for (int i = 1; i < 100; ++i)
+        text += " [x" + QByteArray::number(i) + "]";
+    QByteArray rows;
+    for (int r = 1; r <= cells; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c></row>";
+    const QString templatePath = QDir::current().absoluteFilePath("Client/Tokens.xlsx");
+    QVERIFY(writeZip(templatePath, workbook(rows, "<si><t>" + text + "</t></si>")));
+
+    fill(QStringLiteral("Tokens"));
+    const QString output = QDir::current().absoluteFilePath(".doc/Client.Tokens.Ann.xlsx");
+    if (refused) {
+        QCOMPARE(boxTexts(), "The file " + QDir::toNativeSeparators(templatePath) + " is too large to open.");
+        QVERIFY(d.opened.isEmpty());
+        QVERIFY(documentFolder().isEmpty());
+        XlsxExcelBackend excel;
+        QVERIFY(!excel.open(excel.workbooks(excel.createApplication()), templatePath));
+        QCOMPARE(excel.openRefusal(), PackageRefusal::TooLarge);
+        QCOMPARE(excel.lastError(), QStringLiteral("the tokens of xl/worksheets/sheet1.xml stand in 100100 places "
+                                                   "of its cells, more than the 100000 a workbook's may"));
+        return;
+    }
+    QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts()));
+    QCOMPARE(d.opened, QStringList{output});
+    XlsxExcelBackend excel;
+    const ExcelLayer::Ref book = excel.open(excel.workbooks(excel.createApplication()), output);
+    QVERIFY(book);
+    QVERIFY(excel.value(excel.cell(excel.item(excel.worksheets(book), 1), cells, 1)).toString().startsWith("Ann [x1]"));
+}
+
+VESK_TEST_MAIN(tst_fillCost)
+#include "tst_fillCost.moc"
