@@ -265,6 +265,24 @@ std::vector<Entry> sharedStringBook(bool tokensInside)
     return e;
 }
 
+// The letter, then count runs of one character in one paragraph.
+std::vector<Entry> runsInOneParagraph(qint64 count)
+{
+    std::vector<Entry> e = wordPackage(QByteArray());
+    e[2] = repeatedPart("word/document.xml", "<w:document " + ns + "><w:body>" + letter + "<w:p>",
+                        "<w:r><w:t>x</w:t></w:r>", count, "</w:p></w:body></w:document>");
+    return e;
+}
+
+// The letter, then count paragraphs of one run.
+std::vector<Entry> oneRunParagraphs(qint64 count)
+{
+    std::vector<Entry> e = wordPackage(QByteArray());
+    e[2] = repeatedPart("word/document.xml", "<w:document " + ns + "><w:body>" + letter,
+                        "<w:p><w:r><w:t>x</w:t></w:r></w:p>", count, "</w:body></w:document>");
+    return e;
+}
+
 struct Case
 {
     const char *name;
@@ -556,6 +574,15 @@ int main(int argc, char *argv[])
          [](const QString &p) { return writeZip(p, sharedStringBook(false)); }, true, false, true},
         {"the same, the string holding the tokens",
          [](const QString &p) { return writeZip(p, sharedStringBook(true)); }, true, false, true},
+        {"2,900,000 runs in one paragraph (66.7 MB, under the part bound)",
+         [](const QString &p) { return writeZip(p, runsInOneParagraph(2900000)); }},
+        {"2,000,000 runs in one paragraph", [](const QString &p) { return writeZip(p, runsInOneParagraph(2000000)); }},
+        {"800,000 one-run paragraphs", [](const QString &p) { return writeZip(p, oneRunParagraphs(800000)); }},
+        // The letter's paragraph and run, and the paragraph holding the runs.
+        {"runs in one paragraph at the bound",
+         [](const QString &p) { return writeZip(p, runsInOneParagraph(PackageLimits::current().runs - 3)); }},
+        {"one-run paragraphs at the bound",
+         [](const QString &p) { return writeZip(p, oneRunParagraphs((PackageLimits::current().runs - 2) / 2)); }},
         {"an entry named ../../x",
          [](const QString &p) {
              std::vector<Entry> e = wordPackage(documentOf(letter));

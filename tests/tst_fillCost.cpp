@@ -1,7 +1,9 @@
 // What a fill costs against what a template declares, filled as a person
 // fills it: a record on show in the real window, the template's button
 // beside it. A workbook whose one long shared string stands in 12,000 cells
-// fills in about its own size. The templates are made here.
+// fills in about its own size; a document's runs and paragraphs are bounded,
+// and one at the bound fills in the time and memory of a usual fill. The
+// templates are made here.
 #include "MainWindow.h"
 #include "OoxmlPackage.h"
 #include "PackageLimits.h"
@@ -120,6 +122,38 @@ QByteArray prose(qint64 bytes)
     return out;
 }
 
+const QByteArray wordHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document "
+                            "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+const QByteArray wordLetter = "<w:p><w:r><w:t xml:space=\"preserve\">Dear [Client.Name]</w:t></w:r></w:p>";
+
+// A letter whose body holds more: the markup given after its first paragraph.
+QList<zipBytes::Written> wordPackage(const QByteArray &more)
+{
+    const QByteArray types =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/word/document.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+    const QByteArray rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+        "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"word/document.xml\"/></Relationships>";
+    return {zipBytes::Written{"[Content_Types].xml", types}, zipBytes::Written{"_rels/.rels", rels},
+            zipBytes::Written{"word/document.xml", wordHead + wordLetter + more + "</w:body></w:document>"}};
+}
+
+QString docxText(const QString &path)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(workbookReading::python(), {TestEnv::sourceFile("support/docx_text.py"), path});
+    p.waitForFinished(120000);
+    return QString::fromUtf8(p.readAll());
+}
+
 // What openpyxl reads of the filled workbook: A1, and how many cells of
 // column B hold the same text as B2, and that text's length.
 QString openpyxlSummary(const QString &path)
@@ -156,6 +190,8 @@ private Q_SLOTS:
     void sharedStringInManyCells();
     void tokenPlacesAreBudgeted_data();
     void tokenPlacesAreBudgeted();
+    void runsAndParagraphsAreBounded_data();
+    void runsAndParagraphsAreBounded();
 
 private:
     // Clicks the template's button; the boxes and the hand-overs are recorded.
@@ -298,6 +334,88 @@ void tst_fillCost::tokenPlacesAreBudgeted()
     const ExcelLayer::Ref book = excel.open(excel.workbooks(excel.createApplication()), output);
     QVERIFY(book);
     QVERIFY(excel.value(excel.cell(excel.item(excel.worksheets(book), 1), cells, 1)).toString().startsWith("Ann [x1]"));
+}
+
+void tst_fillCost::runsAndParagraphsAreBounded_data()
+{
+    QTest::addColumn<QByteArray>("more"); // the body after the letter's paragraph
+    QTest::addColumn<qint64>("runs");     // runs and paragraphs of the whole body
+    QTest::addColumn<qint64>("nodes");    // its elements and attributes
+    QTest::addColumn<bool>("refused");
+
+    const PackageLimits limits;
+    // The declaration's three attributes, the document's element and its
+    // namespace, the body, the letter's paragraph, run, text and space.
+    const qint64 letterNodes = 10;
+    const QByteArray run = "<w:r><w:t>x</w:t></w:r>";
+    const QByteArray paragraph = "<w:p><w:r><w:t>x</w:t></w:r></w:p>";
+    const auto runs = [&](qint64 n) {
+        return std::make_tuple("<w:p>" + run.repeated(n) + "</w:p>", 3 + n, letterNodes + 1 + 2 * n);
+    };
+    const auto paragraphs = [&](qint64 n, const QByteArray &after = QByteArray()) {
+        return std::make_tuple(paragraph.repeated(n) + after, 2 + 2 * n + (after.isEmpty() ? 0 : 1),
+                               letterNodes + 3 * n + (after.isEmpty() ? 0 : 1));
+    };
+    // A run of formatting: five elements and two attributes.
+    const QByteArray formatted = "<w:r><w:rPr><w:b/><w:sz w:val=\"24\"/></w:rPr><w:t xml:space=\"preserve\">x</w:t></w:r>";
+    const auto formattedRuns = [&](qint64 n, const QByteArray &after) {
+        return std::make_tuple("<w:p>" + formatted.repeated(n) + after + "</w:p>", 3 + n,
+                               letterNodes + 1 + 7 * n + qint64(after.count("<w:")) + qint64(after.count("=\"")));
+    };
+    const qint64 formattedAtBound = (limits.nodes - letterNodes - 1) / 7;
+    const QByteArray pad = QByteArray("<w:bookmarkEnd/>").repeated(int(limits.nodes - letterNodes - 1 - 7 * formattedAtBound));
+    struct Row
+    {
+        const char *name;
+        std::tuple<QByteArray, qint64, qint64> shape;
+    };
+    for (const Row &row : {Row{"2,000,000 runs in one paragraph", runs(2000000)},
+                           Row{"800,000 one-run paragraphs", paragraphs(800000)},
+                           Row{"runs in one paragraph, at the bound", runs(limits.runs - 3)},
+                           Row{"runs in one paragraph, one over", runs(limits.runs - 2)},
+                           Row{"one-run paragraphs, at the bound", paragraphs((limits.runs - 2) / 2)},
+                           Row{"one-run paragraphs, one over", paragraphs((limits.runs - 2) / 2, "<w:p/>")},
+                           Row{"runs of formatting, elements at the bound", formattedRuns(formattedAtBound, pad)},
+                           Row{"runs of formatting, one element over", formattedRuns(formattedAtBound, pad + "<w:x/>")}}) {
+        const auto &[more, runCount, nodeCount] = row.shape;
+        QTest::newRow(row.name) << more << runCount << nodeCount
+                                << (runCount > limits.runs || nodeCount > limits.nodes);
+    }
+}
+
+// Markup of tiny runs inflates some 500 times, within the ratio a real part
+// may have: each run and paragraph, each element and attribute, costs what
+// it is parsed into and what the fill keeps of it, far more than its bytes.
+// Past a bound the template is refused with its box before it is parsed; at
+// the bound it fills in the time and the memory of a usual fill.
+void tst_fillCost::runsAndParagraphsAreBounded()
+{
+    QFETCH(QByteArray, more);
+    QFETCH(qint64, runs);
+    QFETCH(qint64, nodes);
+    QFETCH(bool, refused);
+    const QString templatePath = QDir::current().absoluteFilePath("Client/Runs.docx");
+    QVERIFY(writeZip(templatePath, wordPackage(more)));
+
+    const auto [ms, peak] = fill(QStringLiteral("Runs"));
+    qInfo().noquote() << QTest::currentDataTag() << QFileInfo(templatePath).size() << "bytes," << runs
+                      << "runs and paragraphs," << nodes << "elements and attributes:" << ms << "ms," << (peak >> 20)
+                      << "MB over idle";
+    const QString output = QDir::current().absoluteFilePath(".doc/Client.Runs.Ann.docx");
+    if (refused) {
+        QCOMPARE(boxTexts(), "The file " + QDir::toNativeSeparators(templatePath) + " is too large to open.");
+        QVERIFY(d.opened.isEmpty());
+        QVERIFY(documentFolder().isEmpty());
+        return;
+    }
+    QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts()));
+    QCOMPARE(d.opened, QStringList{output});
+    QCOMPARE(documentFolder(), QStringList{QFileInfo(output).fileName()});
+    if (!sanitized) {
+        QVERIFY2(ms < 6000, qPrintable(QString::number(ms)));
+        QVERIFY2(peak < (qint64(300) << 20), qPrintable(QString::number(peak >> 20)));
+    }
+    QVERIFY2(docxText(output).startsWith("Dear Ann\n"), qPrintable(docxText(output).left(80)));
 }
 
 VESK_TEST_MAIN(tst_fillCost)
