@@ -19,6 +19,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <new>
+
 ExcelFiller::ExcelFiller(ExcelLayer &layer, const TemplateContext &context, OfficeProgress *progress)
     : m_layer(layer), m_context(context), m_progress(progress ? *progress : OfficeProgress::none())
 {
@@ -161,6 +163,24 @@ bool ExcelFiller::writeSheet(ExcelLayer::Ref worksheets, int number)
 QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, const omObject *object,
                           const std::function<omObject *(int)> &objectById)
 {
+    m_application = 0;
+    try {
+        return fillCopy(templatePath, suffix, object, objectById);
+    } catch (const std::bad_alloc &) {
+        // The working copy and the barcodes went with the stack; the
+        // workbook goes with the application.
+        fail(m_application);
+        m_application = 0;
+        m_texts.clear();
+        m_pictures.clear();
+        say(fileTooLargeText(templatePath, m_context.translator));
+        return QString();
+    }
+}
+
+QString ExcelFiller::fillCopy(const QString &templatePath, const QString &suffix, const omObject *object,
+                              const std::function<omObject *(int)> &objectById)
+{
     m_texts.clear();
     m_pictures.clear();
     if (templateTooLarge(templatePath)) {
@@ -188,6 +208,7 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
     m_progress.setText(t("Opening Excel"));
 
     const ExcelLayer::Ref app = m_layer.createApplication();
+    m_application = app;
     if (!app) {
         fail(0);
         return QString();

@@ -619,12 +619,21 @@ bool XlsxExcelBackend::insertPicture(Ref pictures, const QString &path)
 
 void XlsxExcelBackend::quit(Ref)
 {
+    // Everything the workbook held goes: a fill that ran out of memory
+    // says so after this.
     m_book = false;
     m_sheets.clear();
     m_drawings.clear();
     m_drawingIds.clear();
     m_partNumbers.clear();
     m_objects.clear();
+    m_findWhat.clear();
+    m_strings.reset();
+    m_styles.reset();
+    m_stringsDoc.reset();
+    m_stylesDoc.reset();
+    m_workbookDoc.reset();
+    m_package = OoxmlPackage();
     m_temp.reset();
 }
 

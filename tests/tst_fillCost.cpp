@@ -2,8 +2,9 @@
 // fills it: a record on show in the real window, the template's button
 // beside it. A workbook whose one long shared string stands in 12,000 cells
 // fills in about its own size; a document's runs and paragraphs are bounded,
-// and one at the bound fills in the time and memory of a usual fill. The
-// templates are made here.
+// and one at the bound fills in the time and memory of a usual fill; a fill
+// that runs out of address space ends in the template's box, nothing left
+// in ".doc". The templates are made here.
 #include "MainWindow.h"
 #include "OoxmlPackage.h"
 #include "PackageLimits.h"
@@ -23,8 +24,11 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +71,15 @@ void resetPeak()
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
+}
+
+// Address space in use now, in bytes.
+qint64 addressSpace()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -192,6 +205,8 @@ private Q_SLOTS:
     void tokenPlacesAreBudgeted();
     void runsAndParagraphsAreBounded_data();
     void runsAndParagraphsAreBounded();
+    void outOfAddressSpaceEndsInTheBox_data();
+    void outOfAddressSpaceEndsInTheBox();
 
 private:
     // Clicks the template's button; the boxes and the hand-overs are recorded.
@@ -416,6 +431,59 @@ void tst_fillCost::runsAndParagraphsAreBounded()
         QVERIFY2(peak < (qint64(300) << 20), qPrintable(QString::number(peak >> 20)));
     }
     QVERIFY2(docxText(output).startsWith("Dear Ann\n"), qPrintable(docxText(output).left(80)));
+}
+
+void tst_fillCost::outOfAddressSpaceEndsInTheBox_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("Excel") << "xlsx";
+    QTest::newRow("Word") << "docx";
+}
+
+// Under an address-space limit (prlimit --as, as a desktop session may set
+// one) a fill that needs more than is left ends in the template's "too
+// large" box: the allocation that failed ends the fill, never the program,
+// and its working copy is gone from ".doc".
+void tst_fillCost::outOfAddressSpaceEndsInTheBox()
+{
+    QFETCH(QString, suffix);
+    if (sanitized)
+        QSKIP("the sanitizers reserve terabytes of address space: no limit leaves them room");
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        QSKIP("prlimit (util-linux) is not installed");
+    // A text of 24 MB to fill: its characters, decoded and replaced, take
+    // some hundreds of megabytes.
+    const QByteArray big = "[Client.Name] " + prose(24 << 20);
+    const QString templatePath = QDir::current().absoluteFilePath("Client/Huge." + suffix);
+    if (suffix == "xlsx")
+        QVERIFY(writeZip(templatePath, workbook("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
+                                                "<si><t>" + big + "</t></si>")));
+    else
+        QVERIFY(writeZip(templatePath, wordPackage("<w:p><w:r><w:t>" + big + "</w:t></w:r></w:p>")));
+    const QString output = QDir::current().absoluteFilePath(".doc/Client.Huge.Ann." + suffix);
+
+    // Warmed once without a limit: the window's own first allocations are
+    // not what is measured.
+    formSdi *form = windowFixture::visit(d.w.get(), QStringLiteral("Client"));
+    QVERIFY(form && DocumentWindow::templateButton(form, "Huge"));
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_AS, &before), 0);
+    const qint64 room = qint64(80) << 20;
+    QProcess prlimit;
+    prlimit.start(QStringLiteral("prlimit"), {QStringLiteral("--pid"), QString::number(getpid()),
+                                             QStringLiteral("--as=%1:").arg(addressSpace() + room)});
+    QVERIFY(prlimit.waitForFinished(10000) && prlimit.exitCode() == 0);
+    fill(QStringLiteral("Huge"));
+    QCOMPARE(setrlimit(RLIMIT_AS, &before), 0);
+
+    QCOMPARE(boxTexts(), "The file " + QDir::toNativeSeparators(templatePath) + " is too large to open.");
+    QVERIFY(d.opened.isEmpty());
+    QVERIFY2(documentFolder().isEmpty(), qPrintable(documentFolder().join(", ")));
+
+    // With room, the same template fills.
+    fill(QStringLiteral("Huge"));
+    QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts()));
+    QCOMPARE(d.opened, QStringList{output});
 }
 
 VESK_TEST_MAIN(tst_fillCost)
