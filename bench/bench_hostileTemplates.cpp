@@ -19,11 +19,14 @@
 #include "ooxmlBytes.h"
 #include "zipBytes.h"
 #include "benchNumbers.h"
+#include "officeTokens.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <malloc.h>
@@ -236,6 +239,50 @@ std::vector<Entry> headerReferences(int count, bool broken)
     return e;
 }
 
+// One shared string of a megabyte of prose that 12,000 cells refer to, as
+// a real workbook had; holding the tokens, one of them filled with two lines.
+std::vector<Entry> sharedStringBook(bool tokensInside)
+{
+    QByteArray big;
+    quint32 seed = 7;
+    static const char *const words[] = {"the", "account", "of", "stock", "held", "in", "each", "store", "and",
+                                        "shipped", "to", "customers", "by", "road", "or", "rail"};
+    while (big.size() < (1 << 20)) {
+        seed = seed * 1103515245u + 12345u;
+        big += words[(seed >> 16) % (sizeof words / sizeof *words)];
+        big += ' ';
+    }
+    if (tokensInside)
+        big.insert(big.size() / 2, " [Client.Name] wrote [Client.Note] ");
+    QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+    for (int r = 2; r <= 12001; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"B" + QByteArray::number(r) + "\" t=\"s\"><v>1</v></c></row>";
+    std::vector<Entry> e = excelPackage(sheetOf(rows));
+    for (Entry &x : e)
+        if (x.name == "xl/sharedStrings.xml")
+            x = entry(x.name, "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>"
+                                  "[Client.Name]</t></si><si><t>" + big + "</t></si></sst>");
+    return e;
+}
+
+// The letter, then count runs of one character in one paragraph.
+std::vector<Entry> runsInOneParagraph(qint64 count)
+{
+    std::vector<Entry> e = wordPackage(QByteArray());
+    e[2] = repeatedPart("word/document.xml", "<w:document " + ns + "><w:body>" + letter + "<w:p>",
+                        "<w:r><w:t>x</w:t></w:r>", count, "</w:p></w:body></w:document>");
+    return e;
+}
+
+// The letter, then count paragraphs of one run.
+std::vector<Entry> oneRunParagraphs(qint64 count)
+{
+    std::vector<Entry> e = wordPackage(QByteArray());
+    e[2] = repeatedPart("word/document.xml", "<w:document " + ns + "><w:body>" + letter,
+                        "<w:p><w:r><w:t>x</w:t></w:r></w:p>", count, "</w:body></w:document>");
+    return e;
+}
+
 struct Case
 {
     const char *name;
@@ -243,10 +290,17 @@ struct Case
     bool excel = false;
     // Its line breaks made paragraph breaks, as a fill putting a text file in does.
     bool lineBreaks = false;
+    // Every sheet searched for its tokens cell by cell and each known one
+    // replaced in every sheet, as the Excel filler does; else the one
+    // token replaced in the first sheet.
+    bool scan = false;
 };
 
+// The record's values: a name, and a note of two lines.
+const QList<QPair<QString, QString>> values{{"[Client.Name]", "Ann"}, {"[Client.Note]", "first line\nsecond line"}};
+
 // Opens, fills the one token and saves, as a fill does; what came of it.
-QString fill(const QString &path, const QString &out, bool excel, bool lineBreaks)
+QString fill(const QString &path, const QString &out, bool excel, bool lineBreaks, bool scan = false)
 {
     if (excel) {
         XlsxExcelBackend backend;
@@ -255,8 +309,33 @@ QString fill(const QString &path, const QString &out, bool excel, bool lineBreak
         if (!book)
             return backend.openRefusal() == PackageRefusal::TooLarge ? "refused: too large" : "refused: damaged";
         const ExcelLayer::Ref sheets = backend.worksheets(book);
-        const ExcelLayer::Ref sheet = backend.item(sheets, 1);
-        backend.replace(backend.cells(sheet), "[Client.Name]", "Ann", 2, 1, false);
+        const int n = backend.count(sheets).toInt();
+        if (!scan) {
+            backend.replace(backend.cells(backend.item(sheets, 1)), "[Client.Name]", "Ann", 2, 1, false);
+            return backend.saveAs(book, out) ? "filled" : "not saved";
+        }
+        QStringList tokens;
+        for (int i = n; i >= 1; --i) {
+            const ExcelLayer::Ref cells = backend.cells(backend.item(sheets, i));
+            QSet<QPair<int, int>> seen;
+            QHash<const QChar *, QString> read;
+            for (ExcelLayer::Ref hit = backend.find(cells, "["); hit; hit = backend.findNext(cells, hit)) {
+                const QPair<int, int> at{backend.row(hit).toInt(), backend.column(hit).toInt()};
+                if (seen.contains(at))
+                    break;
+                seen.insert(at);
+                const QString text = backend.value(hit).toString();
+                if (text.size() < 256 || !read.contains(text.constData())) {
+                    read.insert(text.constData(), text);
+                    tokens << bracketTokens(text);
+                }
+            }
+        }
+        tokens.removeDuplicates();
+        for (int i = n; i >= 1; --i)
+            for (const auto &[token, value] : values)
+                if (tokens.contains(token))
+                    backend.replace(backend.cells(backend.item(sheets, i)), token, value, 2, 1, true);
         return backend.saveAs(book, out) ? "filled" : "not saved";
     }
     DocxDocument doc;
@@ -275,14 +354,15 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     benchPlainNumbers();
     QTemporaryDir dir;
-    // "fill PATH [breaks]": one template filled (its line breaks made paragraphs
-    // when a third argument is given), nothing made (for a profiler).
+    // "fill PATH [breaks|scan]": one template filled (a document's line breaks
+    // made paragraphs, a workbook's sheets searched for their tokens), nothing
+    // made (for a profiler).
     if (argc > 2 && QByteArray(argv[1]) == "fill") {
         const QString path = QString::fromLocal8Bit(argv[2]);
         QElapsedTimer t;
         t.start();
-        const QString outcome =
-            fill(path, dir.filePath("out." + QFileInfo(path).suffix()), path.endsWith(".xlsx"), argc > 3);
+        const QString outcome = fill(path, dir.filePath("out." + QFileInfo(path).suffix()), path.endsWith(".xlsx"),
+                                     argc > 3 && QByteArray(argv[3]) == "breaks", argc > 3 && QByteArray(argv[3]) == "scan");
         std::printf("%s: %lld ms\n", qPrintable(outcome), (long long)t.elapsed());
         return 0;
     }
@@ -490,6 +570,19 @@ int main(int argc, char *argv[])
                                              xlsxParts::wrappingStyles()));
          },
          true},
+        {"a 1 MB shared string in 12,000 cells, searched",
+         [](const QString &p) { return writeZip(p, sharedStringBook(false)); }, true, false, true},
+        {"the same, the string holding the tokens",
+         [](const QString &p) { return writeZip(p, sharedStringBook(true)); }, true, false, true},
+        {"2,900,000 runs in one paragraph (66.7 MB, under the part bound)",
+         [](const QString &p) { return writeZip(p, runsInOneParagraph(2900000)); }},
+        {"2,000,000 runs in one paragraph", [](const QString &p) { return writeZip(p, runsInOneParagraph(2000000)); }},
+        {"800,000 one-run paragraphs", [](const QString &p) { return writeZip(p, oneRunParagraphs(800000)); }},
+        // The letter's paragraph and run, and the paragraph holding the runs.
+        {"runs in one paragraph at the bound",
+         [](const QString &p) { return writeZip(p, runsInOneParagraph(PackageLimits::current().runs - 3)); }},
+        {"one-run paragraphs at the bound",
+         [](const QString &p) { return writeZip(p, oneRunParagraphs((PackageLimits::current().runs - 2) / 2)); }},
         {"an entry named ../../x",
          [](const QString &p) {
              std::vector<Entry> e = wordPackage(documentOf(letter));
@@ -522,7 +615,7 @@ int main(int argc, char *argv[])
             outcome = "refused: too large";
         else
             outcome = fill(path, dir.filePath(QStringLiteral("o%1.%2").arg(index).arg(c.excel ? "xlsx" : "docx")),
-                           c.excel, c.lineBreaks);
+                           c.excel, c.lineBreaks, c.scan);
         const qint64 ms = t.elapsed();
         const double peak = processMemory().first - idle;
         // The reference: the file read whole and written once more.

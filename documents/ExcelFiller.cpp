@@ -16,7 +16,10 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QHash>
 #include <QSet>
+
+#include <new>
 
 ExcelFiller::ExcelFiller(ExcelLayer &layer, const TemplateContext &context, OfficeProgress *progress)
     : m_layer(layer), m_context(context), m_progress(progress ? *progress : OfficeProgress::none())
@@ -67,6 +70,9 @@ bool ExcelFiller::scanSheet(ExcelLayer::Ref cellsRange, QStringList *tokens)
 {
     ExcelLayer::Ref hit = m_layer.find(cellsRange, QStringLiteral("["));
     QSet<QPair<int, int>> seen;
+    // A long text that cells share (one shared string) is read for its
+    // tokens once: the same characters give the same tokens.
+    QHash<const QChar *, QString> read;
     bool first = true;
     while (hit && seen.size() < maxHitsPerSheet) {
         if (!first)
@@ -86,7 +92,12 @@ bool ExcelFiller::scanSheet(ExcelLayer::Ref cellsRange, QStringList *tokens)
         if (seen.contains({row, column}))
             break;
         seen.insert({row, column});
-        *tokens << bracketTokens(m_layer.value(hit).toString());
+        const QString text = m_layer.value(hit).toString();
+        if (text.size() < 256 || !read.contains(text.constData())) {
+            if (text.size() >= 256)
+                read.insert(text.constData(), text);
+            *tokens << bracketTokens(text);
+        }
         const ExcelLayer::Ref next = m_layer.findNext(cellsRange, hit);
         m_layer.release(hit);
         hit = next;
@@ -152,6 +163,24 @@ bool ExcelFiller::writeSheet(ExcelLayer::Ref worksheets, int number)
 QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, const omObject *object,
                           const std::function<omObject *(int)> &objectById)
 {
+    m_application = 0;
+    try {
+        return fillCopy(templatePath, suffix, object, objectById);
+    } catch (const std::bad_alloc &) {
+        // The working copy and the barcodes went with the stack; the
+        // workbook goes with the application.
+        fail(m_application);
+        m_application = 0;
+        m_texts.clear();
+        m_pictures.clear();
+        say(fileTooLargeText(templatePath, m_context.translator));
+        return QString();
+    }
+}
+
+QString ExcelFiller::fillCopy(const QString &templatePath, const QString &suffix, const omObject *object,
+                              const std::function<omObject *(int)> &objectById)
+{
     m_texts.clear();
     m_pictures.clear();
     if (templateTooLarge(templatePath)) {
@@ -179,6 +208,7 @@ QString ExcelFiller::fill(const QString &templatePath, const QString &suffix, co
     m_progress.setText(t("Opening Excel"));
 
     const ExcelLayer::Ref app = m_layer.createApplication();
+    m_application = app;
     if (!app) {
         fail(0);
         return QString();

@@ -36,11 +36,14 @@ public:
 
     // The whole fill. object: the form's object (its name and main field name
     // the output); objectById: for a link main field. Returns the output path,
-    // empty when the fill ended early.
+    // empty when the fill ended early. A fill that runs out of memory ends
+    // with the template's "too large" box, its working copy gone.
     QString fill(const QString &templatePath, const QString &suffix, const omObject *object,
                  const std::function<omObject *(int)> &objectById);
 
 private:
+    QString fillCopy(const QString &templatePath, const QString &suffix, const omObject *object,
+                     const std::function<omObject *(int)> &objectById);
     QString t(const char *key) const;
     void say(const QString &text) const;
     void fail(ExcelLayer::Ref application);
@@ -53,4 +56,5 @@ private:
     OfficeProgress &m_progress;
     QList<QPair<QString, QString>> m_texts;    // token, text, in the order found
     QList<QPair<QString, QString>> m_pictures; // token, absolute picture path
+    ExcelLayer::Ref m_application = 0;         // while a fill has one
 };

@@ -12,6 +12,8 @@
 
 #include <QDir>
 
+#include <new>
+
 WordFiller::WordFiller(WordAutomation &word, OfficeProgress *progress, Message message)
     : m_word(word), m_progress(progress ? progress : &OfficeProgress::none()), m_message(std::move(message))
 {
@@ -57,6 +59,20 @@ WordFiller::Result WordFiller::plainFailure()
 }
 
 WordFiller::Result WordFiller::fill(const WordFillJob &job)
+{
+    try {
+        return fillCopy(job);
+    } catch (const std::bad_alloc &) {
+        // The working copy and the barcodes went with the stack; the
+        // document goes with the word processor.
+        m_word.quit();
+        m_progress->hide();
+        m_message(fileTooLargeText(job.templatePath, job.context.translator));
+        return OpenFailed;
+    }
+}
+
+WordFiller::Result WordFiller::fillCopy(const WordFillJob &job)
 {
     struct Reset
     {

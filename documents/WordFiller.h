@@ -37,6 +37,8 @@ public:
     // progress: the overlay the fill moves; null when there is none.
     WordFiller(WordAutomation &word, OfficeProgress *progress, Message message);
 
+    // A fill that runs out of memory ends with the template's "too large"
+    // box, its working copy gone (OpenFailed).
     Result fill(const WordFillJob &job);
     QString outputPath() const { return m_outputPath; }
 
@@ -52,6 +54,7 @@ public:
     static constexpr int maxReplaceLength = 255;
 
 private:
+    Result fillCopy(const WordFillJob &job);
     QString t(const char *key) const;
     void replaceText(const QString &token, const QString &text);
     Result plainFailure();

@@ -1,5 +1,6 @@
 #include "DocxDocument.h"
 
+#include "PackageLimits.h"
 #include "PictureFile.h"
 
 #include <QFile>
@@ -171,6 +172,43 @@ const char *const blankStyles =
     "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/><w:qFormat/>"
     "</w:style></w:styles>";
 
+// What a part's markup holds, counted in its bytes: runs and paragraphs
+// (every start tag "<w:r" and "<w:p"), and elements and attributes (every
+// start tag, every name="). Markup in comments counts too, which only errs
+// on the safe side.
+struct MarkupCount
+{
+    qint64 runs = 0;
+    qint64 nodes = 0;
+};
+
+MarkupCount countMarkup(const QByteArray &xml)
+{
+    MarkupCount n;
+    const char *const data = xml.constData();
+    const qsizetype size = xml.size();
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+        const char c = data[i];
+        if (c == '=') {
+            if (data[i + 1] == '"' || data[i + 1] == '\'')
+                ++n.nodes;
+            continue;
+        }
+        if (c != '<')
+            continue;
+        const char next = data[i + 1];
+        if (!((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '_'))
+            continue;
+        ++n.nodes;
+        if (i + 4 < size && next == 'w' && data[i + 2] == ':' && (data[i + 3] == 'r' || data[i + 3] == 'p')) {
+            const char end = data[i + 4];
+            if (end == '>' || end == '/' || end == ' ' || end == '\t' || end == '\n' || end == '\r')
+                ++n.runs;
+        }
+    }
+    return n;
+}
+
 } // namespace
 
 struct DocxDocument::Part
@@ -201,6 +239,8 @@ DocxDocument::~DocxDocument() = default;
 
 void DocxDocument::clear()
 {
+    m_runs = m_nodes = 0;
+    m_tooDense.clear();
     m_sections.clear();
     m_package = OoxmlPackage();
     m_parts.clear();
@@ -239,7 +279,24 @@ DocxDocument::Part *DocxDocument::addPart(const QString &name)
     if (known != m_partsByName.constEnd())
         return known.value();
     m_partsByName.insert(name, nullptr);
-    if (!m_package.has(name))
+    if (!m_package.has(name) || !m_tooDense.isEmpty())
+        return nullptr;
+    // Counted in the markup before it is parsed: the parse is most of what
+    // each run and paragraph costs, and what each element and attribute
+    // does (a run of formatting is ten of them).
+    const MarkupCount count = countMarkup(m_package.part(name));
+    m_runs += count.runs;
+    m_nodes += count.nodes;
+    const PackageLimits &limits = PackageLimits::current();
+    const auto tooMany = [&](qint64 held, qint64 bound, const char *what) {
+        m_tooDense = QStringLiteral("with %1 the parts read hold %2 %3, more than the %4 they may hold together")
+                         .arg(name, QString::number(held), QLatin1String(what), QString::number(bound));
+    };
+    if (m_runs > limits.runs)
+        tooMany(m_runs, limits.runs, "runs and paragraphs");
+    else if (m_nodes > limits.nodes)
+        tooMany(m_nodes, limits.nodes, "elements and attributes");
+    if (!m_tooDense.isEmpty())
         return nullptr;
     auto part = std::make_unique<Part>();
     part->name = name;
@@ -270,6 +327,8 @@ bool DocxDocument::load(const OoxmlPackage &package)
     Part *body = main.isEmpty() ? nullptr : addPart(main.first());
     if (m_package.refusal() != PackageRefusal::None)
         return refuse(m_package.refusal(), m_package.refusalReason());
+    if (!m_tooDense.isEmpty())
+        return refuse(PackageRefusal::TooLarge, QString(m_tooDense));
     if (!body || !body->doc.document_element().child("w:body"))
         return refuse(PackageRefusal::Unreadable, QStringLiteral("not a word-processing document"));
     // Headers and footers in the order the sections name them, then the notes.
@@ -283,6 +342,8 @@ bool DocxDocument::load(const OoxmlPackage &package)
     for (const char *type : {relFootnotes, relEndnotes})
         for (const QString &target : m_package.relationshipTargets(body->name, QString::fromLatin1(type)))
             addPart(target);
+    if (!m_tooDense.isEmpty())
+        return refuse(PackageRefusal::TooLarge, QString(m_tooDense));
     // A picture's insertion adds what the template lacks, named from the
     // names it has: a name no package may hold refuses the template now.
     QStringList added{QStringLiteral("[Content_Types].xml")};
@@ -564,7 +625,14 @@ pugi::xml_node splitParagraph(pugi::xml_node p, pugi::xml_node br)
     for (pugi::xml_node n = br.parent(); n && n != p; n = n.parent())
         chain << n;
     pugi::xml_node p2 = p.parent().insert_child_after("w:p", p);
-    if (pugi::xml_node pPr = p.child("w:pPr")) {
+    // The properties lead the paragraph: looking past its first element
+    // would walk every run again at each of thousands of breaks.
+    pugi::xml_node pPr = p.first_child();
+    while (pPr && pPr.type() != pugi::node_element)
+        pPr = pPr.next_sibling();
+    if (pPr && !is(pPr, "w:pPr"))
+        pPr = pugi::xml_node();
+    if (pPr) {
         p2.append_copy(pPr);
         pPr.remove_child("w:sectPr");
     }
@@ -630,9 +698,11 @@ int DocxDocument::lineBreaksToParagraphs()
     // Each split copies the elements holding its break: past half a million
     // copies (500 lines nested a thousand deep) the breaks left stay line
     // breaks, the text as it is, rather than the fill taking seconds and
-    // gigabytes.
+    // gigabytes. So past 100,000 new paragraphs: each costs a paragraph's
+    // elements and what the fill keeps of it, some 800 bytes.
     qint64 copies = 0;
     const qint64 maxCopies = 500000;
+    const int maxSplits = 100000;
     for (auto &[part, node] : todo) {
         Paragraph para;
         para.part = part;
@@ -653,7 +723,7 @@ int DocxDocument::lineBreaksToParagraphs()
                 for (pugi::xml_node n = holder; n && n != para.node; n = n.parent())
                     ++levels;
             }
-            if (copies + levels > maxCopies)
+            if (copies + levels > maxCopies || count >= maxSplits)
                 continue;
             copies += levels;
             splitParagraph(para.node, it->node);

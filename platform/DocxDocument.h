@@ -45,7 +45,8 @@ public:
     // dropped. Returns the number of occurrences replaced.
     int replaceAll(const QString &findText, const QString &replaceWith);
     // Every manual line break becomes a paragraph break (past half a million
-    // copies of the elements holding them, the breaks left stay as they are).
+    // copies of the elements holding them, or 100,000 paragraphs made, the
+    // breaks left stay as they are).
     int lineBreaksToParagraphs();
 
     // The next occurrence after the selection, wrapping to the start; it
@@ -101,4 +102,7 @@ private:
     int m_nextImage = 1;
     PackageRefusal m_refusal = PackageRefusal::None;
     QString m_why;
+    qint64 m_runs = 0;  // runs and paragraphs of the parts read
+    qint64 m_nodes = 0; // their elements and attributes
+    QString m_tooDense; // why they are more than a fill may hold
 };

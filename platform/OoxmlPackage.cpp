@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <optional>
 #include <atomic>
 #include <vector>
@@ -776,6 +777,10 @@ bool OoxmlPackage::parseXml(const QByteArray &data, pugi::xml_document &doc)
         doc.load_buffer(data.constData(), size_t(data.size()), pugi::parse_default | pugi::parse_ws_pcdata
                                                                  | pugi::parse_declaration,
                         pugi::encoding_utf8);
+    // Out of memory is no fault of the part's: it ends the fill that needed
+    // it as any failed allocation does, not told as damage.
+    if (result.status == pugi::status_out_of_memory)
+        throw std::bad_alloc();
     return bool(result);
 }
 

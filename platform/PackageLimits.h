@@ -31,6 +31,19 @@ public:
     // Levels of elements a parsed part may nest (real documents nest tens):
     // a walk's cost grows with the depth as well as with the size.
     int depth = 10000;
+    // Runs and paragraphs the parts of a word-processing document may hold
+    // together: each costs its parsed elements and what a fill keeps of it,
+    // some 400 bytes, however small its markup; and elements and attributes,
+    // some 200 bytes each (a run of formatting holds ten). The densest real
+    // documents hold some thousands of runs and 50,000 elements and
+    // attributes.
+    qint64 runs = 250000;
+    qint64 nodes = 750000;
+    // Places a workbook's tokens take in the index a fill keeps of them: a
+    // token counts once in every cell whose text holds it, so one shared
+    // string of many tokens in many cells costs their product, which its
+    // bytes do not show.
+    qint64 tokenPlaces = qint64(1) << 23;
 
     static const PackageLimits &current();
     static void set(const PackageLimits &limits);

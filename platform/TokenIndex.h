@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -19,15 +20,27 @@ public:
 
     bool isBuilt() const { return m_built; }
     void clear();
-    // From the texts of items 0 .. count-1.
+    // From the texts of items 0 .. count-1. Items whose texts share their
+    // characters (one shared string in many cells) are read once.
     void build(int count, const std::function<const QString &(int)> &text);
     // An item's text changed from before to after.
     void update(int item, const QString &before, const QString &after);
+    // The same, told what changed: the tokens the item no longer holds and
+    // those it holds now (many items changed alike are told at little cost).
+    void update(int item, const QStringList &gone, const QStringList &come);
+    // The distinct tokens of a text, in order of first appearance.
+    static QStringList tokens(const QString &text);
+    // The tokens gone from before and come in after.
+    static void difference(const QString &before, const QString &after, QStringList *gone, QStringList *come);
+    // How many tokens a text holds, repeats counted: at least the places an
+    // index of it takes.
+    static qint64 count(const QString &text);
     // The items holding token, ascending; empty when none.
     const std::vector<int> &items(const QString &token) const;
 
 private:
-    static void forEachToken(const QString &text, const std::function<void(const QString &)> &visit);
+    // Each token's place in text: its start and length.
+    static void forEachToken(const QString &text, const std::function<void(qsizetype, qsizetype)> &visit);
 
     QHash<QString, std::vector<int>> m_items;
     bool m_built = false;

@@ -1,6 +1,7 @@
 #include "XlsxExcelBackend.h"
 
 #include "LibreOfficeBridge.h"
+#include "PackageLimits.h"
 #include "ReplacingFile.h"
 #include "PictureFile.h"
 #include "UrlOpener.h"
@@ -121,6 +122,7 @@ bool XlsxExcelBackend::load()
     m_drawingIds.clear();
     m_partNumbers.clear();
     m_strings.reset();
+    m_overBudget.clear();
     m_workbookPart = m_package.relationshipTargets(QString(), relType("officeDocument")).value(0);
     // Every part the fill parses is weighed together, by what the zip
     // declares, before the first is inflated.
@@ -154,6 +156,7 @@ bool XlsxExcelBackend::load()
     m_styles = std::make_unique<XlsxStyles>(m_stylesDoc, !unreadable);
 
     const pugi::xml_node sheets = xlsxChild(m_workbookDoc.document_element(), "sheets");
+    qint64 tokenPlaces = 0;
     for (pugi::xml_node s : sheets.children()) {
         if (s.type() != pugi::node_element)
             continue;
@@ -172,6 +175,14 @@ bool XlsxExcelBackend::load()
         sheet->cells = std::make_unique<XlsxSheet>(sheet->doc, *m_strings, *m_styles);
         if (sheet->cells->isDamaged())
             return false;
+        tokenPlaces += sheet->cells->tokenPlaces();
+        if (tokenPlaces > PackageLimits::current().tokenPlaces) {
+            m_overBudget = QStringLiteral("the tokens of %1 stand in %2 places of its cells, more than the %3 a "
+                                          "workbook's may")
+                               .arg(part, QString::number(tokenPlaces),
+                                    QString::number(PackageLimits::current().tokenPlaces));
+            return false;
+        }
         // A table's header cells are its column names: they stay text.
         for (const QString &tablePart : m_package.relationshipTargets(part, relType("table"))) {
             Sheet::Table t{tablePart, std::make_unique<pugi::xml_document>(), nullptr};
@@ -263,6 +274,11 @@ ExcelLayer::Ref XlsxExcelBackend::open(Ref, const QString &path)
         return 0;
     }
     if (!load()) {
+        if (!m_overBudget.isEmpty()) {
+            m_refusal = PackageRefusal::TooLarge;
+            m_error = m_overBudget;
+            return 0;
+        }
         m_refusal = m_package.refusal() == PackageRefusal::None ? PackageRefusal::Unreadable : m_package.refusal();
         m_error = m_package.refusal() == PackageRefusal::None ? QStringLiteral("not a workbook")
                                                                : m_package.refusalReason();
@@ -603,12 +619,21 @@ bool XlsxExcelBackend::insertPicture(Ref pictures, const QString &path)
 
 void XlsxExcelBackend::quit(Ref)
 {
+    // Everything the workbook held goes: a fill that ran out of memory
+    // says so after this.
     m_book = false;
     m_sheets.clear();
     m_drawings.clear();
     m_drawingIds.clear();
     m_partNumbers.clear();
     m_objects.clear();
+    m_findWhat.clear();
+    m_strings.reset();
+    m_styles.reset();
+    m_stringsDoc.reset();
+    m_stylesDoc.reset();
+    m_workbookDoc.reset();
+    m_package = OoxmlPackage();
     m_temp.reset();
 }
 

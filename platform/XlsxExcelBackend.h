@@ -125,6 +125,7 @@ private:
     QString m_savedPath;
     PackageRefusal m_refusal = PackageRefusal::None;
     QString m_error;
+    QString m_overBudget; // why load found the workbook costing more than a fill may spend
     bool m_saveDamaged = false;
     LibreOfficeBridge::Failure m_bridgeFailure = LibreOfficeBridge::NoFailure;
     std::unique_ptr<QTemporaryDir> m_temp; // .xls conversions

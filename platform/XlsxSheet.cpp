@@ -118,43 +118,76 @@ void replaceInRuns(pugi::xml_node item, const QString &what, const QString &repl
     const std::vector<pugi::xml_node> nodes = textNodes(item);
     if (nodes.empty())
         return;
+    // What a text of megabytes costs is a few copies of it: the escapes
+    // are tracked only when the runs have any, where each character stood
+    // only when phonetic runs need it.
+    std::vector<QString> stored;
+    bool escaped = false;
+    for (const pugi::xml_node &node : nodes) {
+        stored.push_back(fromPugi(node.text().get()));
+        escaped = escaped || stored.back().contains(QLatin1String("_x"));
+    }
+    bool phonetic = false;
+    for (pugi::xml_node ph : item.children())
+        phonetic = phonetic || std::strcmp(xlsxLocalName(ph), "rPh") == 0;
     QString text;
-    std::vector<QString> written; // per character of text: its escape, or empty
-    std::vector<int> runOf;
-    for (int r = 0; r < int(nodes.size()); ++r) {
-        const qsizetype before = text.size();
-        decodeKeeping(fromPugi(nodes[r].text().get()), &text, &written);
-        runOf.insert(runOf.end(), size_t(text.size() - before), r);
+    std::vector<QString> written; // per character of text: its escape, or empty (escaped runs only)
+    std::vector<qsizetype> runEnd;
+    for (const QString &piece : stored) {
+        if (escaped)
+            decodeKeeping(piece, &text, &written);
+        else
+            text += piece;
+        runEnd.push_back(text.size());
     }
     std::vector<QString> out(nodes.size());
-    std::vector<std::vector<QString>> outWritten(nodes.size());
-    std::vector<int> newAt(size_t(text.size()) + 1, 0); // where each old position stands now
-    std::vector<bool> replaced(size_t(text.size()), false);
+    std::vector<std::vector<QString>> outWritten(escaped ? nodes.size() : 0);
+    std::vector<int> newAt(phonetic ? size_t(text.size()) + 1 : 0, 0); // where each old position stands now
+    std::vector<bool> replaced(phonetic ? size_t(text.size()) : 0, false);
     int length = 0;
+    size_t r = 0;
     qsizetype i = 0;
     while (i < text.size()) {
-        const int r = runOf[size_t(i)];
-        if (text.mid(i, what.size()) == what) {
-            for (qsizetype k = i; k < i + what.size(); ++k) {
-                newAt[size_t(k)] = length;
-                replaced[size_t(k)] = true;
-            }
-            out[r] += replacement;
-            outWritten[r].resize(size_t(out[r].size()));
-            length += int(replacement.size());
-            i += what.size();
-        } else {
-            newAt[size_t(i)] = length;
-            out[r] += text.at(i);
-            outWritten[r].push_back(written[size_t(i)]);
-            ++length;
-            ++i;
+        qsizetype at = text.indexOf(what, i);
+        if (at < 0)
+            at = text.size();
+        // The text up to the occurrence, run by run.
+        while (i < at) {
+            while (i >= runEnd[r])
+                ++r;
+            const qsizetype stop = std::min(at, runEnd[r]);
+            for (qsizetype k = i; phonetic && k < stop; ++k)
+                newAt[size_t(k)] = length + int(k - i);
+            out[r] += QStringView(text).mid(i, stop - i);
+            if (escaped)
+                outWritten[r].insert(outWritten[r].end(), written.begin() + i, written.begin() + stop);
+            length += int(stop - i);
+            i = stop;
         }
+        if (at >= text.size())
+            break;
+        while (at >= runEnd[r])
+            ++r;
+        for (qsizetype k = at; phonetic && k < at + what.size(); ++k) {
+            newAt[size_t(k)] = length;
+            replaced[size_t(k)] = true;
+        }
+        out[r] += replacement;
+        if (escaped)
+            outWritten[r].resize(size_t(out[r].size()));
+        length += int(replacement.size());
+        i = at + what.size();
     }
-    newAt[size_t(text.size())] = length;
-    for (int r = 0; r < int(nodes.size()); ++r)
-        if (encodeKeeping(out[r], outWritten[r]) != fromPugi(nodes[r].text().get()))
-            setTextNode(nodes[r], out[r], outWritten[r]);
+    if (phonetic)
+        newAt[size_t(text.size())] = length;
+    static const std::vector<QString> none;
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        const std::vector<QString> &w = escaped ? outWritten[n] : none;
+        if (encodeKeeping(out[n], w) != stored[n])
+            setTextNode(nodes[n], out[n], w);
+    }
+    if (!phonetic)
+        return;
 
     std::vector<pugi::xml_node> gone;
     for (pugi::xml_node ph : item.children()) {
@@ -301,7 +334,38 @@ XlsxStrings::XlsxStrings(pugi::xml_document &doc) : m_doc(doc)
 
 QString XlsxStrings::text(int index) const
 {
-    return index >= 0 && index < size() ? itemText(m_items[index]) : QString();
+    if (index < 0 || index >= size())
+        return QString();
+    if (m_decoded.size() < m_items.size()) {
+        m_texts.resize(m_items.size());
+        m_decoded.resize(m_items.size(), false);
+        m_tokenCounts.resize(m_items.size(), -1);
+    }
+    if (!m_decoded[size_t(index)]) {
+        m_texts[size_t(index)] = itemText(m_items[size_t(index)]);
+        m_decoded[size_t(index)] = true;
+    }
+    return m_texts[size_t(index)];
+}
+
+qint64 XlsxStrings::tokenCount(int index) const
+{
+    if (index < 0 || index >= size())
+        return 0;
+    const QString t = text(index);
+    qint64 &n = m_tokenCounts[size_t(index)];
+    if (n < 0)
+        n = TokenIndex::count(t);
+    return n;
+}
+
+void XlsxStrings::edited(int index)
+{
+    if (index >= 0 && size_t(index) < m_decoded.size()) {
+        m_decoded[size_t(index)] = false;
+        m_texts[size_t(index)] = QString();
+        m_tokenCounts[size_t(index)] = -1;
+    }
 }
 
 pugi::xml_node XlsxStrings::item(int index) const
@@ -399,12 +463,18 @@ void XlsxSheet::index()
     });
     m_texts.clear();
     m_isString.clear();
+    m_shared.clear();
+    m_tokenPlaces = 0;
     for (const Cell &cell : m_cells) {
         bool isString = false;
-        m_texts.push_back(computeText(cell, &isString));
+        int shared = -1;
+        m_texts.push_back(computeText(cell, &isString, &shared));
         m_isString.push_back(isString);
+        m_shared.push_back(shared);
+        m_tokenPlaces += shared >= 0 ? m_strings.tokenCount(shared) : TokenIndex::count(m_texts.back());
     }
-    m_owned.assign(m_cells.size(), false);
+    m_held.clear();
+    m_heights.clear();
     m_lineBreaks.clear();
     m_filled.clear();
     m_tokens.clear();
@@ -434,9 +504,10 @@ std::vector<std::pair<int, pugi::xml_node>> XlsxSheet::rows() const
     return out;
 }
 
-QString XlsxSheet::computeText(const Cell &cell, bool *isString) const
+QString XlsxSheet::computeText(const Cell &cell, bool *isString, int *shared) const
 {
     *isString = false;
+    *shared = -1;
     if (xlsxChild(cell.node, "f"))
         return QString();
     const char *type = cell.node.attribute("t").value();
@@ -445,6 +516,7 @@ QString XlsxSheet::computeText(const Cell &cell, bool *isString) const
         bool ok = false;
         const int index = v.toInt(&ok);
         *isString = ok;
+        *shared = ok ? index : -1;
         return ok ? m_strings.text(index) : QString();
     }
     *isString = std::strcmp(type, "inlineStr") == 0 || std::strcmp(type, "str") == 0;
@@ -474,39 +546,55 @@ int XlsxSheet::indexOf(int row, int column) const
     return it != m_cells.end() && it->row == row && it->column == column ? int(it - m_cells.begin()) : -1;
 }
 
+bool XlsxSheet::holds(int i, const QString &what) const
+{
+    if (!m_isString[size_t(i)])
+        return false;
+    const int shared = m_shared[size_t(i)];
+    if (shared < 0)
+        return m_texts[size_t(i)].contains(what);
+    if (what != m_heldWhat) {
+        m_held.clear();
+        m_heldWhat = what;
+    }
+    const auto [it, fresh] = m_held.try_emplace(shared, false);
+    if (fresh)
+        it->second = m_texts[size_t(i)].contains(what);
+    return it->second;
+}
+
 int XlsxSheet::find(const QString &what, int afterRow, int afterColumn, bool wrap) const
 {
     if (what.isEmpty())
         return -1;
-    auto holds = [&](int i) { return m_isString[i] && m_texts[i].contains(what); };
     const auto after = [&](const Cell &c) {
         return c.row > afterRow || (c.row == afterRow && c.column > afterColumn);
     };
     const int n = int(m_cells.size());
+    const int first =
+        int(std::partition_point(m_cells.begin(), m_cells.end(), [&](const Cell &c) { return !after(c); })
+            - m_cells.begin());
     if (TokenIndex::answers(what)) {
         // A token: only the cells holding it, in the same order.
         if (!m_tokens.isBuilt())
             m_tokens.build(n, [this](int i) -> const QString & { return m_texts[size_t(i)]; });
         const std::vector<int> &holding = m_tokens.items(what);
-        const int first = int(std::partition_point(m_cells.begin(), m_cells.end(),
-                                                   [&](const Cell &c) { return !after(c); })
-                              - m_cells.begin());
         const auto from = std::lower_bound(holding.begin(), holding.end(), first);
         for (auto it = from; it != holding.end(); ++it)
-            if (holds(*it))
+            if (holds(*it, what))
                 return *it;
         if (wrap)
             for (auto it = holding.begin(); it != from; ++it)
-                if (holds(*it))
+                if (holds(*it, what))
                     return *it;
         return -1;
     }
-    for (int i = 0; i < n; ++i)
-        if (after(m_cells[i]) && holds(i))
+    for (int i = first; i < n; ++i)
+        if (holds(i, what))
             return i;
     if (wrap)
-        for (int i = 0; i < n && !after(m_cells[i]); ++i)
-            if (holds(i))
+        for (int i = 0; i < first; ++i)
+            if (holds(i, what))
                 return i;
     return -1;
 }
@@ -517,11 +605,12 @@ pugi::xml_node XlsxSheet::stringNode(Cell &cell, bool own)
     const char *type = cell.node.attribute("t").value();
     if (std::strcmp(type, "s") == 0) {
         pugi::xml_node v = xlsxChild(cell.node, "v");
-        int index = fromPugi(v.text().get()).trimmed().toInt();
-        if (own && !m_owned[i]) {
+        int index = m_shared[size_t(i)];
+        if (own && !m_own.count(index)) {
             index = m_strings.duplicate(index);
             v.text().set(index);
-            m_owned[i] = true;
+            m_own.insert(index);
+            m_shared[size_t(i)] = index;
         }
         return m_strings.item(index);
     }
@@ -541,18 +630,57 @@ int XlsxSheet::replace(const QString &what, const QString &replacement, const QV
 {
     if (what.isEmpty())
         return 0;
+    // The cells sharing a string change alike: the string is looked into,
+    // copied and edited once for all of them, and they share the result.
+    struct Shared
+    {
+        bool holds = false;
+        int index = -1; // the string they refer to now
+        QString text;
+        QStringList gone, come; // tokens, for the index
+    };
+    std::unordered_map<int, Shared> shared;
     int changed = 0;
     for (int i = 0; i < int(m_cells.size()); ++i) {
-        if (!m_isString[i] || !m_texts[i].contains(what))
+        if (!m_isString[i])
             continue;
-        replaceInRuns(stringNode(m_cells[i], true), what, replacement);
         const QString before = m_texts[i];
-        m_texts[i].replace(what, replacement);
+        const int k = m_shared[size_t(i)];
+        const Shared *group = nullptr;
+        if (k >= 0) {
+            auto [it, fresh] = shared.try_emplace(k);
+            Shared &g = it->second;
+            if (fresh) {
+                g.holds = before.contains(what);
+                if (g.holds) {
+                    replaceInRuns(stringNode(m_cells[i], true), what, replacement);
+                    g.index = m_shared[size_t(i)];
+                    m_strings.edited(g.index);
+                    g.text = QString(before).replace(what, replacement);
+                    if (m_tokens.isBuilt())
+                        TokenIndex::difference(before, g.text, &g.gone, &g.come);
+                }
+            }
+            if (!g.holds)
+                continue;
+            if (m_shared[size_t(i)] != g.index) {
+                xlsxChild(m_cells[i].node, "v").text().set(g.index);
+                m_shared[size_t(i)] = g.index;
+            }
+            m_texts[i] = g.text;
+            group = &g;
+        } else {
+            if (!before.contains(what))
+                continue;
+            replaceInRuns(stringNode(m_cells[i], true), what, replacement);
+            m_texts[i].replace(what, replacement);
+        }
         ++changed;
         m_filled.push_back(i);
         m_everFilled.insert({m_cells[i].row, m_cells[i].column});
         if (replacement.contains(QLatin1Char('\n')))
             m_lineBreaks.push_back(i);
+        bool madeNumber = false;
         if (number.isValid() && m_texts[i] == replacement && !m_textOnly.count({m_cells[i].row, m_cells[i].column})) {
             pugi::xml_node c = m_cells[i].node;
             while (pugi::xml_node child = c.first_child())
@@ -562,9 +690,18 @@ int XlsxSheet::replace(const QString &what, const QString &replacement, const QV
                 QString::number(number.toDouble(), 'g', QLocale::FloatingPointShortest).toUtf8().constData());
             m_texts[i] = QString();
             m_isString[i] = false;
+            m_shared[size_t(i)] = -1;
             setStyle(c, m_styles.withDecimals(c.attribute("s").as_int(0), decimalsOf(replacement)));
+            madeNumber = true;
         }
-        m_tokens.update(i, before, m_texts[i]);
+        if (group && !madeNumber)
+            m_tokens.update(i, group->gone, group->come);
+        else
+            m_tokens.update(i, before, m_texts[i]);
+    }
+    if (changed > 0) {
+        m_held.clear();
+        m_heights.clear();
     }
     m_changed = m_changed || changed > 0;
     return changed;
@@ -576,7 +713,7 @@ void XlsxSheet::showLineBreaks()
     for (int i : m_lineBreaks) {
         // A cell still holding text with a line break (not emptied for a
         // picture, not turned into a number since).
-        if (m_isString[i] && m_texts[i].contains(QLatin1Char('\n'))) {
+        if (holds(i, QStringLiteral("\n"))) {
             pugi::xml_node c = m_cells[i].node;
             const int style = m_styles.wrapping(c.attribute("s").as_int(0));
             if (style >= 0)
@@ -761,13 +898,11 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
             const int style = it->node.attribute("s").as_int(0);
             if (m_texts[i].isEmpty())
                 continue;
-            const std::vector<XlsxTextFit::Run> runs = textRuns(*it, m_styles.font(style));
             if (!m_isString[i] || !m_styles.wraps(style)) {
                 // A cell on one line still needs its font's height: a row
                 // that had none stated must not come out lower than its
                 // largest text.
-                for (const XlsxTextFit::Run &run : runs)
-                    need = std::max(need, fit.height(QStringLiteral("0"), run.second, 1 << 20));
+                need = std::max(need, cellHeight(i, m_styles.font(style), false, 0, 0.0, fit));
                 continue;
             }
             const auto merge = merges.constFind({row, it->column});
@@ -776,8 +911,9 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
             // The height of the merged rows under this one.
             const double below =
                 merge != merges.constEnd() ? rowsHeight(row + 1, std::min(merge->lastRow, maxRows)) : 0.0;
+            // No row is taller than 409 points: laying out further is lost work.
             if (pixels > 0)
-                need = std::max(need, fit.height(runs, pixels) - below);
+                need = std::max(need, cellHeight(i, m_styles.font(style), true, pixels, 410.0 + below, fit) - below);
         }
         // Whole pixels at 96 dots per inch, at most the tallest row there is.
         need = std::min(409.0, std::ceil(need / 0.75 - 1e-9) * 0.75);
@@ -789,6 +925,28 @@ void XlsxSheet::fitRows(const std::vector<int> &numbers)
         xlsxSetDouble(ht, need);
         m_changed = true;
     }
+}
+
+double XlsxSheet::cellHeight(int i, const XlsxStyles::Font &font, bool wraps, int pixels, double cap,
+                             const XlsxTextFit &fit) const
+{
+    const auto measure = [&] {
+        const std::vector<XlsxTextFit::Run> runs = textRuns(m_cells[size_t(i)], font);
+        if (wraps)
+            return fit.height(runs, pixels, cap);
+        double high = 0.0;
+        for (const XlsxTextFit::Run &run : runs)
+            high = std::max(high, fit.height(QStringLiteral("0"), run.second, 1 << 20));
+        return high;
+    };
+    const int shared = m_shared[size_t(i)];
+    if (shared < 0)
+        return measure();
+    const auto key = std::make_tuple(shared, m_cells[size_t(i)].node.attribute("s").as_int(0), wraps, pixels, cap);
+    const auto known = m_heights.find(key);
+    if (known != m_heights.end())
+        return known->second;
+    return m_heights.emplace(key, measure()).first->second;
 }
 
 void XlsxSheet::setValue(int index, const QString &text)
@@ -804,11 +962,16 @@ void XlsxSheet::setValue(int index, const QString &text)
     m_tokens.update(index, m_texts[index], text);
     m_texts[index] = text;
     m_isString[index] = !text.isEmpty();
+    m_shared[size_t(index)] = -1;
+    m_held.clear();
+    m_heights.clear();
     if (text.isEmpty())
         return;
     c.append_attribute("t") = "s";
-    make(c, "v").text().set(m_strings.append(text));
-    m_owned[index] = true;
+    const int own = m_strings.append(text);
+    make(c, "v").text().set(own);
+    m_shared[size_t(index)] = own;
+    m_own.insert(own);
 }
 
 int XlsxSheet::ensureCell(int row, int column)

@@ -11,12 +11,18 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <map>
 #include <set>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The workbook's shared strings (xl/sharedStrings.xml): each entry is plain
 // text or rich-text runs. A cell whose text a fill changes gets an entry of
-// its own, so that the other cells sharing the old one keep it.
+// its own, so that the other cells sharing the old one keep it. Each entry's
+// text is decoded once and shared by every cell that refers to it: one
+// string of a megabyte in 12,000 cells is one megabyte.
 class XlsxStrings
 {
 public:
@@ -30,6 +36,10 @@ public:
     // range), appended; its index.
     int duplicate(int index);
     int append(const QString &text);
+    // Entry index was edited in place: its text is decoded again when asked.
+    void edited(int index);
+    // The tokens entry index holds, repeats counted (TokenIndex::count).
+    qint64 tokenCount(int index) const;
     // count / uniqueCount brought up to date before writing.
     void finish(int references);
 
@@ -37,6 +47,9 @@ private:
     pugi::xml_document &m_doc;
     pugi::xml_node m_root;
     std::vector<pugi::xml_node> m_items;
+    mutable std::vector<QString> m_texts; // decoded, per entry
+    mutable std::vector<qint64> m_tokenCounts; // -1: not counted yet
+    mutable std::vector<bool> m_decoded;
 };
 
 // One worksheet part: its string cells by text, literal replacement inside
@@ -106,6 +119,10 @@ public:
     bool isDamaged() const { return m_damaged; }
     static constexpr int maxRows = 1048576;
     int sharedReferences() const;
+    // The places a token index of the sheet's cells would take: each cell
+    // counts the tokens its text holds (a shared string's once per cell
+    // referring to it), known before any is indexed.
+    qint64 tokenPlaces() const { return m_tokenPlaces; }
 
     // "_xHHHH_" escapes of spreadsheet strings, both ways.
     static QString decodeText(const QString &stored);
@@ -118,7 +135,15 @@ private:
     void index();
     // The rows of the sheet data with their numbers.
     std::vector<std::pair<int, pugi::xml_node>> rows() const;
-    QString computeText(const Cell &cell, bool *isString) const;
+    // shared: the cell's shared string's index, -1 when it refers to none.
+    QString computeText(const Cell &cell, bool *isString, int *shared) const;
+    // Whether string cell i's text holds what; the answer for a shared
+    // string is found once for all the cells referring to it.
+    bool holds(int i, const QString &what) const;
+    // The points cell i needs (wrapped in pixels when wraps), of its
+    // runs in font, at most cap; one layout for the cells sharing a string.
+    double cellHeight(int i, const XlsxStyles::Font &font, bool wraps, int pixels, double cap,
+                      const XlsxTextFit &fit) const;
     // The cell's text as runs in their fonts (one run in font when plain).
     std::vector<XlsxTextFit::Run> textRuns(const Cell &cell, const XlsxStyles::Font &font) const;
     // The rows of those numbers grow to their wrapped cells' text.
@@ -138,12 +163,17 @@ private:
     std::vector<Cell> m_cells;
     std::vector<QString> m_texts;
     std::vector<bool> m_isString;
-    std::vector<bool> m_owned; // the cell's shared string is its own
+    std::vector<int> m_shared;  // per cell: the index of its shared string, -1 for none
+    std::unordered_set<int> m_own; // shared strings only this sheet's cells refer to (its copies, its new ones)
     std::vector<int> m_lineBreaks; // cells a replace gave a line break
     std::vector<int> m_filled;     // cells a replace changed
     std::set<std::pair<int, int>> m_textOnly;   // (row, column)
     std::set<std::pair<int, int>> m_everFilled; // (row, column)
     mutable TokenIndex m_tokens;   // over the string cells' texts, built at the first search for a token
+    mutable QString m_heldWhat;                  // what m_held answers for
+    mutable std::unordered_map<int, bool> m_held; // per shared string: holds m_heldWhat
+    mutable std::map<std::tuple<int, int, bool, int, double>, double> m_heights; // cellHeight per shared string
+    qint64 m_tokenPlaces = 0;
     bool m_changed = false;
     mutable bool m_damaged = false;
 };

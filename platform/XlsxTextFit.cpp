@@ -61,7 +61,7 @@ double XlsxTextFit::height(const QString &text, const XlsxStyles::Font &font, in
     return height(std::vector<Run>{{text, font}}, pixels);
 }
 
-double XlsxTextFit::height(const std::vector<Run> &runs, int pixels) const
+double XlsxTextFit::height(const std::vector<Run> &runs, int pixels, double cap) const
 {
     if (runs.empty())
         return 0.0;
@@ -69,7 +69,7 @@ double XlsxTextFit::height(const std::vector<Run> &runs, int pixels) const
     QString shown;
     std::vector<qsizetype> ends; // where each run's text ends in shown
     for (const Run &run : runs) {
-        QString piece = run.first;
+        QString piece = run.first.left(std::max<qsizetype>(0, shownCharacters - shown.size()));
         piece.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         shown += piece;
         ends.push_back(shown.size());
@@ -110,6 +110,8 @@ double XlsxTextFit::height(const std::vector<Run> &runs, int pixels) const
                     high = std::max(high, spacing[r]);
             }
             total += high > 0.0 ? high : tallest;
+            if (cap > 0.0 && total + tallest >= cap)
+                break;
         }
         layout.endLayout();
     } else {

@@ -28,9 +28,12 @@ public:
     // Points the text needs in a cell of pixels' width, margins included.
     double height(const QString &text, const XlsxStyles::Font &font, int pixels) const;
     // The same of rich text: each run laid out in its own font, each line
-    // as high as the largest font on it.
+    // as high as the largest font on it. Past cap points (when cap > 0) no
+    // more lines are laid out; the answer is then at least cap. A cell
+    // shows at most its first 32,767 characters.
     using Run = std::pair<QString, XlsxStyles::Font>;
-    double height(const std::vector<Run> &runs, int pixels) const;
+    double height(const std::vector<Run> &runs, int pixels, double cap = 0.0) const;
+    static constexpr int shownCharacters = 32767;
 
 private:
     bool m_measured = false; // false without a GUI application: estimates
