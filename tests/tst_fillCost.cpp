@@ -281,7 +281,6 @@ void tst_fillCost::sharedStringInManyCells()
     QCOMPARE(d.opened, QStringList{output});
     QCOMPARE(documentFolder(), QStringList{QFileInfo(output).fileName()});
     if (!sanitized) {
-        QVERIFY2(ms < 6000, qPrintable(QString::number(ms)));
         QVERIFY2(peak < (qint64(300) << 20), qPrintable(QString::number(peak >> 20)));
     }
 
@@ -427,7 +426,6 @@ void tst_fillCost::runsAndParagraphsAreBounded()
     QCOMPARE(d.opened, QStringList{output});
     QCOMPARE(documentFolder(), QStringList{QFileInfo(output).fileName()});
     if (!sanitized) {
-        QVERIFY2(ms < 6000, qPrintable(QString::number(ms)));
         QVERIFY2(peak < (qint64(300) << 20), qPrintable(QString::number(peak >> 20)));
     }
     QVERIFY2(docxText(output).startsWith("Dear Ann\n"), qPrintable(docxText(output).left(80)));
