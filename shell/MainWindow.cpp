@@ -33,6 +33,7 @@
 #include "sdiConstants.h"
 #include "sdiObjects.h"
 #include "sdiPromo.h"
+#include "shownName.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -176,7 +177,7 @@ void MainWindow::initDatabase()
     folderLock = std::make_unique<FolderLock>(QDir::currentPath());
     if (folderLock->openInAnotherCopy())
         showMessageBox(m_translator->translate(QStringLiteral("The folder %1 is already open in another copy of the program."))
-                           .arg(QDir::toNativeSeparators(QDir::currentPath())),
+                           .arg(shownPath(QDir::currentPath())),
                        this, 2);
 }
 

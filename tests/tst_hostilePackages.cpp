@@ -1174,8 +1174,9 @@ void tst_hostilePackages::damagedTemplatesAreNamed_data()
         << "docx" << "local name" << "the local header of word/document.xml names word/documenx.xml";
     QTest::newRow("Word: a UTF-16 document part") << "docx" << "utf-16" << "not a word-processing document";
     const QString unfit = "a part would be named xl/%1, which no package may hold";
+    // The box shows a hidden character for what it is.
     QTest::newRow("Excel: shared strings named with a control character")
-        << "xlsx" << "shared&#1;Strings.xml" << unfit.arg("shared\x01Strings.xml");
+        << "xlsx" << "shared&#1;Strings.xml" << unfit.arg("shared<U+0001>Strings.xml");
     QTest::newRow("Excel: shared strings named with a colon")
         << "xlsx" << "shared:Strings.xml" << unfit.arg("shared:Strings.xml");
     QTest::newRow("Excel: shared strings named with 18,000 characters")
