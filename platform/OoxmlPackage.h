@@ -23,6 +23,13 @@
 // as empty and refuses the save; media only copied through never count.
 // The relationships and content types that the add functions change stay
 // parsed and are written back once, when their part is read, copied or saved.
+// Part names compare without ASCII case, as the package format has them:
+// every function taking a name finds the part in another case, writes it
+// under its own name, and adds none beside it. Opening checks what the
+// fill will copy (each entry's CRC) and the content types; every part
+// parsed is first read as a strict XML reader reads it, and a part that
+// is not well-formed refuses the package as damaged. UTF-16 parts are
+// read; written again, they are UTF-8 and say so.
 class OoxmlPackage
 {
 public:
@@ -52,8 +59,8 @@ public:
     bool save(const QString &path, QString *error = nullptr, bool *damaged = nullptr) const;
 
     // Why a part of this name cannot be added: the name open refuses in a
-    // package, or one differing from a part's name only in case. Empty
-    // when it can (also for a part already there).
+    // package. Empty when it can (also for a part already there, in any
+    // ASCII case: that name leads to it).
     QString unfitName(const QString &name) const;
     // The names a fill may add checked before it starts: false (and the
     // package refused as unreadable) when one cannot be added.
@@ -115,12 +122,20 @@ public:
         int method = 0;
         quint32 crc = 0;
         qint64 size = 0;
+        mutable bool checked = false;    // its bytes give its size and CRC
+        mutable bool xmlChecked = false; // well-formed XML, as a strict reader reads it
     };
 
 private:
     struct Listing;
 
-    bool openDevice(QIODevice *device, qint64 maxEntries);
+    bool openBytes(const QByteArray &zipData, qint64 maxEntries);
+    // What open holds an opened package to beyond its zip: each entry
+    // intact, as far as open checks them, and the content types there.
+    static PackageRefusal checkOpened(const QStringList &order, QHash<QString, Entry> &parts, QString *why);
+    // The name of the part a name leads to: part names compare without
+    // ASCII case. The name itself (without a leading "/") when none.
+    QString stored(const QString &name) const;
     // A new part's name taken into the order; refuses the package when
     // the name cannot be added.
     void addName(const QString &name);
@@ -133,7 +148,7 @@ private:
         qint64 stored = 0;
     };
     // Why the file at path does not hold this package as save wrote it.
-    QString readBack(const QString &path, const QStringList &order, const QHash<QString, Written> &written) const;
+    QString readBack(const QByteArray &zipData, const QStringList &order, const QHash<QString, Written> &written) const;
 
     const QByteArray &partData(const QString &name) const;
     // The part kept parsed for the add functions, made when missing.
@@ -152,7 +167,7 @@ private:
 
     QStringList m_order;
     QHash<QString, Entry> m_parts;
-    QHash<QString, QString> m_folded; // part names case folded, to the name
+    QHash<QString, QString> m_folded; // part names in one ASCII case, to the name
     // The entries as opened, those removed since, and the first of each
     // that was replaced: what the read-back of a save holds it to.
     QSet<QString> m_opened;

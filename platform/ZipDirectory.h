@@ -31,6 +31,7 @@ public:
         quint64 compressedSize = 0;
         quint64 size = 0;
         quint64 localHeader = 0; // where it lies in the file
+        quint64 dataStart = 0;   // where its stored bytes begin, after the local header
     };
 
     // None when the records agree; TooLarge, with why, when the directory
