@@ -2,6 +2,7 @@
 
 #include "FaultPoint.h"
 #include "PackageLimits.h"
+#include "XmlWellFormed.h"
 #include "ZipDirectory.h"
 
 #include <QBuffer>
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QSet>
-#include <QXmlStreamReader>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -184,22 +184,6 @@ QString damagedEntry(const QString &name)
 QString notWellFormed(const QString &name, const QString &fault)
 {
     return QStringLiteral("%1 is not well-formed XML: %2").arg(name, fault);
-}
-
-// Why bytes are not a well-formed XML 1.0 document (empty when they are),
-// as a strict reader sees them: pugixml takes many that are not (bytes
-// that are no UTF-8, undeclared prefixes, "&#1;", a "<" in an attribute,
-// nothing at all), and another reader refuses the file. One linear pass
-// that builds nothing.
-QString xmlFault(const QByteArray &data)
-{
-    QXmlStreamReader reader(data);
-    while (!reader.atEnd())
-        reader.readNext();
-    if (!reader.hasError())
-        return QString();
-    return QStringLiteral("%1 (line %2, column %3)")
-        .arg(reader.errorString(), QString::number(reader.lineNumber()), QString::number(reader.columnNumber()));
 }
 
 // Bytes inflated to check the CRC of entries that are only copied: a
@@ -477,7 +461,7 @@ PackageRefusal OoxmlPackage::checkOpened(const QStringList &order, QHash<QString
         *why = damagedEntry(*types);
         return PackageRefusal::Unreadable;
     }
-    const QString fault = xmlFault(data);
+    const QString fault = XmlWellFormed::fault(data);
     if (!fault.isEmpty()) {
         *why = notWellFormed(*types, fault);
         return PackageRefusal::Unreadable;
@@ -849,7 +833,7 @@ QString OoxmlPackage::readBack(const QByteArray &zipData, const QStringList &ord
             || crc32(0, reinterpret_cast<const Bytef *>(theirs.raw.constData()), uInt(theirs.raw.size()))
                    != w.storedCrc)
             return QStringLiteral("the part %1 was not written whole").arg(name);
-        if (!mine.data.isEmpty() && isXmlName(name) && !xmlFault(mine.data).isEmpty())
+        if (!mine.data.isEmpty() && isXmlName(name) && !XmlWellFormed::fault(mine.data).isEmpty())
             return QStringLiteral("the part %1 written is not well-formed XML").arg(name);
     }
     // Every internal relationship leads to a part the document holds, but
@@ -917,7 +901,7 @@ void OoxmlPackage::resetBytesInflated()
     inflatedTotal = 0;
 }
 
-bool OoxmlPackage::parseXml(const QByteArray &data, pugi::xml_document &doc)
+bool OoxmlPackage::parseXml(const QByteArray &data, pugi::xml_document &doc, QString *why)
 {
     // The encoding as its byte-order mark or declaration gives it (UTF-16
     // parts are real); the tree holds UTF-8, which its declaration then
@@ -926,8 +910,16 @@ bool OoxmlPackage::parseXml(const QByteArray &data, pugi::xml_document &doc)
         doc.load_buffer(data.constData(), size_t(data.size()), pugi::parse_default | pugi::parse_ws_pcdata
                                                                  | pugi::parse_declaration,
                         pugi::encoding_auto);
-    if (!result)
+    if (!result) {
+        if (why) {
+            const bool empty = data.trimmed().isEmpty();
+            *why = empty ? QStringLiteral("the part is empty")
+                         : QStringLiteral("%1 (line %2)")
+                               .arg(QString::fromLatin1(result.description()),
+                                    QString::number(data.left(qsizetype(result.offset)).count('\n') + 1));
+        }
         return false;
+    }
     if (result.encoding != pugi::encoding_utf8) {
         const pugi::xml_node declaration = doc.first_child();
         if (declaration.type() == pugi::node_declaration)
@@ -976,22 +968,28 @@ bool OoxmlPackage::parsePart(const QString &name, pugi::xml_document &doc) const
         doc.reset();
         return false;
     }
-    // Checked once as another reader reads it; what the fill set is its own.
-    if (!it->xmlChecked) {
-        const QString fault = xmlFault(data);
-        if (!fault.isEmpty()) {
-            doc.reset();
-            m_refused.insert(n);
-            if (m_refusal == PackageRefusal::None) {
-                m_refusal = PackageRefusal::Unreadable;
-                m_why = notWellFormed(n, fault);
-            }
-            return false;
+    // Checked once as a strict reader reads it: pugixml takes much that
+    // is not XML. What the fill set is its own, but is checked alike.
+    const auto refuse = [&](const QString &fault) {
+        doc.reset();
+        m_refused.insert(n);
+        if (m_refusal == PackageRefusal::None) {
+            m_refusal = PackageRefusal::Unreadable;
+            m_why = notWellFormed(n, fault);
         }
+        return false;
+    };
+    QString fault = it->xmlChecked ? QString() : XmlWellFormed::bytesFault(data);
+    if (!fault.isEmpty())
+        return refuse(fault);
+    if (!parseXml(data, doc, &fault))
+        return refuse(fault);
+    if (!it->xmlChecked) {
+        fault = XmlWellFormed::treeFault(doc);
+        if (!fault.isEmpty())
+            return refuse(fault);
         it->xmlChecked = true;
     }
-    if (!parseXml(data, doc))
-        return false;
     const int bound = PackageLimits::current().depth;
     if (!nestsDeeper(doc, bound))
         return true;

@@ -27,8 +27,8 @@
 // every function taking a name finds the part in another case, writes it
 // under its own name, and adds none beside it. Opening checks what the
 // fill will copy (each entry's CRC) and the content types; every part
-// parsed is first read as a strict XML reader reads it, and a part that
-// is not well-formed refuses the package as damaged. UTF-16 parts are
+// parsed is held to XML 1.0 (XmlWellFormed), and a part that is not
+// well-formed refuses the package as damaged. UTF-16 parts are
 // read; written again, they are UTF-8 and say so.
 class OoxmlPackage
 {
@@ -84,8 +84,9 @@ public:
     static qint64 bytesInflated();
     static void resetBytesInflated();
 
-    // Every space kept: whitespace-only text between runs is text.
-    static bool parseXml(const QByteArray &data, pugi::xml_document &doc);
+    // Every space kept: whitespace-only text between runs is text. why:
+    // what stopped the parse, when it stops.
+    static bool parseXml(const QByteArray &data, pugi::xml_document &doc, QString *why = nullptr);
     // A part of this package parsed as parseXml does. One whose elements
     // nest deeper than PackageLimits::depth is refused as one over the
     // bounds is (TooLarge): every walk over it would cost its depth again.

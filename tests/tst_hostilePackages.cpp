@@ -1182,7 +1182,8 @@ void tst_hostilePackages::damagedTemplatesAreNamed_data()
     // No XML holds U+0001, not even as a reference.
     QTest::newRow("Excel: shared strings named with a character reference to U+0001")
         << "xlsx" << "shared&#1;Strings.xml"
-        << "xl/_rels/workbook.xml.rels is not well-formed XML: Invalid character reference. (line 1, column 538)";
+        << "xl/_rels/workbook.xml.rels is not well-formed XML: a reference to the character U+0001, which XML cannot hold "
+           "(line 1)";
     const QString unfit = "a part would be named xl/%1, which no package may hold";
     QTest::newRow("Excel: shared strings named with a C1 control character")
         << "xlsx" << "shared\u0085Strings.xml" << unfit.arg("shared<U+0085>Strings.xml");
@@ -1268,33 +1269,47 @@ void tst_hostilePackages::damagedPartsAreRefused_data()
     QTest::newRow("Word: the content types' size wrong")
         << "docx" << "[Content_Types].xml" << "size" << crc.arg("[Content_Types].xml");
     QTest::newRow("Word: the content types no XML")
-        << "docx" << "[Content_Types].xml" << "<Types>" << xml.arg("[Content_Types].xml", "Premature end of document.");
+        << "docx" << "[Content_Types].xml" << "<Types>" << xml.arg("[Content_Types].xml", "Start-end tags mismatch");
     QTest::newRow("Word: the theme's CRC wrong, only copied")
         << "docx" << "word/theme/theme1.xml" << "crc" << crc.arg("word/theme/theme1.xml");
     QTest::newRow("Word: the header's CRC wrong") << "docx" << "word/header1.xml" << "crc" << crc.arg("word/header1.xml");
     QTest::newRow("Word: the header emptied") << "docx" << "word/header1.xml" << ""
-                                              << xml.arg("word/header1.xml", "Premature end of document.");
+                                              << xml.arg("word/header1.xml", "the part is empty");
     QTest::newRow("Word: the document's relationships cut short")
         << "docx" << "word/_rels/document.xml.rels" << "<Relationships xmlns=\"x\"><Relationship Id=\"rId1\""
-        << xml.arg("word/_rels/document.xml.rels", "Premature end of document.");
+        << xml.arg("word/_rels/document.xml.rels", "the part ends inside a tag");
     QTest::newRow("Excel: the workbook's relationships' CRC wrong")
         << "xlsx" << "xl/_rels/workbook.xml.rels" << "crc" << crc.arg("xl/_rels/workbook.xml.rels");
     const QByteArray body = "<w:document " + wordNs + "><w:body><w:p><w:r><w:t>Dear [Client.Name]";
     QTest::newRow("Word: bytes that are no UTF-8")
         << "docx" << "word/document.xml" << QString::fromLatin1(body + "\xC3\x28</w:t></w:r></w:p></w:body></w:document>")
-        << xml.arg("word/document.xml", "Encountered incorrectly encoded content.");
+        << xml.arg("word/document.xml", "bytes that are no UTF-8");
     QTest::newRow("Word: an undeclared namespace prefix")
         << "docx" << "word/document.xml" << QString::fromUtf8(body + "</w:t></w:r><x:y/></w:p></w:body></w:document>")
-        << xml.arg("word/document.xml", "Namespace prefix 'x' not declared");
+        << xml.arg("word/document.xml", "the namespace prefix x is declared nowhere");
     QTest::newRow("Word: a character reference to U+0001")
         << "docx" << "word/document.xml" << QString::fromUtf8(body + "&#1;</w:t></w:r></w:p></w:body></w:document>")
-        << xml.arg("word/document.xml", "Invalid character reference.");
+        << xml.arg("word/document.xml", "a reference to the character U+0001, which XML cannot hold");
     QTest::newRow("Word: a \"<\" in an attribute value")
         << "docx" << "word/document.xml"
         << QString::fromUtf8(body + "</w:t></w:r><w:bookmarkStart w:name=\"a<b\"/></w:p></w:body></w:document>")
-        << xml.arg("word/document.xml", "Unexpected '<'.");
+        << xml.arg("word/document.xml", "a \"<\" in an attribute value");
     QTest::newRow("Excel: the sheet emptied")
-        << "xlsx" << "xl/worksheets/sheet1.xml" << "" << xml.arg("xl/worksheets/sheet1.xml", "Premature end of document.");
+        << "xlsx" << "xl/worksheets/sheet1.xml" << "" << xml.arg("xl/worksheets/sheet1.xml", "the part is empty");
+    QTest::newRow("Word: an attribute given twice")
+        << "docx" << "word/document.xml"
+        << QString::fromUtf8(body + "</w:t></w:r><w:bookmarkStart w:id=\"1\" w:id=\"2\"/></w:p></w:body></w:document>")
+        << xml.arg("word/document.xml", "the attribute w:id given twice in w:bookmarkStart");
+    QTest::newRow("Word: \"--\" in a comment")
+        << "docx" << "word/document.xml"
+        << QString::fromUtf8(body + "</w:t></w:r><!-- a -- b --></w:p></w:body></w:document>")
+        << xml.arg("word/document.xml", "\"--\" inside a comment");
+    QTest::newRow("Word: a reference to an entity declared nowhere")
+        << "docx" << "word/document.xml" << QString::fromUtf8(body + "&nbsp;</w:t></w:r></w:p></w:body></w:document>")
+        << xml.arg("word/document.xml", "a reference to the entity nbsp, which is declared nowhere");
+    QTest::newRow("Word: a second element beside the root")
+        << "docx" << "word/document.xml" << QString::fromUtf8(body + "</w:t></w:r></w:p></w:body></w:document><x/>")
+        << xml.arg("word/document.xml", "more than one root element");
 }
 
 // A template whose content types are missing or damaged, whose entry
