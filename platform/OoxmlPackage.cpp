@@ -1219,7 +1219,16 @@ QString OoxmlPackage::relationshipTarget(const QString &sourcePart, const QStrin
     const pugi::xml_node r = rels->byId.value(rId);
     if (!r || qstrcmp(r.attribute("TargetMode").value(), "External") == 0)
         return QString();
-    return stored(resolveTarget(sourcePart, QString::fromUtf8(r.attribute("Target").value())));
+    const QString target = stored(resolveTarget(sourcePart, QString::fromUtf8(r.attribute("Target").value())));
+    // Named by its id in a template's content (a header, a sheet, a
+    // drawing), a part the template lacks makes it a document no reader
+    // opens, nor its filled copy.
+    if (!m_opened.isEmpty() && !m_parts.contains(target) && m_refusal == PackageRefusal::None) {
+        m_refusal = PackageRefusal::Unreadable;
+        m_why = QStringLiteral("the relationship %1 of %2 leads to %3, which the package does not hold")
+                    .arg(rId, normalName(sourcePart), target);
+    }
+    return target;
 }
 
 QStringList OoxmlPackage::relationshipTargets(const QString &sourcePart, const QString &type) const

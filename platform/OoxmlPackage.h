@@ -101,7 +101,8 @@ public:
     // unless it is absolute ("/...") or an external URL.
     QString addRelationship(const QString &sourcePart, const QString &type, const QString &target);
     // The target of a relationship resolved to a part name ("word/media/image1.png");
-    // empty when unknown.
+    // empty when unknown. In an opened package, a target it does not hold
+    // refuses it as damaged: the content names that part by the id.
     QString relationshipTarget(const QString &sourcePart, const QString &rId) const;
     // The internal targets of a part's relationships of one type, resolved to
     // part names, in the order the .rels part lists them.

@@ -1273,6 +1273,11 @@ void tst_hostilePackages::damagedPartsAreRefused_data()
     QTest::newRow("Word: the theme's CRC wrong, only copied")
         << "docx" << "word/theme/theme1.xml" << "crc" << crc.arg("word/theme/theme1.xml");
     QTest::newRow("Word: the header's CRC wrong") << "docx" << "word/header1.xml" << "crc" << crc.arg("word/header1.xml");
+    const QString nowhere = "the relationship rId1 of %1 leads to %2, which the package does not hold";
+    QTest::newRow("Word: the header missing")
+        << "docx" << "word/header1.xml" << "missing" << nowhere.arg("word/document.xml", "word/header1.xml");
+    QTest::newRow("Excel: the sheet missing") << "xlsx" << "xl/worksheets/sheet1.xml" << "missing"
+                                              << nowhere.arg("xl/workbook.xml", "xl/worksheets/sheet1.xml");
     QTest::newRow("Word: the header emptied") << "docx" << "word/header1.xml" << ""
                                               << xml.arg("word/header1.xml", "the part is empty");
     QTest::newRow("Word: the document's relationships cut short")
