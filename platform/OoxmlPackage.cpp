@@ -369,6 +369,18 @@ bool OoxmlPackage::open(const QString &path)
     // The file is held whole: one larger than the parts read may be together
     // is refused unread, whatever it holds.
     const qint64 bound = PackageLimits::current().totalBytes;
+    // Its records first, where they lie: a package refused for its entries
+    // is not read.
+    if (file.size() <= bound) {
+        ZipDirectory layout;
+        const PackageRefusal refusal = layout.read(&file, PackageLimits::current().entries, &m_why);
+        if (refusal != PackageRefusal::None) {
+            m_refusal = refusal;
+            return false;
+        }
+        m_why.clear();
+        file.seek(0);
+    }
     QByteArray bytes;
     switch (PackageLimits::readOpened(file, bound, &bytes)) {
     case PackageLimits::Read_Ok:
@@ -425,8 +437,8 @@ PackageRefusal OoxmlPackage::checkOpened(const QStringList &order, QHash<QString
     // Every entry inflated once to its CRC, unkept, when it can be: what a
     // fill copies unread goes into the output as it is. A part no fill
     // would read (over a part's bound, or inflating like a bomb) is checked
-    // when it is copied, if it is; so is what passes the bound of the
-    // parts read together.
+    // when it is copied, if it is; so is what passes one part's bound
+    // together: a package refused for its size is not inflated whole first.
     qint64 declared = 0, checked = 0;
     const QString *types = nullptr;
     for (const QString &name : order) {
@@ -439,7 +451,7 @@ PackageRefusal OoxmlPackage::checkOpened(const QStringList &order, QHash<QString
         }
         if (foldedName(name) == QLatin1String(contentTypesFolded))
             types = &name;
-        if (e.checked || e.size > limits.partBytes || checked + e.size > limits.totalBytes
+        if (e.checked || e.size > limits.partBytes || checked + e.size > limits.partBytes
             || (e.size > limits.ratioStart && e.size / limits.bombRatio > qint64(e.raw.size())))
             continue;
         checked += e.size;
@@ -979,20 +991,24 @@ bool OoxmlPackage::parsePart(const QString &name, pugi::xml_document &doc) const
         }
         return false;
     };
-    QString fault = it->xmlChecked ? QString() : XmlWellFormed::bytesFault(data);
-    if (!fault.isEmpty())
-        return refuse(fault);
-    if (!parseXml(data, doc, &fault))
-        return refuse(fault);
-    if (!it->xmlChecked) {
-        fault = XmlWellFormed::treeFault(doc);
-        if (!fault.isEmpty())
-            return refuse(fault);
-        it->xmlChecked = true;
+    QString fault;
+    if (!parseXml(data, doc, &fault)) {
+        const QString bytes = XmlWellFormed::bytesFault(data);
+        return refuse(bytes.isEmpty() ? fault : bytes);
     }
+    // The depth first: a part refused for it is not read again.
     const int bound = PackageLimits::current().depth;
-    if (!nestsDeeper(doc, bound))
+    if (!nestsDeeper(doc, bound)) {
+        if (!it->xmlChecked) {
+            fault = XmlWellFormed::bytesFault(data);
+            if (fault.isEmpty())
+                fault = XmlWellFormed::treeFault(doc);
+            if (!fault.isEmpty())
+                return refuse(fault);
+            it->xmlChecked = true;
+        }
         return true;
+    }
     doc.reset();
     m_refused.insert(n);
     if (m_refusal == PackageRefusal::None) {
