@@ -33,7 +33,6 @@
 #include "sdiConstants.h"
 #include "sdiObjects.h"
 #include "sdiPromo.h"
-#include "shownName.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -177,7 +176,7 @@ void MainWindow::initDatabase()
     folderLock = std::make_unique<FolderLock>(QDir::currentPath());
     if (folderLock->openInAnotherCopy())
         showMessageBox(m_translator->translate(QStringLiteral("The folder %1 is already open in another copy of the program."))
-                           .arg(shownPath(QDir::currentPath())),
+                           .arg(QDir::toNativeSeparators(QDir::currentPath())),
                        this, 2);
 }
 
