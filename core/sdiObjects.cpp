@@ -33,6 +33,7 @@
 #include "UrlOpener.h"
 #include "htmlEscape.h"
 #include "modalTemplate.h"
+#include "shownName.h"
 
 #include <QApplication>
 #include <QDir>
@@ -605,7 +606,7 @@ void sdiObjects::renameTemplateFolder(const QString &oldName, const QString &new
     why = errno == EEXIST || errno == ENOTEMPTY ? t("a file or folder of that name already exists")
                                                : QString::fromLocal8Bit(std::strerror(errno));
     m_host->showMessageBox(t("The template folder %1 could not be renamed to %2: %3. Its templates stay in %1.")
-                               .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), why),
+                               .arg(shownPath(from), shownPath(to), why),
                            this, 0);
 }
 
@@ -764,7 +765,7 @@ void sdiObjects::createHtml(const QString &path, const QString &name)
     const QString encoding = window ? window->settings().exportEncoding : QStringLiteral("UTF-8");
     if (!BlankHtmlTemplate::write(path, BlankHtmlTemplate::encoded(name, outline, translator, encoding))) {
         m_host->showMessageBox(
-            t("The template file <b>%1</b> cannot be written.").arg(htmlEscape(QDir::toNativeSeparators(path))), this,
+            t("The template file <b>%1</b> cannot be written.").arg(htmlEscape(shownPath(path))), this,
             0);
         return;
     }
@@ -815,5 +816,5 @@ void sdiObjects::createExcel(const QString &path)
                                                   translator);
     if (!blank.write(path, cells, &error) && !error.isEmpty())
         MessageSeam::show(MessageSeam::Critical, t("Error"),
-                          t("Unable to save file") + QLatin1Char('\n') + QDir::toNativeSeparators(path) + QLatin1Char('\n') + error);
+                          t("Unable to save file") + QLatin1Char('\n') + shownPath(path) + QLatin1Char('\n') + error);
 }

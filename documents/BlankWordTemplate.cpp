@@ -8,6 +8,7 @@
 #include "WordAutomation.h"
 #include "omField.h"
 #include "omObject.h"
+#include "shownName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,7 +117,7 @@ bool createBlankWord(WordAutomation &word, OfficeProgress *overlay, const QStrin
     if (!word.saveAsFormat(path, WordAutomation::formatForSuffix(QFileInfo(path).suffix()))) {
         fail();
         if (message)
-            message(translate(translator, "Unable to save file") + QLatin1Char('\n') + QDir::toNativeSeparators(path));
+            message(translate(translator, "Unable to save file") + QLatin1Char('\n') + shownPath(path));
         return false;
     }
     progress->step();

@@ -13,6 +13,7 @@
 #include "omField.h"
 #include "omObject.h"
 #include "officeTokens.h"
+#include "shownName.h"
 
 #include <QDebug>
 #include <QDir>
@@ -281,7 +282,7 @@ QString ExcelFiller::fillCopy(const QString &templatePath, const QString &suffix
     if (!m_layer.saveAs(book, outputPath, &error)) {
         const QString why = bridgeFailureText(m_layer.bridgeFailure(), false, outputPath, m_context.translator);
         fail(app);
-        QString text = t("Unable to save file") + QLatin1Char('\n') + QDir::toNativeSeparators(outputPath);
+        QString text = t("Unable to save file") + QLatin1Char('\n') + shownPath(outputPath);
         if (m_layer.saveDamaged())
             text = filledDocumentDamagedText(templatePath, error, m_context.translator);
         else if (!why.isEmpty())

@@ -10,6 +10,7 @@
 #include "omField.h"
 #include "omObjLinkField.h"
 #include "omObject.h"
+#include "shownName.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,10 +98,10 @@ QString placeWorkingCopy(const QString &templatePath, ReplacingFile &copy, const
     if (lockInfo.exists() || lockInfo.isSymLink()) {
         const OfficeLockFile lock(lockPath);
         if (!lock.holderGone() || !QFile::remove(lockPath)) {
-            const auto known = [](const QString &text) { return text.isEmpty() ? QStringLiteral("?") : text; };
+            const auto known = [](const QString &text) { return text.isEmpty() ? QStringLiteral("?") : shownName(text); };
             return failed
                 + translate(translator, "The document is open: its lock file %1 names %2 on the computer %3, since %4.")
-                      .arg(QDir::toNativeSeparators(lockPath), known(lock.holder()), known(lock.host()),
+                      .arg(shownPath(lockPath), known(lock.holder()), known(lock.host()),
                            known(lock.time()));
         }
     }
@@ -108,18 +109,18 @@ QString placeWorkingCopy(const QString &templatePath, ReplacingFile &copy, const
     if (folder.isSymLink() && !folder.isDir())
         return failed
             + translate(translator, "The folder %1 is a link that does not lead to a folder.")
-                  .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+                  .arg(shownPath(folder.absoluteFilePath()));
     const auto copyFailed = [&](const QString &why) {
         return failed
             + translate(translator, "The template %1 could not be copied to the folder %2: %3")
-                  .arg(QDir::toNativeSeparators(templatePath), QDir::toNativeSeparators(folder.absoluteFilePath()),
+                  .arg(shownPath(templatePath), shownPath(folder.absoluteFilePath()),
                        why);
     };
     // Only a regular file: a FIFO would hold the window until something
     // writes into it, a device might never end.
     QFile source;
     if (!PackageLimits::openRegular(source, templatePath))
-        return translate(translator, "The template %1 cannot be read.").arg(QDir::toNativeSeparators(templatePath));
+        return translate(translator, "The template %1 cannot be read.").arg(shownPath(templatePath));
     if (!copy.open())
         return copyFailed(copy.errorString());
     // In pieces: a template is not held whole only to be copied. To one
@@ -147,9 +148,10 @@ QString placeWorkingCopy(const QString &templatePath, ReplacingFile &copy, const
 
 namespace {
 
+// The reason names parts and files as the template holds them.
 QString withReason(const QString &text, const QString &why)
 {
-    return why.isEmpty() ? text : text + QLatin1Char('\n') + why;
+    return why.isEmpty() ? text : text + QLatin1Char('\n') + shownName(why);
 }
 
 } // namespace
@@ -163,14 +165,14 @@ QString officeOpenFailureText(PackageRefusal refusal, const QString &templatePat
     case PackageRefusal::Strict:
         return translate(translator, "The file %1 is saved as Strict Open XML. Save it in the usual Word or Excel "
                                       "format and try again.")
-            .arg(QDir::toNativeSeparators(templatePath));
+            .arg(shownPath(templatePath));
     case PackageRefusal::None:
     case PackageRefusal::Unreadable:
         break;
     }
     // The template is named, not the working copy: that is gone by now.
     return withReason(translate(translator, "The template %1 is damaged and cannot be filled.")
-                          .arg(QDir::toNativeSeparators(templatePath)),
+                          .arg(shownPath(templatePath)),
                       why);
 }
 
@@ -178,17 +180,17 @@ QString filledDocumentDamagedText(const QString &templatePath, const QString &wh
 {
     return withReason(translate(translator, "The document filled from the template %1 did not pass its check and "
                                             "was not saved.")
-                          .arg(QDir::toNativeSeparators(templatePath)),
+                          .arg(shownPath(templatePath)),
                       why);
 }
 
 QString fileTooLargeText(const QString &path, const Translator *translator)
 {
-    return translate(translator, "The file %1 is too large to open.").arg(QDir::toNativeSeparators(path));
+    return translate(translator, "The file %1 is too large to open.").arg(shownPath(path));
 }
 
 QString pictureNotPlacedText(const QString &path, const Translator *translator)
 {
     return translate(translator, "The picture %1 holds no image or is too large to place in the document.")
-        .arg(QDir::toNativeSeparators(path));
+        .arg(shownPath(path));
 }

@@ -1,6 +1,7 @@
 #include "bridgeFailureText.h"
 
 #include "Translator.h"
+#include "shownName.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,7 @@ QString bridgeFailureText(LibreOfficeBridge::Failure failure, bool opening, cons
         const QString k = QString::fromUtf8(key);
         return translate(translator, k);
     };
-    const QString shown = QDir::toNativeSeparators(path);
+    const QString shown = shownPath(path);
     const QString seconds = QString::number(LibreOfficeBridge::timeoutSeconds(LibreOfficeBridge::timeout()));
     switch (failure) {
     case LibreOfficeBridge::NotInstalled:
@@ -56,7 +57,7 @@ QString bridgeFailureText(LibreOfficeBridge::Failure failure, bool opening, cons
             .arg(shown, seconds);
     case LibreOfficeBridge::NoProfile:
         return t("LibreOffice needs a private profile folder in %1 and cannot have one there: %2")
-            .arg(QDir::toNativeSeparators(LibreOfficeBridge::profileBase()), profileBaseProblem(t));
+            .arg(shownPath(LibreOfficeBridge::profileBase()), profileBaseProblem(t));
     case LibreOfficeBridge::NoFailure:
     case LibreOfficeBridge::Failed:
         break;

@@ -30,6 +30,7 @@
 #include "omObject.h"
 #include "percentProgress.h"
 #include "templateKind.h"
+#include "shownName.h"
 
 #include <QDebug>
 #include <QDir>
@@ -527,7 +528,7 @@ void formSdi::fillHtmlTemplate(const QString &path, const QString &name)
     case HtmlPage::PageUnwritable:
         mainWindow->showMessageBox(
             translated("The page cannot be written in the folder %1.")
-                .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())),
+                .arg(shownPath(QFileInfo(path).absolutePath())),
             this, 0);
         return;
     case HtmlPage::Written:
@@ -547,7 +548,7 @@ void formSdi::fillHtmlTemplate(const QString &path, const QString &name)
 
 void formSdi::showTemplateUnreadable(const QString &path)
 {
-    mainWindow->showMessageBox(translated("The template %1 cannot be read.").arg(QDir::toNativeSeparators(path)), this,
+    mainWindow->showMessageBox(translated("The template %1 cannot be read.").arg(shownPath(path)), this,
                                0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "FaultPoint.h"
 #include "PackageLimits.h"
+#include "XmlWellFormed.h"
 #include "ZipDirectory.h"
 
 #include <QBuffer>
@@ -92,25 +93,105 @@ bool deflateRaw(const QByteArray &data, QByteArray *out)
 // Into a buffer of the declared size, which the caller has bounded: zlib
 // stops when it is full, so a stream holding more than it declares ends
 // there and is broken. What a save reads back of its own is not counted.
-bool inflateRaw(const QByteArray &raw, qint64 size, QByteArray *out, bool counted = true)
+// The thread's inflater, reset, reading raw; null when zlib has none.
+z_stream *inflaterOver(const QByteArray &raw)
 {
     Codecs &c = codecs();
     if (!c.inflaterReady) {
         if (inflateInit2(&c.inflater, -MAX_WBITS) != Z_OK)
-            return false;
+            return nullptr;
         c.inflaterReady = true;
     } else {
         inflateReset(&c.inflater);
     }
-    out->resize(qsizetype(size));
     c.inflater.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData()));
     c.inflater.avail_in = uInt(raw.size());
+    return &c.inflater;
+}
+
+bool inflateRaw(const QByteArray &raw, qint64 size, QByteArray *out, bool counted = true)
+{
+    if (!inflaterOver(raw))
+        return false;
+    Codecs &c = codecs();
+    out->resize(qsizetype(size));
     c.inflater.next_out = reinterpret_cast<Bytef *>(out->data());
     c.inflater.avail_out = uInt(out->size());
     const int rc = inflate(&c.inflater, Z_FINISH);
     if (counted)
         inflatedTotal += qint64(c.inflater.total_out);
     return rc == Z_STREAM_END && qint64(c.inflater.total_out) == size;
+}
+
+// An entry's bytes as stored, inflated; false when broken.
+bool entryBytes(const OoxmlPackage::Entry &e, QByteArray *data)
+{
+    if (e.method == 0) {
+        *data = e.raw;
+    } else if (!inflateRaw(e.raw, e.size, data, false)) {
+        return false;
+    }
+    return crc32(0, reinterpret_cast<const Bytef *>(data->constData()), uInt(data->size())) == e.crc;
+}
+
+// Whether an entry's stored bytes inflate to what its records declare,
+// its size and CRC, without holding what they inflate to.
+bool intact(const OoxmlPackage::Entry &e)
+{
+    if (e.method == 0)
+        return qint64(e.raw.size()) == e.size
+            && crc32(0, reinterpret_cast<const Bytef *>(e.raw.constData()), uInt(e.raw.size())) == e.crc;
+    z_stream *z = inflaterOver(e.raw);
+    if (!z)
+        return false;
+    Bytef window[64 << 10];
+    uLong crc = crc32(0, nullptr, 0);
+    qint64 total = 0;
+    for (;;) {
+        z->next_out = window;
+        z->avail_out = sizeof window;
+        const int rc = inflate(z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            return false; // broken, or ended before its end
+        const uInt got = uInt(sizeof window) - z->avail_out;
+        total += got;
+        if (total > e.size)
+            return false;
+        crc = crc32(crc, window, got);
+        if (rc == Z_STREAM_END)
+            return total == e.size && crc == e.crc;
+    }
+}
+
+// ASCII letters in one case: part names are compared so, as the package
+// format has it ("Sheet1.xml" is "sheet1.xml", "É" is not "é").
+QString foldedName(const QString &name)
+{
+    QString folded = name;
+    for (QChar &c : folded)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return folded;
+}
+
+const char *const contentTypesFolded = "[content_types].xml";
+
+QString damagedEntry(const QString &name)
+{
+    return QStringLiteral("the entry %1 is damaged: its bytes do not give the size and CRC its zip records state")
+        .arg(name);
+}
+
+QString notWellFormed(const QString &name, const QString &fault)
+{
+    return QStringLiteral("%1 is not well-formed XML: %2").arg(name, fault);
+}
+
+// Bytes inflated to check the CRC of entries that are only copied: a
+// package's parts may hold their media uncompressed, not a bomb's worth.
+qint64 copiedBytes(const PackageLimits &limits)
+{
+    return limits.totalBytes * 8;
 }
 
 // A name that a naive unzip would write outside its folder, or that means
@@ -140,128 +221,90 @@ bool hostileName(const QString &name)
 const qsizetype maxNameBytes = 1024;
 
 // The entries are counted from the central directory and their names
-// checked before any entry is read; then each is kept as it is stored.
-PackageRefusal readZip(QIODevice *device, qint64 maxEntries, QStringList &order,
-                       QHash<QString, OoxmlPackage::Entry> &parts, QString *why)
+// checked before any entry is read; then each is kept as it is stored,
+// taken from the zip's bytes where its own records say it lies. The
+// records are first checked against one another (ZipDirectory): read
+// apart, they could describe another package than other readers see.
+// shared: the entries' bytes refer into zipData, which outlives them (a
+// read-back), instead of being copied.
+PackageRefusal readZip(const QByteArray &zipData, qint64 maxEntries, QStringList &order,
+                       QHash<QString, OoxmlPackage::Entry> &parts, QString *why, bool shared = false)
 {
-    if (!device->isOpen() && !device->open(QIODevice::ReadOnly))
+    QBuffer device;
+    device.setData(zipData);
+    if (!device.open(QIODevice::ReadOnly))
         return PackageRefusal::Unreadable;
-    // The records checked against one another first: the zip library reads
-    // what the end record counts, from where each local header says.
     ZipDirectory layout;
-    const PackageRefusal refusal = layout.read(device, maxEntries, why);
+    const PackageRefusal refusal = layout.read(&device, maxEntries, why);
     if (refusal != PackageRefusal::None)
         return refusal;
-    QuaZip zip(device);
-    if (!zip.open(QuaZip::mdUnzip))
-        return PackageRefusal::Unreadable;
-    auto tooMany = [&](qint64 count) {
-        *why = QStringLiteral("the package holds %1 entries, more than the %2 it may have")
-                   .arg(QString::number(count), QString::number(maxEntries));
-        return PackageRefusal::TooLarge;
-    };
-    const qint64 declared = zip.getEntriesCount();
-    if (declared > maxEntries)
-        return tooMany(declared);
-    // The central directory walked alone first: the count it declares may lie.
-    struct Listed
-    {
-        QString name;
-        bool folder = false;
-        OoxmlPackage::Entry entry;
-    };
-    std::vector<Listed> listed;
-    // Part names are one name in any case: two that differ only there are
-    // one part twice.
+    // Part names are one name in any ASCII case: two that differ only
+    // there are one part twice.
     QSet<QString> names;
-    qint64 count = 0;
     // What the entries say they store, together: more than the whole file
     // means entries sharing their bytes, each read again.
     quint64 stored = 0;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        if (++count > maxEntries)
-            return tooMany(count);
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info) || info.name.size() > maxNameBytes)
+    // Where each lies is kept: no two may share bytes.
+    std::vector<std::pair<quint64, quint64>> ranges;
+    ranges.reserve(layout.entries().size());
+    order.reserve(qsizetype(layout.entries().size()));
+    parts.reserve(qsizetype(layout.entries().size()));
+    for (const ZipDirectory::Entry &z : layout.entries()) {
+        if (z.name.size() > maxNameBytes)
             return PackageRefusal::Unreadable;
-        const QString name = info.name;
+        const QString name = QString::fromUtf8(z.name);
         if (hostileName(name)) {
             *why = QStringLiteral("an entry is named %1").arg(name);
             return PackageRefusal::Unreadable;
         }
-        Listed l;
-        l.name = name;
-        l.folder = name.endsWith(QLatin1Char('/'));
-        if (l.folder) {
-            listed.push_back(std::move(l));
-            continue;
-        }
-        const QString folded = name.toCaseFolded();
+        if (name.endsWith(QLatin1Char('/')))
+            continue; // a folder's own entry
+        const QString folded = foldedName(name);
         if (names.contains(folded)) {
             *why = QStringLiteral("two entries are named %1").arg(name);
             return PackageRefusal::Unreadable;
         }
         names.insert(folded);
-        if (info.method != 0 && info.method != Z_DEFLATED)
+        if (z.method != 0 && z.method != Z_DEFLATED)
             return PackageRefusal::Unreadable; // no other method belongs in an office file
+        if (z.flags & 0x01) {
+            *why = QStringLiteral("%1 is encrypted").arg(name);
+            return PackageRefusal::Unreadable;
+        }
         // An entry of 4 GB or more (a size only zip64 holds) comes from no
         // office program, and none could be copied into a plain zip again.
-        if (info.uncompressedSize >= 0xFFFFFFFFu || info.compressedSize >= 0xFFFFFFFFu) {
-            *why = QStringLiteral("%1 declares %2 bytes").arg(name, QString::number(info.uncompressedSize));
+        if (z.size >= 0xFFFFFFFFu || z.compressedSize >= 0xFFFFFFFFu) {
+            *why = QStringLiteral("%1 declares %2 bytes").arg(name, QString::number(z.size));
             return PackageRefusal::TooLarge;
         }
         // A stored entry holds its bytes as they are: another size is a lie.
-        if (info.method == 0 && info.uncompressedSize != info.compressedSize)
+        if (z.method == 0 && z.size != z.compressedSize)
             return PackageRefusal::Unreadable;
-        stored += info.compressedSize;
-        if (stored > quint64(device->size())) {
+        stored += z.compressedSize;
+        if (stored > quint64(zipData.size())) {
             *why = QStringLiteral("the entries store more bytes than the file holds");
             return PackageRefusal::Unreadable;
         }
-        l.entry.method = info.method;
-        l.entry.crc = info.crc;
-        l.entry.size = qint64(info.uncompressedSize);
-        listed.push_back(std::move(l));
-    }
-    if (zip.getZipError() != UNZ_OK || count != qint64(layout.entries().size()))
-        return PackageRefusal::Unreadable;
-    // Then each entry's bytes as they are stored: none is inflated here.
-    // Where each lies is kept: no two may share bytes.
-    std::vector<std::pair<quint64, quint64>> ranges;
-    ranges.reserve(listed.size());
-    size_t next = 0;
-    for (bool more = zip.goToFirstFile(); more && next < listed.size(); more = zip.goToNextFile()) {
-        Listed &l = listed[next++];
-        if (l.folder)
-            continue;
-        QuaZipFile file(&zip);
-        int method = 0, level = 0;
-        QuaZipFileInfo64 info;
-        // Read to the size the directory gives, no more (a buffer of a
-        // reader's own size per entry would be kept with it).
-        if (!zip.getCurrentFileInfo(&info) || info.compressedSize > quint64(device->size())
-            || !file.open(QIODevice::ReadOnly, &method, &level, true))
-            return PackageRefusal::Unreadable;
-        const quint64 at = unzGetCurrentFileZStreamPos64(zip.getUnzFile());
-        ranges.emplace_back(at, at + info.compressedSize);
-        l.entry.raw = file.read(qint64(info.compressedSize));
-        const bool whole = l.entry.raw.size() == qint64(info.compressedSize);
-        file.close();
-        if (!whole)
-            return PackageRefusal::Unreadable;
-        if (l.entry.method == 0) {
-            l.entry.data = l.entry.raw;
-            l.entry.inflated = true;
-            if (crc32(0, reinterpret_cast<const Bytef *>(l.entry.data.constData()), uInt(l.entry.data.size()))
-                != l.entry.crc)
+        // ZipDirectory saw the bytes end before the central directory.
+        ranges.emplace_back(z.dataStart, z.dataStart + z.compressedSize);
+        OoxmlPackage::Entry e;
+        e.method = z.method;
+        e.crc = z.crc;
+        e.size = qint64(z.size);
+        const char *at = zipData.constData() + z.dataStart;
+        e.raw = shared ? QByteArray::fromRawData(at, qsizetype(z.compressedSize))
+                       : QByteArray(at, qsizetype(z.compressedSize));
+        if (e.method == 0) {
+            e.data = e.raw;
+            e.inflated = true;
+            if (crc32(0, reinterpret_cast<const Bytef *>(e.data.constData()), uInt(e.data.size())) != e.crc) {
+                *why = damagedEntry(name);
                 return PackageRefusal::Unreadable;
+            }
         }
-        order.append(l.name);
-        parts.insert(l.name, l.entry);
+        order.append(name);
+        parts.insert(name, e);
     }
-    zip.close();
-    if (next != listed.size() || zip.getZipError() != UNZ_OK)
-        return PackageRefusal::Unreadable;
     std::sort(ranges.begin(), ranges.end());
     for (size_t i = 1; i < ranges.size(); ++i)
         if (ranges[i].first < ranges[i - 1].second) {
@@ -281,6 +324,7 @@ struct OoxmlPackage::Listing
 {
     pugi::xml_document doc;
     bool changed = false;
+    bool pruned = false; // a theme relationship leading nowhere dropped
     QSet<QString> ids;                           // relationship ids
     QHash<QString, pugi::xml_node> byId;         // relationships by id, as read
     QSet<QString> extensions;                    // default content types, lower case
@@ -326,29 +370,46 @@ bool OoxmlPackage::open(const QString &path)
     // The file is held whole: one larger than the parts read may be together
     // is refused unread, whatever it holds.
     const qint64 bound = PackageLimits::current().totalBytes;
-    if (file.size() > bound) {
+    // Its records first, where they lie: a package refused for its entries
+    // is not read.
+    if (file.size() <= bound) {
+        ZipDirectory layout;
+        const PackageRefusal refusal = layout.read(&file, PackageLimits::current().entries, &m_why);
+        if (refusal != PackageRefusal::None) {
+            m_refusal = refusal;
+            return false;
+        }
+        m_why.clear();
+        file.seek(0);
+    }
+    QByteArray bytes;
+    switch (PackageLimits::readOpened(file, bound, &bytes)) {
+    case PackageLimits::Read_Ok:
+        break;
+    case PackageLimits::Read_TooLarge:
         m_refusal = PackageRefusal::TooLarge;
         m_why = QStringLiteral("the file holds %1 bytes, more than the %2 a package may have")
                     .arg(QString::number(file.size()), QString::number(bound));
         return false;
+    case PackageLimits::Read_Unreadable:
+        return false;
     }
-    // Read where it lies: a package refused for its entries is not read.
-    return openDevice(&file, PackageLimits::current().entries);
+    return openBytes(bytes, PackageLimits::current().entries);
 }
 
 bool OoxmlPackage::openData(const QByteArray &zipData)
 {
-    QByteArray copy = zipData;
-    QBuffer buffer(&copy);
-    return openDevice(&buffer, PackageLimits::current().entries);
+    return openBytes(zipData, PackageLimits::current().entries);
 }
 
-bool OoxmlPackage::openDevice(QIODevice *device, qint64 maxEntries)
+bool OoxmlPackage::openBytes(const QByteArray &zipData, qint64 maxEntries)
 {
     QStringList order;
     QHash<QString, Entry> parts;
     QString why;
-    const PackageRefusal refusal = readZip(device, maxEntries, order, parts, &why);
+    PackageRefusal refusal = readZip(zipData, maxEntries, order, parts, &why);
+    if (refusal == PackageRefusal::None && !order.isEmpty())
+        refusal = checkOpened(order, parts, &why);
     if (refusal != PackageRefusal::None || order.isEmpty()) {
         m_refusal = refusal;
         m_why = why;
@@ -359,7 +420,7 @@ bool OoxmlPackage::openDevice(QIODevice *device, qint64 maxEntries)
     m_parts = parts;
     m_folded.clear();
     for (const QString &name : std::as_const(order))
-        m_folded.insert(name.toCaseFolded(), name);
+        m_folded.insert(foldedName(name), name);
     m_opened = QSet<QString>(order.cbegin(), order.cend());
     m_removed.clear();
     m_original.clear();
@@ -371,9 +432,76 @@ bool OoxmlPackage::openDevice(QIODevice *device, qint64 maxEntries)
     return true;
 }
 
+PackageRefusal OoxmlPackage::checkOpened(const QStringList &order, QHash<QString, Entry> &parts, QString *why)
+{
+    const PackageLimits &limits = PackageLimits::current();
+    // Every entry inflated once to its CRC, unkept, when it can be: what a
+    // fill copies unread goes into the output as it is. A part no fill
+    // would read (over a part's bound, or inflating like a bomb) is checked
+    // when it is copied, if it is; so is what passes one part's bound
+    // together: a package refused for its size is not inflated whole first.
+    qint64 declared = 0, checked = 0;
+    const QString *types = nullptr;
+    for (const QString &name : order) {
+        Entry &e = parts[name];
+        declared += e.size;
+        if (declared > copiedBytes(limits)) {
+            *why = QStringLiteral("the entries declare %1 bytes together, more than the %2 a package may hold")
+                       .arg(QString::number(declared), QString::number(copiedBytes(limits)));
+            return PackageRefusal::TooLarge;
+        }
+        if (foldedName(name) == QLatin1String(contentTypesFolded))
+            types = &name;
+        if (e.checked || e.size > limits.partBytes || checked + e.size > limits.partBytes
+            || (e.size > limits.ratioStart && e.size / limits.bombRatio > qint64(e.raw.size())))
+            continue;
+        checked += e.size;
+        if (!intact(e)) {
+            *why = damagedEntry(name);
+            return PackageRefusal::Unreadable;
+        }
+        e.checked = true;
+    }
+    // The content types say what each part is: a package without them is
+    // no office document, and one whose fill adds a part changes them.
+    if (!types) {
+        *why = QStringLiteral("the package has no %1").arg(QLatin1String(contentTypesPart));
+        return PackageRefusal::Unreadable;
+    }
+    const Entry &t = parts[*types];
+    QByteArray data;
+    if (t.size > limits.partBytes || !entryBytes(t, &data)) {
+        *why = damagedEntry(*types);
+        return PackageRefusal::Unreadable;
+    }
+    const QString fault = XmlWellFormed::fault(data);
+    if (!fault.isEmpty()) {
+        *why = notWellFormed(*types, fault);
+        return PackageRefusal::Unreadable;
+    }
+    pugi::xml_document doc;
+    parseXml(data, doc);
+    const pugi::xml_node root = doc.document_element();
+    const char *colon = std::strchr(root.name(), ':');
+    if (std::strcmp(colon ? colon + 1 : root.name(), "Types") != 0) {
+        *why = QStringLiteral("%1 holds no content types").arg(*types);
+        return PackageRefusal::Unreadable;
+    }
+    return PackageRefusal::None;
+}
+
+QString OoxmlPackage::stored(const QString &name) const
+{
+    const QString n = normalName(name);
+    if (m_parts.contains(n))
+        return n;
+    const auto other = m_folded.constFind(foldedName(n));
+    return other != m_folded.constEnd() ? other.value() : n;
+}
+
 bool OoxmlPackage::has(const QString &name) const
 {
-    return m_parts.contains(normalName(name));
+    return m_parts.contains(stored(name));
 }
 
 bool OoxmlPackage::weighPart(const QString &name) const
@@ -416,26 +544,34 @@ bool OoxmlPackage::weighPart(const QString &name) const
 bool OoxmlPackage::weigh(const QStringList &names) const
 {
     for (const QString &name : names)
-        weighPart(normalName(name));
+        weighPart(stored(name));
     return m_refusal == PackageRefusal::None;
 }
 
 const QByteArray &OoxmlPackage::partData(const QString &name) const
 {
     static const QByteArray none;
-    flushListing(normalName(name));
-    const auto it = m_parts.constFind(normalName(name));
+    const QString n = stored(name);
+    flushListing(n);
+    const auto it = m_parts.constFind(n);
     if (it == m_parts.constEnd() || !weighPart(it.key()))
         return none;
     const Entry &e = it.value();
     if (!e.inflated) {
-        // A broken entry reads as empty, as a missing one does.
+        // A broken entry reads as empty, and refuses the package as damaged.
         QByteArray data;
         if (!inflateRaw(e.raw, e.size, &data)
-            || crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())) != e.crc)
-            data.clear();
+            || crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())) != e.crc) {
+            m_refused.insert(n);
+            if (m_refusal == PackageRefusal::None) {
+                m_refusal = PackageRefusal::Unreadable;
+                m_why = damagedEntry(n);
+            }
+            return none;
+        }
         e.data = data;
         e.inflated = true;
+        e.checked = true;
     }
     return e.data;
 }
@@ -447,17 +583,14 @@ QByteArray OoxmlPackage::part(const QString &name) const
 
 QString OoxmlPackage::unfitName(const QString &name) const
 {
-    const QString n = normalName(name);
+    // A name in another case is the part of that name.
+    const QString n = stored(name);
     if (m_parts.contains(n))
         return QString();
     // A name as long as the one found in a template is not put in a box whole.
     const QString shown = n.size() > 100 ? n.left(80) + QStringLiteral("...") : n;
     if (n.size() > maxNameBytes || hostileName(n))
         return QStringLiteral("a part would be named %1, which no package may hold").arg(shown);
-    const auto other = m_folded.constFind(n.toCaseFolded());
-    if (other != m_folded.constEnd())
-        return QStringLiteral("a part would be named %1, which differs from the part %2 only in case")
-            .arg(shown, other.value());
     return QString();
 }
 
@@ -486,12 +619,13 @@ void OoxmlPackage::addName(const QString &name)
     // Added all the same: the refusal keeps the package from being saved.
     mayAdd({name});
     m_order.append(name);
-    m_folded.insert(name.toCaseFolded(), name);
+    m_folded.insert(foldedName(name), name);
 }
 
 void OoxmlPackage::setPart(const QString &name, const QByteArray &data)
 {
-    const QString n = normalName(name);
+    // Written into the part the name leads to, in any case, under its own name.
+    const QString n = stored(name);
     dropListing(n);
     const auto old = m_parts.constFind(n);
     if (old == m_parts.constEnd())
@@ -501,6 +635,7 @@ void OoxmlPackage::setPart(const QString &name, const QByteArray &data)
     Entry entry;
     entry.data = data;
     entry.inflated = true;
+    entry.checked = true;
     m_parts.insert(n, entry);
     m_weighed.insert(n);
     m_refused.remove(n);
@@ -508,11 +643,11 @@ void OoxmlPackage::setPart(const QString &name, const QByteArray &data)
 
 void OoxmlPackage::removePart(const QString &name)
 {
-    const QString n = normalName(name);
+    const QString n = stored(name);
     dropListing(n);
     if (m_parts.remove(n)) {
         m_order.removeAll(n);
-        m_folded.remove(n.toCaseFolded());
+        m_folded.remove(foldedName(n));
         if (m_opened.contains(n))
             m_removed.insert(n);
     }
@@ -541,17 +676,33 @@ bool OoxmlPackage::save(const QString &path, QString *error, bool *damaged) cons
         return fail(m_why);
     }
     flushListings();
+    // What is copied unread goes into the document as the template holds
+    // it, and was stored whole: entries open could not check are checked now.
+    for (const QString &name : m_order) {
+        const Entry &e = *m_parts.constFind(name);
+        if (!e.raw.isEmpty() && !e.checked) {
+            if (!intact(e)) {
+                if (damaged)
+                    *damaged = true;
+                return fail(damagedEntry(name));
+            }
+            e.checked = true;
+        }
+    }
     ReplacingFile out(path);
     if (!out.open())
         return fail(out.errorString());
     QStringList order = m_order;
-    const QString types = QString::fromLatin1(contentTypesPart);
+    const QString types = stored(QString::fromLatin1(contentTypesPart));
     if (order.removeAll(types))
         order.prepend(types);
     QHash<QString, Written> written;
+    // Made in memory and written at once; the read-back reads these bytes.
+    QBuffer zipped;
+    zipped.open(QIODevice::WriteOnly);
     {
-        QuaZip zip(out.device());
-        zip.setAutoClose(false); // committed below, never closed by the zip
+        QuaZip zip(&zipped);
+        zip.setAutoClose(false); // read back below, never closed by the zip
         // Names as they are, whatever the locale: a name is UTF-8 in a package.
         zip.setUtf8Enabled(true);
         if (!zip.open(QuaZip::mdCreate))
@@ -600,10 +751,10 @@ bool OoxmlPackage::save(const QString &path, QString *error, bool *damaged) cons
         if (zip.getZipError() != ZIP_OK)
             return fail(QStringLiteral("cannot finish the zip"));
     }
-    if (!out.close())
+    if (!out.write(zipped.data()) || !out.close())
         return fail(out.errorString());
     // What would be handed over is what was written, as the reader reads it.
-    const QString wrong = readBack(out.temporaryPath(), order, written);
+    const QString wrong = readBack(zipped.data(), order, written);
     if (!wrong.isEmpty()) {
         out.cancel();
         if (damaged)
@@ -637,17 +788,6 @@ QString relsSource(const QString &name)
     return source.isEmpty() ? QStringLiteral("") : source;
 }
 
-// An entry's bytes as stored, inflated; false when broken.
-bool entryBytes(const OoxmlPackage::Entry &e, QByteArray *data)
-{
-    if (e.method == 0) {
-        *data = e.raw;
-    } else if (!inflateRaw(e.raw, e.size, data, false)) {
-        return false;
-    }
-    return crc32(0, reinterpret_cast<const Bytef *>(data->constData()), uInt(data->size())) == e.crc;
-}
-
 // The internal relationships of a relationships part, by id, to their targets resolved.
 QHash<QString, QString> internalTargets(const QByteArray &rels, const QString &source)
 {
@@ -663,20 +803,24 @@ QHash<QString, QString> internalTargets(const QByteArray &rels, const QString &s
 
 } // namespace
 
-QString OoxmlPackage::readBack(const QString &path, const QStringList &order,
+QString OoxmlPackage::readBack(const QByteArray &zipData, const QStringList &order,
                                const QHash<QString, Written> &written) const
 {
-    QFile file;
     QStringList names;
     QHash<QString, Entry> stored;
     QString why;
-    // The reader's own rules, but not its bounds: they are for what others make.
-    if (!PackageLimits::openRegular(file, path))
-        return QStringLiteral("the document written cannot be read");
-    if (readZip(&file, std::numeric_limits<qint64>::max(), names, stored, &why) != PackageRefusal::None)
+    // The reader's own rules, but not its bounds: they are for what others
+    // make. Read where the bytes lie: each entry refers into them.
+    if (readZip(zipData, std::numeric_limits<qint64>::max(), names, stored, &why, true) != PackageRefusal::None)
         return QStringLiteral("the document written is no package that opens")
             + (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
     const QSet<QString> held(names.cbegin(), names.cend());
+    // Relationships name parts in any case.
+    QSet<QString> heldFolded, openedFolded;
+    for (const QString &name : names)
+        heldFolded.insert(foldedName(name));
+    for (const QString &name : m_opened)
+        openedFolded.insert(foldedName(name));
     for (const QString &name : m_opened)
         if (!m_removed.contains(name) && !held.contains(name))
             return QStringLiteral("the document written lacks the entry %1").arg(name);
@@ -702,15 +846,14 @@ QString OoxmlPackage::readBack(const QString &path, const QStringList &order,
             || crc32(0, reinterpret_cast<const Bytef *>(theirs.raw.constData()), uInt(theirs.raw.size()))
                    != w.storedCrc)
             return QStringLiteral("the part %1 was not written whole").arg(name);
-        pugi::xml_document doc;
-        if (!mine.data.isEmpty() && isXmlName(name) && !parseXml(mine.data, doc))
+        if (!mine.data.isEmpty() && isXmlName(name) && !XmlWellFormed::fault(mine.data).isEmpty())
             return QStringLiteral("the part %1 written is not well-formed XML").arg(name);
     }
     // Every internal relationship leads to a part the document holds, but
     // those the template itself had leading nowhere.
     for (const QString &name : order) {
         const QString source = relsSource(name);
-        if (source.isNull() || (!source.isEmpty() && !held.contains(source)))
+        if (source.isNull() || (!source.isEmpty() && !heldFolded.contains(foldedName(source))))
             continue;
         const Entry &mine = *m_parts.constFind(name);
         const bool changed = mine.raw.isEmpty();
@@ -726,9 +869,9 @@ QString OoxmlPackage::readBack(const QString &path, const QStringList &order,
         const QHash<QString, QString> targets = internalTargets(rels, source);
         std::optional<QHash<QString, QString>> before;
         for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
-            if (held.contains(it.value()))
+            if (heldFolded.contains(foldedName(it.value())))
                 continue;
-            if (!m_opened.contains(it.value())) {
+            if (!openedFolded.contains(foldedName(it.value()))) {
                 if (!changed)
                     continue; // the template's own, leading nowhere
                 if (!before) {
@@ -740,7 +883,7 @@ QString OoxmlPackage::readBack(const QString &path, const QStringList &order,
                                  : QHash<QString, QString>();
                 }
                 const auto was = before->constFind(it.key());
-                if (was != before->constEnd() && was.value() == it.value())
+                if (was != before->constEnd() && foldedName(was.value()) == foldedName(it.value()))
                     continue; // led nowhere in the template already
             }
             return QStringLiteral("the relationship %1 of %2 leads to %3, which the document does not hold")
@@ -771,17 +914,36 @@ void OoxmlPackage::resetBytesInflated()
     inflatedTotal = 0;
 }
 
-bool OoxmlPackage::parseXml(const QByteArray &data, pugi::xml_document &doc)
+bool OoxmlPackage::parseXml(const QByteArray &data, pugi::xml_document &doc, QString *why)
 {
+    // The encoding as its byte-order mark or declaration gives it (UTF-16
+    // parts are real); the tree holds UTF-8, which its declaration then
+    // names, so that the part written again says what its bytes are.
     const pugi::xml_parse_result result =
         doc.load_buffer(data.constData(), size_t(data.size()), pugi::parse_default | pugi::parse_ws_pcdata
                                                                  | pugi::parse_declaration,
-                        pugi::encoding_utf8);
+                        pugi::encoding_auto);
     // Out of memory is no fault of the part's: it ends the fill that needed
     // it as any failed allocation does, not told as damage.
     if (result.status == pugi::status_out_of_memory)
         throw std::bad_alloc();
-    return bool(result);
+    if (!result) {
+        if (why) {
+            const bool empty = data.trimmed().isEmpty();
+            *why = empty ? QStringLiteral("the part is empty")
+                         : QStringLiteral("%1 (line %2)")
+                               .arg(QString::fromLatin1(result.description()),
+                                    QString::number(data.left(qsizetype(result.offset)).count('\n') + 1));
+        }
+        return false;
+    }
+    if (result.encoding != pugi::encoding_utf8) {
+        const pugi::xml_node declaration = doc.first_child();
+        if (declaration.type() == pugi::node_declaration)
+            if (pugi::xml_attribute encoding = declaration.attribute("encoding"))
+                encoding.set_value("UTF-8");
+    }
+    return true;
 }
 
 namespace {
@@ -816,13 +978,43 @@ bool nestsDeeper(const pugi::xml_document &doc, int bound)
 
 bool OoxmlPackage::parsePart(const QString &name, pugi::xml_document &doc) const
 {
-    if (!parseXml(part(name), doc))
+    const QString n = stored(name);
+    const QByteArray &data = partData(n);
+    const auto it = m_parts.constFind(n);
+    if (it == m_parts.constEnd() || m_refused.contains(n)) {
+        doc.reset();
         return false;
+    }
+    // Checked once as a strict reader reads it: pugixml takes much that
+    // is not XML. What the fill set is its own, but is checked alike.
+    const auto refuse = [&](const QString &fault) {
+        doc.reset();
+        m_refused.insert(n);
+        if (m_refusal == PackageRefusal::None) {
+            m_refusal = PackageRefusal::Unreadable;
+            m_why = notWellFormed(n, fault);
+        }
+        return false;
+    };
+    QString fault;
+    if (!parseXml(data, doc, &fault)) {
+        const QString bytes = XmlWellFormed::bytesFault(data);
+        return refuse(bytes.isEmpty() ? fault : bytes);
+    }
+    // The depth first: a part refused for it is not read again.
     const int bound = PackageLimits::current().depth;
-    if (!nestsDeeper(doc, bound))
+    if (!nestsDeeper(doc, bound)) {
+        if (!it->xmlChecked) {
+            fault = XmlWellFormed::bytesFault(data);
+            if (fault.isEmpty())
+                fault = XmlWellFormed::treeFault(doc);
+            if (!fault.isEmpty())
+                return refuse(fault);
+            it->xmlChecked = true;
+        }
         return true;
+    }
     doc.reset();
-    const QString n = normalName(name);
     m_refused.insert(n);
     if (m_refusal == PackageRefusal::None) {
         m_refusal = PackageRefusal::TooLarge;
@@ -880,12 +1072,14 @@ std::unique_ptr<OoxmlPackage::Listing> OoxmlPackage::readListing(const QString &
     for (pugi::xml_node d : top.children("Default"))
         l->extensions.insert(QString::fromUtf8(d.attribute("Extension").value()).toLower());
     for (pugi::xml_node o : top.children("Override"))
-        l->overrides.insert(QByteArray(o.attribute("PartName").value()), o); // the last of equal names counts
+        l->overrides.insert(foldedName(QString::fromUtf8(o.attribute("PartName").value())).toUtf8(),
+                            o); // the last of equal names counts
     return l;
 }
 
-OoxmlPackage::Listing &OoxmlPackage::listing(const QString &name, const char *root, const char *ns)
+OoxmlPackage::Listing &OoxmlPackage::listing(const QString &partName, const char *root, const char *ns)
 {
+    const QString name = stored(partName);
     auto it = m_listings.find(name);
     if (it != m_listings.end())
         return *it->second;
@@ -906,11 +1100,12 @@ const OoxmlPackage::Listing *OoxmlPackage::relationships(const QString &name) co
 {
     // Parsed once and kept, also when it does not parse: a document naming
     // its relationships thousands of times reads them once.
-    auto it = m_listings.find(name);
+    const QString n = stored(name);
+    auto it = m_listings.find(n);
     if (it == m_listings.end()) {
-        if (!has(name))
+        if (!m_parts.contains(n))
             return nullptr;
-        it = m_listings.emplace(name, readListing(name, "Relationships", relationshipsNs)).first;
+        it = m_listings.emplace(n, readListing(n, "Relationships", relationshipsNs)).first;
     }
     return it->second.get();
 }
@@ -939,7 +1134,7 @@ void OoxmlPackage::flushListings() const
 
 void OoxmlPackage::dropListing(const QString &name)
 {
-    m_listings.erase(name);
+    m_listings.erase(stored(name));
 }
 
 void OoxmlPackage::addDefaultContentType(const QString &extension, const QString &contentType)
@@ -961,13 +1156,15 @@ void OoxmlPackage::addDefaultContentType(const QString &extension, const QString
 void OoxmlPackage::addOverrideContentType(const QString &partName, const QString &contentType)
 {
     Listing &types = listing(QString::fromLatin1(contentTypesPart), "Types", contentTypesNs);
-    const QByteArray name = (QLatin1Char('/') + normalName(partName)).toUtf8();
-    pugi::xml_node node = types.overrides.value(name);
+    // An override naming the part in another case is the part's.
+    const QByteArray name = (QLatin1Char('/') + stored(partName)).toUtf8();
+    const QByteArray key = foldedName(QString::fromUtf8(name)).toUtf8();
+    pugi::xml_node node = types.overrides.value(key);
     if (!node) {
         node = types.doc.document_element().append_child("Override");
         node.append_attribute("PartName") = name.constData();
         node.append_attribute("ContentType");
-        types.overrides.insert(name, node);
+        types.overrides.insert(key, node);
     }
     node.attribute("ContentType") = contentType.toUtf8().constData();
     types.changed = true;
@@ -1001,6 +1198,24 @@ QString OoxmlPackage::resolveTarget(const QString &sourcePart, const QString &ta
 QString OoxmlPackage::addRelationship(const QString &sourcePart, const QString &type, const QString &target)
 {
     Listing &rels = listing(relsPartName(sourcePart), "Relationships", relationshipsNs);
+    // A theme relationship leading to no part goes once the part is
+    // rewritten: nothing names it by its id, and LibreOffice, which opens a
+    // document whose theme is missing, cannot open one that also holds a
+    // picture while the relationship is there.
+    if (!rels.pruned) {
+        rels.pruned = true;
+        pugi::xml_node r = rels.doc.document_element().child("Relationship");
+        while (r) {
+            const pugi::xml_node next = r.next_sibling("Relationship");
+            const QByteArray type(r.attribute("Type").value());
+            if (type.endsWith("/theme") && qstrcmp(r.attribute("TargetMode").value(), "External") != 0
+                && !has(resolveTarget(sourcePart, QString::fromUtf8(r.attribute("Target").value())))) {
+                rels.byId.remove(QString::fromUtf8(r.attribute("Id").value()));
+                rels.doc.document_element().remove_child(r);
+            }
+            r = next;
+        }
+    }
     int n = int(rels.ids.size()) + 1;
     while (rels.ids.contains(QStringLiteral("rId%1").arg(n)))
         ++n;
@@ -1025,7 +1240,16 @@ QString OoxmlPackage::relationshipTarget(const QString &sourcePart, const QStrin
     const pugi::xml_node r = rels->byId.value(rId);
     if (!r || qstrcmp(r.attribute("TargetMode").value(), "External") == 0)
         return QString();
-    return resolveTarget(sourcePart, QString::fromUtf8(r.attribute("Target").value()));
+    const QString target = stored(resolveTarget(sourcePart, QString::fromUtf8(r.attribute("Target").value())));
+    // Named by its id in a template's content (a header, a sheet, a
+    // drawing), a part the template lacks makes it a document no reader
+    // opens, nor its filled copy.
+    if (!m_opened.isEmpty() && !m_parts.contains(target) && m_refusal == PackageRefusal::None) {
+        m_refusal = PackageRefusal::Unreadable;
+        m_why = QStringLiteral("the relationship %1 of %2 leads to %3, which the package does not hold")
+                    .arg(rId, normalName(sourcePart), target);
+    }
+    return target;
 }
 
 QStringList OoxmlPackage::relationshipTargets(const QString &sourcePart, const QString &type) const
@@ -1038,6 +1262,6 @@ QStringList OoxmlPackage::relationshipTargets(const QString &sourcePart, const Q
     for (pugi::xml_node r : rels->doc.document_element().children("Relationship"))
         if (qstrcmp(r.attribute("Type").value(), t.constData()) == 0
             && qstrcmp(r.attribute("TargetMode").value(), "External") != 0)
-            targets << resolveTarget(sourcePart, QString::fromUtf8(r.attribute("Target").value()));
+            targets << stored(resolveTarget(sourcePart, QString::fromUtf8(r.attribute("Target").value())));
     return targets;
 }

@@ -23,6 +23,13 @@
 // as empty and refuses the save; media only copied through never count.
 // The relationships and content types that the add functions change stay
 // parsed and are written back once, when their part is read, copied or saved.
+// Part names compare without ASCII case, as the package format has them:
+// every function taking a name finds the part in another case, writes it
+// under its own name, and adds none beside it. Opening checks what the
+// fill will copy (each entry's CRC) and the content types; every part
+// parsed is held to XML 1.0 (XmlWellFormed), and a part that is not
+// well-formed refuses the package as damaged. UTF-16 parts are
+// read; written again, they are UTF-8 and say so.
 class OoxmlPackage
 {
 public:
@@ -52,8 +59,8 @@ public:
     bool save(const QString &path, QString *error = nullptr, bool *damaged = nullptr) const;
 
     // Why a part of this name cannot be added: the name open refuses in a
-    // package, or one differing from a part's name only in case. Empty
-    // when it can (also for a part already there).
+    // package. Empty when it can (also for a part already there, in any
+    // ASCII case: that name leads to it).
     QString unfitName(const QString &name) const;
     // The names a fill may add checked before it starts: false (and the
     // package refused as unreadable) when one cannot be added.
@@ -77,8 +84,9 @@ public:
     static qint64 bytesInflated();
     static void resetBytesInflated();
 
-    // Every space kept: whitespace-only text between runs is text.
-    static bool parseXml(const QByteArray &data, pugi::xml_document &doc);
+    // Every space kept: whitespace-only text between runs is text. why:
+    // what stopped the parse, when it stops.
+    static bool parseXml(const QByteArray &data, pugi::xml_document &doc, QString *why = nullptr);
     // A part of this package parsed as parseXml does. One whose elements
     // nest deeper than PackageLimits::depth is refused as one over the
     // bounds is (TooLarge): every walk over it would cost its depth again.
@@ -93,7 +101,8 @@ public:
     // unless it is absolute ("/...") or an external URL.
     QString addRelationship(const QString &sourcePart, const QString &type, const QString &target);
     // The target of a relationship resolved to a part name ("word/media/image1.png");
-    // empty when unknown.
+    // empty when unknown. In an opened package, a target it does not hold
+    // refuses it as damaged: the content names that part by the id.
     QString relationshipTarget(const QString &sourcePart, const QString &rId) const;
     // The internal targets of a part's relationships of one type, resolved to
     // part names, in the order the .rels part lists them.
@@ -115,12 +124,20 @@ public:
         int method = 0;
         quint32 crc = 0;
         qint64 size = 0;
+        mutable bool checked = false;    // its bytes give its size and CRC
+        mutable bool xmlChecked = false; // well-formed XML, as a strict reader reads it
     };
 
 private:
     struct Listing;
 
-    bool openDevice(QIODevice *device, qint64 maxEntries);
+    bool openBytes(const QByteArray &zipData, qint64 maxEntries);
+    // What open holds an opened package to beyond its zip: each entry
+    // intact, as far as open checks them, and the content types there.
+    static PackageRefusal checkOpened(const QStringList &order, QHash<QString, Entry> &parts, QString *why);
+    // The name of the part a name leads to: part names compare without
+    // ASCII case. The name itself (without a leading "/") when none.
+    QString stored(const QString &name) const;
     // A new part's name taken into the order; refuses the package when
     // the name cannot be added.
     void addName(const QString &name);
@@ -133,7 +150,7 @@ private:
         qint64 stored = 0;
     };
     // Why the file at path does not hold this package as save wrote it.
-    QString readBack(const QString &path, const QStringList &order, const QHash<QString, Written> &written) const;
+    QString readBack(const QByteArray &zipData, const QStringList &order, const QHash<QString, Written> &written) const;
 
     const QByteArray &partData(const QString &name) const;
     // The part kept parsed for the add functions, made when missing.
@@ -152,7 +169,7 @@ private:
 
     QStringList m_order;
     QHash<QString, Entry> m_parts;
-    QHash<QString, QString> m_folded; // part names case folded, to the name
+    QHash<QString, QString> m_folded; // part names in one ASCII case, to the name
     // The entries as opened, those removed since, and the first of each
     // that was replaced: what the read-back of a save holds it to.
     QSet<QString> m_opened;

@@ -247,6 +247,7 @@ PackageRefusal ZipDirectory::read(QIODevice *device, qint64 maxEntries, QString 
         const quint64 dataStart = e.localHeader + 30 + quint64(nameLength) + quint64(extraLength);
         if (dataStart > directoryStart || e.compressedSize > directoryStart - dataStart)
             return damaged(QStringLiteral("the bytes of %1 run into the central directory").arg(name));
+        e.dataStart = dataStart;
         // A data descriptor after the bytes holds what the header leaves out.
         if (flags & 0x08)
             continue;

@@ -497,6 +497,8 @@ private Q_SLOTS:
     void nonRegularFilesAreNotOpened();
     void damagedTemplatesAreNamed_data();
     void damagedTemplatesAreNamed();
+    void damagedPartsAreRefused_data();
+    void damagedPartsAreRefused();
     void damagedOutputIsNotHandedOver_data();
     void damagedOutputIsNotHandedOver();
     void rezippedTemplatesFill_data();
@@ -925,7 +927,8 @@ void tst_hostilePackages::costInProportion_data()
     QTest::newRow("Excel: nested one level past the depth bound") << int(ExcelNestedPastDepth) << 1 << false;
     QTest::newRow("20,000 entries over a bound of 1,000") << int(ManyEntries) << 1 << false;
     QTest::newRow("20,000 header references") << int(HeaderReferences) << 0 << true;
-    QTest::newRow("a broken header referenced 5,000 times") << int(BrokenHeader) << 0 << true;
+    // Parsed once, and found not well-formed: the template is damaged.
+    QTest::newRow("a broken header referenced 5,000 times") << int(BrokenHeader) << 3 << true;
     QTest::newRow("1,000 wrapped cells merged to the last row") << int(MergedToLastRow) << 0 << true;
     QTest::newRow("a part inflating more than 500 times") << int(RatioBomb) << 1 << true;
     QTest::newRow("as compressible within its first megabyte") << int(RatioUnderStart) << 0 << true;
@@ -1004,7 +1007,8 @@ void tst_hostilePackages::costInProportion()
         QCOMPARE(boxTexts(), "The file " + QDir::toNativeSeparators(templatePath) + " is too large to open.");
     else
         QVERIFY2(isDamagedBox(boxTexts(), templatePath), qPrintable(boxTexts()));
-    QVERIFY2(OoxmlPackage::bytesInflated() <= (nested ? declared : 4096),
+    // A part found damaged only once parsed was inflated, and no more.
+    QVERIFY2(OoxmlPackage::bytesInflated() <= (nested || costly == BrokenHeader ? declared : 4096),
              qPrintable(QString::number(OoxmlPackage::bytesInflated())));
 }
 
@@ -1172,17 +1176,24 @@ void tst_hostilePackages::damagedTemplatesAreNamed_data()
         << "xlsx" << "count 5" << "the zip end record counts 5 entries, its central directory holds 7";
     QTest::newRow("Word: a local header naming another entry")
         << "docx" << "local name" << "the local header of word/document.xml names word/documenx.xml";
-    QTest::newRow("Word: a UTF-16 document part") << "docx" << "utf-16" << "not a word-processing document";
+    // The box shows a hidden character for what it is.
+    QTest::newRow("Word: an entry named with a control character")
+        << "docx" << "entry name" << "an entry is named word/sharedStrin<U+0019>s.xml";
+    // No XML holds U+0001, not even as a reference.
+    QTest::newRow("Excel: shared strings named with a character reference to U+0001")
+        << "xlsx" << "shared&#1;Strings.xml"
+        << "xl/_rels/workbook.xml.rels is not well-formed XML: a reference to the character U+0001, which XML cannot hold "
+           "(line 1)";
     const QString unfit = "a part would be named xl/%1, which no package may hold";
-    QTest::newRow("Excel: shared strings named with a control character")
-        << "xlsx" << "shared&#1;Strings.xml" << unfit.arg("shared\x01Strings.xml");
+    QTest::newRow("Excel: shared strings named with a C1 control character")
+        << "xlsx" << "shared\u0085Strings.xml" << unfit.arg("shared<U+0085>Strings.xml");
     QTest::newRow("Excel: shared strings named with a colon")
         << "xlsx" << "shared:Strings.xml" << unfit.arg("shared:Strings.xml");
     QTest::newRow("Excel: shared strings named with 18,000 characters")
         << "xlsx" << QString(18000, 'a') << unfit.arg(QString(77, 'a') + "...");
+    // Part names compare without ASCII case: the name leads to the styles.
     QTest::newRow("Excel: shared strings named as the styles in another case")
-        << "xlsx" << "Styles.xml"
-        << "a part would be named xl/Styles.xml, which differs from the part xl/styles.xml only in case";
+        << "xlsx" << "Styles.xml" << "xl/styles.xml, the workbook's shared strings, holds no shared strings";
     QTest::newRow("Excel: shared strings named as the styles")
         << "xlsx" << "styles.xml" << "xl/styles.xml, the workbook's shared strings, holds no shared strings";
 }
@@ -1199,10 +1210,8 @@ void tst_hostilePackages::damagedTemplatesAreNamed()
     const QString templatePath = QDir::current().absoluteFilePath("Client/Letter." + suffix);
     QList<RawPart> parts = suffix == "docx" ? wordPackage("Dear [Client.Name]", Shape())
                                             : excelPackage(inlineCells({"Dear [Client.Name]"}), Shape());
-    if (damage == "utf-16") {
-        const QString text = QString::fromUtf8(wordDocument("Dear [Client.Name]")).replace("UTF-8", "UTF-16");
-        parts = with(parts, "word/document.xml",
-                     QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+    if (damage == "entry name") {
+        parts << part("word/sharedStrin\x19s.xml", "<x/>");
     } else if (suffix == "xlsx" && !damage.startsWith("count")) {
         parts = with(parts, "xl/_rels/workbook.xml.rels", workbookRels(damage.toUtf8()));
     }
@@ -1219,6 +1228,126 @@ void tst_hostilePackages::damagedTemplatesAreNamed()
     fill(QStringLiteral("Letter"));
     QVERIFY2(isDamagedBox(boxTexts(), templatePath), qPrintable(boxTexts()));
     QCOMPARE(boxTexts().section('\n', 1), why);
+    QVERIFY(d.opened.isEmpty());
+    QCOMPARE(QDir(".doc").entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
+namespace {
+
+// A letter with a header and a theme, as Word saves one.
+QList<RawPart> letterWithHeader()
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+    QList<RawPart> parts = with(wordPackage("", Shape()), "word/document.xml",
+                                head + "<w:document " + wordNs + "><w:body>" + letterParagraph
+                                    + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId1\"/></w:sectPr>"
+                                    + documentTail);
+    parts = with(parts, "word/_rels/document.xml.rels",
+                 relationships(relationship("rId1", "header", "header1.xml")
+                               + relationship("rId2", "theme", "theme/theme1.xml")));
+    parts = with(parts, "word/header1.xml",
+                 head + "<w:hdr " + wordNs + ">" + QByteArray(letterParagraph).replace("Dear", "From") + "</w:hdr>");
+    return with(parts, "word/theme/theme1.xml",
+                head + "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\"/>");
+}
+
+} // namespace
+
+void tst_hostilePackages::damagedPartsAreRefused_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("part");   // the entry damaged
+    QTest::addColumn<QString>("damage"); // "missing", "crc", "size", or the bytes it holds instead
+    QTest::addColumn<QString>("why");    // the box's reason, up to its end or to " (line"
+
+    const QString crc = "the entry %1 is damaged: its bytes do not give the size and CRC its zip records state";
+    const QString xml = "%1 is not well-formed XML: %2";
+    QTest::newRow("Word: no content types")
+        << "docx" << "[Content_Types].xml" << "missing" << "the package has no [Content_Types].xml";
+    QTest::newRow("Excel: the content types' CRC wrong")
+        << "xlsx" << "[Content_Types].xml" << "crc" << crc.arg("[Content_Types].xml");
+    QTest::newRow("Word: the content types' size wrong")
+        << "docx" << "[Content_Types].xml" << "size" << crc.arg("[Content_Types].xml");
+    QTest::newRow("Word: the content types no XML")
+        << "docx" << "[Content_Types].xml" << "<Types>" << xml.arg("[Content_Types].xml", "Start-end tags mismatch");
+    QTest::newRow("Word: the theme's CRC wrong, only copied")
+        << "docx" << "word/theme/theme1.xml" << "crc" << crc.arg("word/theme/theme1.xml");
+    QTest::newRow("Word: the header's CRC wrong") << "docx" << "word/header1.xml" << "crc" << crc.arg("word/header1.xml");
+    const QString nowhere = "the relationship rId1 of %1 leads to %2, which the package does not hold";
+    QTest::newRow("Word: the header missing")
+        << "docx" << "word/header1.xml" << "missing" << nowhere.arg("word/document.xml", "word/header1.xml");
+    QTest::newRow("Excel: the sheet missing") << "xlsx" << "xl/worksheets/sheet1.xml" << "missing"
+                                              << nowhere.arg("xl/workbook.xml", "xl/worksheets/sheet1.xml");
+    QTest::newRow("Word: the header emptied") << "docx" << "word/header1.xml" << ""
+                                              << xml.arg("word/header1.xml", "the part is empty");
+    QTest::newRow("Word: the document's relationships cut short")
+        << "docx" << "word/_rels/document.xml.rels" << "<Relationships xmlns=\"x\"><Relationship Id=\"rId1\""
+        << xml.arg("word/_rels/document.xml.rels", "the part ends inside a tag");
+    QTest::newRow("Excel: the workbook's relationships' CRC wrong")
+        << "xlsx" << "xl/_rels/workbook.xml.rels" << "crc" << crc.arg("xl/_rels/workbook.xml.rels");
+    const QByteArray body = "<w:document " + wordNs + "><w:body><w:p><w:r><w:t>Dear [Client.Name]";
+    QTest::newRow("Word: bytes that are no UTF-8")
+        << "docx" << "word/document.xml" << QString::fromLatin1(body + "\xC3\x28</w:t></w:r></w:p></w:body></w:document>")
+        << xml.arg("word/document.xml", "bytes that are no UTF-8");
+    QTest::newRow("Word: an undeclared namespace prefix")
+        << "docx" << "word/document.xml" << QString::fromUtf8(body + "</w:t></w:r><x:y/></w:p></w:body></w:document>")
+        << xml.arg("word/document.xml", "the namespace prefix x is declared nowhere");
+    QTest::newRow("Word: a character reference to U+0001")
+        << "docx" << "word/document.xml" << QString::fromUtf8(body + "&#1;</w:t></w:r></w:p></w:body></w:document>")
+        << xml.arg("word/document.xml", "a reference to the character U+0001, which XML cannot hold");
+    QTest::newRow("Word: a \"<\" in an attribute value")
+        << "docx" << "word/document.xml"
+        << QString::fromUtf8(body + "</w:t></w:r><w:bookmarkStart w:name=\"a<b\"/></w:p></w:body></w:document>")
+        << xml.arg("word/document.xml", "a \"<\" in an attribute value");
+    QTest::newRow("Excel: the sheet emptied")
+        << "xlsx" << "xl/worksheets/sheet1.xml" << "" << xml.arg("xl/worksheets/sheet1.xml", "the part is empty");
+    QTest::newRow("Word: an attribute given twice")
+        << "docx" << "word/document.xml"
+        << QString::fromUtf8(body + "</w:t></w:r><w:bookmarkStart w:id=\"1\" w:id=\"2\"/></w:p></w:body></w:document>")
+        << xml.arg("word/document.xml", "the attribute w:id given twice in w:bookmarkStart");
+    QTest::newRow("Word: \"--\" in a comment")
+        << "docx" << "word/document.xml"
+        << QString::fromUtf8(body + "</w:t></w:r><!-- a -- b --></w:p></w:body></w:document>")
+        << xml.arg("word/document.xml", "\"--\" inside a comment");
+    QTest::newRow("Word: a reference to an entity declared nowhere")
+        << "docx" << "word/document.xml" << QString::fromUtf8(body + "&nbsp;</w:t></w:r></w:p></w:body></w:document>")
+        << xml.arg("word/document.xml", "a reference to the entity nbsp, which is declared nowhere");
+    QTest::newRow("Word: a second element beside the root")
+        << "docx" << "word/document.xml" << QString::fromUtf8(body + "</w:t></w:r></w:p></w:body></w:document><x/>")
+        << xml.arg("word/document.xml", "more than one root element");
+}
+
+// A template whose content types are missing or damaged, whose entry
+// holds other bytes than its zip records state (read or only copied), or
+// whose part the fill reads is not well-formed XML (though pugixml would
+// take it) is refused at its open: the box names the template and the
+// reason, nothing is handed over, nothing stays in ".doc".
+void tst_hostilePackages::damagedPartsAreRefused()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, part);
+    QFETCH(QString, damage);
+    QFETCH(QString, why);
+    const QString templatePath = QDir::current().absoluteFilePath("Client/Letter." + suffix);
+    QList<RawPart> parts = suffix == "docx" ? letterWithHeader() : excelPackage(inlineCells({"Dear [Client.Name]"}), Shape());
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (parts[i].name != part)
+            continue;
+        if (damage == "missing")
+            parts.removeAt(i);
+        else if (damage == "crc")
+            parts[i].crc ^= 0x10;
+        else if (damage == "size")
+            parts[i].declared += 1;
+        else
+            parts[i] = ::part(part, damage.toLatin1() == damage.toUtf8() ? damage.toUtf8() : damage.toLatin1());
+        break;
+    }
+    QVERIFY(writeZip(templatePath, parts));
+    fill(QStringLiteral("Letter"));
+    QVERIFY2(isDamagedBox(boxTexts(), templatePath), qPrintable(boxTexts()));
+    const QString reason = boxTexts().section('\n', 1);
+    QCOMPARE(reason.section(QLatin1String(" (line"), 0, 0), why);
     QVERIFY(d.opened.isEmpty());
     QCOMPARE(QDir(".doc").entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }

@@ -255,7 +255,7 @@ void tst_ooxmlPackage::contentTypesAndRelationships()
 void tst_ooxmlPackage::addedListingsAreReadCopiedAndSaved()
 {
     OoxmlPackage pkg;
-    pkg.setPart("word/document.xml", "<w:document/>");
+    pkg.setPart("word/document.xml", "<w:document xmlns:w=\"w\"/>");
     // A package is saved holding every part its relationships lead to.
     for (int i = 1; i <= 300; ++i) {
         pkg.setPart(QString("word/media/image%1.png").arg(i), "png");
@@ -408,9 +408,12 @@ void tst_ooxmlPackage::unreadPartsAreNotInflated_data()
 {
     QTest::addColumn<quint64>("declared");
     QTest::addColumn<bool>("read");
-    QTest::addColumn<int>("outcome"); // 0 copied as stored, 1 refused when read, 2 refused at the open
+    // 0 copied as stored, 1 refused when read, 2 refused at the open, 3
+    // refused when copied (its bytes are not what it declares)
+    QTest::addColumn<int>("outcome");
 
-    QTest::newRow("100 MB declared, not read") << (quint64(100) << 20) << false << 0;
+    QTest::newRow("its own size declared, not read") << quint64(100000) << false << 0;
+    QTest::newRow("100 MB declared, not read") << (quint64(100) << 20) << false << 3;
     QTest::newRow("100 MB declared, read") << (quint64(100) << 20) << true << 1;
     QTest::newRow("4 GB declared") << quint64(0xFFFFFFFFu) << false << 2;
     QTest::newRow("a terabyte declared (zip64)") << (quint64(1) << 40) << false << 2;
@@ -447,16 +450,28 @@ void tst_ooxmlPackage::unreadPartsAreNotInflated()
     }
     pkg.setPart("word/document.xml", "<changed/>");
     QString error;
+    bool damaged = false;
+    if (outcome == 3) {
+        // Checked as it is copied, never held inflated.
+        QVERIFY(!pkg.save("refused.docx", &error, &damaged));
+        QVERIFY(damaged);
+        QCOMPARE(error, QString("the entry word/media/a.bin is damaged: its bytes do not give the size and CRC its "
+                                "zip records state"));
+        QCOMPARE(OoxmlPackage::bytesInflated(), qint64(0));
+        QVERIFY(!QFile::exists("refused.docx"));
+        // Stored, a size not its own.
+        OoxmlPackage stored;
+        QVERIFY(!stored.openData(
+            zipOf({{"[Content_Types].xml", wordTypes}, {"word/media/a.bin", media, false, declared}})));
+        QCOMPARE(stored.refusal(), PackageRefusal::Unreadable);
+        return;
+    }
     QVERIFY2(pkg.save("out.docx", &error), qPrintable(error));
     QCOMPARE(OoxmlPackage::bytesInflated(), qint64(0));
     QFile out("out.docx");
     QVERIFY(out.open(QIODevice::ReadOnly));
     QVERIFY(out.readAll().contains(zipBytes::deflated(media)));
 
-    // Stored, a size not its own.
-    OoxmlPackage stored;
-    QVERIFY(!stored.openData(zipOf({{"[Content_Types].xml", wordTypes}, {"word/media/a.bin", media, false, declared}})));
-    QCOMPARE(stored.refusal(), PackageRefusal::Unreadable);
 }
 
 void tst_ooxmlPackage::disagreeingRecordsAreRefused_data()
@@ -619,9 +634,8 @@ void tst_ooxmlPackage::saveReadsItsPackageBack_data()
         << "set word/a\tb.xml" << "" << "a part would be named word/a\tb.xml, which no package may hold";
     QTest::newRow("a part named with 2,000 characters")
         << "set long" << "" << "a part would be named word/" + QString(75, 'a') + "..., which no package may hold";
-    QTest::newRow("a part named as another in another case")
-        << "set word/Styles.xml" << ""
-        << "a part would be named word/Styles.xml, which differs from the part word/styles.xml only in case";
+    // Part names compare without ASCII case: the name leads to the part.
+    QTest::newRow("a part named as another in another case") << "set word/Styles.xml" << "" << "";
     QTest::newRow("a part written that is no XML")
         << "set word/document.xml" << "" << "the part word/document.xml written is not well-formed XML";
     QTest::newRow("an entry the writer leaves out")
@@ -682,6 +696,10 @@ void tst_ooxmlPackage::saveReadsItsPackageBack()
         OoxmlPackage back;
         QVERIFY(back.open(path));
         QCOMPARE(back.partNames(), pkg.partNames());
+        if (change == "set word/Styles.xml") {
+            QVERIFY(!back.partNames().contains("word/Styles.xml"));
+            QCOMPARE(back.part("word/styles.xml"), QByteArray("<a/>"));
+        }
         return;
     }
     QVERIFY(!saved);
