@@ -953,6 +953,9 @@ void tst_keyboardUse::filterDateEditing_data()
     // Clear ends a typing: what was half typed before it is gone.
     QTest::newRow("half typed, then Clear, Tab") << "07.04.20CT" << QString() << QDate::currentDate() << false;
     QTest::newRow("half typed, then Clear, Enter") << "07.04.20CE" << QString() << QDate::currentDate() << false;
+    // The dates the editor holds, from before 1752 on, are dates to filter from.
+    QTest::newRow("a date of 1700") << "07.04.1700T" << QString() << QDate(1700, 4, 7) << false;
+    QTest::newRow("13.09.1752") << "13.09.1752E" << QString() << QDate(1752, 9, 13) << false;
 }
 
 // The filter's date edited as a person does, with the keyboard, the
