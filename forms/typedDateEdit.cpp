@@ -546,6 +546,8 @@ void typedDateEdit::keyPressEvent(QKeyEvent *event)
                 told = false;
                 setDate(pasted);
             } else {
+                // What was typed before goes: the date held shows.
+                lineEdit()->setText(heldText());
                 tell(clip);
             }
             setSelectedSection(sectionAt(sectionCount() - 1));

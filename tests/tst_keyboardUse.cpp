@@ -508,6 +508,7 @@ void tst_keyboardUse::digitsIntoEmptyDate_data()
     // field keeps its date: the first Enter shows it, the next saves it.
     QTest::newRow("impossible date pasted over all") << true << "AVEE" << "4/31/2026" << QDate(2020, 6, 13);
     QTest::newRow("impossible date pasted") << true << "VEE" << "2/29/25" << QDate(2020, 6, 13);
+    QTest::newRow("impossible date pasted over half a date") << true << "4/VEE" << "4/31/2026" << QDate(2020, 6, 13);
     QTest::newRow("impossible date pasted into no date") << false << "AVEE" << "4/31/2026" << QDate();
     // Up steps from the year shown, not from the one held before.
     QTest::newRow("two-digit year, then Up") << true << "4/7/26U" << QString() << QDate(2027, 4, 7);
