@@ -103,6 +103,9 @@ void areaFilter::addFilterControl(omField *field)
         auto *edit = new typedDateEdit(this);
         fieldControls::calendarPopup(edit, mainWindow->translator());
         edit->tellNoSuchDate(mainWindow->translator());
+        // The records' dates go back before 1752 (the toolkit's lowest);
+        // the filter takes them as the editor does.
+        edit->setMinimumDate(QDate(100, 1, 1));
         const QDate start = initialDate(field, QDate::currentDate());
         if (start.isValid())
             edit->setDate(start);

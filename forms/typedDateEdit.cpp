@@ -350,6 +350,7 @@ void typedDateEdit::showTyped()
     const QValidator *validator = edit->validator();
     edit->setValidator(nullptr);
     edit->setText(text);
+    shownTyped = text;
     edit->setCursorPosition(int(cursor));
     edit->setValidator(validator);
 }
@@ -358,6 +359,7 @@ bool typedDateEdit::finishTyping()
 {
     if (isReadOnly())
         return true;
+    dropTypingSetOver();
     if (!typing) {
         // A paste into no date comes after its blank; an emptied text is no
         // date where the control has one.
@@ -402,17 +404,31 @@ bool typedDateEdit::finishTyping()
     setDate(taken);
     setSelectedSection(sectionAt(sectionCount() - 1));
     if (outcome == Outcome::NoSuchDate) {
-        told = true;
-        if (noticeTranslator) {
-            const QString notice = isNullDate()
-                ? translate(noticeTranslator, QString::fromUtf8(kNoSuchDateNone)).arg(shown)
-                : translate(noticeTranslator, QString::fromUtf8(kNoSuchDate)).arg(shown, heldText());
-            entryNotice::show(this, notice);
-        }
+        tell(shown);
         return true;
     }
     told = false;
     return outcome == Outcome::Taken;
+}
+
+void typedDateEdit::tell(const QString &shown)
+{
+    told = true;
+    if (noticeTranslator) {
+        const QString notice = isNullDate()
+            ? translate(noticeTranslator, QString::fromUtf8(kNoSuchDateNone)).arg(shown)
+            : translate(noticeTranslator, QString::fromUtf8(kNoSuchDate)).arg(shown, heldText());
+        entryNotice::show(this, notice);
+    }
+}
+
+void typedDateEdit::dropTypingSetOver()
+{
+    // A date set from outside while one is half typed (the filter's Clear,
+    // whose click leaves the keyboard here) shows over the typing: the next
+    // Tab or Enter would read the half typed date back over it.
+    if (typing && lineEdit()->text() != shownTyped)
+        startTyping();
 }
 
 void typedDateEdit::stepBy(int steps)
@@ -482,24 +498,32 @@ bool typedDateEdit::eventFilter(QObject *watched, QEvent *event)
 
 QDate typedDateEdit::wholeDate(const QString &text, bool shortYear) const
 {
+    QDate out;
+    return readWhole(text, shortYear, out) == Outcome::Taken ? out : QDate();
+}
+
+typedDateEdit::Outcome typedDateEdit::readWhole(const QString &text, bool shortYear, QDate &out) const
+{
+    // Unfinished: the text is no whole date written in the format.
     const Layout l = layout();
     if (!l.readable)
-        return QDate();
+        return Outcome::Unfinished;
     const Split s = split(text.trimmed(), l, 0);
-    if (s.parts.size() != l.sections.size())
-        return QDate();
+    if (s.parts.size() != l.sections.size() || s.beyond)
+        return Outcome::Unfinished;
     for (int i = 0; i < s.parts.size(); ++i) {
         const QString &part = s.parts.at(i).text;
-        if (l.sections.at(i).kind == QLatin1Char('y') ? part.size() != 4 && !(shortYear && part.size() == 2)
-                                                      : part.isEmpty())
-            return QDate();
+        const Section &section = l.sections.at(i);
+        if (section.kind == QLatin1Char('y') ? part.size() != 4 && !(shortYear && part.size() == 2)
+                                             : part.isEmpty() || (!part.at(0).isDigit() && !section.named))
+            return Outcome::Unfinished;
     }
-    QDate out;
-    return read(s, l, 0, QDate::currentDate(), out) == Outcome::Taken ? out : QDate();
+    return read(s, l, 0, QDate::currentDate(), out);
 }
 
 void typedDateEdit::keyPressEvent(QKeyEvent *event)
 {
+    dropTypingSetOver();
     if (heldBack && !modifierKey(event->key())) {
         // The shortcut held back comes as a key press: it has been answered.
         heldBack = false;
@@ -511,11 +535,21 @@ void typedDateEdit::keyPressEvent(QKeyEvent *event)
     if (event == QKeySequence::Paste && !isReadOnly()) {
         // A whole date pasted is taken whole, wherever the cursor is; the
         // toolkit takes a paste only over the whole text selected.
-        const QDate pasted = wholeDate(QGuiApplication::clipboard()->text().trimmed(), true);
-        if (pasted.isValid()) {
+        const QString clip = QGuiApplication::clipboard()->text().trimmed();
+        QDate pasted;
+        const Outcome outcome = readWhole(clip, true, pasted);
+        if (outcome != Outcome::Unfinished) {
+            // One that does not exist is told as a typed one is; the
+            // toolkit would take the month's last day over a selection.
             startTyping();
-            told = false;
-            setDate(pasted);
+            if (outcome == Outcome::Taken) {
+                told = false;
+                setDate(pasted);
+            } else {
+                // What was typed before goes: the date held shows.
+                lineEdit()->setText(heldText());
+                tell(clip);
+            }
             setSelectedSection(sectionAt(sectionCount() - 1));
             event->accept();
             return;

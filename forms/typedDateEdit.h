@@ -117,10 +117,18 @@ private:
     bool isNullDate() const;
     QString heldText() const;
     bool absorbs(QChar c) const;
+    // A whole date written in the format read as wholeDate does; Unfinished
+    // where the text is no such date.
+    Outcome readWhole(const QString &text, bool shortYear, QDate &out) const;
+    // A date that does not exist is told, naming it as shown.
+    void tell(const QString &shown);
+    // A date set over a typing ends it.
+    void dropTypingSetOver();
 
     bool typing = false;
-    // The characters typed since the typing began.
+    // The characters typed since the typing began, and the text showing them.
     QString typed;
+    QString shownTyped;
     // The date held when the typing began, the date whose sections stand
     // where none was typed (today in no date), and the section it began in.
     QDate before;

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void typedDateFilters();
     void toldDateHoldsSave_data();
     void toldDateHoldsSave();
+    void filterDateEditing_data();
+    void filterDateEditing();
     void tabLeavesDate_data();
     void tabLeavesDate();
     void everyShortFormatIsRead_data();
@@ -502,6 +504,12 @@ void tst_keyboardUse::digitsIntoEmptyDate_data()
     QTest::newRow("pasted into no date, Ctrl+S") << false << "VS" << " 4/7/26 " << QDate(2026, 4, 7);
     QTest::newRow("pasted over a date") << true << "V" << "4/7/2026" << QDate(2026, 4, 7);
     QTest::newRow("no date pasted") << true << "V" << "soon" << QDate(2020, 6, 13);
+    // A whole date pasted that does not exist is told, as typed, and the
+    // field keeps its date: the first Enter shows it, the next saves it.
+    QTest::newRow("impossible date pasted over all") << true << "AVEE" << "4/31/2026" << QDate(2020, 6, 13);
+    QTest::newRow("impossible date pasted") << true << "VEE" << "2/29/25" << QDate(2020, 6, 13);
+    QTest::newRow("impossible date pasted over half a date") << true << "4/VEE" << "4/31/2026" << QDate(2020, 6, 13);
+    QTest::newRow("impossible date pasted into no date") << false << "AVEE" << "4/31/2026" << QDate();
     // Up steps from the year shown, not from the one held before.
     QTest::newRow("two-digit year, then Up") << true << "4/7/26U" << QString() << QDate(2027, 4, 7);
     // A year left unfinished: the first Ctrl+S or Enter shows the date kept
@@ -554,7 +562,8 @@ void tst_keyboardUse::digitsIntoEmptyDate()
                 if (i + 1 < keys.size()) {
                     QTest::qWait(150); // a shortcut clicks its button 100 ms after the key
                     QVERIFY(editor->isVisible());
-                    QCOMPARE(date->findChild<QLineEdit *>()->text(), date->date().toString(date->displayFormat()));
+                    QCOMPARE(date->findChild<QLineEdit *>()->text(),
+                             date->isNull() ? date->specialValueText() : date->date().toString(date->displayFormat()));
                 }
             } else {
                 QTest::keyClick(date, c.toLatin1());
@@ -929,6 +938,85 @@ void tst_keyboardUse::toldDateHoldsSave()
         QTRY_VERIFY(!editor->isVisible());
     });
     QCOMPARE(bobsDate(), held);
+}
+
+void tst_keyboardUse::filterDateEditing_data()
+{
+    // "A" Select All, "V" paste, "C" a click on the filter's Clear, "T" Tab,
+    // "E" Enter; other keys are typed.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QDate>("filtered"); // the date filtered from last; none: the date started with
+    QTest::addColumn<bool>("told");
+    QTest::newRow("date pasted over all") << "AVT" << "07.04.2026" << QDate(2026, 4, 7) << false;
+    QTest::newRow("impossible date pasted over all") << "AVE" << "31.04.2026" << QDate() << true;
+    QTest::newRow("impossible date pasted, Enter") << "VE" << "29.02.25" << QDate() << true;
+    // Clear ends a typing: what was half typed before it is gone.
+    QTest::newRow("half typed, then Clear, Tab") << "07.04.20CT" << QString() << QDate::currentDate() << false;
+    QTest::newRow("half typed, then Clear, Enter") << "07.04.20CE" << QString() << QDate::currentDate() << false;
+    // The dates the editor holds, from before 1752 on, are dates to filter from.
+    QTest::newRow("a date of 1700") << "07.04.1700T" << QString() << QDate(1700, 4, 7) << false;
+    QTest::newRow("13.09.1752") << "13.09.1752E" << QString() << QDate(1752, 9, 13) << false;
+}
+
+// The filter's date edited as a person does, with the keyboard, the
+// clipboard and the filter's Clear: the list is read for the date shown,
+// and a date that does not exist is told and filters nothing.
+void tst_keyboardUse::filterDateEditing()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, clipboard);
+    QFETCH(QDate, filtered);
+    QFETCH(bool, told);
+    const LocaleAtStake pinned(QStringLiteral("de_DE"));
+    omObject o = persons();
+    auto *born = static_cast<omDateField *>(o.fieldById(3));
+    born->inFilter = true;
+    born->filterInitial = 1; // today
+    w->structurePage()->saveEditedObj(o);
+    QSqlQuery q(*w->database());
+    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Bob'").arg(QDate(1700, 4, 6).toJulianDay())));
+    QVERIFY(q.exec(QStringLiteral("UPDATE t1 SET f3 = %1 WHERE f1 = 'Zed'").arg(QDate(2026, 4, 7).toJulianDay())));
+    formSdi *form = visitPersons();
+    QVERIFY(form);
+    auto *date = form->filterArea->findChild<QDateEdit *>();
+    QVERIFY(date);
+    const QDate held = date->date();
+    form->filterArea->findChild<QLineEdit *>()->setFocus(Qt::MouseFocusReason);
+    press(QKeySequence(Qt::Key_Tab));
+    QCOMPARE(focused(), date);
+    QApplication::clipboard()->setText(clipboard);
+    QSignalSpy changes(date, &QDateEdit::dateChanged);
+    for (QChar c : keys) {
+        if (c == 'A')
+            press(QKeySequence::SelectAll);
+        else if (c == 'V')
+            press(QKeySequence::Paste);
+        else if (c == 'C')
+            QTest::mouseClick(form->filterArea->findChild<QToolButton *>("btn_Clear"), Qt::LeftButton);
+        else if (c == 'T')
+            press(QKeySequence(Qt::Key_Tab));
+        else if (c == 'E')
+            press(QKeySequence(Qt::Key_Return));
+        else
+            typeChar(c);
+    }
+    const entryNotice *notice = entryNotice::of(date);
+    QCOMPARE(notice && notice->isVisible(), told);
+    QCOMPARE(date->date(), filtered.isValid() ? filtered : held);
+    if (!filtered.isValid())
+        QCOMPARE(changes.count(), 0);
+    QStringList rows;
+    for (int i = 0; i < form->list->rows()->rowCount(); ++i)
+        rows << form->list->rows()->data(form->list->rows()->index(i, 0)).toString();
+    const QDate from = date->date();
+    QStringList expected;
+    if (QDate(1700, 4, 6) >= from)
+        expected << "Bob";
+    if (QDate(2026, 4, 7) >= from)
+        expected << "Zed";
+    rows.sort();
+    QCOMPARE(rows, expected);
 }
 
 void tst_keyboardUse::tabLeavesDate_data()
