@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QByteArrayView>
 #include <QTableView>
 
@@ -115,8 +116,12 @@ QSize areaList::lackingSize() const
     const QHeaderView *rows = view->verticalHeader();
     const QHeaderView *columns = view->horizontalHeader();
     const int frame = 2 * view->frameWidth();
-    const int width = frame + (rows->isVisible() ? rows->width() : 0) + columns->length();
+    int width = frame + (rows->isVisible() ? rows->width() : 0) + columns->length();
     const int height = frame + (columns->isVisible() ? columns->height() : 0) + rows->length();
+    // Rows taller than the list bring the vertical scroll bar, whose width
+    // the columns then lack.
+    if (height > view->height() && view->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        width += view->verticalScrollBar()->sizeHint().width();
     return QSize(qMax(0, width - view->width()), qMax(0, height - view->height()));
 }
 

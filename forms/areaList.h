@@ -39,7 +39,8 @@ public:
 
     QTableView *table() const;
     // How much wider and taller the list would have to be to show all its
-    // rows and columns without scrolling; nothing in a direction that fits.
+    // rows and columns without scrolling (wider by the vertical scroll bar
+    // too while its rows do not fit); nothing in a direction that fits.
     QSize lackingSize() const;
     areaListModel *rows() const { return model; }
     int selected() const { return selectedId; }

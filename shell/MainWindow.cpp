@@ -494,7 +494,7 @@ void MainWindow::showSdi(omObject *object, int recordId, bool notify)
     if (first && form->detail && minimumSizeHint().height() > ScreenKeeper::room(this).height())
         form->detail->scrollFields();
     windowLayout->setEnabled(true);
-    if (!first || !fitsForms)
+    if (!first)
         windowLayout->activate();
     listErrorShown = false; // a new visit
     takeKeyboard(form);
@@ -503,7 +503,7 @@ void MainWindow::showSdi(omObject *object, int recordId, bool notify)
     else
         form->LoadData(recordId, notify);
     // The rows have come by now (the answer is handled before LoadData returns).
-    if (first && fitsForms)
+    if (first)
         fitToForm(form);
 }
 
@@ -516,10 +516,15 @@ void MainWindow::fitToForm(formSdi *form)
     // (the list and detail ratio): a few rounds, each growing by what the
     // list still lacks over the share it got. Where the screen has no room
     // for the share, the list takes what it still lacks from the detail.
+    // A window without a stored size grows to what the page asks for, all
+    // rows included; one the user has sized keeps that size and grows only
+    // as far as the list's columns need, the rows scrolling inside it.
     QWidget *central = centralWidget();
     const QSize chrome = size() - central->size();
     const QSize most = ScreenKeeper::room(this) - chrome;
-    QSize target = (sizeHint() - chrome).expandedTo(size() - chrome).expandedTo(minimumSizeHint() - chrome);
+    QSize target = (size() - chrome).expandedTo(minimumSizeHint() - chrome);
+    if (fitsForms)
+        target = target.expandedTo(sizeHint() - chrome);
     target = target.boundedTo(most).expandedTo(central->minimumSizeHint());
     for (int round = 0; round < 6; ++round) {
         central->resize(target);
@@ -527,7 +532,9 @@ void MainWindow::fitToForm(formSdi *form)
             l->activate();
         if (QLayout *l = form->layout())
             l->activate();
-        const QSize lacking = form->list->lackingSize();
+        QSize lacking = form->list->lackingSize();
+        if (!fitsForms)
+            lacking.setHeight(0);
         if (lacking.width() <= 0 && lacking.height() <= 0)
             break;
         const int listWidth = qMax(1, form->list->width());

@@ -118,5 +118,5 @@ private:
     QPointer<QObject> requester;
     int requesterKind = 0; // 1 browse form, 3 record editor, 0 anything else
     bool listErrorShown = false; // during this visit of a browse form
-    bool fitsForms = false; // no stored geometry: a form's first opening may grow the window
+    bool fitsForms = false; // no stored geometry: a form's first opening grows the window to its content
 };

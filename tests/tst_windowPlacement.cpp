@@ -506,25 +506,34 @@ void tst_windowPlacement::mainWindowInsideScreen()
     }
 }
 
-// At the desktop's font, where the screen has room for the list's columns
-// at the object's ratio, the first showing of a browse form has every
-// header and value of its list in sight without scrolling sideways: twenty
-// fresh windows, taking turns at German orders ("versandt"), English clients
-// at 2:1 (14 and 5 of them) and Russian at 1:2.
+// Where the screen has room for the list's columns at the object's ratio,
+// the first showing of a browse form has every header and value of its list
+// in sight without scrolling sideways: fresh windows taking turns at German
+// orders ("versandt"), English clients at 2:1 (14 and 5 of them) and Russian
+// at 1:2, and the same again in a window started before, whose size was
+// stored when it closed (as anyone's is from the second start on), among
+// them more rows than it has room for at 3:1 and a larger font at 1:3.
 void tst_windowPlacement::browseListWhole()
 {
     struct Case {
         const char *language;
         int clients;
         const char *ratio;
+        int fontSize; // 0: the desktop's
+        bool startedBefore;
     };
-    const Case cases[] = {{"German", 5, "1:1"}, {"English", 14, "2:1"}, {"English", 5, "2:1"}, {"Russian", 5, "1:2"}};
-    for (int run = 0; run < 20; ++run) {
-        const Case &c = cases[run % 4];
+    const Case cases[] = {{"German", 5, "1:1", 0, false},  {"English", 14, "2:1", 0, false},
+                          {"English", 5, "2:1", 0, false}, {"Russian", 5, "1:2", 0, false},
+                          {"German", 5, "1:1", 0, true},   {"English", 14, "2:1", 0, true},
+                          {"English", 40, "3:1", 0, true}, {"English", 5, "1:3", 12, true}};
+    for (int run = 0; run < 24; ++run) {
+        const Case &c = cases[run % 8];
         const QString language = QLatin1String(c.language);
         const int clients = c.clients;
         const QString ratio = QLatin1String(c.ratio);
         enterCaseFolder();
+        if (c.fontSize)
+            QSettings(Settings::fileName(), QSettings::IniFormat).setValue(QStringLiteral("Design/FontSize"), c.fontSize);
         startWindow(language);
         const bool german = language == "German";
         omObject o(3, german ? QStringLiteral("Bestellungen") : QStringLiteral("Clients"), 6);
@@ -543,17 +552,29 @@ void tst_windowPlacement::browseListWhole()
         firm->sourceObjectId = 2;
         o.fields << omFieldPtr(firm);
         w->structurePage()->saveObj(o);
-        QSqlQuery q(*w->database());
-        for (int i = 0; i < clients; ++i)
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO t3 (f1, f2, f3, f4, f5) VALUES ('Client Petrov %1', 123456.78, %2, 1, 1)")
-                               .arg(i + 1)
-                               .arg(QDate(2024, 12, 18).toJulianDay())));
+        {
+            QSqlQuery q(*w->database());
+            for (int i = 0; i < clients; ++i)
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO t3 (f1, f2, f3, f4, f5) VALUES ('Client Petrov %1', 123456.78, %2, 1, 1)")
+                                   .arg(i + 1)
+                                   .arg(QDate(2024, 12, 18).toJulianDay())));
+        }
+        if (c.startedBefore) {
+            // Closed as a person closes it, which stores its size, and started again.
+            QVERIFY(w->close());
+            w.reset();
+            QVERIFY(Settings::hasWindowGeometry());
+            w = std::make_unique<MainWindow>();
+            w->show();
+            QVERIFY(settled(w.get()));
+        }
         formSdi *form = visit(3);
         QVERIFY(form);
         QVERIFY(settled(w.get()));
         QTableView *table = form->list->table();
-        const QString where = QStringLiteral("run %1 (%5 %6): the list %2x%3 in the window %4")
-                                  .arg(run).arg(table->width()).arg(table->height()).arg(shownRect(w->frameGeometry()), language, ratio);
+        const QString where = QStringLiteral("run %1 (%5 %6%7): the list %2x%3 in the window %4")
+                                  .arg(run).arg(table->width()).arg(table->height()).arg(shownRect(w->frameGeometry()), language, ratio,
+                                       c.startedBefore ? QStringLiteral(", started before") : QString());
         QVERIFY2(availableArea().contains(w->frameGeometry()), qPrintable(where));
         QVERIFY2(!table->horizontalScrollBar()->isVisible(), qPrintable(where));
         QHeaderView *header = table->horizontalHeader();
