@@ -173,6 +173,8 @@ private Q_SLOTS:
     void secondCopyHoldsTheDatabase();
     void crashedCopyLeavesTheFolderFree();
     void earlierVersionsLockTakenOver();
+    void unreadableEarlierLock_data();
+    void unreadableEarlierLock();
     void threeCopiesOnOneFolder();
     void lockOfAnotherComputer_data();
     void lockOfAnotherComputer();
@@ -691,6 +693,61 @@ static QStringList toldOpenHere()
             + " is already open in another copy of the program."};
 }
 
+// The lock files in the folder's lock folder.
+static QStringList lockFiles()
+{
+    return QDir(".Vesk.lock").entryList(QDir::Files | QDir::Hidden);
+}
+
+void tst_hostileFolder::unreadableEarlierLock_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("takenOver");
+    QTest::newRow("empty, an hour old") << QByteArray() << 3600 << true;
+    QTest::newRow("garbage, two minutes old") << QByteArray("\x01\xff garbage\n\n") << 120 << true;
+    QTest::newRow("larger than a lock, an hour old") << QByteArray(100000, 'x') << 3600 << true;
+    QTest::newRow("stamped a day ahead") << QByteArray("?") << -86400 << true;
+    QTest::newRow("empty, just written") << QByteArray() << 0 << false;
+    QTest::newRow("garbage, half a minute old") << QByteArray("not a lock") << 30 << false;
+}
+
+// The one lock file of an earlier version that no copy wrote whole (one
+// that ended while it wrote it): once it has stood a while it is taken
+// over, and the folder of locks stands in its place; a newer one may be a
+// starting copy's, and the copy is told.
+void tst_hostileFolder::unreadableEarlierLock()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, takenOver);
+    makeClientDatabase();
+    QFile lock(".Vesk.lock");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(bytes);
+    QVERIFY(lock.flush()); // before the time is set, which a later write would move
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    lock.close();
+    auto w = windowFixture::startWindow();
+    QVERIFY(w->folderLockTaken());
+    if (!takenOver) {
+        QCOMPARE(boxTexts(), toldOpenHere());
+        QCOMPARE(fileBytes(".Vesk.lock"), bytes);
+        w->close();
+        return;
+    }
+    QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts().join('\n')));
+    QVERIFY(QFileInfo(".Vesk.lock").isDir());
+    QCOMPARE(lockFiles().size(), 1);
+    {
+        SecondCopy other("told");
+        QVERIFY2(other.finishedWell(), other.process.readAllStandardOutput().right(2000).constData());
+    }
+    w->close();
+    w.reset();
+    QVERIFY(!QFileInfo::exists(".Vesk.lock"));
+}
+
 // A, then B, on one folder; A closes, then C starts: B and C are each told
 // that another copy has the folder open, whichever copy started first.
 void tst_hostileFolder::threeCopiesOnOneFolder()
@@ -760,12 +817,6 @@ static bool writeFarawayLock()
 {
     QFile file(kFarawayLock);
     return QDir().mkdir(".Vesk.lock") && file.open(QIODevice::WriteOnly) && file.write("4242\nvesk\nfaraway-pc\n") > 0;
-}
-
-// The lock files in the folder's lock folder.
-static QStringList lockFiles()
-{
-    return QDir(".Vesk.lock").entryList(QDir::Files | QDir::Hidden);
 }
 
 // The window shows before the folder's lock is written (which syncs it to
