@@ -3,6 +3,7 @@
 #include "cutList.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -24,6 +25,9 @@ constexpr int mostLocks = 64;
 // A lock file holds a process id, a program name, a computer name and two
 // ids; anything larger is no lock of a copy.
 constexpr qint64 largestLock = 4096;
+// How old a lock file that cannot be read is when it is taken for left
+// over: a copy writes its lock in a moment.
+constexpr qint64 unreadableLockSeconds = 60;
 
 // The computer's name as it can stand in a file name.
 QString fileNamePart(const QString &name)
@@ -73,17 +77,8 @@ FolderLock::FolderLock(const QString &folder)
         const QFileInfo info(lockDir);
         if (info.isSymLink())
             return; // nothing is written through a link, and nothing read
-        if (info.isFile()) {
-            // The one lock file of an earlier version of the program: taken
-            // over when its copy is gone, else that copy has the folder.
-            QLockFile earlier(lockDir);
-            earlier.setStaleLockTime(0);
-            if (!earlier.tryLock(0)) {
-                countOther(earlier, lockDir);
-                return;
-            }
-            earlier.unlock();
-        }
+        if (info.isFile() && !takeOverEarlierLock(lockDir, info))
+            return;
         const QString ownName = fileNamePart(QSysInfo::machineHostName()) + QLatin1Char('.')
                                 + QString::number(QCoreApplication::applicationPid());
         auto held = std::make_shared<Held>();
@@ -117,6 +112,32 @@ FolderLock::FolderLock(const QString &folder)
 }
 
 FolderLock::~FolderLock() = default;
+
+bool FolderLock::takeOverEarlierLock(const QString &path, const QFileInfo &info)
+{
+    if (info.size() <= largestLock) {
+        QLockFile earlier(path);
+        earlier.setStaleLockTime(0);
+        if (earlier.tryLock(0)) {
+            earlier.unlock();
+            return true;
+        }
+        qint64 pid = 0;
+        QString computer, program;
+        if (earlier.getLockInfo(&pid, &computer, &program)) {
+            countOther(earlier, path);
+            return false;
+        }
+    }
+    // No lock that a copy wrote whole: the leftover of a copy that ended
+    // while it wrote it, or something else. One that has stood a while is
+    // removed; a newer one may be a starting copy's, still being written.
+    const qint64 age = info.lastModified().secsTo(QDateTime::currentDateTime());
+    if (qAbs(age) >= unreadableLockSeconds)
+        return QFile::remove(path); // else a folder no lock can be made in
+    m_elsewhere = true;
+    return false;
+}
 
 void FolderLock::lookAtOthers(const QString &lockDir, const QString &ownName)
 {

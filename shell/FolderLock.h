@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+class QFileInfo;
 class QLockFile;
 class Translator;
 
@@ -42,6 +43,11 @@ private:
     struct Held;
     // The locks of this process, by lock folder.
     static QHash<QString, std::weak_ptr<Held>> &heldHere();
+    // The one lock file of an earlier version of the program, where the
+    // lock folder belongs: whether it was taken over (its copy gone, or
+    // unreadable and left over); else the copy it names, or one that may
+    // be writing it, is counted.
+    bool takeOverEarlierLock(const QString &path, const QFileInfo &info);
     // Looks at the other copies' locks: a dead one of this computer is
     // removed, the others counted.
     void lookAtOthers(const QString &lockFolder, const QString &ownName);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QObject>
-
 class QWidget;
 
 // Gives every window of the program its icon (the about page's pen) once
@@ -9,17 +7,9 @@ class QWidget;
 // finding the reader of the icon's file has the toolkit look through its
 // plugins, which would cost the start before the window shows. The desktop
 // takes a window's icon whenever it comes.
-class LateWindowIcon : public QObject
+class LateWindowIcon
 {
 public:
-    // Watches 'window' (the first window shown); deletes itself once the
-    // icon is given.
+    // Watches 'window' (the first window shown).
     static void giveAfterFirstPaint(QWidget *window);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
-    explicit LateWindowIcon(QObject *parent) : QObject(parent) {}
 };

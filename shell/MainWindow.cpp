@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <QScrollBar>
 
+#include "AfterFirstPaint.h"
 #include "DbConnection.h"
 #include "FolderLock.h"
 #include "Germ.h"
@@ -89,6 +90,10 @@ MainWindow::MainWindow(QWidget *parent)
     // Long work of the data core shows over the window; the window owns it.
     new WorkOverlay(this, m_translator);
     initDatabase();
+    // The mark that this copy works in the folder is written to the disk
+    // (it is synced there), which can take long after other writes: the
+    // window shows first. It is a notice only; the copy works on all the same.
+    AfterFirstPaint::run(this, [this] { takeFolderLock(); });
 
     structureForm = new sdiObjects(this, this);
     ui->mainLayout->addWidget(structureForm, 0);
@@ -170,6 +175,14 @@ void MainWindow::initDatabase()
 {
     db = new DbConnection(m_translator);
     db->init();
+}
+
+void MainWindow::takeFolderLock()
+{
+    // A window closed meanwhile belongs to a program that quits: it marks
+    // the folder no more, and tells nothing.
+    if (!isVisible())
+        return;
     // Two copies may work on one folder (no number is given twice), but the
     // user should know: a structure changed in one needs a restart of the other.
     folderLock = std::make_unique<FolderLock>(QDir::currentPath());

@@ -50,6 +50,9 @@ public:
     // shows otherwise).
     sdiObjects *structurePage() const;
     formSdi *browseForm(int objectId) const { return forms.value(objectId); }
+    // Whether this copy has looked at the folder's lock, which it does once
+    // its window has been painted.
+    bool folderLockTaken() const { return folderLock != nullptr; }
 
     // What the windows ask of it besides.
     Settings &settings() override { return m_settings; }
@@ -94,6 +97,8 @@ private:
     void saveWindowState();
     void translateUi();
     void initDatabase();
+    // Marks the folder as worked in by this copy; tells of the other copies.
+    void takeFolderLock();
     void closeDatabase();
     void hideForms();
     void uncheckTools();

@@ -5,6 +5,8 @@
 #include "browseActions.h"
 #include "browseFormTexts.h"
 #include "FileDialogSeam.h"
+#include "FirstPaintProbe.h"
+#include "MessageBoxes.h"
 #include "areaList.h"
 #include "formHtmlView.h"
 #include "formModal.h"
@@ -19,6 +21,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QProcess>
@@ -169,9 +173,14 @@ private Q_SLOTS:
     void secondCopyHoldsTheDatabase();
     void crashedCopyLeavesTheFolderFree();
     void earlierVersionsLockTakenOver();
+    void unreadableEarlierLock_data();
+    void unreadableEarlierLock();
     void threeCopiesOnOneFolder();
     void lockOfAnotherComputer_data();
     void lockOfAnotherComputer();
+    void noticeAfterFirstPaint();
+    void quitBeforeTheLock_data();
+    void quitBeforeTheLock();
     void staleCopyRefusesRecordWork_data();
     void staleCopyRefusesRecordWork();
     void secondCopy();
@@ -684,6 +693,61 @@ static QStringList toldOpenHere()
             + " is already open in another copy of the program."};
 }
 
+// The lock files in the folder's lock folder.
+static QStringList lockFiles()
+{
+    return QDir(".Vesk.lock").entryList(QDir::Files | QDir::Hidden);
+}
+
+void tst_hostileFolder::unreadableEarlierLock_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("takenOver");
+    QTest::newRow("empty, an hour old") << QByteArray() << 3600 << true;
+    QTest::newRow("garbage, two minutes old") << QByteArray("\x01\xff garbage\n\n") << 120 << true;
+    QTest::newRow("larger than a lock, an hour old") << QByteArray(100000, 'x') << 3600 << true;
+    QTest::newRow("stamped a day ahead") << QByteArray("?") << -86400 << true;
+    QTest::newRow("empty, just written") << QByteArray() << 0 << false;
+    QTest::newRow("garbage, half a minute old") << QByteArray("not a lock") << 30 << false;
+}
+
+// The one lock file of an earlier version that no copy wrote whole (one
+// that ended while it wrote it): once it has stood a while it is taken
+// over, and the folder of locks stands in its place; a newer one may be a
+// starting copy's, and the copy is told.
+void tst_hostileFolder::unreadableEarlierLock()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, takenOver);
+    makeClientDatabase();
+    QFile lock(".Vesk.lock");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(bytes);
+    QVERIFY(lock.flush()); // before the time is set, which a later write would move
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    lock.close();
+    auto w = windowFixture::startWindow();
+    QVERIFY(w->folderLockTaken());
+    if (!takenOver) {
+        QCOMPARE(boxTexts(), toldOpenHere());
+        QCOMPARE(fileBytes(".Vesk.lock"), bytes);
+        w->close();
+        return;
+    }
+    QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts().join('\n')));
+    QVERIFY(QFileInfo(".Vesk.lock").isDir());
+    QCOMPARE(lockFiles().size(), 1);
+    {
+        SecondCopy other("told");
+        QVERIFY2(other.finishedWell(), other.process.readAllStandardOutput().right(2000).constData());
+    }
+    w->close();
+    w.reset();
+    QVERIFY(!QFileInfo::exists(".Vesk.lock"));
+}
+
 // A, then B, on one folder; A closes, then C starts: B and C are each told
 // that another copy has the folder open, whichever copy started first.
 void tst_hostileFolder::threeCopiesOnOneFolder()
@@ -744,6 +808,74 @@ void tst_hostileFolder::lockOfAnotherComputer()
     w->close();
     w.reset();
     QCOMPARE(fileBytes(lockFile), lock);
+}
+
+// The lock of a copy on another computer, which every start is told of.
+static const char kFarawayLock[] = ".Vesk.lock/faraway-pc.4242";
+
+static bool writeFarawayLock()
+{
+    QFile file(kFarawayLock);
+    return QDir().mkdir(".Vesk.lock") && file.open(QIODevice::WriteOnly) && file.write("4242\nvesk\nfaraway-pc\n") > 0;
+}
+
+// The window shows before the folder's lock is written (which syncs it to
+// the disk); then the notice comes over the window, and once it is closed
+// the keyboard is where it was.
+void tst_hostileFolder::noticeAfterFirstPaint()
+{
+    makeClientDatabase();
+    QVERIFY(writeFarawayLock());
+    auto w = std::make_unique<MainWindow>();
+    w->show();
+    QVERIFY(!w->folderLockTaken());
+    QCOMPARE(lockFiles(), QStringList{"faraway-pc.4242"});
+    QVERIFY(TestEnv::boxes().isEmpty());
+    QTRY_VERIFY(w->folderLockTaken());
+    QCOMPARE(lockFiles().size(), 2);
+    QCOMPARE(TestEnv::boxes().size(), 1);
+    QVERIFY(TestEnv::boxes().first().text.contains("faraway-pc"));
+    QCOMPARE(TestEnv::boxes().first().parent, static_cast<QObject *>(w.get()));
+    w->close();
+    w.reset();
+    QCOMPARE(lockFiles(), QStringList{"faraway-pc.4242"});
+    // The real box, in a copy of its own.
+    SecondCopy real("realNotice");
+    QVERIFY2(real.finishedWell(), real.process.readAllStandardOutput().right(2000).constData());
+}
+
+void tst_hostileFolder::quitBeforeTheLock_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("window closed before its first paint") << true;
+    QTest::newRow("quit at the first paint") << false;
+}
+
+// A program that quits before it has looked at the folder's lock ends as
+// it would: it writes no lock and tells nothing.
+void tst_hostileFolder::quitBeforeTheLock()
+{
+    QFETCH(bool, closed);
+    makeClientDatabase();
+    QVERIFY(writeFarawayLock());
+    if (!closed) {
+        // A quit ends every event loop of the process that comes after it:
+        // in a copy of its own.
+        SecondCopy quitting("quitAtFirstPaint");
+        QVERIFY2(quitting.finishedWell(), quitting.process.readAllStandardOutput().right(2000).constData());
+        QCOMPARE(lockFiles(), QStringList{"faraway-pc.4242"});
+        return;
+    }
+    auto w = std::make_unique<MainWindow>();
+    w->show();
+    w->close();
+    QTest::qWait(300);
+    QVERIFY(!w->folderLockTaken());
+    QCOMPARE(lockFiles(), QStringList{"faraway-pc.4242"});
+    QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts().join('\n')));
+    w.reset();
+    QTest::qWait(100);
+    QVERIFY(TestEnv::boxes().isEmpty());
 }
 
 void tst_hostileFolder::staleCopyRefusesRecordWork_data()
@@ -874,6 +1006,50 @@ void tst_hostileFolder::secondCopy()
         if (action == "holdFolder")
             sayAndWait("open");
         w->close();
+    } else if (action == "realNotice") {
+        // The program's own boxes: the notice, over the painted window.
+        MessageBoxes::install();
+        QPointer<QWidget> focusedBefore;
+        QWidget *over = nullptr;
+        bool windowShown = false;
+        auto w = std::make_unique<MainWindow>();
+        auto *poll = new QTimer(w.get());
+        QObject::connect(poll, &QTimer::timeout, poll, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll->stop();
+            over = box->parentWidget();
+            windowShown = w->isVisible();
+            focusedBefore = w->focusWidget();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll->start(5);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTRY_VERIFY(w->folderLockTaken());
+        QCOMPARE(over, static_cast<QWidget *>(w.get()));
+        QVERIFY(windowShown);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(focusedBefore);
+        QCOMPARE(w->focusWidget(), focusedBefore.data());
+        // The desktop gives the window back the keyboard (the offscreen
+        // platform has none to do it): keys reach what had them before.
+        if (QApplication::activeWindow() != w.get())
+            w->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(w.get()));
+        QCOMPARE(QApplication::focusWidget(), focusedBefore.data());
+        w->close();
+    } else if (action == "quitAtFirstPaint") {
+        // As the start-up benchmark quits, from the program's own event loop.
+        auto w = std::make_unique<MainWindow>();
+        qputenv("VESK_FIRST_PAINT_PROBE", "1");
+        FirstPaintProbe::installIfAsked(w.get());
+        w->show();
+        QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!w->folderLockTaken());
+        QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts().join('\n')));
     } else if (action == "crash") {
         auto w = windowFixture::startWindow();
         QVERIFY2(TestEnv::boxes().isEmpty(), qPrintable(boxTexts().join('\n')));

@@ -511,8 +511,10 @@ void tst_installation::runCommandUnderSudo()
     }
     QCOMPARE(ownerOf(database), uid);
     // The killed run's lock was taken over: the folder of locks that stands
-    // in its place holds the user's copy's alone.
+    // in its place holds the user's copy's alone (taken once its window has
+    // been painted, which may come after the page was asked for).
     const QDir locks(lock.fileName());
+    QTRY_COMPARE_WITH_TIMEOUT(locks.entryList(QDir::Files | QDir::Hidden).size(), 1, 30000);
     const QStringList held = locks.entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(held.size(), 1);
     QFile own(locks.filePath(held.first()));

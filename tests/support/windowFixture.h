@@ -39,6 +39,10 @@ inline std::unique_ptr<MainWindow> startWindow()
 {
     auto w = std::make_unique<MainWindow>();
     w->show();
+    // The folder's lock is looked at, and its notice given, once the
+    // window has been painted.
+    if (!QTest::qWaitFor([&w] { return w->folderLockTaken(); }, 10000))
+        qWarning("the window did not look at the folder's lock");
     return w;
 }
 
