@@ -86,7 +86,12 @@ bool framed(const QWidget *window)
     if (!qEnvironmentVariableIsSet("VESK_WINDOW_MANAGER"))
         return true;
     return QTest::qWaitFor([window] {
-        return window->windowHandle() && !window->windowHandle()->frameMargins().isNull()
+        if (!window->windowHandle())
+            return false;
+        // While the window manager puts its frame around the window, the
+        // margins read back may be negative for a moment.
+        const QMargins frame = window->windowHandle()->frameMargins();
+        return !frame.isNull() && frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0
                && availableArea().contains(window->frameGeometry());
     }, 20000);
 }
