@@ -1,8 +1,10 @@
 #include "FileDialogSeam.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QLayout>
 
 namespace {
 FileDialogSeam::Handler &currentHandler()
@@ -12,22 +14,34 @@ FileDialogSeam::Handler &currentHandler()
 }
 
 // Bounds the folder box of a file dialog each time the dialog is shown (the
-// dialog makes its parts and sizes the box as it shows).
+// dialog makes its parts and sizes the box as it shows). It watches the
+// application rather than the dialog: a filter installed later sees an
+// event first, so the bound is in the dialog's minimum size before the
+// screen keeper fits the dialog to the screen, still unmapped. Fitted only
+// once mapped, the window manager may lose the new size and keep the
+// dialog as wide as the folder's path, past a small screen.
 class FolderBoxBound : public QObject
 {
 public:
-    explicit FolderBoxBound(QFileDialog *dialog) { dialog->installEventFilter(this); }
+    explicit FolderBoxBound(QFileDialog *dialog) : dialog(dialog) { qApp->installEventFilter(this); }
+    ~FolderBoxBound() override { qApp->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show)
-            if (auto *folders = watched->findChild<QComboBox *>(QStringLiteral("lookInCombo"))) {
+        if (watched == dialog && event->type() == QEvent::Show && !event->spontaneous())
+            if (auto *folders = dialog->findChild<QComboBox *>(QStringLiteral("lookInCombo"))) {
                 // A minimum of its own rules over the one it asks for.
                 folders->setMinimumWidth(folders->fontMetrics().averageCharWidth() * 20);
+                // The dialog's minimum follows now, not when the event loop turns.
+                if (QLayout *layout = dialog->layout())
+                    layout->activate();
             }
         return false;
     }
+
+private:
+    QFileDialog *const dialog;
 };
 
 QString realDialog(const FileDialogSeam::Request &r)

@@ -14,6 +14,32 @@ ScreenMessageBox::ScreenMessageBox(Icon icon, const QString &title, const QStrin
     // A text that can be selected (a path to copy) is laid out by a
     // document, whose wrapping can be chosen.
     setTextInteractionFlags(textInteractionFlags() | Qt::TextSelectableByMouse);
+    if (auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        label->installEventFilter(this);
+}
+
+bool ScreenMessageBox::eventFilter(QObject *watched, QEvent *event)
+{
+    // The label lays its text out anew whenever it is told to (a resize of
+    // the box by the window manager can do it), taking the toolkit's
+    // wrapping again, and would draw a long path cut at its edge: before it
+    // draws, the wrapping is set again, and the box sized for it.
+    if (event->type() == QEvent::Paint && isVisible())
+        if (auto *label = qobject_cast<QLabel *>(watched))
+            if (QTextDocument *text = label->findChild<QTextDocument *>(); text && keepWrapping(label, text))
+                QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+    return false;
+}
+
+bool ScreenMessageBox::keepWrapping(QLabel *label, QTextDocument *text)
+{
+    label->heightForWidth(label->width());
+    QTextOption option = text->defaultTextOption();
+    if (option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere)
+        return false;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    text->setDefaultTextOption(option);
+    return true;
 }
 
 bool ScreenMessageBox::event(QEvent *event)
@@ -42,10 +68,7 @@ void ScreenMessageBox::wrapText()
     // The label sets its text's options when it lays the text out anew: it
     // does so now, then keeps the wrapping chosen here.
     label->setMinimumHeight(0);
-    label->heightForWidth(label->width());
-    QTextOption option = text->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    text->setDefaultTextOption(option);
+    keepWrapping(label, text);
     // The label's lines at the width the box gives it, and the box as tall
     // as its parts then are.
     const auto neededHeight = [this, label] {

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "MessageBoxes.h"
 #include "MorloStyle.h"
+#include "ScreenKeeper.h"
 #include "Settings.h"
 #include "TestEnv.h"
 #include "areaFilter.h"
@@ -78,15 +79,21 @@ bool withinScreen(const QWidget *window)
 }
 
 // Under a window manager (VESK_WINDOW_MANAGER set) the frame comes a while
-// after the window shows, and the window is placed again then: waits for it.
+// after the window shows, and the window is placed again then: waits for it
+// (on a busy machine the window manager may take seconds).
 bool framed(const QWidget *window)
 {
     if (!qEnvironmentVariableIsSet("VESK_WINDOW_MANAGER"))
         return true;
     return QTest::qWaitFor([window] {
-        return window->windowHandle() && !window->windowHandle()->frameMargins().isNull()
+        if (!window->windowHandle())
+            return false;
+        // While the window manager puts its frame around the window, the
+        // margins read back may be negative for a moment.
+        const QMargins frame = window->windowHandle()->frameMargins();
+        return !frame.isNull() && frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0
                && availableArea().contains(window->frameGeometry());
-    });
+    }, 20000);
 }
 
 QString shownRect(const QRect &r)
@@ -297,10 +304,18 @@ void tst_windowFit::dialogsWithinScreen()
             QTimer::singleShot(10, look);
             return;
         }
-        // The fit runs once the event loop turns.
-        QTest::qWait(50);
         // Closed in any case: a dialog left open would hold the suite.
         const bool hasFrame = framed(modal);
+        // The fit runs once the event loop turns, and the dialog lays itself
+        // out again as it becomes active and the keyboard goes in (at once on
+        // an idle machine, a while later on a busy one): the size it settles
+        // at is what counts, and the keyboard where it starts then.
+        (void)QTest::qWaitFor([modal] {
+            const QSize room = ScreenKeeper::room(modal);
+            const QSize hint = modal->sizeHint();
+            return QApplication::activeWindow() == modal && modal->width() >= qMin(hint.width(), room.width())
+                   && modal->height() >= qMin(hint.height(), room.height());
+        }, 10000);
         ran = true;
         hint = modal->sizeHint();
         shown = modal->size();
@@ -410,31 +425,40 @@ void tst_windowFit::lockBoxFits()
     QTimer::singleShot(0, [&] {
         QWidget *box = nullptr;
         QTRY_VERIFY((box = QApplication::activeModalWidget()) != nullptr);
-        QTest::qWait(50);
         QVERIFY(framed(box));
         seen = true;
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        auto *ok = box->findChild<QPushButton *>();
+        QVERIFY(label);
+        QVERIFY(ok);
+        const auto faults = [box, label, ok] {
+            QString found;
+            const QRect shown(label->mapTo(box, QPoint(0, 0)), label->size());
+            if (!box->rect().contains(shown))
+                found += "the text reaches out of the box; ";
+            // What the label draws: its text laid out at its width. Drawn
+            // here: the document keeps the layout of the label's last paint
+            // or size hint, whichever came last.
+            (void)label->grab();
+            const QRect room = label->contentsRect();
+            QSizeF drawn;
+            if (auto *doc = label->findChild<QTextDocument *>())
+                drawn = doc->size();
+            else
+                drawn = label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text()).size();
+            if (drawn.width() > room.width() + 1 || drawn.height() > room.height() + 1)
+                found += QStringLiteral("the text needs %1x%2, has %3x%4; ")
+                             .arg(drawn.width()).arg(drawn.height()).arg(room.width()).arg(room.height());
+            if (!box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size())))
+                found += "the button is out of the box; ";
+            return found;
+        };
+        // The box lays its text out again once it is shown (at once on an
+        // idle machine, a while later on a busy one): judged as it settles.
+        (void)QTest::qWaitFor([&] { return faults().isEmpty(); }, 10000);
+        why = faults();
         frame = box->frameGeometry();
         savePicture(box, QStringLiteral("lock-box"));
-        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-        QVERIFY(label);
-        const QRect shown(label->mapTo(box, QPoint(0, 0)), label->size());
-        if (!box->rect().contains(shown))
-            why += "the text reaches out of the box; ";
-        // What the label draws: its text laid out at its width.
-        const QRect room = label->contentsRect();
-        QSizeF drawn;
-        if (auto *doc = label->findChild<QTextDocument *>()) {
-            drawn = doc->size();
-        }
-        else
-            drawn = label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text()).size();
-        if (drawn.width() > room.width() + 1 || drawn.height() > room.height() + 1)
-            why += QStringLiteral("the text needs %1x%2, has %3x%4; ")
-                       .arg(drawn.width()).arg(drawn.height()).arg(room.width()).arg(room.height());
-        auto *ok = box->findChild<QPushButton *>();
-        QVERIFY(ok);
-        if (!box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size())))
-            why += "the button is out of the box; ";
         QTest::keyClick(box, Qt::Key_Return);
     });
     MessageBoxes::install(); // the real box, not the suite's recorder

@@ -136,9 +136,14 @@ WindowLog *windowLog = nullptr;
 bool settled(QWidget *window)
 {
     if (!QTest::qWaitFor([window] {
-            return window->windowHandle() && window->windowHandle()->isExposed()
-                   && !window->windowHandle()->frameMargins().isNull();
-        }))
+            if (!window->windowHandle() || !window->windowHandle()->isExposed())
+                return false;
+            // While the window manager puts its frame around the window, the
+            // margins read back may be negative for a moment.
+            const QMargins frame = window->windowHandle()->frameMargins();
+            return !frame.isNull() && frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0
+                   && frame.bottom() >= 0;
+        }, 20000))
         return false;
     QRect last = window->frameGeometry();
     for (int still = 0; still < 8;) {
