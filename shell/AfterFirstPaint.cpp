@@ -24,22 +24,39 @@ void AfterFirstPaint::run(QWidget *window, std::function<void()> then)
 
 bool AfterFirstPaint::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *window = static_cast<QWidget *>(watched);
-    if (event->type() == QEvent::Show && !m_posted) {
+    if (m_posted)
+        return false;
+    if (watched == parent() && event->type() == QEvent::Show) {
         QTimer::singleShot(unpaintedMs, this, [this] {
             if (!m_posted)
                 runNow();
         });
-    } else if (event->type() == QEvent::UpdateRequest && window->windowHandle()
-               && window->windowHandle()->isExposed() && !m_posted) {
+        // The first paint of a window that is exposed at once (as it is
+        // where no window manager is) comes from the exposure itself, with
+        // no update request before it.
+        auto *window = static_cast<QWidget *>(watched);
+        if (QWindow *handle = window->windowHandle())
+            handle->installEventFilter(this);
+    } else if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose) {
         // A top-level window paints when it gets its update request on
-        // screen. The part comes after everything posted meanwhile, at the
-        // lowest priority.
+        // screen, or while its exposure is handled. The part comes after
+        // everything posted meanwhile, at the lowest priority.
+        auto *window = static_cast<QWidget *>(parent());
+        if (!window->windowHandle() || !window->windowHandle()->isExposed())
+            return false;
         m_posted = true;
-        window->removeEventFilter(this);
+        stopWatching();
         QCoreApplication::postEvent(this, new QEvent(paintedEvent), Qt::LowEventPriority);
     }
     return false;
+}
+
+void AfterFirstPaint::stopWatching()
+{
+    auto *window = static_cast<QWidget *>(parent());
+    window->removeEventFilter(this);
+    if (QWindow *handle = window->windowHandle())
+        handle->removeEventFilter(this);
 }
 
 bool AfterFirstPaint::event(QEvent *event)
@@ -56,7 +73,7 @@ bool AfterFirstPaint::event(QEvent *event)
 void AfterFirstPaint::runNow()
 {
     m_posted = true;
-    parent()->removeEventFilter(this);
+    stopWatching();
     const std::function<void()> then = std::move(m_then);
     deleteLater();
     if (then)

@@ -24,6 +24,7 @@ protected:
 private:
     AfterFirstPaint(QWidget *window, std::function<void()> then);
     void runNow();
+    void stopWatching();
 
     std::function<void()> m_then;
     bool m_posted = false;
